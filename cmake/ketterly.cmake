@@ -1,0 +1,48 @@
+# Each library folder collects its sources by pattern so that adding a module
+# needs no edit here: *_test.cpp are unit tests, *_fuzz.cpp libFuzzer targets,
+# every other .cpp belongs to the library.
+function(ketterly_collect_sources dir out_lib out_tests out_fuzz)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(lib "")
+  set(tests "")
+  set(fuzz "")
+  foreach(f IN LISTS all)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    elseif(f MATCHES "_fuzz\\.cpp$")
+      list(APPEND fuzz ${f})
+    else()
+      list(APPEND lib ${f})
+    endif()
+  endforeach()
+  set(${out_lib} ${lib} PARENT_SCOPE)
+  set(${out_tests} ${tests} PARENT_SCOPE)
+  set(${out_fuzz} ${fuzz} PARENT_SCOPE)
+endfunction()
+
+# One test executable per library, registered test by test with ctest.
+function(ketterly_add_tests name lib)
+  if(NOT KETTERLY_TESTS OR NOT ARGN)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM ketterly_core)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KETTERLY_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# Each *_fuzz.cpp becomes its own libFuzzer binary.
+function(ketterly_add_fuzzers lib)
+  if(NOT KETTERLY_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  foreach(f IN LISTS ARGN)
+    get_filename_component(stem ${f} NAME_WE)
+    add_executable(${stem} ${f})
+    target_compile_options(${stem} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${stem} PRIVATE ${lib})
+    set_property(GLOBAL APPEND PROPERTY KETTERLY_FUZZERS ${stem})
+  endforeach()
+endfunction()
