@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+#include "json/json.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// Deepest nesting of lists and objects a document may have; deeper texts are
+// refused rather than walked, so hostile files cannot exhaust the stack.
+inline constexpr int max_json_depth = 128;
+
+// Parses one JSON value; only white space (space, tab, line feed, carriage
+// return) may follow it. A repeated key keeps its last value. A byte-order
+// mark is not skipped. Integers without fraction or exponent stay integers
+// (unsigned when not negative) while they fit in 64 bits. The error is the
+// reader's description of the fault ending with "at line L column C".
+Result<Json> parse_json(std::string_view text);
+
+}  // namespace ketterly

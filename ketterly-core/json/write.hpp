@@ -1,0 +1,49 @@
+#pragma once
+// The one JSON writer of Ketterly: numbers, texts and the indented, compact
+// and in-memory forms of a written record.
+#include <string>
+#include <string_view>
+
+#include "json/json.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// A float as the shortest decimal that reads back to the same value: plain
+// notation with at least one digit after the point for powers of ten -5..15
+// (25 -> "25.0", 0.00001 -> "0.00001"), else exponent form with its sign
+// ("1e-6", "2.5e-7", "1e+16"). NaN and the infinities give "null".
+std::string format_json_number(double value);
+
+// A float as refusals describe it: the same digits and thresholds, but an
+// exponent written without a plus sign ("1.5e-7", "1e16").
+std::string describe_float(double value);
+
+// Appends `text` as a JSON string: quote and backslash escaped, \b \t \n \f \r,
+// other control characters as \u00xx, everything else as its UTF-8 bytes.
+void append_json_string(std::string& out, std::string_view text);
+
+// Indented text: `indent` repeated once per depth; the value starts at `depth`
+// (members of a top-level object stand at depth + 1). No trailing line break.
+std::string to_pretty(const OrderedJson& value, std::string_view indent = "  ", int depth = 0);
+std::string to_pretty(const Json& value, std::string_view indent = "  ", int depth = 0);
+
+// Compact text: no white space between tokens.
+std::string to_compact(const OrderedJson& value);
+std::string to_compact(const Json& value);
+
+// The in-memory form: the same members, objects keyed in byte order.
+Json to_value(const OrderedJson& value);
+OrderedJson to_ordered(const Json& value);
+
+// True when every number in the value is finite. Writers of files refuse a
+// record holding NaN or an infinity, since it would be written as null and the
+// file could never be read again.
+bool all_numbers_finite(const OrderedJson& value);
+bool all_numbers_finite(const Json& value);
+
+// Appends the kept unknown members of a record after its own members. A kept
+// member that bears the name of an own member is left out: the own value wins.
+void append_extra(OrderedJson& object, const Json& extra);
+
+}  // namespace ketterly
