@@ -1,0 +1,185 @@
+#include "burn_map/distance_transform.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace ketterly {
+
+void distance_transform_1d(std::span<const double> f, double s, EnvelopeScratch& sc) {
+    const size_t n = f.size();
+    sc.v.assign(n, 0);
+    sc.z.assign(n + 1, 0.0);
+    sc.d.assign(n, 0.0);
+    sc.pos.assign(n, 0);
+    if (n == 0) return;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    size_t* v = sc.v.data();
+    double* z = sc.z.data();
+    size_t k = 0;
+    v[0] = 0;
+    z[0] = -inf;
+    z[1] = inf;
+    for (size_t q = 1; q < n; ++q) {
+        const double qs = static_cast<double>(q) * s;
+        const double fq = f[q] + qs * qs;
+        auto boundary = [&](size_t p) {
+            const double ps = static_cast<double>(p) * s;
+            return (fq - (f[p] + ps * ps)) / (2.0 * (qs - ps));
+        };
+        double sigma = boundary(v[k]);
+        // A NaN boundary compares false and is accepted as it stands.
+        while (k > 0 && sigma <= z[k]) {
+            --k;
+            sigma = boundary(v[k]);
+        }
+        ++k;
+        v[k] = q;
+        z[k] = sigma;
+        z[k + 1] = inf;
+    }
+    k = 0;
+    for (size_t q = 0; q < n; ++q) {
+        const double qs = static_cast<double>(q) * s;
+        while (z[k + 1] < qs) ++k;
+        const double dx = qs - static_cast<double>(v[k]) * s;
+        sc.d[q] = dx * dx + f[v[k]];
+        sc.pos[q] = v[k];
+    }
+}
+
+namespace {
+
+// A block of lines gathered side by side: line l occupies [l·n, (l+1)·n).
+struct LineBlock {
+    std::vector<double> f;
+    std::vector<uint32_t> idx;
+    std::vector<uint32_t> winners;
+    EnvelopeScratch scratch;
+};
+
+// A line of non-sources that no source has reached is left exactly as it is by
+// the transform when its extent is small enough that every result rounds back
+// to the entry value; skipping it saves a large share of the port pass.
+bool untouched_line(const double* f, const uint32_t* idx, size_t n, double s) {
+    const double extent = static_cast<double>(n) * s;
+    if (!(extent * extent < 256.0)) return false;
+    for (size_t q = 0; q < n; ++q)
+        if (f[q] != static_cast<double>(kNotSource) || idx[q] != kNoSource) return false;
+    return true;
+}
+
+// Transforms line l of the block in place.
+void transform_gathered(LineBlock& b, size_t l, size_t n, double s) {
+    double* f = b.f.data() + l * n;
+    uint32_t* idx = b.idx.data() + l * n;
+    if (untouched_line(f, idx, n, s)) return;
+    distance_transform_1d(std::span<const double>(f, n), s, b.scratch);
+    // The winners' indices are read before any is overwritten.
+    auto& winners = b.winners;
+    winners.resize(n);
+    for (size_t q = 0; q < n; ++q) winners[q] = idx[b.scratch.pos[q]];
+    for (size_t q = 0; q < n; ++q) {
+        // Each pass starts from single-precision values, as the grid stores them.
+        f[q] = static_cast<double>(static_cast<float>(b.scratch.d[q]));
+        idx[q] = winners[q];
+    }
+}
+
+// Pass x: whole rows of nx consecutive cells.
+void transform_rows(float* values, uint32_t* nearest, size_t nx, size_t rows, double h) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, rows, 64), [&](const tbb::blocked_range<size_t>& r) {
+        LineBlock b;
+        b.f.resize(nx);
+        b.idx.resize(nx);
+        for (size_t row = r.begin(); row != r.end(); ++row) {
+            float* vr = values + row * nx;
+            uint32_t* nr = nearest + row * nx;
+            for (size_t i = 0; i < nx; ++i) {
+                b.f[i] = vr[i];
+                b.idx[i] = nr[i];
+            }
+            transform_gathered(b, 0, nx, h);
+            for (size_t i = 0; i < nx; ++i) {
+                vr[i] = static_cast<float>(b.f[i]);
+                nr[i] = b.idx[i];
+            }
+        }
+    });
+}
+
+// Pass y: per slice, every column i of ny cells, gathered row by row so the
+// slice is read in memory order.
+void transform_columns(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h) {
+    const size_t plane = nx * ny;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& r) {
+        LineBlock b;
+        b.f.resize(plane);
+        b.idx.resize(plane);
+        for (size_t k = r.begin(); k != r.end(); ++k) {
+            float* vs = values + k * plane;
+            uint32_t* ns = nearest + k * plane;
+            for (size_t j = 0; j < ny; ++j)
+                for (size_t i = 0; i < nx; ++i) {
+                    b.f[i * ny + j] = vs[i + nx * j];
+                    b.idx[i * ny + j] = ns[i + nx * j];
+                }
+            for (size_t i = 0; i < nx; ++i) transform_gathered(b, i, ny, h);
+            for (size_t j = 0; j < ny; ++j)
+                for (size_t i = 0; i < nx; ++i) {
+                    vs[i + nx * j] = static_cast<float>(b.f[i * ny + j]);
+                    ns[i + nx * j] = b.idx[i * ny + j];
+                }
+        }
+    });
+}
+
+// Pass z: the axial line through each cell of the first slice. Lines are
+// disjoint, so blocks of neighbouring lines are gathered slice by slice and
+// written straight back; the result equals transforming them one by one.
+void transform_axial_lines(float* values, uint32_t* nearest, size_t plane, size_t nz, double hz) {
+    constexpr size_t kBlock = 32;
+    const size_t blocks = (plane + kBlock - 1) / kBlock;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 4), [&](const tbb::blocked_range<size_t>& r) {
+        LineBlock b;
+        b.f.resize(kBlock * nz);
+        b.idx.resize(kBlock * nz);
+        for (size_t blk = r.begin(); blk != r.end(); ++blk) {
+            const size_t c0 = blk * kBlock;
+            const size_t lines = std::min(kBlock, plane - c0);
+            for (size_t k = 0; k < nz; ++k) {
+                const float* vs = values + k * plane + c0;
+                const uint32_t* ns = nearest + k * plane + c0;
+                for (size_t l = 0; l < lines; ++l) {
+                    b.f[l * nz + k] = vs[l];
+                    b.idx[l * nz + k] = ns[l];
+                }
+            }
+            for (size_t l = 0; l < lines; ++l) transform_gathered(b, l, nz, hz);
+            for (size_t k = 0; k < nz; ++k) {
+                float* vs = values + k * plane + c0;
+                uint32_t* ns = nearest + k * plane + c0;
+                for (size_t l = 0; l < lines; ++l) {
+                    vs[l] = static_cast<float>(b.f[l * nz + k]);
+                    ns[l] = b.idx[l * nz + k];
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void distance_transform_grid(std::span<float> values, std::span<uint32_t> nearest, size_t nx, size_t ny,
+                             size_t nz, double h, double hz) {
+    const size_t cells = nx * ny * nz;
+    if (cells == 0 || values.size() < cells || nearest.size() < cells) return;
+    for (size_t c = 0; c < cells; ++c) nearest[c] = values[c] == 0.0f ? static_cast<uint32_t>(c) : kNoSource;
+    transform_rows(values.data(), nearest.data(), nx, ny * nz, h);
+    transform_columns(values.data(), nearest.data(), nx, ny, nz, h);
+    if (nz >= 2) transform_axial_lines(values.data(), nearest.data(), nx * ny, nz, hz);
+}
+
+}  // namespace ketterly
