@@ -28,7 +28,9 @@
 
 namespace ketterly {
 
-class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, known folders
+namespace platform {
+class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, quitting
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -114,10 +116,7 @@ using UpdateCommand = std::function<void(const AppHandle&, UpdateDone done)>;
 struct AppHandle {
     AppState* state = nullptr;
     EventSink emit;
-    // Ends the application with the exit code (quit_app). The shell runs its
-    // clean-up and ends the process itself when the loop refuses to end.
-    std::function<void(int exit_code)> exit;
-    Platform* platform = nullptr;
+    platform::Platform* platform = nullptr;
     UpdateCommand check_update;
     UpdateCommand install_update;
 };
