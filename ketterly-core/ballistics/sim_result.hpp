@@ -1,0 +1,90 @@
+#pragma once
+// The result of a standard simulation: summary, time steps, stations, port
+// mass-flux snapshots and warnings, with their compact JSON form.
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+
+namespace ketterly {
+
+// One time step, SI units.
+struct SimStep {
+    double t = 0.0;            // s, middle of the step
+    double dt = 0.0;           // s
+    double web = 0.0;          // m, burned web at the middle of the step
+    double pressure = 0.0;     // Pa
+    double thrust = 0.0;       // N
+    double kn = 0.0;           // burning area over throat area
+    double burn_area = 0.0;    // m^2
+    double mass_flow = 0.0;    // kg/s generated
+    double max_flux = 0.0;     // kg/(m^2*s), largest along the stack
+    double max_flux_z = 0.0;   // m from the head end of the stack
+    double port_throat = 0.0;  // aft flow area over throat area
+    double prop_mass = 0.0;    // kg left at the end of the step
+    double throat_d = 0.0;     // m, during the step
+};
+
+// The port profile along the stack at one step, one entry per station.
+struct FluxSnapshot {
+    double t = 0.0;
+    double web = 0.0;
+    std::vector<float> flux;    // kg/(m^2*s)
+    std::vector<float> port_d;  // m
+    std::vector<float> d_h;     // m
+};
+
+struct SimSummary {
+    double throat_d = 0.0;      // m, sized throat at ignition
+    double throat_d_end = 0.0;  // m, after erosion
+    double burn_time = 0.0;     // s
+    double total_impulse = 0.0; // N*s
+    double avg_thrust = 0.0;    // N
+    double peak_thrust = 0.0;   // N
+    double peak_pressure = 0.0; // Pa
+    double avg_pressure = 0.0;  // Pa
+    double initial_kn = 0.0;
+    double peak_kn = 0.0;
+    double isp = 0.0;              // s
+    double propellant_mass = 0.0;  // kg
+    double volume_loading = 0.0;   // fraction
+    double peak_flux = 0.0;        // kg/(m^2*s)
+    double peak_flux_z = 0.0;      // m
+    double peak_flux_t = 0.0;      // s
+    double initial_port_throat = 0.0;
+    std::string designation;       // e.g. "H128"
+    bool flux_ok = false;
+    bool pressure_ok = false;
+    bool port_throat_ok = false;
+    double initial_burn_area = 0.0;  // m^2, geometric
+    double web = 0.0;                // m, spanned by the burn map
+    double min_aft_port_d = 0.0;     // m
+};
+
+struct SimResult {
+    SimSummary summary;
+    std::vector<SimStep> steps;          // every step, in time order
+    std::vector<double> stations;        // nozzle-end boundary of each burn-map slice, m
+    std::vector<FluxSnapshot> snapshots; // thinned selection of the steps
+    std::vector<std::string> warnings;
+};
+
+// Motor class letter and rounded average thrust ("G128"); empty without
+// impulse. Each letter spans a doubling of total impulse from A at 2.5 N*s.
+std::string motor_designation(double total_impulse, double avg_thrust);
+
+// Keeps every k-th snapshot, k = max(1, count / 160), so no more than 319
+// profiles reach the page.
+std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all);
+
+// Writers, members in their fixed order; non-finite numbers become null and
+// 32-bit lists are written in their own shortest form.
+OrderedJson write_sim_summary(const SimSummary& summary);
+OrderedJson write_sim_step(const SimStep& step);
+OrderedJson write_flux_snapshot(const FluxSnapshot& snapshot);
+OrderedJson write_flux_snapshots(const std::vector<FluxSnapshot>& snapshots);
+OrderedJson write_f32_list(const std::vector<float>& values);
+// The whole result: summary, steps, stations, snapshots, warnings.
+OrderedJson write_sim_result(const SimResult& result);
+
+}  // namespace ketterly

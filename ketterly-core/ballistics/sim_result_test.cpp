@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ballistics/sim_result.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+TEST(MotorDesignation, ClassLetterAndAverageThrust) {
+    struct Case { double impulse, avg; const char* text; };
+    const Case cases[] = {
+        {2.5, 1.0, "A1"},     {2.51, 1.0, "B1"},      {160.0, 100.0, "G100"}, {161.0, 100.0, "H100"},
+        {1e12, 5.0, "Z5"},    {160.0, 127.5, "G128"}, {0.0, 10.0, ""},        {-3.0, 10.0, ""},
+        {40.0, std::nan(""), "E0"},  {5.0, 2.4999, "B2"}, {std::nan(""), 1.0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(motor_designation(c.impulse, c.avg), c.text) << c.impulse << " " << c.avg;
+}
+
+TEST(SimSnapshots, ThinnedToAtMostHalfOfSixHundredForty) {
+    auto make = [](size_t n) {
+        std::vector<FluxSnapshot> all(n);
+        for (size_t i = 0; i < n; ++i) all[i].t = static_cast<double>(i);
+        return all;
+    };
+    auto kept = thin_snapshots(make(320));
+    ASSERT_EQ(kept.size(), 160u);
+    EXPECT_EQ(kept[0].t, 0.0);
+    EXPECT_EQ(kept[1].t, 2.0);
+    EXPECT_EQ(kept[159].t, 318.0);
+    EXPECT_EQ(thin_snapshots(make(319)).size(), 319u);
+    EXPECT_EQ(thin_snapshots(make(0)).size(), 0u);
+    EXPECT_EQ(thin_snapshots(make(480)).size(), 160u);
+}
+
+TEST(SimResultJson, MemberOrderNullsAndShortFloats) {
+    SimResult r;
+    r.summary.throat_d = 0.01;
+    r.summary.peak_kn = std::nan("");
+    r.summary.designation = "H128";
+    r.summary.pressure_ok = true;
+    SimStep step;
+    step.t = 0.5;
+    step.thrust = std::numeric_limits<double>::infinity();
+    r.steps.push_back(step);
+    r.stations = {0.05, 0.1};
+    r.snapshots.push_back(FluxSnapshot{0.5, 0.001, {0.1f, 250.25f}, {0.02f, 0.021f}, {0.0f, 1e-7f}});
+    r.warnings = {"The nozzle exit is smaller than the throat."};
+    const std::string text = to_compact(write_sim_result(r));
+    EXPECT_EQ(text.rfind(R"({"summary":{"throat_d":0.01,"throat_d_end":0.0,"burn_time")", 0), 0u);
+    EXPECT_NE(text.find(R"("peak_kn":null,"isp")"), std::string::npos);
+    EXPECT_NE(text.find(R"("designation":"H128","flux_ok":false,"pressure_ok":true,"port_throat_ok":false,"initial_burn_area":0.0,"web":0.0,"min_aft_port_d":0.0})"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("steps":[{"t":0.5,"dt":0.0,"web":0.0,"pressure":0.0,"thrust":null,"kn":0.0,)"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("port_throat":0.0,"prop_mass":0.0,"throat_d":0.0}],"stations":[0.05,0.1],)"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("snapshots":[{"t":0.5,"web":0.001,"flux":[0.1,250.25],"port_d":[0.02,0.021],"d_h":[0.0,1e-7]}],)"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"(}],"warnings":["The nozzle exit is smaller than the throat."]})"), std::string::npos);
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST(SimResultJson, EmptyResultHasEveryMember) {
+    const std::string text = to_compact(write_sim_result(SimResult{}));
+    EXPECT_NE(text.find(R"("designation":"")"), std::string::npos);
+    EXPECT_NE(text.find(R"(},"steps":[],"stations":[],"snapshots":[],"warnings":[]})"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ketterly
