@@ -1,0 +1,31 @@
+#pragma once
+// Reading and writing the propellant's composition block.
+#include <string_view>
+
+#include "json/json.hpp"
+#include "propellant/propellant.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+std::string_view size_basis_text(SizeBasis basis);
+std::string_view bonding_status_text(BondingStatus status);
+// Exact, case-sensitive matches; every other text is `unknown`.
+SizeBasis match_size_basis(std::string_view text);
+BondingStatus match_bonding_status(std::string_view text);
+
+// Each record reads from an object (unknown keys dropped) or from an array of
+// its members in declaration order.
+Result<GradeFraction> read_grade_fraction(const Json& value);
+Result<CompIngredient> read_comp_ingredient(const Json& value);
+Result<Binder> read_binder(const Json& value);
+Result<BondingAgent> read_bonding_agent(const Json& value);
+Result<Composition> read_composition(const Json& value);
+
+OrderedJson grade_fraction_to_json(const GradeFraction& grade);
+OrderedJson comp_ingredient_to_json(const CompIngredient& ingredient);
+OrderedJson binder_to_json(const Binder& binder);
+OrderedJson bonding_agent_to_json(const BondingAgent& agent);
+OrderedJson composition_to_json(const Composition& composition);
+
+}  // namespace ketterly
