@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
+#include "support/result.hpp"
+
 namespace ketterly {
 
 // One moment of an along-core result. The lists are kept as given: nothing
@@ -26,5 +29,14 @@ struct AlongCore {
 
     bool operator==(const AlongCore&) const = default;
 };
+
+// The `along_core` member of a research result: null gives none. Unknown keys
+// are skipped and not kept.
+Result<std::optional<AlongCore>> read_along_core_value(const Json& v);
+// The `frames` member of an along-core block: a list of frames.
+Result<std::vector<AlongFrame>> read_along_frame_value(const Json& v);
+
+// Writer: `low` and `high` are left out of a frame when absent.
+OrderedJson write_along_core(const AlongCore& along_core);
 
 }  // namespace ketterly

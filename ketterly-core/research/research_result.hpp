@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "research/along_core.hpp"
 #include "research/review.hpp"
+#include "support/result.hpp"
 
 namespace ketterly {
 
@@ -45,5 +47,28 @@ struct ResearchResult {
 
     bool operator==(const ResearchResult&) const = default;
 };
+
+// Readers: one set of rules for design files, command arguments and values the
+// library holds. Only `label` and `kind` are required; keys that are not
+// members are skipped and not kept. Content is not judged here (a blank label
+// or a frame whose lists differ in length reads as it stands).
+
+// "modeled" or "measured", matched exactly.
+Result<ResultKind> result_kind_from_text(const std::string& text);
+Result<ResultPropellant> read_result_propellant(const Json& v);
+Result<ResearchResult> read_research_result_value(const Json& v);
+// A design's `research` member: a list of research results in array order;
+// the first result refused refuses the whole list.
+Result<std::vector<ResearchResult>> read_research_list(const Json& v);
+
+const char* result_kind_text(ResultKind kind);
+
+// Writers: all fourteen members in declaration order; `model`, `validation`,
+// `along_core` and the propellant's `id` and `revision` written as null when
+// absent. Non-finite numbers stay floats here and print as null.
+OrderedJson write_research_result(const ResearchResult& result);
+// The array a design writes as its `research` member (the design leaves the
+// member out when the list is empty).
+OrderedJson write_research_list(const std::vector<ResearchResult>& results);
 
 }  // namespace ketterly

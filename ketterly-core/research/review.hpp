@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
+#include "support/result.hpp"
+
 namespace ketterly {
 
 // One piece of evidence behind a research result.
@@ -35,5 +38,19 @@ struct Validation {
 
     bool operator==(const Validation&) const = default;
 };
+
+// Readers (one for file contents and command arguments alike). Unknown keys are
+// skipped and not kept: research results come from outside producers.
+
+// The `validation` member of a research result: null gives none.
+Result<std::optional<Validation>> read_review(const Json& v);
+// The `applicability` member of a review block: null is refused.
+Result<Applicability> read_applicability_value(const Json& v);
+// The `evidence` member of a review block: a list of entries.
+Result<std::vector<Evidence>> read_evidence_value(const Json& v);
+
+// Writers: every member always, bounds null when absent.
+OrderedJson write_validation(const Validation& validation);
+OrderedJson write_applicability(const Applicability& applicability);
 
 }  // namespace ketterly
