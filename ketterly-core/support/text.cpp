@@ -1,0 +1,59 @@
+#include "support/text.hpp"
+
+#include <cstdint>
+
+namespace ketterly {
+namespace {
+
+bool is_space_code(uint32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Length in bytes of the white-space character starting at `i`, or 0.
+size_t space_at(std::string_view s, size_t i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c0 = b(i);
+    if (c0 < 0x80) return is_space_code(c0) ? 1 : 0;
+    if ((c0 & 0xE0) == 0xC0 && i + 1 < s.size() && (b(i + 1) & 0xC0) == 0x80) {
+        uint32_t c = (uint32_t(c0 & 0x1F) << 6) | (b(i + 1) & 0x3F);
+        return is_space_code(c) ? 2 : 0;
+    }
+    if ((c0 & 0xF0) == 0xE0 && i + 2 < s.size() && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
+        uint32_t c = (uint32_t(c0 & 0x0F) << 12) | (uint32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+        return is_space_code(c) ? 3 : 0;
+    }
+    return 0;
+}
+
+// Start of the UTF-8 character that ends at `end` (exclusive).
+size_t char_start_before(std::string_view s, size_t end) {
+    size_t i = end - 1;
+    size_t steps = 0;
+    while (i > 0 && steps < 3 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
+        --i;
+        ++steps;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_space(std::string_view text) {
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t n = space_at(text, begin);
+        if (n == 0) break;
+        begin += n;
+    }
+    size_t end = text.size();
+    while (end > begin) {
+        size_t start = char_start_before(text, end);
+        if (start < begin || space_at(text, start) != end - start) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace ketterly
