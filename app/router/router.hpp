@@ -14,6 +14,7 @@
 // The shell marshals answers and events to its own main thread as it needs.
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,11 @@ namespace ketterly {
 namespace platform {
 class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, quitting
 }
+
+// The program's name and version, as the page, the presence record and the
+// documents' generator texts carry them.
+inline constexpr std::string_view kAppName = "Ketterly";
+inline constexpr std::string_view kAppVersion = "0.34.0";
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -117,6 +123,9 @@ struct AppHandle {
     AppState* state = nullptr;
     EventSink emit;
     platform::Platform* platform = nullptr;
+    // The user's Documents folder (the shell gives platform::documents_folder);
+    // empty: "Could not find the Documents folder."
+    std::function<Result<std::filesystem::path>()> documents_folder;
     UpdateCommand check_update;
     UpdateCommand install_update;
 };

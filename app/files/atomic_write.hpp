@@ -1,0 +1,47 @@
+#pragma once
+// Writing a file whole and atomically: the bytes go to a temporary file in the
+// target's folder, reach the disk, and the temporary file is renamed over the
+// target, the folder then flushed too. A reader sees the old content or the
+// new, never a mixture, and a crash at any point leaves no partial target.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// The steps of a write that tests replace to play out failures without
+// waiting: the rename, and the wait before each new rename attempt.
+struct AtomicWriteSteps {
+    std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+    std::function<void(std::chrono::milliseconds)> wait;
+};
+
+// The system's own steps: rename(2) and sleeping.
+AtomicWriteSteps system_write_steps();
+
+// Writes exactly `bytes` to `target`. Failures:
+//  "Could not write <path>: <error>" (creating, writing or flushing failed);
+//  "Could not save <path>: <error>. Another program may be holding the file
+//   (OneDrive, or another Brennock program); try again in a moment."
+//   (the rename failed five times, 40, 120, 300 and 600 ms apart).
+// After a successful write, temporary files of earlier writes of the same
+// target older than 600 seconds are removed.
+Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes, const AtomicWriteSteps& steps);
+
+// "<name>.<pid>-<nanos>-<counter>.tmp"
+std::string temporary_file_name(std::string_view target_name, std::uint64_t pid, std::uint64_t nanos,
+                                std::uint64_t counter);
+
+// Removes "<name>.*.tmp" entries of `folder` whose last change lies more than
+// 600 seconds before `now`. Every failure is ignored.
+void sweep_stale_temporaries(const std::filesystem::path& folder, std::string_view target_name,
+                             std::filesystem::file_time_type now);
+
+}  // namespace ketterly

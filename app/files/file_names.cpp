@@ -1,0 +1,118 @@
+#include "files/file_names.hpp"
+
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace {
+
+// Decodes the UTF-8 sequence at `i`; invalid bytes come back as themselves
+// (one byte long, code point above U+10FFFF so nothing matches them).
+char32_t decode_at(std::string_view s, size_t i, size_t& length) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    auto cont = [&](size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    if (b < 0x80) {
+        length = 1;
+        return b;
+    }
+    if ((b & 0xE0) == 0xC0 && b >= 0xC2 && cont(1)) {
+        length = 2;
+        return (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+    }
+    if ((b & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+        length = 3;
+        return (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+               (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+    }
+    if ((b & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+        length = 4;
+        return (char32_t(b & 0x07) << 18) | (char32_t(static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
+               (char32_t(static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) |
+               (static_cast<unsigned char>(s[i + 3]) & 0x3F);
+    }
+    length = 1;
+    return 0x110000;
+}
+
+template <class Replace>
+std::string replace_chars(std::string_view text, Replace replace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        char32_t c = decode_at(text, i, length);
+        if (replace(c))
+            out += '_';
+        else
+            out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+bool is_reserved_file_char(char32_t c) {
+    switch (c) {
+        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string> sanitize_file_name(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (const auto& text : texts) {
+        std::string_view trimmed = trim_unicode_space(text);
+        if (trimmed.empty()) continue;
+        out.push_back(replace_chars(trimmed, [](char32_t c) { return is_reserved_file_char(c) || is_control(c); }));
+    }
+    return out;
+}
+
+std::string dialog_file_stem(std::string_view name, std::string_view default_word) {
+    std::string replaced = replace_chars(name, is_reserved_file_char);
+    std::string_view trimmed = trim_unicode_space(replaced);
+    if (trimmed.empty()) return std::string(default_word);
+    return std::string(trimmed);
+}
+
+bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ea, eb;
+    auto ca = std::filesystem::canonical(a, ea);
+    auto cb = std::filesystem::canonical(b, eb);
+    if (!ea && !eb) return ca == cb;
+    return a.native() == b.native();
+}
+
+std::string_view file_extension(std::string_view file_name) {
+    if (file_name == "..") return {};
+    auto dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return file_name.substr(dot + 1);
+}
+
+std::string_view file_stem(std::string_view file_name) {
+    if (file_name == "..") return file_name;
+    auto dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return file_name;
+    return file_name.substr(0, dot);
+}
+
+bool has_extension(std::string_view file_name, std::string_view ext) {
+    std::string_view e = file_extension(file_name);
+    if (e.size() != ext.size()) return false;
+    for (size_t i = 0; i < e.size(); ++i) {
+        char c = e[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,38 @@
+#pragma once
+// Turning texts into file names, and telling whether two paths are one file.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ketterly {
+
+// The nine characters Windows forbids in file names: \ / : * ? " < > |
+// (kept out on every system, since the family shares its folders).
+bool is_reserved_file_char(char32_t c);
+
+// Each text trimmed of white space, with reserved and control characters
+// (U+0000..U+001F, U+007F..U+009F) made "_"; texts that trim to nothing are
+// skipped.
+std::vector<std::string> sanitize_file_name(const std::vector<std::string>& texts);
+
+// The stem a save dialog suggests: reserved characters made "_", trimmed of
+// white space; `default_word` when nothing is left.
+std::string dialog_file_stem(std::string_view name, std::string_view default_word);
+
+// Both paths resolved to their canonical form (links followed) and compared
+// component by component; when either cannot be resolved, the same file only
+// when the two path texts are identical.
+bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The text after the last "." of a file name, or empty when it has none (no
+// dot, only a leading dot, or the name "..").
+std::string_view file_extension(std::string_view file_name);
+
+// The file name without its extension.
+std::string_view file_stem(std::string_view file_name);
+
+// True when the file name's extension equals `ext` (lower case) in any ASCII letter case.
+bool has_extension(std::string_view file_name, std::string_view ext);
+
+}  // namespace ketterly

@@ -1,0 +1,147 @@
+#include "router/command_table.hpp"
+
+#include <algorithm>
+
+#include "router/router_queries.hpp"
+#include "router/shell_commands.hpp"
+
+namespace ketterly {
+
+namespace {
+
+using K = ArgKind;
+constexpr auto sync = CommandKind::synchronous;
+constexpr auto async = CommandKind::asynchronous;
+constexpr auto routed = CommandKind::router;
+
+std::vector<CommandEntry> build_table() {
+    const ArgSpec motor{"motor", K::design};
+    const ArgSpec propellant{"propellant", K::propellant};
+    const ArgSpec run{"run", K::object_or_null};  // erosive inputs or null
+    const ArgSpec hardware_or_null{"hardware", K::object_or_null};
+    const ArgSpec traces{"traces", K::list};
+    const ArgSpec request{"request", K::record};
+    std::vector<CommandEntry> t = {
+        {"answer_case_suggestion", async, {{"id", K::text}, motor, {"decisions", K::list}}},
+        {"app_version", routed, {}, app_version_query},
+        {"archive_reply", sync, {{"id", K::text}}},
+        {"burn_field", async, {motor, {"detail", K::text_or_null}}},
+        {"calibrate_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        {"case_request_preview", async, {motor}},
+        {"case_request_waiting", async, {{"id", K::text}}},
+        {"case_suggestions", async, {motor}},
+        {"cases_list", async, {}},
+        {"check_case", sync,
+         {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
+          {"erosive", K::any_or_null}, {"throatD", K::number_or_null}, {"throatDEnd", K::number_or_null}}},
+        {"check_update", async, {}, nullptr, false, true},
+        {"compare_models", async, {motor, run}},
+        {"cross_section", async, {motor, {"grain", K::integer}, {"z", K::number}, {"n", K::integer}}},
+        {"design_for_link", async, {{"id", K::text}}},
+        {"designs_list", async, {}},
+        {"designs_remove", async, {{"file", K::text}}},
+        {"erosive_fields", sync, {}},
+        {"erosive_inputs", sync, {propellant, {"method", K::text}, run}},
+        {"erosive_inputs_all", sync, {propellant, run}},
+        {"erosive_methods", sync, {}},
+        {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}},
+        {"export_prediction", async,
+         {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run}},
+        {"export_skarrow", async,
+         {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}}},
+        {"file_case_suggestion", async, {{"file", K::text}}},
+        {"firings_list", async, {}},
+        {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
+        {"flux_taper", async,
+         {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
+         nullptr, true},
+        {"install_update", async, {}, nullptr, false, true},
+        {"library_add", async, {propellant}},
+        {"library_list", async, {}},
+        {"library_remove", async, {{"file", K::text}}},
+        {"liner_exposure", async, {motor}},
+        {"load_traces", async, {{"paths", K::texts}}},
+        {"mandrel_plan", async, {motor, {"grain", K::integer}}},
+        {"method_registry_path", sync, {}},
+        {"ombrant_presence", sync, {}},
+        {"ombrant_replies", sync, {}},
+        {"open_design", async, {{"path", K::text_or_null}}},
+        {"open_flight_folder", sync, {}, open_flight_folder_command},
+        {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
+        {"open_propellant", async, {}},
+        {"open_research_result", async, {}},
+        {"open_test_traces", async, {}},
+        {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
+        {"preview_meshes", async, {motor, {"mode", K::text}}},
+        {"propellant_edited", sync, {propellant}},
+        {"propellant_link", async, {propellant}},
+        {"push_to_ombrant", async,
+         {{"propellant", K::record}, {"values", K::list}, {"known", K::any_or_null}, {"recipe", K::any_or_null},
+          {"reason", K::text}}},
+        {"quit_app", sync, {}, quit_app_command},
+        {"reference_as_motor", async,
+         {propellant, request, {"nozzle", K::text}, {"exitRatio", K::number_or_null}}},
+        {"reference_build_sheet", async, {propellant, request}},
+        {"reference_designs", sync, {}},
+        {"reference_document", sync, {}},
+        {"reference_hardware", sync, {}},
+        {"reference_hardware_default", routed, {}, reference_hardware_default_query},
+        {"reference_hardware_save", routed, {{"hardware", K::record}}},
+        {"reference_instance", async, {propellant, request}},
+        {"reference_test_plan", async, {propellant, request, {"nozzle", K::text}, {"campaign", K::text}}},
+        {"registry_paths", sync, {}},
+        {"research_assess", sync, {motor, {"baseline", K::any_or_null}}},
+        {"research_eligibility", routed, {propellant, {"model", K::text}}},
+        {"research_models", sync, {}},
+        {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}}},
+        {"save_design", async,
+         {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}}},
+        {"save_prediction", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
+        {"save_propellant", async, {propellant}},
+        {"save_test_plans", async, {propellant, request, {"campaign", K::text}}},
+        {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}}},
+        {"send_results_to_ombrant", async,
+         {motor, {"method", K::text}, {"fit", K::any_or_null}, {"validation", K::any_or_null}, traces}},
+        {"set_dirty", sync, {{"dirty", K::boolean}}, set_dirty_command},
+        {"simulate", async, {motor}},
+        {"skarrow_accepts", routed, {}, skarrow_accepts_query},
+        {"study_cancel", sync, {}, study_cancel_command},
+        {"study_compare", async, {request}, nullptr, true},
+        {"study_optimize", async, {request}, nullptr, true},
+        {"study_sensitivity", async, {request}},
+        {"study_sweep", async, {request}, nullptr, true},
+        {"study_tradeoff", async, {request}, nullptr, true},
+        {"take_link", sync, {}, take_link_command},
+        {"templates", routed, {}, templates_query},
+        {"validate_erosive", async,
+         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}},
+        {"wendle_state", sync, {}},
+        {"write_case_loads", async, {motor, {"path", K::text_or_null}}},
+    };
+    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return t;
+}
+
+}  // namespace
+
+const std::vector<CommandEntry>& command_table() {
+    static const std::vector<CommandEntry> table = build_table();
+    return table;
+}
+
+const CommandEntry* find_command(std::string_view name) {
+    const auto& t = command_table();
+    auto it = std::lower_bound(t.begin(), t.end(), name, [](const CommandEntry& e, std::string_view n) {
+        return e.name < n;
+    });
+    if (it == t.end() || it->name != name) return nullptr;
+    return &*it;
+}
+
+std::string not_available_text(std::string_view name) {
+    return "The command " + std::string(name) +
+           " is not available in this version of Ketterly yet; its work comes with a later version.";
+}
+
+}  // namespace ketterly

@@ -1,0 +1,41 @@
+#pragma once
+// The table of the page's commands: each name with its kind, its arguments in
+// the order they are read, and the handler that does its work.
+#include <string_view>
+#include <vector>
+
+#include "router/command_args.hpp"
+#include "router/router.hpp"
+
+namespace ketterly {
+
+// What a handler gets: the command's name, its arguments read per the table,
+// the raw payload and the running application.
+struct CommandCall {
+    std::string_view name;
+    const Args& args;
+    const CommandPayload& payload;
+    const AppHandle& app;
+};
+
+using CommandHandler = CommandAnswer (*)(const CommandCall&);
+
+struct CommandEntry {
+    std::string_view name;
+    CommandKind kind;
+    std::vector<ArgSpec> args;
+    CommandHandler handler = nullptr;  // none: the work is not in this version yet
+    bool clears_study_cancel = false;  // cleared in the task, before the work
+    bool awaits_updater = false;       // run from the task through the shell's updater
+};
+
+// Every command, in byte order of name.
+const std::vector<CommandEntry>& command_table();
+
+// The entry whose name equals `name` exactly, or null.
+const CommandEntry* find_command(std::string_view name);
+
+// The answer of a command whose work is not in this version yet.
+std::string not_available_text(std::string_view name);
+
+}  // namespace ketterly

@@ -1,0 +1,156 @@
+#include "router/router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "router/command_table.hpp"
+
+namespace ketterly {
+namespace {
+
+CommandAnswer call(Router& router, std::string name, Json payload = Json::object()) {
+    std::promise<CommandAnswer> answered;
+    auto future = answered.get_future();
+    router.invoke({std::move(name), std::move(payload)},
+                  [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+    return future.get();
+}
+
+struct RouterTest : ::testing::Test {
+    AppState state;
+    Router router{AppHandle{&state}, RouterOptions{1, 2}};
+};
+
+TEST(CommandTable, HasEightyFourCommandsOfThreeKinds) {
+    const auto& table = command_table();
+    int sync = 0, routed = 0, async = 0;
+    std::set<std::string_view> names;
+    for (const auto& e : table) {
+        names.insert(e.name);
+        EXPECT_GE(e.name.size(), 8u) << e.name;
+        EXPECT_LE(e.name.size(), 26u) << e.name;
+        switch (e.kind) {
+            case CommandKind::synchronous: ++sync; break;
+            case CommandKind::router: ++routed; break;
+            case CommandKind::asynchronous: ++async; break;
+        }
+    }
+    EXPECT_EQ(names.size(), 84u);
+    EXPECT_EQ(sync, 23);
+    EXPECT_EQ(routed, 6);
+    EXPECT_EQ(async, 55);
+}
+
+TEST_F(RouterTest, NameIsMatchedExactly) {
+    EXPECT_FALSE(router.dispatch_command({"Simulate", Json::object()}, [](CommandAnswer) { FAIL(); }));
+    EXPECT_FALSE(router.dispatch_command({"simulate ", Json::object()}, [](CommandAnswer) { FAIL(); }));
+    auto a = call(router, "Simulate");
+    EXPECT_EQ(a.error_text(), "Command Simulate not found");
+}
+
+TEST_F(RouterTest, MissingArgumentNamesKeyAndCommand) {
+    auto a = call(router, "simulate");
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error_text(),
+              "invalid args `motor` for command `simulate`: command simulate missing required key motor");
+}
+
+TEST_F(RouterTest, BytesPayloadIsRefusedPerKey) {
+    std::promise<CommandAnswer> answered;
+    router.invoke({"set_dirty", Bytes{1, 2, 3}}, [&](CommandAnswer a) { answered.set_value(std::move(a)); });
+    EXPECT_EQ(answered.get_future().get().error_text(),
+              "invalid args `dirty` for command `set_dirty`: command set_dirty expected a value for key dirty but "
+              "the IPC call used a bytes payload");
+}
+
+TEST_F(RouterTest, AppVersion) {
+    auto a = call(router, "app_version");
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(*a.json(), "0.34.0");
+}
+
+TEST_F(RouterTest, SetDirtyStoresTheFlagAndRefusesNonBooleans) {
+    EXPECT_TRUE(call(router, "set_dirty", {{"dirty", true}}).ok());
+    EXPECT_TRUE(state.unsaved_changes.load());
+    for (Json bad : {Json{{"dirty", "false"}}, Json::object(), Json{{"dirty", nullptr}}}) {
+        auto a = call(router, "set_dirty", bad);
+        EXPECT_FALSE(a.ok()) << bad;
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `dirty` for command `set_dirty`: ")) << a.error_text();
+        EXPECT_TRUE(state.unsaved_changes.load());
+    }
+    EXPECT_TRUE(call(router, "quit_app").ok());
+    EXPECT_FALSE(state.unsaved_changes.load());
+}
+
+TEST_F(RouterTest, TakeLinkAnswersTheNewestIdOnce) {
+    EXPECT_TRUE(call(router, "take_link").json()->is_null());
+    state.store_link("ktd_000000000000000000000001");
+    state.store_link("ktd_000000000000000000000002");
+    EXPECT_EQ(*call(router, "take_link").json(), "ktd_000000000000000000000002");
+    EXPECT_TRUE(call(router, "take_link").json()->is_null());
+}
+
+TEST_F(RouterTest, StudiesClearTheCancelFlagButSensitivityLeavesIt) {
+    struct Case {
+        const char* name;
+        bool cleared;
+    };
+    for (auto c : {Case{"study_sweep", true}, Case{"study_compare", true}, Case{"study_sensitivity", false}}) {
+        ASSERT_TRUE(call(router, "study_cancel").ok());
+        ASSERT_TRUE(state.study_cancel.load());
+        call(router, c.name, {{"request", Json::object()}});
+        EXPECT_EQ(state.study_cancel.load(), !c.cleared) << c.name;
+    }
+}
+
+TEST_F(RouterTest, ArgumentErrorStopsBeforeTheFlagIsCleared) {
+    state.study_cancel = true;
+    auto a = call(router, "study_sweep");
+    EXPECT_EQ(a.error_text(),
+              "invalid args `request` for command `study_sweep`: command study_sweep missing required key request");
+    EXPECT_TRUE(state.study_cancel.load());
+}
+
+TEST_F(RouterTest, IntegerArgumentsRefuseFractionsAndNegatives) {
+    // `mandrel_plan` reads `motor` first; the integer reader itself is exercised directly.
+    for (Json bad : {Json(-1), Json(1.5), Json("1")}) {
+        auto v = read_command_arg("cross_section", {"grain", ArgKind::integer}, Json{{"grain", bad}});
+        ASSERT_FALSE(v.ok()) << bad;
+        EXPECT_TRUE(v.error().starts_with("invalid args `grain` for command `cross_section`: ")) << v.error();
+    }
+    for (Json good : {Json(0), Json(3)})
+        EXPECT_TRUE(read_command_arg("cross_section", {"grain", ArgKind::integer}, Json{{"grain", good}}).ok());
+    EXPECT_TRUE(read_command_arg("cross_section", {"z", ArgKind::number}, Json{{"z", 1}}).ok());
+    EXPECT_TRUE(read_command_arg("cross_section", {"z", ArgKind::number}, Json{{"z", 0.1}}).ok());
+}
+
+TEST_F(RouterTest, NullableArgumentsAcceptNullAndAbsence) {
+    for (Json payload : {Json::object(), Json{{"path", nullptr}}}) {
+        auto v = read_command_arg("open_design", {"path", ArgKind::text_or_null}, payload);
+        ASSERT_TRUE(v.ok());
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(*v));
+    }
+    EXPECT_FALSE(read_command_arg("open_design", {"path", ArgKind::text_or_null}, Json{{"path", 3}}).ok());
+}
+
+TEST_F(RouterTest, CommandsNotYetBuiltSaySo) {
+    auto a = call(router, "cases_list");
+    ASSERT_FALSE(a.ok());
+    EXPECT_NE(a.error_text().find("not available in this version"), std::string::npos) << a.error_text();
+}
+
+TEST_F(RouterTest, ManyRequestsInFlightEachAnswerOnce) {
+    std::vector<std::future<CommandAnswer>> answers;
+    std::vector<std::shared_ptr<std::promise<CommandAnswer>>> promises;
+    for (int i = 0; i < 16; ++i) {
+        auto p = std::make_shared<std::promise<CommandAnswer>>();
+        answers.push_back(p->get_future());
+        router.invoke({"firings_list", Json::object()}, [p](CommandAnswer a) { p->set_value(std::move(a)); });
+    }
+    for (auto& f : answers) EXPECT_FALSE(f.get().ok());
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,44 @@
+#include "router/shell_commands.hpp"
+
+#include "files/shared_folders.hpp"
+#include "platform/platform.hpp"
+
+namespace ketterly {
+
+CommandAnswer set_dirty_command(const CommandCall& call) {
+    if (call.app.state) call.app.state->unsaved_changes.store(call.args.boolean("dirty"));
+    return CommandAnswer::value(nullptr);
+}
+
+CommandAnswer quit_app_command(const CommandCall& call) {
+    if (call.app.state) call.app.state->unsaved_changes.store(false);
+    if (call.app.platform) call.app.platform->quit(0);
+    return CommandAnswer::value(nullptr);
+}
+
+CommandAnswer take_link_command(const CommandCall& call) {
+    if (!call.app.state) return CommandAnswer::value(nullptr);
+    auto id = call.app.state->take_link();
+    if (!id) return CommandAnswer::value(nullptr);
+    return CommandAnswer::value(*id);
+}
+
+CommandAnswer study_cancel_command(const CommandCall& call) {
+    if (call.app.state) call.app.state->study_cancel.store(true);
+    return CommandAnswer::value(nullptr);
+}
+
+CommandAnswer open_flight_folder_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    const auto folder = *shared / "Thrust Curves" / "Ketterly";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return CommandAnswer::error("Could not create " + folder.string() + ": " + ec.message());
+    if (!call.app.platform) return CommandAnswer::error(not_available_text(call.name));
+    auto opened = call.app.platform->open_folder(folder, "the folder of flight motors");
+    if (!opened) return CommandAnswer::error(opened.error());
+    return CommandAnswer::value(nullptr);
+}
+
+}  // namespace ketterly
