@@ -1,0 +1,99 @@
+#include "platform/deep_link.hpp"
+
+#include <cctype>
+
+#include "platform/platform.hpp"
+
+namespace ketterly::platform {
+
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trim(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+bool is_design_id(std::string_view text) {
+    if (text.size() != 28 || text.substr(0, 4) != "ktd_") return false;
+    for (char c : text.substr(4))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+std::optional<std::string> parse_deep_link(std::string_view text) {
+    text = trim(text);
+    const std::string prefix = std::string(kLinkScheme) + "://";
+    if (text.size() < prefix.size() || !same_letters(text.substr(0, prefix.size()), prefix)) return std::nullopt;
+    std::string_view rest = text.substr(prefix.size());
+    rest = rest.substr(0, rest.find_first_of("?#"));
+
+    std::vector<std::string_view> pieces;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        std::string_view piece = rest.substr(0, slash);
+        if (!piece.empty()) pieces.push_back(piece);
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    if (pieces.size() != 2 || !same_letters(pieces[0], "design") || !is_design_id(pieces[1])) return std::nullopt;
+    return std::string(pieces[1]);
+}
+
+std::optional<std::string> first_design_link(const std::vector<std::string>& texts) {
+    for (const auto& text : texts)
+        if (auto id = parse_deep_link(text)) return id;
+    return std::nullopt;
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string_view peer_scheme(Peer peer) {
+    switch (peer) {
+        case Peer::ombrant: return "ombrant";
+        case Peer::wendle: return "wendle";
+        case Peer::skarrow: return "skarrow";
+    }
+    return "";
+}
+
+std::string_view peer_name(Peer peer) {
+    switch (peer) {
+        case Peer::ombrant: return "Ombrant";
+        case Peer::wendle: return "Wendle";
+        case Peer::skarrow: return "Skarrow";
+    }
+    return "";
+}
+
+std::string peer_link(Peer peer, std::string_view kind, std::string_view id, std::optional<std::string_view> field) {
+    std::string link = std::string(peer_scheme(peer)) + "://" + percent_encode(kind) + "/" + percent_encode(id);
+    if (field) link += "/" + percent_encode(*field);
+    return link;
+}
+
+}  // namespace ketterly::platform

@@ -1,0 +1,147 @@
+#include "platform/presence.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "files/atomic_write.hpp"
+#include "files/shared_folders.hpp"
+#include "json/parse.hpp"
+#include "json/record_reader.hpp"
+#include "json/write.hpp"
+#include "platform/platform.hpp"
+#include "support/utc_time.hpp"
+
+namespace ketterly::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const RecordShape<Presence>& presence_shape() {
+    static const RecordShape<Presence> shape{
+        "Presence",
+        {
+            required("format", &Presence::format, read_text),
+            required("version", &Presence::version, read_u32),
+            required("app", &Presence::app, read_text),
+            required("app_version", &Presence::app_version, read_text),
+            optional("deep_link_scheme", &Presence::deep_link_scheme, read_text),
+            defaulted("accepts", &Presence::accepts, list_of(read_text)),
+            defaulted("written_utc", &Presence::written_utc, read_text),
+            optional("registries_version", &Presence::registries_version, read_text),
+        },
+    };
+    return shape;
+}
+
+std::optional<std::uint64_t> digits_value(std::string_view piece) {
+    if (piece.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<Presence> parse_presence(std::string_view bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto record = read_record(presence_shape(), *parsed);
+    if (!record || record->format != "brennock.app" || record->version != 1) return std::nullopt;
+    return std::move(*record);
+}
+
+std::string presence_text(const Presence& record) {
+    OrderedJson out = OrderedJson::object();
+    out["format"] = record.format;
+    out["version"] = record.version;
+    out["app"] = record.app;
+    out["app_version"] = record.app_version;
+    out["deep_link_scheme"] = record.deep_link_scheme ? OrderedJson(*record.deep_link_scheme) : OrderedJson();
+    out["accepts"] = record.accepts;
+    out["written_utc"] = record.written_utc;
+    if (record.registries_version) out["registries_version"] = *record.registries_version;
+    return to_pretty(out) + "\n";
+}
+
+Version parse_version(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
+
+    std::uint64_t parts[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const auto cut = text.find_first_of(".-+");
+        parts[i] = digits_value(text.substr(0, cut)).value_or(0);
+        if (cut == std::string_view::npos) break;
+        text.remove_prefix(cut + 1);
+    }
+    return {parts[0], parts[1], parts[2]};
+}
+
+std::optional<std::string> presence_registries_version(const std::optional<Presence>& record) {
+    if (!record || record->app != "Ketterly") return std::nullopt;
+    if (record->registries_version &&
+        parse_version(*record->registries_version) > parse_version(record->app_version))
+        return record->registries_version;
+    return record->app_version;
+}
+
+const std::vector<std::string>& accepted_formats() {
+    static const std::vector<std::string> tags = {
+        "brennock.inbox-reply/1",       "brennock.inbox-reply/2", "brennock.case-suggestion/1",
+        "brennock.propellant/3",        "brennock.batch/1",       "brennock.wendle.design/1",
+        "brennock.eb-campaign-status/1", "brennock.erosive/1",    "brennock.app/1",
+    };
+    return tags;
+}
+
+Result<fs::path> apps_folder(const AppHandle& app) {
+    auto shared = shared_folder(app);
+    if (!shared) return std::move(shared).take_error();
+    return *shared / "Apps";
+}
+
+Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,
+                      std::string written_utc) {
+    Presence record;
+    record.format = "brennock.app";
+    record.version = 1;
+    record.app = std::string(kAppName);
+    record.app_version = std::string(kAppVersion);
+    if (link_handler_registered) record.deep_link_scheme = kLinkScheme;
+    record.accepts = accepted_formats();
+    record.written_utc = std::move(written_utc);
+    // A newer program that published the registries before this one is
+    // remembered, so that this older one leaves its registries alone.
+    if (auto published = presence_registries_version(previous);
+        published && parse_version(*published) > parse_version(kAppVersion))
+        record.registries_version = published;
+    return record;
+}
+
+Status write_own_presence(const AppHandle& app) {
+    const bool registered = app.platform != nullptr && app.platform->link_handler_registered();
+    auto folder = apps_folder(app);
+    if (!folder) return std::move(folder).take_error();
+    std::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec) return fail("Could not create " + folder->string() + ": " + ec.message());
+
+    const fs::path file = *folder / "Ketterly.json";
+    std::optional<Presence> previous;
+    if (std::ifstream in(file, std::ios::binary); in) {
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        previous = parse_presence(bytes.str());
+    }
+    const Presence record = own_presence(previous, registered, utc_now_text() + "Z");
+    return write_file_atomic(file, presence_text(record));
+}
+
+}  // namespace ketterly::platform

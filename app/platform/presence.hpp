@@ -1,0 +1,58 @@
+#pragma once
+// The presence record: one small file per program of the family in the shared
+// Apps folder, saying which program it is, its version, how to open it and
+// which document formats it accepts.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "json/json.hpp"
+#include "router/router.hpp"
+#include "support/result.hpp"
+
+namespace ketterly::platform {
+
+struct Presence {
+    std::string format;
+    std::uint32_t version = 0;
+    std::string app;
+    std::string app_version;
+    std::optional<std::string> deep_link_scheme;
+    std::vector<std::string> accepts;
+    std::string written_utc;
+    std::optional<std::string> registries_version;
+};
+
+// The record in a file's bytes, or nothing for anything that is not a
+// "brennock.app" record of version 1.
+std::optional<Presence> parse_presence(std::string_view bytes);
+
+// The record as this program writes it: pretty JSON with a line end.
+std::string presence_text(const Presence& record);
+
+using Version = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+
+// (major, minor, patch) of a version text; pieces that cannot be read count 0.
+Version parse_version(std::string_view text);
+
+// The newest program version known to have published the registries.
+std::optional<std::string> presence_registries_version(const std::optional<Presence>& record);
+
+// The format tags this program accepts, in the order it writes them.
+const std::vector<std::string>& accepted_formats();
+
+// Documents/Brennock/Apps (not created here).
+Result<std::filesystem::path> apps_folder(const AppHandle& app);
+
+// This program's record for this start, given the previous one.
+Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,
+                      std::string written_utc);
+
+// Writes Apps/Ketterly.json; the caller reports a failure on standard error.
+Status write_own_presence(const AppHandle& app);
+
+}  // namespace ketterly::platform
