@@ -120,7 +120,7 @@ TEST_F(RouterTest, IntegerArgumentsRefuseFractionsAndNegatives) {
         ASSERT_FALSE(v.ok()) << bad;
         EXPECT_TRUE(v.error().starts_with("invalid args `grain` for command `cross_section`: ")) << v.error();
     }
-    for (Json good : {Json(0), Json(3)})
+    for (Json good : {Json(0u), Json(3u)})
         EXPECT_TRUE(read_command_arg("cross_section", {"grain", ArgKind::integer}, Json{{"grain", good}}).ok());
     EXPECT_TRUE(read_command_arg("cross_section", {"z", ArgKind::number}, Json{{"z", 1}}).ok());
     EXPECT_TRUE(read_command_arg("cross_section", {"z", ArgKind::number}, Json{{"z", 0.1}}).ok());
