@@ -1,0 +1,161 @@
+#include "propellant/propellant_document.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "json/parse.hpp"
+#include "json/record_reader.hpp"
+#include "json/write.hpp"
+#include "propellant/burn_law.hpp"
+#include "propellant/propellant_json.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+namespace {
+
+// The envelope as read; its format and version are tested before it is read.
+struct PropellantFile {
+    std::string format;
+    uint64_t version = 0;
+    std::string generator;
+    std::string eb_schema;
+    Propellant propellant;
+};
+
+const RecordShape<PropellantFile>& propellant_file_shape() {
+    static const RecordShape<PropellantFile> shape{
+        "PropellantFile",
+        {
+            required("format", &PropellantFile::format, read_text),
+            required("version", &PropellantFile::version, read_usize),
+            defaulted("generator", &PropellantFile::generator, read_text),
+            defaulted("eb_schema", &PropellantFile::eb_schema, read_text),
+            required("propellant", &PropellantFile::propellant, read_propellant_value),
+        }};
+    return shape;
+}
+
+const std::string not_propellant_file = "This is not a Brennock propellant file.";
+
+// Where in the written record the first number that is not finite stands,
+// as a member path ("tabs[0].a"); empty when every number is finite.
+std::string first_non_finite(const OrderedJson& v, const std::string& path) {
+    if (v.is_number_float()) return std::isfinite(v.get<double>()) ? "" : path;
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            auto found = first_non_finite(v[i], path + "[" + std::to_string(i) + "]");
+            if (!found.empty()) return found;
+        }
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            auto found = first_non_finite(it.value(), path.empty() ? it.key() : path + "." + it.key());
+            if (!found.empty()) return found;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+Result<PropellantDocument> parse_propellant_document(std::string_view bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed) return fail("This is not a Brennock propellant file: it is not JSON (" + parsed.error() + ").");
+    const Json& root = *parsed;
+    if (!root.is_object()) return fail(not_propellant_file);
+    auto format = root.find("format");
+    if (format == root.end() || !format->is_string() || format->get_ref<const std::string&>() != propellant_format_tag)
+        return fail(not_propellant_file);
+
+    // Only a plain whole number states a version: 3, not 3.0, -1 or "3".
+    auto version = root.find("version");
+    if (version == root.end() || !version->is_number_unsigned())
+        return fail("This propellant file does not state its version.");
+    const uint64_t stated = version->get<uint64_t>();
+    if (stated > propellant_format_version) {
+        std::string writer;
+        auto generator = root.find("generator");
+        if (generator != root.end() && generator->is_string() && !is_blank(generator->get_ref<const std::string&>()))
+            writer = " (" + generator->get<std::string>() + ")";
+        return fail("This propellant file is version " + std::to_string(stated) + writer +
+                    ", a newer version than this Ketterly reads (up to " + std::to_string(propellant_format_version) +
+                    "). Update Ketterly to open it.");
+    }
+
+    // Every older version is read by the same rules.
+    auto file = read_record(propellant_file_shape(), root);
+    if (!file) return fail("This propellant file could not be read: " + file.error() + ".");
+
+    PropellantDocument doc;
+    doc.propellant = std::move(file->propellant);
+    doc.generator = std::move(file->generator);
+    doc.eb_schema = std::move(file->eb_schema);
+    if (doc.propellant.source.empty()) doc.propellant.source = doc.generator;
+
+    if (auto problem = validate_propellant(doc.propellant)) return fail(*problem);
+
+    if (!doc.eb_schema.empty() && doc.eb_schema != erosive_schema_previous && doc.eb_schema != erosive_schema_current)
+        doc.warning = "Its erosive-burning data follows " + doc.eb_schema + ", which is newer than this Ketterly knows (" +
+                      std::string(erosive_schema_current) +
+                      "). The propellant reads; update Ketterly before trusting its erosive inputs.";
+    return doc;
+}
+
+Result<Propellant> parse_propellant(std::string_view bytes) {
+    auto doc = parse_propellant_document(bytes);
+    if (!doc) return std::move(doc).take_error();
+    return std::move(doc->propellant);
+}
+
+std::optional<PropellantHeader> read_propellant_header(std::string_view bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed) return std::nullopt;
+    PropellantHeader header;
+    const Json& root = *parsed;
+    if (!root.is_object()) return header;
+    if (auto g = root.find("generator"); g != root.end() && g->is_string()) header.generator = g->get<std::string>();
+    auto record = root.find("propellant");
+    if (record == root.end() || !record->is_object()) return header;
+    auto non_blank_text = [&](const char* key) -> std::optional<std::string> {
+        auto m = record->find(key);
+        if (m == record->end() || !m->is_string() || is_blank(m->get_ref<const std::string&>())) return std::nullopt;
+        return m->get<std::string>();
+    };
+    header.id = non_blank_text("id");
+    header.name = non_blank_text("name");
+    // A revision too large for the full reader is left out rather than cut down.
+    if (auto r = record->find("revision"); r != record->end() && r->is_number_unsigned() &&
+                                           r->get<uint64_t>() <= std::numeric_limits<uint32_t>::max())
+        header.revision = static_cast<uint32_t>(r->get<uint64_t>());
+    return header;
+}
+
+uint32_t propellant_document_version(const Propellant& p) {
+    bool measured_flux = false;
+    for (const auto& t : p.tests) measured_flux = measured_flux || t.mass_flux.has_value();
+    if (p.composition || p.provenance || measured_flux) return 3;
+    if (p.gas || p.id || p.revision) return 2;
+    return 1;
+}
+
+std::string_view propellant_document_schema(const Propellant& p) {
+    return (!p.properties.empty() || !p.erosive_sets.empty()) ? erosive_schema_current : std::string_view{};
+}
+
+Result<std::string> write_propellant_document(const Propellant& propellant, std::string_view generator) {
+    OrderedJson record = propellant_to_json(propellant);
+    // NaN and the infinities would be written as null, which no reader accepts
+    // back: refuse before anything is written rather than leave a dead file.
+    if (auto where = first_non_finite(record, ""); !where.empty())
+        return fail("This propellant cannot be saved: its value at `" + where +
+                    "` is not a finite number, and a propellant file written with it could not be opened again. "
+                    "Nothing was written; correct the value and save again.");
+    OrderedJson doc = OrderedJson::object();
+    doc["format"] = std::string(propellant_format_tag);
+    doc["version"] = propellant_document_version(propellant);
+    doc["generator"] = std::string(generator);
+    if (auto schema = propellant_document_schema(propellant); !schema.empty()) doc["eb_schema"] = std::string(schema);
+    doc["propellant"] = std::move(record);
+    return to_pretty(doc);
+}
+
+}  // namespace ketterly
