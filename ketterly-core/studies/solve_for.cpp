@@ -1,0 +1,25 @@
+#include "studies/solve_for.hpp"
+
+#include "json/record_reader.hpp"
+
+namespace ketterly {
+namespace {
+
+const RecordShape<SolveFor>& solve_for_shape() {
+    static const RecordShape<SolveFor> shape{
+        "SolveFor",
+        {
+            required("variable", &SolveFor::variable, read_usize),
+            required("target", &SolveFor::target, read_usize),
+        },
+    };
+    return shape;
+}
+
+}  // namespace
+
+Result<std::optional<SolveFor>> read_solve_for_arg(const Json& v) {
+    return optional_of(record_of(solve_for_shape()))(v);
+}
+
+}  // namespace ketterly
