@@ -1,6 +1,9 @@
 #include "research/research_result.hpp"
 
+#include <cmath>
+
 #include "json/record_reader.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 namespace {
@@ -85,6 +88,31 @@ Result<ResearchResult> read_research_result_value(const Json& v) { return read_r
 
 Result<std::vector<ResearchResult>> read_research_list(const Json& v) {
     return list_of(read_research_result_value)(v);
+}
+
+Status validate_research_result(const ResearchResult& r) {
+    if (is_blank(r.label)) return fail("The result has no label.");
+    for (const auto* curve : {&r.thrust, &r.pressure})
+        for (const auto& p : *curve)
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+                return fail("The result's thrust or pressure has a value that is not a number.");
+    if (!r.along_core) return {};
+    auto all_finite = [](const std::vector<double>& xs) {
+        for (double x : xs)
+            if (!std::isfinite(x)) return false;
+        return true;
+    };
+    size_t n = 0;
+    for (const auto& f : r.along_core->frames) {
+        ++n;
+        const size_t positions = f.z.size();
+        if (positions == 0 || f.values.size() != positions || (f.low && f.low->size() != positions) ||
+            (f.high && f.high->size() != positions))
+            return fail("Along-the-core frame " + std::to_string(n) + " needs as many values as positions.");
+        if (!std::isfinite(f.t) || !all_finite(f.z) || !all_finite(f.values))
+            return fail("Along-the-core frame " + std::to_string(n) + " has a value that is not a number.");
+    }
+    return {};
 }
 
 OrderedJson write_research_result(const ResearchResult& r) {

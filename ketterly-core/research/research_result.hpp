@@ -63,6 +63,12 @@ Result<std::vector<ResearchResult>> read_research_list(const Json& v);
 
 const char* result_kind_text(ResultKind kind);
 
+// The content tests a result from a research result file must pass before it
+// is accepted (a result kept in a design is not judged): a label that is not
+// blank, finite curve numbers, and along-core frames whose lists match their
+// positions and hold finite numbers. Gives the first failure's sentence.
+Status validate_research_result(const ResearchResult& result);
+
 // Writers: all fourteen members in declaration order; `model`, `validation`,
 // `along_core` and the propellant's `id` and `revision` written as null when
 // absent. Non-finite numbers stay floats here and print as null.

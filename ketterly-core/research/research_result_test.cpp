@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -292,6 +294,52 @@ TEST(ResearchResultWriter, WrittenResultsReadBackEqual) {
     auto extra = read(R"({"label":"a","kind":"modeled","producer_note":"x"})");
     ASSERT_TRUE(extra);
     EXPECT_EQ(to_compact(write_research_result(*extra)).find("producer_note"), std::string::npos);
+}
+
+TEST(ResearchResultContent, FirstFailingTestIsReported) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* name; std::function<void(ResearchResult&)> edit; const char* error; };
+    const Case cases[] = {
+        {"spaces-only label", [](ResearchResult& r) { r.label = " \t\u3000"; }, "The result has no label."},
+        {"blank label wins", [&](ResearchResult& r) { r.label = ""; r.thrust[0][1] = nan; }, "The result has no label."},
+        {"thrust value", [&](ResearchResult& r) { r.thrust[1][1] = inf; },
+         "The result's thrust or pressure has a value that is not a number."},
+        {"pressure time", [&](ResearchResult& r) { r.pressure[0][0] = nan; },
+         "The result's thrust or pressure has a value that is not a number."},
+        {"empty positions", [](ResearchResult& r) { r.along_core->frames[0].z.clear(); r.along_core->frames[0].values.clear(); },
+         "Along-the-core frame 1 needs as many values as positions."},
+        {"short low", [](ResearchResult& r) { r.along_core->frames[1].low->pop_back(); },
+         "Along-the-core frame 2 needs as many values as positions."},
+        {"long high", [](ResearchResult& r) { r.along_core->frames[1].high->push_back(2.0); },
+         "Along-the-core frame 2 needs as many values as positions."},
+        // Counts are tested before numbers within a frame.
+        {"counts first", [&](ResearchResult& r) { r.along_core->frames[0].t = nan; r.along_core->frames[0].values.pop_back(); },
+         "Along-the-core frame 1 needs as many values as positions."},
+        {"frame time", [&](ResearchResult& r) { r.along_core->frames[1].t = inf; },
+         "Along-the-core frame 2 has a value that is not a number."},
+        {"frame value", [&](ResearchResult& r) { r.along_core->frames[0].values[1] = nan; },
+         "Along-the-core frame 1 has a value that is not a number."},
+    };
+    for (const auto& c : cases) {
+        ResearchResult r = full_result();
+        c.edit(r);
+        auto st = validate_research_result(r);
+        ASSERT_FALSE(st) << c.name;
+        EXPECT_EQ(st.error(), c.error) << c.name;
+    }
+
+    // What passes: a label with spaces around a letter, frames without bounds,
+    // bounds that are not finite, no along-core block, an along-core block
+    // without frames.
+    ResearchResult r = full_result();
+    r.label = " a ";
+    r.along_core->frames[1].low->at(0) = nan;
+    EXPECT_TRUE(validate_research_result(r));
+    r.along_core->frames.clear();
+    EXPECT_TRUE(validate_research_result(r));
+    r.along_core.reset();
+    EXPECT_TRUE(validate_research_result(r));
 }
 
 }  // namespace
