@@ -56,6 +56,15 @@ Error invalid_length(size_t number, std::string_view expected) {
     return fail("invalid length " + std::to_string(number) + ", expected " + std::string(expected));
 }
 
+Error unknown_variant(std::string_view text, const std::vector<std::string_view>& accepted) {
+    std::string out = "unknown variant `" + std::string(text) + "`, expected one of ";
+    for (size_t i = 0; i < accepted.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += "`" + std::string(accepted[i]) + "`";
+    }
+    return fail(std::move(out));
+}
+
 std::string struct_with_elements(std::string_view name, size_t n) {
     return "struct " + std::string(name) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
@@ -67,8 +76,14 @@ Result<double> read_f64(const Json& v) {
     return invalid_type(v, "f64");
 }
 
+// A JSON value built in memory may hold a non-negative integer as signed;
+// it reads as the parsed unsigned integer would.
+static bool holds_non_negative_integer(const Json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+}
+
 Result<uint32_t> read_u32(const Json& v) {
-    if (v.is_number_unsigned()) {
+    if (holds_non_negative_integer(v)) {
         auto x = v.get<uint64_t>();
         if (x > 4294967295ull) return invalid_value("integer `" + std::to_string(x) + "`", "u32");
         return static_cast<uint32_t>(x);
@@ -78,7 +93,7 @@ Result<uint32_t> read_u32(const Json& v) {
 }
 
 Result<uint64_t> read_usize(const Json& v) {
-    if (v.is_number_unsigned()) return v.get<uint64_t>();
+    if (holds_non_negative_integer(v)) return v.get<uint64_t>();
     if (v.is_number_integer()) return invalid_value("integer `" + std::to_string(v.get<int64_t>()) + "`", "usize");
     return invalid_type(v, "usize");
 }

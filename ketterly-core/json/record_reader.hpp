@@ -116,6 +116,36 @@ Result<E> read_named_choice(const Json& v, const std::vector<std::pair<std::stri
     return invalid_type(v, "string or map");
 }
 
+// "unknown variant `{text}`, expected one of `a`, `b`, ..."
+Error unknown_variant(std::string_view text, const std::vector<std::string_view>& accepted);
+
+// A choice among fixed texts without a catch-all: the value whose text equals
+// `text` byte for byte, or the unknown-variant refusal listing every text.
+template <class E>
+Result<E> variant_from_text(std::string_view text, const std::vector<std::pair<std::string_view, E>>& names) {
+    for (const auto& [name, value] : names)
+        if (name == text) return value;
+    std::vector<std::string_view> accepted;
+    for (const auto& entry : names) accepted.push_back(entry.first);
+    return unknown_variant(text, accepted);
+}
+
+// The same choice given as a text, or as an object with exactly one member
+// whose key is the text (looked up first) and whose value is null.
+template <class E>
+Result<E> read_variant(const Json& v, const std::vector<std::pair<std::string_view, E>>& names) {
+    if (v.is_string()) return variant_from_text(v.get_ref<const std::string&>(), names);
+    if (v.is_object()) {
+        if (v.size() != 1) return invalid_value("map", "map with a single key");
+        auto it = v.begin();
+        auto chosen = variant_from_text(it.key(), names);
+        if (!chosen) return chosen;
+        if (!it.value().is_null()) return invalid_type(it.value(), "unit");
+        return chosen;
+    }
+    return invalid_type(v, "string or map");
+}
+
 // ---- records ---------------------------------------------------------------
 
 enum class Presence { required, optional, defaulted };

@@ -1,0 +1,88 @@
+#include "design/design_file.hpp"
+
+#include <cmath>
+
+#include "design/motor_json.hpp"
+#include "design/saved_json.hpp"
+#include "json/parse.hpp"
+#include "json/record_reader.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+Result<std::string> read_format(const Json& v) { return read_text(v); }
+
+// A summary figure that is not finite cannot be written as a number; the
+// optional ones become absent, and the total impulse its reading default.
+Saved finite_summary(Saved s) {
+    auto clean = [](std::optional<double>& x) {
+        if (x && !std::isfinite(*x)) x.reset();
+    };
+    if (!std::isfinite(s.total_impulse)) s.total_impulse = 0.0;
+    clean(s.burn_time);
+    clean(s.avg_thrust);
+    clean(s.peak_pressure);
+    clean(s.peak_flux);
+    clean(s.throat_d);
+    return s;
+}
+
+}  // namespace
+
+Result<Json> parse_design_text(std::string_view text) {
+    while (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    return parse_json(text);
+}
+
+Result<std::string> write_design_file(const Motor& motor, const std::optional<Saved>& summary) {
+    OrderedJson motor_json = write_motor(motor);
+    if (!all_numbers_finite(motor_json))
+        return fail(
+            "This design holds a number that is not finite (not a number or infinite), so it cannot be saved: "
+            "correct the figure in the design and save again.");
+    OrderedJson doc = OrderedJson::object();
+    doc["format"] = design_file_format;
+    doc["version"] = design_file_version;
+    doc["generator"] = design_file_generator;
+    doc["motor"] = std::move(motor_json);
+    doc["summary"] = summary ? write_saved(finite_summary(*summary)) : OrderedJson(nullptr);
+    return to_pretty(doc, "  ", 0);
+}
+
+Result<DesignFile> read_design_file_value(const Json& value) {
+    static const RecordShape<DesignFile> shape{
+        "DesignFile",
+        {
+            required("format", &DesignFile::format, read_format),
+            required("version", &DesignFile::version, read_u32),
+            required("generator", &DesignFile::generator, read_text),
+            required("motor", &DesignFile::motor, read_motor),
+            optional("summary", &DesignFile::summary, read_saved),
+        }};
+    return read_record(shape, value);
+}
+
+Result<DesignFile> read_design_file(std::string_view text) {
+    auto parsed = parse_design_text(text);
+    if (!parsed)
+        return fail("This is not a Ketterly design file: it is not valid JSON (" + parsed.error() + ").");
+    const Json& doc = *parsed;
+    const auto format = doc.is_object() ? doc.find("format") : doc.end();
+    if (!doc.is_object() || format == doc.end() || !format->is_string() ||
+        format->get_ref<const std::string&>() != design_file_format)
+        return fail("This is not a Ketterly design file.");
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_unsigned())
+        return fail("This design file has no format version, so Ketterly cannot tell how to read it.");
+    if (version->get<uint64_t>() > design_file_version)
+        return fail("This design was saved by a newer Ketterly (design format version " +
+                    std::to_string(version->get<uint64_t>()) + "); update Ketterly to open it.");
+    auto file = read_design_file_value(doc);
+    if (!file) return fail("This design file is damaged or was changed by hand: " + file.error() + ".");
+    return file;
+}
+
+}  // namespace ketterly

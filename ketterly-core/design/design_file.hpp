@@ -1,0 +1,47 @@
+#pragma once
+// The design file (.kty): one motor design with the performance summary the
+// user last saw, in a document that names its format and version.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/motor.hpp"
+#include "design/saved.hpp"
+#include "json/json.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+inline constexpr std::string_view design_file_format = "brennock.ketterly.design";
+inline constexpr uint32_t design_file_version = 1;
+inline constexpr std::string_view design_file_generator = "Ketterly 0.34.0";
+
+struct DesignFile {
+    std::string format;
+    uint32_t version = design_file_version;
+    std::string generator;
+    Motor motor;
+    std::optional<Saved> summary;
+};
+
+// The document text: indented by two spaces, no final line break. Refuses a
+// design holding a number that is not finite (it would be written as null
+// and the file could not be opened again); nothing is written then. A summary
+// figure that is not finite is written as absent.
+Result<std::string> write_design_file(const Motor& motor, const std::optional<Saved>& summary);
+
+// Reads a whole file's text: byte-order marks at the start are skipped, then
+// the format, version and record are checked in turn; each refusal is a
+// sentence for the user.
+Result<DesignFile> read_design_file(std::string_view text);
+
+// The record from a parsed document whose format and version were checked;
+// refusals are the reading rules' own texts.
+Result<DesignFile> read_design_file_value(const Json& value);
+
+// The JSON value of a design file's text, parsed as read_design_file parses it
+// (leading byte-order marks skipped); the refusal is the parser's description.
+Result<Json> parse_design_text(std::string_view text);
+
+}  // namespace ketterly

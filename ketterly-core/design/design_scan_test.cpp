@@ -1,0 +1,85 @@
+#include "design/design_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "design/design_file.hpp"
+#include "design/testdata/design_fixtures.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesignScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("ketterly_scan_" + std::to_string(::getpid()) + "_" + std::string(info->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << text;
+    }
+    std::string design(const std::string& id, const std::string& name) {
+        auto m = testing::load_design_fixture("bates_two_grain");
+        EXPECT_TRUE(m.ok());
+        m->id = id;
+        m->name = name;
+        auto text = write_design_file(*m, std::nullopt);
+        EXPECT_TRUE(text.ok());
+        return *text;
+    }
+    // Every name returned for `id` until the scan says nothing more.
+    std::multiset<std::string> scan(const std::string& id) {
+        std::multiset<std::string> names;
+        fs::directory_iterator listing(dir_);
+        while (auto m = find_design_by_id(listing, id)) names.insert(m->name);
+        EXPECT_FALSE(find_design_by_id(listing, id).has_value());  // exhausted stays exhausted
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+const std::string kId = "ktd_0123456789abcdef01234567";
+
+TEST_F(DesignScan, FindsEveryCopyByExtensionAndExactId) {
+    write("a.kty", design(kId, "a"));
+    write("B.KTY", design(kId, "B"));
+    write("c.kty.bak", design(kId, "c"));
+    write(".kty", design(kId, "dot"));
+    write("other.kty", design("ktd_0123456789ABCDEF01234567", "upper"));
+    write("noid.kty", design("", "noid"));
+    write("broken.kty", "{not json");
+    write("nomotor.kty", R"({"format":"brennock.ketterly.design","version":1})");
+    write("badmotor.kty", R"({"motor":{"id":")" + kId + R"("}})");
+    fs::create_directory(dir_ / "folder.kty");
+    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"B", "a"}));
+}
+
+TEST_F(DesignScan, ReadsLenientlyAndAsTheDesignFileReaderParses) {
+    // A newer version or another format tag does not hide the motor.
+    std::string newer = design(kId, "newer");
+    newer.replace(newer.find("\"version\": 1"), 12, "\"version\": 7");
+    write("newer.kty", newer);
+    // A leading byte-order mark: the design-file reader opens it, so the scan finds it.
+    write("bom.kty", "\xEF\xBB\xBF" + design(kId, "bom"));
+    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"bom", "newer"}));
+}
+
+TEST_F(DesignScan, EmptyFolderGivesNothing) {
+    write("notes.txt", "x");
+    EXPECT_TRUE(scan(kId).empty());
+}
+
+}  // namespace
+}  // namespace ketterly
