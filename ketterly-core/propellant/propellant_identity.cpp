@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "json/record_reader.hpp"
+#include "propellant/propellant_argument.hpp"
 #include "propellant/propellant_json.hpp"
 
 namespace ketterly {
@@ -100,6 +101,12 @@ Propellant mark_propellant_edited(Propellant p) {
         if (!law_matches_tab(law, p.tabs.front())) align_law_with_tab(law, p.tabs.front());
     }
     return p;
+}
+
+Result<std::string> propellant_edited(const Json& args) {
+    auto propellant = propellant_command_arg("propellant_edited", args);
+    if (!propellant) return std::move(propellant).take_error();
+    return write_propellant_json(mark_propellant_edited(std::move(*propellant)));
 }
 
 }  // namespace ketterly

@@ -50,4 +50,9 @@ bool law_matches_tab(const BurnRateLaw& law, const BurnTab& tab);
 // in line with the first burn-rate range when it no longer gives it.
 Propellant mark_propellant_edited(Propellant propellant);
 
+// The `propellant_edited` command: reads the argument `propellant` from the
+// call's argument object and answers with the edited record as compact JSON
+// text, or the error text.
+Result<std::string> propellant_edited(const Json& args);
+
 }  // namespace ketterly

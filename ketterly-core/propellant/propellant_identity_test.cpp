@@ -199,5 +199,28 @@ TEST(MarkPropellantEdited, NoLawsOrNoRangesChangeNothingButIdentity) {
     EXPECT_EQ(mark_propellant_edited(p).burn_rate_laws, p.burn_rate_laws);
 }
 
+TEST(PropellantEditedCommand, AnswersTheEditedRecordAsCompactText) {
+    const auto args = parse_json(R"({"propellant":{"name":"X","density":900,"tabs":[[5e-5,0.3]],"gamma":1.2,
+        "molar_mass":25,"chamber_t":800,"id":"bkp_0123456789abcdef01234567","revision":7,"zeta":[1]}})");
+    auto answer = propellant_edited(*args);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer,
+              R"({"name":"X","density":900.0,"tabs":[{"a":0.00005,"n":0.3,"min_pressure":0.0,"max_pressure":1000000000.0}],)"
+              R"("gamma":1.2,"molar_mass":25.0,"chamber_t":800.0,"cstar":null,"cstar_efficiency":1.0,"tests":[],)"
+              R"("notes":"","source":"",)"
+              R"("edited_from":{"id":"bkp_0123456789abcdef01234567","name":"X","revision":7},"zeta":[1]})");
+}
+
+TEST(PropellantEditedCommand, MissingOrUnreadableArgumentIsTheAnswer) {
+    auto missing = propellant_edited(*parse_json("{}"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(),
+              "invalid args `propellant` for command `propellant_edited`: command propellant_edited missing required "
+              "key propellant");
+    auto bad = propellant_edited(*parse_json(R"({"propellant":{"name":"X"}})"));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "invalid args `propellant` for command `propellant_edited`: missing field `density`");
+}
+
 }  // namespace
 }  // namespace ketterly
