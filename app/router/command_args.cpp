@@ -2,18 +2,13 @@
 
 #include <cassert>
 
+#include "design/motor_json.hpp"
 #include "json/record_reader.hpp"
 #include "propellant/propellant_json.hpp"
 
 namespace ketterly {
 
 namespace {
-
-// The design argument reader. The motor record reader lands with the design
-// file module; until then a design argument cannot be read.
-Result<Motor> read_design_value(const Json&) {
-    return fail("Reading motor designs is not available in this version of Ketterly yet.");
-}
 
 Result<std::map<std::string, double>> read_overrides(const Json& v) { return map_of(read_f64)(v); }
 
@@ -38,7 +33,7 @@ bool allows_no_value(ArgKind kind) {
 
 Result<ArgValue> read_value(ArgKind kind, const Json& v) {
     switch (kind) {
-        case ArgKind::design: return as_arg(read_design_value(v));
+        case ArgKind::design: return as_arg(read_motor(v));
         case ArgKind::propellant: return as_arg(read_propellant_value(v));
         case ArgKind::text:
         case ArgKind::text_or_null: return as_arg(read_text(v));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/library_commands.hpp"
 #include "router/router_queries.hpp"
 #include "router/shell_commands.hpp"
 
@@ -37,9 +38,9 @@ std::vector<CommandEntry> build_table() {
         {"check_update", async, {}, nullptr, false, true},
         {"compare_models", async, {motor, run}},
         {"cross_section", async, {motor, {"grain", K::integer}, {"z", K::number}, {"n", K::integer}}},
-        {"design_for_link", async, {{"id", K::text}}},
-        {"designs_list", async, {}},
-        {"designs_remove", async, {{"file", K::text}}},
+        {"design_for_link", async, {{"id", K::text}}, design_for_link_command},
+        {"designs_list", async, {}, designs_list_command},
+        {"designs_remove", async, {{"file", K::text}}, designs_remove_command},
         {"erosive_fields", sync, {}},
         {"erosive_inputs", sync, {propellant, {"method", K::text}, run}},
         {"erosive_inputs_all", sync, {propellant, run}},
@@ -66,7 +67,7 @@ std::vector<CommandEntry> build_table() {
         {"method_registry_path", sync, {}},
         {"ombrant_presence", sync, {}},
         {"ombrant_replies", sync, {}},
-        {"open_design", async, {{"path", K::text_or_null}}},
+        {"open_design", async, {{"path", K::text_or_null}}, open_design_command},
         {"open_flight_folder", sync, {}, open_flight_folder_command},
         {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
         {"open_propellant", async, {}},
@@ -96,7 +97,8 @@ std::vector<CommandEntry> build_table() {
         {"research_models", sync, {}},
         {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}}},
         {"save_design", async,
-         {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}}},
+         {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}},
+         save_design_command},
         {"save_prediction", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
         {"save_propellant", async, {propellant}},
         {"save_test_plans", async, {propellant, request, {"campaign", K::text}}},

@@ -16,6 +16,9 @@ struct CommandCall {
     const Args& args;
     const CommandPayload& payload;
     const AppHandle& app;
+    // AppState::unsaved_reports() when the router received the request: the
+    // page's design as sent is what a save makes clean.
+    std::uint64_t unsaved_reports_at_dispatch = 0;
 };
 
 using CommandHandler = CommandAnswer (*)(const CommandCall&);

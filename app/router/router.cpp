@@ -23,6 +23,24 @@ Json sync_error_from_text(std::string_view message) { return Json(std::string(me
 
 std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
+void AppState::set_unsaved(bool dirty) {
+    std::lock_guard lock(unsaved_mutex_);
+    ++unsaved_reports_;
+    unsaved_changes.store(dirty);
+}
+
+std::uint64_t AppState::unsaved_reports() const {
+    std::lock_guard lock(unsaved_mutex_);
+    return unsaved_reports_;
+}
+
+bool AppState::clear_unsaved_since(std::uint64_t reports) {
+    std::lock_guard lock(unsaved_mutex_);
+    if (unsaved_reports_ != reports) return false;
+    unsaved_changes.store(false);
+    return true;
+}
+
 void AppState::store_link(std::string design_id) {
     std::lock_guard lock(link_mutex_);
     pending_link_ = std::move(design_id);
@@ -103,7 +121,8 @@ struct Router::Impl {
     }
 
     // The task of an asynchronous command, on a runtime thread.
-    void run_task(const CommandEntry& entry, std::shared_ptr<CommandRequest> request, AnswerSink answer) {
+    void run_task(const CommandEntry& entry, std::shared_ptr<CommandRequest> request, std::uint64_t reports,
+                  AnswerSink answer) {
         auto args = read_command_args(entry.name, entry.args, request->payload);
         if (!args) {
             finish(answer, CommandAnswer::error(args.error()));
@@ -125,8 +144,8 @@ struct Router::Impl {
         }
 
         auto shared_args = std::make_shared<Args>(std::move(*args));
-        asio::post(blocking, [this, &entry, request, shared_args, answer = std::move(answer)]() {
-            CommandCall call{entry.name, *shared_args, request->payload, app};
+        asio::post(blocking, [this, &entry, request, reports, shared_args, answer = std::move(answer)]() {
+            CommandCall call{entry.name, *shared_args, request->payload, app, reports};
             finish(answer, run_handler(entry, call));
         });
     }
@@ -150,16 +169,19 @@ bool Router::dispatch_command(CommandRequest request, AnswerSink answer) {
             answer(CommandAnswer::error(args.error()));
             return true;
         }
-        CommandCall call{entry->name, *args, request.payload, impl_->app};
+        CommandCall call{entry->name, *args, request.payload, impl_->app,
+                         impl_->app.state ? impl_->app.state->unsaved_reports() : 0};
         answer(run_handler(*entry, call));
         return true;
     }
 
     impl_->task_started();
+    const std::uint64_t reports = impl_->app.state ? impl_->app.state->unsaved_reports() : 0;
     auto shared_request = std::make_shared<CommandRequest>(std::move(request));
-    asio::post(impl_->runtime, [impl = impl_.get(), entry, shared_request, answer = std::move(answer)]() mutable {
-        impl->run_task(*entry, shared_request, std::move(answer));
-    });
+    asio::post(impl_->runtime,
+               [impl = impl_.get(), entry, shared_request, reports, answer = std::move(answer)]() mutable {
+                   impl->run_task(*entry, shared_request, reports, std::move(answer));
+               });
     return true;
 }
 

@@ -96,13 +96,25 @@ public:
     std::atomic<bool> study_cancel{false};
     // Set by set_dirty; cleared by quit_app and by a successful save. While it
     // is set, a close request is held back and "close-requested" sent.
+    // Writers go through set_unsaved / clear_unsaved_since; readers load it.
     std::atomic<bool> unsaved_changes{false};
+
+    // set_dirty: stores the flag and counts the report.
+    void set_unsaved(bool dirty);
+    // The count of set_dirty reports so far.
+    std::uint64_t unsaved_reports() const;
+    // A save's clearing of the flag: only when no set_dirty came since
+    // `reports` was read, so that edits made while a save ran stay unsaved.
+    // True when the flag was cleared.
+    bool clear_unsaved_since(std::uint64_t reports);
 
     // The pending deep link: one design id, a newer one replacing it.
     void store_link(std::string design_id);
     std::optional<std::string> take_link();
 
 private:
+    mutable std::mutex unsaved_mutex_;
+    std::uint64_t unsaved_reports_ = 0;
     std::mutex link_mutex_;
     std::optional<std::string> pending_link_;
 };

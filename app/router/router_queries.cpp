@@ -1,6 +1,10 @@
 #include "router/router_queries.hpp"
 
+#include <algorithm>
+
+#include "files/read_file.hpp"
 #include "library/templates.hpp"
+#include "platform/presence.hpp"
 
 namespace ketterly {
 
@@ -8,7 +12,17 @@ CommandAnswer templates_query(const CommandCall&) { return CommandAnswer::value(
 
 CommandAnswer app_version_query(const CommandCall&) { return CommandAnswer::value(std::string(kAppVersion)); }
 
-CommandAnswer skarrow_accepts_query(const CommandCall&) { return CommandAnswer::value(false); }
+CommandAnswer skarrow_accepts_query(const CommandCall& call) {
+    auto apps = platform::apps_folder(call.app);
+    if (!apps) return CommandAnswer::value(false);
+    auto bytes = read_whole_file(*apps / "Skarrow.json");
+    if (!bytes) return CommandAnswer::value(false);
+    auto record = platform::parse_presence(*bytes);
+    if (!record) return CommandAnswer::value(false);
+    const auto& accepts = record->accepts;
+    bool found = std::find(accepts.begin(), accepts.end(), "brennock.flight-motor/1") != accepts.end();
+    return CommandAnswer::value(found);
+}
 
 OrderedJson placeholder_hardware_profile() {
     OrderedJson p = OrderedJson::object();

@@ -6,7 +6,7 @@
 namespace ketterly {
 
 CommandAnswer set_dirty_command(const CommandCall& call) {
-    if (call.app.state) call.app.state->unsaved_changes.store(call.args.boolean("dirty"));
+    if (call.app.state) call.app.state->set_unsaved(call.args.boolean("dirty"));
     return CommandAnswer::value(nullptr);
 }
 

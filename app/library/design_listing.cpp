@@ -1,0 +1,232 @@
+#include "library/design_listing.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "case_link/case_ref_json.hpp"
+#include "design/design_file.hpp"
+#include "files/atomic_write.hpp"
+#include "files/file_names.hpp"
+#include "files/read_file.hpp"
+#include "json/write.hpp"
+#include "library/name_order.hpp"
+#include "router/router.hpp"
+#include "support/text.hpp"
+#include "support/utc_time.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ticks of 100 ns between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+
+OrderedJson optional_json(const std::optional<double>& v) { return v ? OrderedJson(*v) : OrderedJson(nullptr); }
+
+template <class T>
+OrderedJson or_null(const std::optional<T>& v) {
+    return v ? OrderedJson(*v) : OrderedJson(nullptr);
+}
+
+}  // namespace
+
+std::int64_t unix_seconds(fs::file_time_type time) {
+    auto sys = std::chrono::file_clock::to_sys(time);
+    auto secs = std::chrono::floor<std::chrono::seconds>(sys.time_since_epoch()).count();
+    return secs < 0 ? 0 : secs;
+}
+
+std::string modified_utc_text(std::int64_t ticks_since_1601) {
+    std::int64_t since_1970 = ticks_since_1601 - kTicksTo1970;
+    std::uint64_t seconds = since_1970 < 0 ? 0 : static_cast<std::uint64_t>(since_1970 / 10000000);
+    return utc_text_from_unix_seconds(seconds) + "Z";
+}
+
+OrderedJson core_profile(const std::vector<Grain>& grains) {
+    OrderedJson points = OrderedJson::array();
+    double grain_start = 0.0;
+    for (const auto& g : grains) {
+        double z = grain_start;
+        for (const auto& s : g.sections) {
+            const bool solid = s.kind == CoreShape::solid;
+            const double start_d = solid ? 0.0 : s.start.core_d;
+            const double end_d = solid ? 0.0 : (s.end ? s.end->core_d : s.start.core_d);
+            points.push_back(OrderedJson::array({z, start_d}));
+            z += s.length;
+            points.push_back(OrderedJson::array({z, end_d}));
+        }
+        grain_start += g.length;
+    }
+    return points;
+}
+
+OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const std::optional<Saved>& summary,
+                              const std::string& modified_utc) {
+    OrderedJson e = OrderedJson::object();
+    e["file"] = file;
+    if (motor.id) e["id"] = *motor.id;
+    if (motor.revision) e["revision"] = *motor.revision;
+    e["name"] = motor.name;
+    e["modified_utc"] = modified_utc;
+    OrderedJson propellant = OrderedJson::object();
+    propellant["name"] = motor.propellant.name;
+    if (motor.propellant.id) propellant["id"] = *motor.propellant.id;
+    if (motor.propellant.revision) propellant["revision"] = *motor.propellant.revision;
+    e["propellant"] = std::move(propellant);
+    if (motor.case_ref) e["case"] = write_case_ref(*motor.case_ref);
+    e["designation"] = summary ? summary->designation : std::string();
+    e["total_impulse"] = summary ? summary->total_impulse : 0.0;
+    e["burn_time"] = summary ? optional_json(summary->burn_time) : OrderedJson(nullptr);
+    e["avg_thrust"] = summary ? optional_json(summary->avg_thrust) : OrderedJson(nullptr);
+    const std::optional<double> peak = summary ? summary->peak_pressure : std::nullopt;
+    e["peak_pressure"] = optional_json(peak);
+    e["peak_pressure_gauge"] =
+        peak ? OrderedJson(*peak - motor.limits.ambient_pressure) : OrderedJson(nullptr);
+    e["peak_mass_flux"] = summary ? optional_json(summary->peak_flux) : OrderedJson(nullptr);
+    e["grains"] = motor.grains.size();
+    double od = 0.0, stack = 0.0;
+    for (const auto& g : motor.grains) {
+        od = std::max(od, g.od);
+        stack += g.length;
+    }
+    e["grain_od"] = od;
+    e["stack_length"] = stack;
+    e["throat_d"] = summary && summary->throat_d ? *summary->throat_d : motor.nozzle.throat_d;
+    e["exit_d"] = motor.nozzle.exit_d;
+    e["core_profile"] = core_profile(motor.grains);
+    return e;
+}
+
+DesignListing scan_design_library(const fs::path& folder) {
+    DesignListing listing;
+    listing.folder = folder;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return listing;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::directory_entry& entry = *it;
+        const std::string file = entry.path().filename().string();
+        if (!has_extension(file, "kty")) continue;
+
+        auto bytes = read_whole_file(entry.path());
+        if (!bytes) {
+            listing.unreadable.push_back({file, "The file could not be opened (" + bytes.error() + ")."});
+            continue;
+        }
+        auto design = read_design_file(*bytes);
+        if (!design) {
+            listing.unreadable.push_back({file, design.error()});
+            continue;
+        }
+        const Motor& motor = design->motor;
+        const std::optional<Saved>& summary = design->summary;
+
+        std::error_code time_ec;
+        auto written = entry.last_write_time(time_ec);
+        const std::int64_t modified = time_ec ? 0 : unix_seconds(written);
+        const auto since_1970 = time_ec ? std::chrono::nanoseconds(0)
+                                        : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::file_clock::to_sys(written).time_since_epoch());
+        const std::int64_t ticks = kTicksTo1970 + since_1970.count() / 100;
+        listing.index_entries.emplace_back(file, motor_index_entry(file, motor, summary, modified_utc_text(ticks)));
+
+        DesignEntry d;
+        d.file = file;
+        d.path = entry.path().string();
+        d.name = is_blank(motor.name) ? std::string(file_stem(file)) : motor.name;
+        d.propellant = motor.propellant.name;
+        d.grains = motor.grains.size();
+        for (const auto& g : motor.grains) {
+            d.od = std::max(d.od, g.od);
+            d.length += g.length;
+        }
+        d.designation = summary ? summary->designation : std::string();
+        d.total_impulse = summary ? summary->total_impulse : 0.0;
+        d.modified = modified;
+        d.id = motor.id;
+        d.revision = motor.revision;
+        d.propellant_id = motor.propellant.id;
+        d.propellant_revision = motor.propellant.revision;
+        listing.entries.push_back(std::move(d));
+    }
+
+    std::stable_sort(listing.entries.begin(), listing.entries.end(),
+                     [](const DesignEntry& a, const DesignEntry& b) { return a.modified > b.modified; });
+    std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
+                     [](const UnreadableDesign& a, const UnreadableDesign& b) {
+                         return case_blind_less(a.file, b.file);
+                     });
+    std::map<std::string, std::vector<std::string>> by_id;
+    for (const auto& e : listing.entries)
+        if (e.id) by_id[*e.id].push_back(e.file);
+    for (auto& [id, files] : by_id)
+        if (files.size() > 1) listing.shared_ids.push_back({id, std::move(files)});
+    return listing;
+}
+
+DesignListing write_motor_index(const fs::path& folder) {
+    DesignListing listing = scan_design_library(folder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return listing;
+
+    auto entries = listing.index_entries;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return case_blind_less(a.first, b.first); });
+    OrderedJson doc = OrderedJson::object();
+    doc["format"] = "brennock.motor-index";
+    doc["version"] = 1;
+    doc["generator"] = std::string(kAppName) + " " + std::string(kAppVersion);
+    doc["written_utc"] = utc_now_text() + "Z";
+    OrderedJson motors = OrderedJson::array();
+    for (auto& [file, entry] : entries) motors.push_back(std::move(entry));
+    doc["motors"] = std::move(motors);
+
+    auto written = write_file_atomic(folder / "index.json", to_pretty(doc) + "\n");
+    if (!written) {
+        listing.index_error =
+            "The shared index of the design library could not be written, so Wendle and Tamsel may list it out "
+            "of date: " +
+            written.error();
+    }
+    return listing;
+}
+
+OrderedJson write_design_listing(const DesignListing& listing) {
+    OrderedJson out = OrderedJson::object();
+    out["folder"] = listing.folder.string();
+    OrderedJson entries = OrderedJson::array();
+    for (const auto& d : listing.entries) {
+        OrderedJson e = OrderedJson::object();
+        e["file"] = d.file;
+        e["path"] = d.path;
+        e["name"] = d.name;
+        e["propellant"] = d.propellant;
+        e["grains"] = d.grains;
+        e["od"] = d.od;
+        e["length"] = d.length;
+        e["designation"] = d.designation;
+        e["total_impulse"] = d.total_impulse;
+        e["modified"] = d.modified;
+        e["id"] = or_null(d.id);
+        e["revision"] = or_null(d.revision);
+        e["propellant_id"] = or_null(d.propellant_id);
+        e["propellant_revision"] = or_null(d.propellant_revision);
+        e["propellant_behind"] = or_null(d.propellant_behind);
+        entries.push_back(std::move(e));
+    }
+    out["entries"] = std::move(entries);
+    OrderedJson unreadable = OrderedJson::array();
+    for (const auto& u : listing.unreadable) unreadable.push_back({{"file", u.file}, {"reason", u.reason}});
+    out["unreadable"] = std::move(unreadable);
+    OrderedJson shared = OrderedJson::array();
+    for (const auto& s : listing.shared_ids) shared.push_back({{"id", s.id}, {"files", s.files}});
+    out["shared_ids"] = std::move(shared);
+    out["index_error"] = or_null(listing.index_error);
+    return out;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,79 @@
+#pragma once
+// The design library: the scan of the Motors folder that the listing, the
+// index, saving, removal and the link lookup share, and the shared index
+// document the case and test programs read.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/motor.hpp"
+#include "design/saved.hpp"
+#include "json/json.hpp"
+
+namespace ketterly {
+
+struct DesignEntry {
+    std::string file;
+    std::string path;
+    std::string name;
+    std::string propellant;
+    std::uint64_t grains = 0;
+    double od = 0.0;
+    double length = 0.0;
+    std::string designation;
+    double total_impulse = 0.0;
+    std::int64_t modified = 0;  // whole seconds since 1970
+    std::optional<std::string> id;
+    std::optional<std::uint32_t> revision;
+    std::optional<std::string> propellant_id;
+    std::optional<std::uint32_t> propellant_revision;
+    std::optional<std::uint32_t> propellant_behind;
+};
+
+struct UnreadableDesign {
+    std::string file;
+    std::string reason;
+};
+
+struct SharedId {
+    std::string id;
+    std::vector<std::string> files;
+};
+
+struct DesignListing {
+    std::filesystem::path folder;
+    std::vector<DesignEntry> entries;         // newest first
+    std::vector<UnreadableDesign> unreadable; // by file name, case-blind
+    std::vector<SharedId> shared_ids;         // by id
+    std::optional<std::string> index_error;
+    // The index entry of each readable file, in the folder's order (not answered).
+    std::vector<std::pair<std::string, OrderedJson>> index_entries;
+};
+
+// Reads every design file directly in `folder`. Never fails: a folder that
+// cannot be listed gives an empty listing.
+DesignListing scan_design_library(const std::filesystem::path& folder);
+
+// Rescans and rewrites <folder>/index.json; the listing carries the warning
+// when the index could not be written. A missing folder gives neither.
+DesignListing write_motor_index(const std::filesystem::path& folder);
+
+// One design's entry of the index.
+OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const std::optional<Saved>& summary,
+                              const std::string& modified_utc);
+
+// YYYY-MM-DDTHH:MM:SSZ of a file time given as 100-ns ticks since 1601.
+std::string modified_utc_text(std::int64_t ticks_since_1601);
+
+// Whole seconds since 1970 of a file time (0 before 1970).
+std::int64_t unix_seconds(std::filesystem::file_time_type time);
+
+// The listing as `designs_list` answers it.
+OrderedJson write_design_listing(const DesignListing& listing);
+
+// The core diameter along the grain stack: two points [z, d] per section.
+OrderedJson core_profile(const std::vector<Grain>& grains);
+
+}  // namespace ketterly

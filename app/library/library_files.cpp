@@ -1,0 +1,91 @@
+#include "library/library_files.hpp"
+
+#include <filesystem>
+
+#include "design/design_file.hpp"
+#include "files/file_names.hpp"
+#include "files/read_file.hpp"
+#include "files/shared_folders.hpp"
+#include "library/design_listing.hpp"
+#include "platform/deep_link.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deletes a file that may be absent; the failure text otherwise.
+std::optional<std::string> remove_if_there(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return ec.message();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> flight_motor_path(const fs::path& shared, const std::string& id) {
+    if (!platform::is_design_id(id)) return std::nullopt;
+    return shared / "Thrust Curves" / "Ketterly" / (id + ".bkmotor");
+}
+
+Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& file) {
+    auto motors = motors_folder(app);
+    if (!motors) return std::move(motors).take_error();
+    auto shared = shared_folder(app);
+    if (!shared) return std::move(shared).take_error();
+
+    if (!is_plain_file_name(file) || !has_extension(file, "kty")) return fail("That is not a design in the library.");
+    const fs::path path = *motors / file;
+
+    std::optional<std::string> id;
+    if (auto bytes = read_whole_file(path)) {
+        if (auto design = read_design_file(*bytes)) id = design->motor.id;
+    }
+
+    std::error_code ec;
+    if (!fs::remove(path, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        return fail("Could not remove it: " + ec.message());
+    }
+
+    std::vector<std::string> notes;
+    if (id) {
+        DesignListing rest = scan_design_library(*motors);
+        bool copy_remains = false;
+        for (const auto& e : rest.entries) copy_remains = copy_remains || e.id == id;
+        if (!copy_remains && platform::is_design_id(*id)) {
+            const fs::path loads = *shared / "CaseLoads" / (*id + ".json");
+            if (auto error = remove_if_there(loads)) notes.push_back("Could not remove " + loads.string() + ": " + *error);
+        }
+        if (!copy_remains) {
+            if (auto flight = flight_motor_path(*shared, *id)) {
+                if (auto error = remove_if_there(*flight))
+                    notes.push_back("The design was removed, but its flight motor for Skarrow could not be (" +
+                                    flight->string() + ": " + *error +
+                                    "). Delete that file by hand, or Skarrow will go on listing the motor.");
+            }
+        }
+    }
+
+    DesignListing listing = write_motor_index(*motors);
+    if (!notes.empty()) {
+        std::string joined = notes[0];
+        for (size_t i = 1; i < notes.size(); ++i) joined += " " + notes[i];
+        return std::optional<std::string>{joined};
+    }
+    return listing.index_error;
+}
+
+Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, const std::string& id) {
+    auto motors = motors_folder(app);
+    if (!motors) return std::move(motors).take_error();
+    if (!platform::is_design_id(id)) return std::optional<std::string>{};
+    DesignListing listing = scan_design_library(*motors);
+    for (const auto& e : listing.entries)
+        if (e.id == id) return std::optional<std::string>{e.path};
+    return std::optional<std::string>{};
+}
+
+}  // namespace ketterly

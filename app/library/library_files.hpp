@@ -1,0 +1,23 @@
+#pragma once
+// Removing a design from the library and finding a library design by id.
+#include <optional>
+#include <string>
+
+#include "router/router.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// Deletes <Motors>/<file> and, when no other library design carries its id,
+// its case loads and its flight motor; rewrites the index. Answers what is
+// left for the user to do, or none.
+Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& file);
+
+// The path of the newest library design carrying `id`, or none.
+Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, const std::string& id);
+
+// <shared>/Thrust Curves/Ketterly/<id>.bkmotor, or none for an id that is not a design id.
+std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared,
+                                                       const std::string& id);
+
+}  // namespace ketterly

@@ -1,0 +1,71 @@
+#include "library/open_design.hpp"
+
+#include <filesystem>
+
+#include "design/design_file.hpp"
+#include "design/motor_json.hpp"
+#include "files/file_names.hpp"
+#include "files/read_file.hpp"
+#include "files/shared_folders.hpp"
+#include "platform/platform.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> ask_open_path(const AppHandle& app) {
+    if (!app.platform) return std::nullopt;
+    platform::OpenDialog dialog;
+    dialog.title = "Open motor design";
+    dialog.filters = {{"Motor designs", {"kty", "ric"}}, {"Ketterly design", {"kty"}}, {"openMotor motor", {"ric"}}};
+    if (auto motors = motors_folder(app)) {
+        std::error_code ec;
+        if (fs::is_directory(*motors, ec)) dialog.folder = *motors;
+    }
+    auto answer = app.platform->ask_open_path(dialog);
+    if (!answer || !*answer) return std::nullopt;
+    return **answer;
+}
+
+Result<Motor> import_openmotor(std::string_view) {
+    return fail("Importing openMotor motors is not available in this version of Ketterly yet.");
+}
+
+}  // namespace
+
+Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std::optional<std::string>& given) {
+    fs::path path;
+    if (given) {
+        path = *given;
+    } else {
+        auto chosen = ask_open_path(app);
+        if (!chosen) return std::optional<OpenedDesign>{};
+        path = *chosen;
+    }
+
+    auto bytes = read_whole_file(path);
+    if (!bytes) return fail("Could not read the file: " + bytes.error());
+
+    const std::string file = path.has_filename() ? path.filename().string() : std::string();
+    if (has_extension(file, "ric")) {
+        auto motor = import_openmotor(*bytes);
+        if (!motor) return std::move(motor).take_error();
+        motor->name = std::string(file_stem(file));
+        return std::optional<OpenedDesign>{OpenedDesign{"", std::move(*motor)}};
+    }
+
+    auto design = read_design_file(*bytes);
+    if (!design) return std::move(design).take_error();
+    return std::optional<OpenedDesign>{OpenedDesign{path.string(), std::move(design->motor)}};
+}
+
+OrderedJson write_opened_design(const OpenedDesign& opened) {
+    OrderedJson out = OrderedJson::object();
+    out["path"] = opened.path;
+    out["motor"] = write_motor(opened.motor);
+    return out;
+}
+
+}  // namespace ketterly
