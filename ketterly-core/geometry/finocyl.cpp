@@ -1,0 +1,40 @@
+#include <cmath>
+#include <limits>
+
+#include "geometry/shape_parts.hpp"
+
+namespace ketterly::shape_parts {
+
+// No fins is drawn as one fin.
+uint32_t finocyl_fins(uint32_t count) { return count == 0 ? 1 : count; }
+
+double finocyl_radius(const SectionShape& s, double theta) {
+    const double a = 2.0 * kPi / finocyl_fins(s.count);
+    double t = std::fmod(theta, a);
+    if (t < 0) t += a;
+    if (t > a / 2.0) t -= a;
+    const double rc = s.core_d / 2.0;
+    if (std::cos(t) <= 0) return rc;
+    const double d_tip = (s.tip_d / 2.0) / std::cos(t);
+    const double st = std::sin(std::fabs(t));
+    const double d_side = st > 1e-15 ? (s.width / 2.0) / st : std::numeric_limits<double>::infinity();
+    // A NaN term gives way to the other.
+    const double m = std::isnan(d_side) || d_tip < d_side ? d_tip : d_side;
+    if (std::isnan(m)) return rc;
+    if (std::isnan(rc)) return m;
+    return std::max(rc, m);
+}
+
+// Midpoint rule in polar form; the step count fixes the accuracy.
+double finocyl_port_area(const SectionShape& s) {
+    constexpr int steps = 8192;
+    const double dt = 2.0 * kPi / steps;
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double r = finocyl_radius(s, (k + 0.5) * dt);
+        sum += r * r;
+    }
+    return 0.5 * dt * sum;
+}
+
+}  // namespace ketterly::shape_parts

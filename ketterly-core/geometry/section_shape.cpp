@@ -1,0 +1,281 @@
+#include "geometry/section_shape.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/shape_parts.hpp"
+
+namespace ketterly {
+
+using namespace shape_parts;
+
+namespace {
+
+bool same_number(double a, double b) { return a == b; }  // NaN never equals
+
+bool same_dims(const Dims& a, const Dims& b) {
+    return same_number(a.core_d, b.core_d) && same_number(a.tip_d, b.tip_d) && same_number(a.width, b.width) &&
+           same_number(a.offset, b.offset);
+}
+
+// A polygon of `steps` chords through the outline r(θ)·(cos θ, sin θ).
+double polar_polygon_perimeter(const SectionShape& s, int steps) {
+    const double dt = 2.0 * kPi / steps;
+    double sum = 0.0;
+    auto point = [&](int k) {
+        const double t = k * dt;
+        const double r = core_radius_at_angle(s, t);
+        return PlanePoint{r * std::cos(t), r * std::sin(t)};
+    };
+    PlanePoint prev = point(0);
+    for (int k = 1; k <= steps; ++k) {
+        const PlanePoint p = point(k);
+        sum += std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y));
+        prev = p;
+    }
+    return sum;
+}
+
+}  // namespace
+
+bool is_tapered(const Section& section) { return section.end && !same_dims(*section.end, section.start); }
+
+SectionShape section_shape_at(const Section& section, double od, double t) {
+    t = std::min(std::max(t, 0.0), 1.0);
+    const Dims& a = section.start;
+    const Dims& b = section.end ? *section.end : section.start;
+    auto lerp = [t](double x, double y) { return x + (y - x) * t; };
+    return {lerp(a.core_d, b.core_d), lerp(a.tip_d, b.tip_d), lerp(a.width, b.width), lerp(a.offset, b.offset),
+            od, section.count, section.kind};
+}
+
+std::pair<size_t, double> locate_section(const Grain& grain, double z) {
+    const auto& secs = grain.sections;
+    if (secs.empty()) return {0, 0.0};
+    double s = 0.0;
+    size_t chosen = secs.size() - 1;
+    double start = 0.0;
+    for (size_t i = 0; i < secs.size(); ++i) {
+        start = s;
+        if (z < s + secs[i].length) {
+            chosen = i;
+            break;
+        }
+        if (i + 1 < secs.size()) s += secs[i].length;
+    }
+    const double t = (z - start) / secs[chosen].length;
+    return {chosen, std::min(std::max(t, 0.0), 1.0)};
+}
+
+SectionShape grain_shape_at(const Grain& grain, double z) {
+    if (grain.sections.empty()) return {0, 0, 0, 0, grain.od, 0, CoreShape::solid};
+    const auto [i, t] = locate_section(grain, z);
+    return section_shape_at(grain.sections[i], grain.od, t);
+}
+
+std::vector<double> section_start_offsets(const std::vector<Section>& sections, double start) {
+    std::vector<double> out;
+    out.reserve(sections.size());
+    double z = start;
+    for (const auto& s : sections) {
+        out.push_back(z);
+        z += s.length;
+    }
+    return out;
+}
+
+double core_radius_at_angle(const SectionShape& s, double theta) {
+    switch (s.kind) {
+        case CoreShape::round: return s.core_d / 2.0;
+        case CoreShape::star: return star_radius(s, theta);
+        case CoreShape::finocyl: return finocyl_radius(s, theta);
+        case CoreShape::moon: return moon_radius(s, theta);
+        case CoreShape::d_grain: return d_grain_radius(s, theta);
+        case CoreShape::c_slot: return c_slot_radius(s, theta);
+        case CoreShape::solid: return 0.0;
+    }
+    return 0.0;
+}
+
+PlanePoint core_boundary_point(const SectionShape& s, double theta) {
+    if (s.kind == CoreShape::c_slot) return c_slot_boundary_point(s, theta);
+    if (s.kind == CoreShape::moon) return moon_boundary_point(s, theta);
+    const double r = core_radius_at_angle(s, theta);
+    return {r * std::cos(theta), r * std::sin(theta)};
+}
+
+double port_area(const SectionShape& s) {
+    switch (s.kind) {
+        case CoreShape::round:
+        case CoreShape::moon: return round_port_area(s);
+        case CoreShape::star: return star_port_area(s);
+        case CoreShape::finocyl: return finocyl_port_area(s);
+        case CoreShape::d_grain: return d_grain_port_area(s);
+        case CoreShape::c_slot: return c_slot_port_area(s);
+        case CoreShape::solid: return 0.0;
+    }
+    return 0.0;
+}
+
+double core_perimeter(const SectionShape& s) {
+    switch (s.kind) {
+        case CoreShape::round:
+        case CoreShape::moon: return round_perimeter(s);
+        case CoreShape::star:
+        case CoreShape::finocyl: return polar_polygon_perimeter(s, 8192);
+        case CoreShape::d_grain: return d_grain_perimeter(s);
+        case CoreShape::c_slot: return c_slot_perimeter(s);
+        case CoreShape::solid: return 0.0;
+    }
+    return 0.0;
+}
+
+bool raster_cell_is_port(const SectionShape& s, double x, double y) {
+    switch (s.kind) {
+        case CoreShape::round: return round_raster_port(s, x, y);
+        case CoreShape::star: return star_raster_port(s, x, y);
+        case CoreShape::finocyl: {
+            const double r = finocyl_radius(s, std::atan2(y, x));
+            return r * r > x * x + y * y;
+        }
+        case CoreShape::moon: return moon_raster_port(s, x, y);
+        case CoreShape::d_grain: return d_grain_raster_port(s, x, y);
+        case CoreShape::c_slot: return c_slot_raster_port(s, x, y);
+        case CoreShape::solid: return false;
+    }
+    return false;
+}
+
+double section_boundary_distance(const SectionShape& s, double x, double y, double dz, double theta, double w) {
+    auto with_axial = [dz](double f) { return std::sqrt(dz * dz + f * f); };
+    switch (s.kind) {
+        case CoreShape::moon: return with_axial(moon_plane_distance(s, x, y));
+        case CoreShape::c_slot: return with_axial(c_slot_plane_distance(s, x, y));
+        case CoreShape::d_grain: return with_axial(d_grain_plane_distance(s, x, y));
+        default: break;
+    }
+    // A coarse scan along the outline near theta, then golden-section refinement.
+    auto dist = [&](double phi) {
+        const PlanePoint b = core_boundary_point(s, phi);
+        const double dx = x - b.x, dy = y - b.y;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    double best_phi = theta, best = dist(theta);
+    for (int m = 0; m <= 24; ++m) {
+        const double phi = theta - w + 2.0 * w * m / 24.0;
+        const double d = dist(phi);
+        if (d < best) {
+            best = d;
+            best_phi = phi;
+        }
+    }
+    double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
+    for (int it = 0; it < 24; ++it) {
+        const double v = (hi - lo) * 0.61803398875;
+        if (dist(hi - v) < dist(lo + v))
+            hi = lo + v;
+        else
+            lo = hi - v;
+    }
+    const double last = dist((lo + hi) / 2.0);
+    return std::isnan(last) ? best : std::min(best, last);
+}
+
+namespace {
+
+struct Point3 {
+    double x, y, z;
+};
+
+double triangle_area(const Point3& a, const Point3& b, const Point3& c) {
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+    return 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+// The outline point the triangulated wall of a tapered section uses.
+PlanePoint wall_point(const SectionShape& s, double phi) {
+    if (s.kind == CoreShape::solid) return {0.0, 0.0};
+    return core_boundary_point(s, phi);
+}
+
+double tapered_wall_area(const Section& sec, double od) {
+    const double r = od / 2.0;
+    const double len = sec.length;
+    const SectionShape a = section_shape_at(sec, od, 0.0), b = section_shape_at(sec, od, 1.0);
+    if (sec.kind == CoreShape::round) {
+        const double r0 = a.core_d / 2.0, r1 = b.core_d / 2.0;
+        return kPi * (r0 + r1) * std::sqrt(len * len + (r1 - r0) * (r1 - r0));
+    }
+    if (sec.kind == CoreShape::d_grain) {
+        const double delta = b.offset - a.offset;
+        double sum = 0.0;
+        for (int k = 0; k < 256; ++k) {
+            const double o = a.offset + std::min(1.0, (k + 0.5) / 256.0) * delta;
+            sum += 2.0 * std::sqrt(std::max(r * r - o * o, 0.0));
+        }
+        return len * std::sqrt(1.0 + (delta / len) * (delta / len)) * (1.0 / 256.0) * sum;
+    }
+    constexpr int slices = 48, steps = 1440;
+    const double dz = len / slices;
+    double area = 0.0;
+    std::vector<PlanePoint> ring_a(steps + 1), ring_b(steps + 1);
+    for (int i = 0; i < slices; ++i) {
+        const SectionShape sa = section_shape_at(sec, od, std::min(1.0, double(i) / slices));
+        const SectionShape sb = section_shape_at(sec, od, std::min(1.0, double(i + 1) / slices));
+        for (int k = 0; k <= steps; ++k) {
+            const double phi = k * 2.0 * kPi / steps;
+            ring_a[k] = wall_point(sa, phi);
+            ring_b[k] = wall_point(sb, phi);
+        }
+        for (int k = 0; k < steps; ++k) {
+            const Point3 p00{ring_a[k].x, ring_a[k].y, 0.0}, p01{ring_a[k + 1].x, ring_a[k + 1].y, 0.0};
+            const Point3 p11{ring_b[k + 1].x, ring_b[k + 1].y, dz}, p10{ring_b[k].x, ring_b[k].y, dz};
+            area += triangle_area(p00, p01, p11) + triangle_area(p00, p11, p10);
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+double grain_burn_surface(const Grain& grain) {
+    const double r = grain.od / 2.0;
+    double surface = 0.0;
+    for (const auto& sec : grain.sections) {
+        if (is_tapered(sec))
+            surface += tapered_wall_area(sec, grain.od);
+        else
+            surface += core_perimeter(section_shape_at(sec, grain.od, 0.0)) * sec.length;
+    }
+    for (size_t i = 0; i + 1 < grain.sections.size(); ++i) {
+        const double end_area = port_area(section_shape_at(grain.sections[i], grain.od, 1.0));
+        const double next_area = port_area(section_shape_at(grain.sections[i + 1], grain.od, 0.0));
+        surface += std::fabs(end_area - next_area);
+    }
+    const double disc = kPi * r * r;
+    if (!grain.inhibit_top) surface += disc - port_area(grain_shape_at(grain, 0.0));
+    if (!grain.inhibit_bottom) surface += disc - port_area(grain_shape_at(grain, grain.length));
+    return surface;
+}
+
+double grain_propellant_volume(const Grain& grain) {
+    const double r = grain.od / 2.0;
+    double port = 0.0;
+    for (const auto& sec : grain.sections) {
+        if (!is_tapered(sec)) {
+            port += port_area(section_shape_at(sec, grain.od, 0.0)) * sec.length;
+            continue;
+        }
+        double sum = 0.0;
+        for (int i = 0; i <= 64; ++i) {
+            const double w = (i == 0 || i == 64) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+            sum += w * port_area(section_shape_at(sec, grain.od, std::min(1.0, i / 64.0)));
+        }
+        port += (1.0 / 64.0) / 3.0 * sec.length * sum;
+    }
+    return grain.length * kPi * r * r - port;
+}
+
+}  // namespace ketterly
