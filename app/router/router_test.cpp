@@ -18,9 +18,15 @@ CommandAnswer call(Router& router, std::string name, Json payload = Json::object
     return future.get();
 }
 
+AppHandle handle_of(AppState& state) {
+    AppHandle app;
+    app.state = &state;
+    return app;
+}
+
 struct RouterTest : ::testing::Test {
     AppState state;
-    Router router{AppHandle{&state}, RouterOptions{1, 2}};
+    Router router{handle_of(state), RouterOptions{1, 2}};
 };
 
 TEST(CommandTable, HasEightyFourCommandsOfThreeKinds) {

@@ -1,0 +1,128 @@
+#include "files/atomic_write.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "files/read_file.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct AtomicWriteTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ketterly-atomic-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void touch(const std::string& name, std::chrono::seconds age) {
+        std::ofstream(dir / name) << "x";
+        fs::last_write_time(dir / name, fs::file_time_type::clock::now() - age);
+    }
+};
+
+TEST_F(AtomicWriteTest, WritesExactlyTheBytesAndLeavesNoTemporaryFile) {
+    const fs::path target = dir / "index.json";
+    ASSERT_TRUE(write_file_atomic(target, "first\n").ok());
+    ASSERT_TRUE(write_file_atomic(target, std::string("sec\0ond", 7)).ok());
+    EXPECT_EQ(*read_whole_file(target), std::string("sec\0ond", 7));
+    EXPECT_EQ(names(), std::vector<std::string>{"index.json"});
+}
+
+TEST_F(AtomicWriteTest, RenameThatKeepsFailingGivesUpAfterFiveTries) {
+    const fs::path target = dir / "index.json";
+    ASSERT_TRUE(write_file_atomic(target, "old").ok());
+    int renames = 0;
+    std::vector<std::chrono::milliseconds> waits;
+    AtomicWriteSteps steps{[&](const fs::path&, const fs::path&) {
+                               ++renames;
+                               return std::make_error_code(std::errc::device_or_resource_busy);
+                           },
+                           [&](std::chrono::milliseconds ms) { waits.push_back(ms); }};
+    auto r = write_file_atomic(target, "new", steps);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Could not save " + target.string() + ": " +
+                             std::make_error_code(std::errc::device_or_resource_busy).message() +
+                             ". Another program may be holding the file (OneDrive, or another Brennock program); "
+                             "try again in a moment.");
+    EXPECT_EQ(renames, 5);
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{40ms, 120ms, 300ms, 600ms}));
+    EXPECT_EQ(*read_whole_file(target), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"index.json"});
+}
+
+TEST_F(AtomicWriteTest, RenameSucceedingOnALaterTryWrites) {
+    const fs::path target = dir / "a.kty";
+    int renames = 0;
+    auto real = system_write_steps();
+    AtomicWriteSteps steps{[&](const fs::path& from, const fs::path& to) {
+                               if (++renames < 3) return std::make_error_code(std::errc::permission_denied);
+                               return real.rename(from, to);
+                           },
+                           [](std::chrono::milliseconds) {}};
+    ASSERT_TRUE(write_file_atomic(target, "body", steps).ok());
+    EXPECT_EQ(renames, 3);
+    EXPECT_EQ(*read_whole_file(target), "body");
+    EXPECT_EQ(names(), std::vector<std::string>{"a.kty"});
+}
+
+TEST_F(AtomicWriteTest, TargetThatIsAFolderIsNotRetried) {
+    fs::create_directories(dir / "taken.json" / "inner");
+    int renames = 0;
+    auto real = system_write_steps();
+    AtomicWriteSteps steps{[&](const fs::path& from, const fs::path& to) {
+                               ++renames;
+                               return real.rename(from, to);
+                           },
+                           [](std::chrono::milliseconds) { ADD_FAILURE() << "waited"; }};
+    auto r = write_file_atomic(dir / "taken.json", "x", steps);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().starts_with("Could not save " + (dir / "taken.json").string() + ": ")) << r.error();
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"taken.json"});
+}
+
+TEST_F(AtomicWriteTest, MissingFolderFailsWhileWritingWithoutRetry) {
+    const fs::path target = dir / "no" / "such" / "index.json";
+    AtomicWriteSteps steps{[](const fs::path&, const fs::path&) {
+                               ADD_FAILURE() << "renamed";
+                               return std::error_code();
+                           },
+                           [](std::chrono::milliseconds) {}};
+    auto r = write_file_atomic(target, "x", steps);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Could not write " + target.string() + ": " +
+                             std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+TEST_F(AtomicWriteTest, StaleTemporaryFilesOfTheSameTargetAreSwept) {
+    touch("index.json.77-1700000000000000000-3.tmp", 700s);
+    touch("index.json.78-1700000000000000000-4.tmp", 30s);
+    touch("index.json.bak", 700s);
+    touch("other.json.77-1700000000000000000-3.tmp", 700s);
+    ASSERT_TRUE(write_file_atomic(dir / "index.json", "{}\n").ok());
+    EXPECT_EQ(names(), (std::vector<std::string>{"index.json", "index.json.78-1700000000000000000-4.tmp",
+                                                 "index.json.bak", "other.json.77-1700000000000000000-3.tmp"}));
+}
+
+TEST(TemporaryFileName, NamesTargetProcessTimeAndCounter) {
+    EXPECT_EQ(temporary_file_name("index.json", 4242, 1797400000123456789ull, 7),
+              "index.json.4242-1797400000123456789-7.tmp");
+}
+
+}  // namespace
+}  // namespace ketterly
