@@ -52,6 +52,15 @@ inline Grain star_grain(double od = 0.054, double length = 0.1, std::optional<Di
     return g;
 }
 
+inline Grain finocyl_grain(double od = 0.054, double length = 0.1) {
+    Grain g = star_grain(od, length);
+    Section& s = g.sections[0];
+    s.kind = CoreShape::finocyl;
+    s.count = 6;
+    s.start = Dims{0.016, 0.036, 0.003, 0.0};
+    return g;
+}
+
 // A two-grain BATES motor with a fixed throat, at normal resolution.
 inline Motor bates_motor(int grains = 2) {
     Motor m;

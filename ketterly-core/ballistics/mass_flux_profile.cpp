@@ -1,0 +1,108 @@
+#include "ballistics/mass_flux_profile.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "validation/motor_validation.hpp"
+
+namespace ketterly {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+// The larger or smaller of two values, the first one when the other is not a
+// number.
+double max_unless_nan(double d, double other) { return std::isnan(other) ? d : std::max(d, other); }
+double min_unless_nan(double d, double other) { return std::isnan(other) ? d : std::min(d, other); }
+
+}  // namespace
+
+std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<Grain>& grains) {
+    std::vector<bool> flags(map.slices.size(), false);
+    for (size_t j = 0; j < map.slices.size(); ++j) {
+        const size_t g = map.slices[j].grain_index;
+        flags[j] = g < grains.size() && starts_without_core(grains[g]);
+    }
+    return flags;
+}
+
+std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains) {
+    std::vector<bool> flags;
+    flags.reserve(grains.size());
+    for (const auto& g : grains) flags.push_back(!g.inhibit_bottom && !starts_without_core(g));
+    return flags;
+}
+
+FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vector<bool>& coreless,
+                              const std::vector<bool>& end_face, size_t grain_count, const std::vector<double>& webs,
+                              const std::vector<double>& areas, const std::vector<double>& rates) {
+    const auto& slices = map.slices;
+    const size_t n = slices.size();
+    FluxProfile p;
+    p.flux.resize(n);
+    p.port_d.resize(n);
+    p.d_h.resize(n);
+    p.flow_area.resize(n);
+
+    std::vector<double> port(n), left(n);
+    for (size_t i = 0; i < n; ++i) port[i] = port_area_at_web(map, i, webs[i]);
+
+    // The last slice of each grain that still holds propellant: where its
+    // nozzle-end face burns.
+    std::vector<size_t> last_with_propellant(grain_count, kNone);
+    for (size_t i = 0; i < n; ++i) {
+        const BurnSlice& s = slices[i];
+        // The propellant cross-section left is what the port has not yet taken.
+        left[i] = std::max(s.propellant_area - (port[i] - s.initial_port_area), 0.0);
+        if (left[i] > std::max(s.propellant_area, 1e-12) * 1e-9 && s.grain_index < grain_count)
+            last_with_propellant[s.grain_index] = i;
+    }
+    // The face's share of a slice's burning area is what its port wall does not
+    // account for.
+    std::vector<double> face(n, 0.0);
+    for (size_t g = 0; g < grain_count; ++g) {
+        const size_t k = last_with_propellant[g];
+        if (!end_face[g] || k == kNone) continue;
+        const double wall = port_perimeter_at_web(map, k, webs[k], port[k]) * slices[k].slice_length;
+        face[k] = std::min(std::max(areas[k] - wall, 0.0), left[k]);
+    }
+
+    double generated = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        const BurnSlice& s = slices[j];
+        double flow = port[j];
+        if (face[j] > 0.0) {
+            // The face stands in the port of the slice before it.
+            const double before = j > 0 && slices[j - 1].grain_index == s.grain_index ? port[j - 1] : s.initial_port_area;
+            flow = min_unless_nan(flow, before);
+        } else if (coreless[j]) {
+            // No port of its own (or a much smaller one): the gas flows through
+            // the port downstream.
+            if (j + 1 < n) {
+                if (s.initial_port_area <= 0.0 || s.initial_port_area < 0.5 * slices[j + 1].initial_port_area)
+                    flow = max_unless_nan(flow, port[j + 1]);
+            } else if (s.initial_port_area <= 0.0) {
+                flow = max_unless_nan(flow, s.initial_port_area + s.propellant_area);
+            }
+        }
+        generated += density * areas[j] * rates[j];
+        // The face's own gas leaves this slice; it is not yet counted here.
+        const double flux = flow > 0.0 ? std::max(generated - rates[j] * face[j] * density, 0.0) / flow : 0.0;
+        if (flux > p.max_flux) {
+            p.max_flux = flux;
+            p.max_flux_z = s.z_start + s.slice_length;
+        }
+        p.flux[j] = flux;
+        p.port_d[j] = std::sqrt(port[j] * 4.0 / kPi);
+        const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
+        p.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
+        p.flow_area[j] = flow;
+    }
+    p.aft_flow_area = n > 0 ? p.flow_area[n - 1] : 0.0;
+    return p;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,37 @@
+#pragma once
+// The port mass flux along the grain stack at one moment of the burn: the gas
+// generated from the head end up to each slice over the slice's flow area,
+// with port and hydraulic diameters, the largest flux and the aft flow area.
+#include <cstddef>
+#include <vector>
+
+#include "burn_map/burn_map.hpp"
+#include "design/grain.hpp"
+
+namespace ketterly {
+
+struct FluxProfile {
+    std::vector<double> flux;       // kg/(m^2*s) at each slice's nozzle end
+    std::vector<double> port_d;     // m, circle of the slice's port area
+    std::vector<double> d_h;        // m, hydraulic diameter of the flow area
+    std::vector<double> flow_area;  // m^2 the flux is taken over
+    double max_flux = 0.0;          // 0 when no flux is positive
+    double max_flux_z = 0.0;        // m, nozzle end of the slice with the largest flux
+    double aft_flow_area = 0.0;     // m^2, flow area of the last slice
+};
+
+// Per slice: true when the slice's grain has no core at its head end (first
+// section solid, or round starting at zero diameter).
+std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<Grain>& grains);
+
+// Per grain: true when its nozzle-end face burns (not inhibited, and the grain
+// is not an end burner, whose nozzle end is its burning face already).
+std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains);
+
+// The profile with a web, burning area and burn rate per slice (each list one
+// entry per slice). `end_face` has one entry per grain, `grain_count` of them.
+FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vector<bool>& coreless,
+                              const std::vector<bool>& end_face, size_t grain_count, const std::vector<double>& webs,
+                              const std::vector<double>& areas, const std::vector<double>& rates);
+
+}  // namespace ketterly

@@ -1,0 +1,27 @@
+#include "ballistics/simulate_command.hpp"
+
+#include "ballistics/standard_simulation.hpp"
+#include "ballistics/throat_sizing.hpp"
+#include "burn_map/burn_map.hpp"
+#include "json/write.hpp"
+#include "validation/motor_validation.hpp"
+
+namespace ketterly {
+
+Result<SimResult> simulate_motor(const Motor& motor) {
+    if (auto problem = validate_motor(motor)) return fail(*problem);
+    auto map = build_burn_map(motor.grains, motor.limits.resolution);
+    if (!map) return std::move(map).take_error();
+    const double d0 = sized_throat_diameter(motor, *map);
+    if (auto problem = check_sized_throat(motor.nozzle, d0)) return fail(*problem);
+    const ThroatGrowth growth = resolve_throat_erosion(motor, *map, d0);
+    return run_standard_simulation(motor, *map, growth);
+}
+
+Result<std::string> simulate_command(const Motor& motor) {
+    auto result = simulate_motor(motor);
+    if (!result) return std::move(result).take_error();
+    return to_compact(write_sim_result(*result));
+}
+
+}  // namespace ketterly

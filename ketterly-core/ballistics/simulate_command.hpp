@@ -1,0 +1,23 @@
+#pragma once
+// The whole standard prediction of one design in a single call, and the body
+// of the page's `simulate` command.
+#include <string>
+
+#include "ballistics/sim_result.hpp"
+#include "design/motor.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// Validates the design, builds its burn map at the resolution of its limits,
+// sizes the throat, resolves throat erosion and runs the standard simulation.
+// Fails with the validation message (or the burn map's or the sizing's
+// refusal) and computes nothing further.
+Result<SimResult> simulate_motor(const Motor& motor);
+
+// The `simulate` answer for a design the router has read from the `motor`
+// argument: the result as compact JSON text (summary, steps, stations,
+// snapshots, warnings), or the failure's sentence.
+Result<std::string> simulate_command(const Motor& motor);
+
+}  // namespace ketterly

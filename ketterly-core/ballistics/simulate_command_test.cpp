@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <oneapi/tbb/global_control.h>
+
+#include <cmath>
+
+#include "ballistics/simulate_command.hpp"
+#include "ballistics/standard_simulation.hpp"
+#include "ballistics/test_motors.hpp"
+#include "burn_map/burn_map.hpp"
+#include "propellant/burn_law.hpp"
+
+namespace ketterly {
+namespace {
+
+using namespace test_motors;
+
+constexpr double kPi = 3.141592653589793;
+
+SimResult simulate(const Motor& m) {
+    auto r = simulate_motor(m);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+    return r.ok() ? *r : SimResult{};
+}
+
+TEST(SimulateMotor, TwoGrainBatesConservesMassAndIsConsistent) {
+    Motor m = bates_motor(2);
+    const SimResult r = simulate(m);
+    const SimSummary& s = r.summary;
+    ASSERT_FALSE(r.steps.empty());
+
+    // The burn map's propellant matches the grains' geometry, and all of it burns.
+    const double volume = 2 * kPi / 4 * (0.054 * 0.054 - 0.02 * 0.02) * 0.1;
+    EXPECT_NEAR(s.propellant_mass, 1841.0 * volume, 1e-6 * s.propellant_mass);
+    double burned = 0, impulse = 0;
+    for (const auto& st : r.steps) {
+        burned += st.mass_flow * st.dt;
+        impulse += st.thrust * st.dt;
+    }
+    EXPECT_NEAR(burned, s.propellant_mass, 0.01 * s.propellant_mass);
+    EXPECT_DOUBLE_EQ(impulse, s.total_impulse);
+    EXPECT_NEAR(s.isp, s.total_impulse / (9.80665 * s.propellant_mass), 1e-9);
+    EXPECT_GT(s.isp, 80.0);
+    EXPECT_LT(s.isp, 200.0);
+    EXPECT_EQ(s.designation, motor_designation(s.total_impulse, s.avg_thrust));
+    EXPECT_DOUBLE_EQ(s.throat_d, 0.0085);
+    EXPECT_DOUBLE_EQ(s.throat_d_end, 0.0085);
+    EXPECT_NEAR(s.volume_loading, 1 - (0.02 * 0.02) / (0.054 * 0.054), 1e-6);
+
+    // Times are step middles; the pressure follows the burn-rate law.
+    EXPECT_DOUBLE_EQ(r.steps[0].t, r.steps[0].dt / 2);
+    for (size_t i = 1; i < r.steps.size(); ++i)
+        EXPECT_NEAR(r.steps[i].t, r.steps[i - 1].t + (r.steps[i - 1].dt + r.steps[i].dt) / 2, 1e-12);
+    const SimStep& mid = r.steps[r.steps.size() / 2];
+    EXPECT_NEAR(mid.pressure, *equilibrium_pressure(m.propellant, mid.kn), 1e-6 * mid.pressure);
+
+    // One station per slice, and every snapshot has one entry per station.
+    auto map = build_burn_map(m.grains, Resolution::normal);
+    ASSERT_TRUE(map.ok());
+    ASSERT_EQ(r.stations.size(), map->slices.size());
+    EXPECT_NEAR(r.stations.back(), 0.2, 1e-12);
+    for (const auto& snap : r.snapshots) {
+        EXPECT_EQ(snap.flux.size(), r.stations.size());
+        EXPECT_EQ(snap.port_d.size(), r.stations.size());
+        EXPECT_EQ(snap.d_h.size(), r.stations.size());
+    }
+    // The largest flux stands at the aft end of a BATES stack.
+    EXPECT_NEAR(s.peak_flux_z, 0.2, 1e-9);
+    double top_flow = 0;
+    for (const auto& st : r.steps) {
+        top_flow = std::max(top_flow, st.mass_flow);
+        EXPECT_LE(st.max_flux, s.peak_flux);
+        if (st.t == s.peak_flux_t) EXPECT_EQ(st.max_flux, s.peak_flux);
+    }
+    // An aft port of that diameter carries the peak mass flow at exactly the flux limit.
+    EXPECT_NEAR(top_flow / (kPi / 4 * s.min_aft_port_d * s.min_aft_port_d), m.limits.max_mass_flux, 1e-9 * m.limits.max_mass_flux);
+}
+
+TEST(SimulateMotor, SizedThroatMeetsItsTarget) {
+    struct Case { ThroatSizingMode mode; double value; double SimSummary::*field; double tolerance; };
+    const Case cases[] = {
+        {ThroatSizingMode::initial_kn, 250.0, &SimSummary::initial_kn, 1e-9},
+        {ThroatSizingMode::peak_kn, 310.0, &SimSummary::peak_kn, 1e-9},
+        {ThroatSizingMode::peak_pressure, 4.5e6, &SimSummary::peak_pressure, 1e-9},
+    };
+    for (const auto& c : cases) {
+        Motor m = bates_motor(2);
+        m.nozzle.throat_d = 0;  // not used when sized
+        m.nozzle.sizing = {c.mode, c.value};
+        const SimResult r = simulate(m);
+        EXPECT_NEAR(r.summary.*(c.field), c.value, c.tolerance * c.value) << int(c.mode);
+        EXPECT_GT(r.summary.throat_d, 0.0);
+    }
+}
+
+TEST(SimulateMotor, ProgressiveGrainSizesLargerThroatForPeakKn) {
+    Motor m = bates_motor(1);
+    m.grains[0].inhibit_top = m.grains[0].inhibit_bottom = true;  // a pure round core is progressive
+    auto map = build_burn_map(m.grains, Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    m.nozzle.sizing = {ThroatSizingMode::initial_kn, 200};
+    const double initial = sized_throat_diameter(m, *map);
+    m.nozzle.sizing = {ThroatSizingMode::peak_kn, 200};
+    EXPECT_GT(sized_throat_diameter(m, *map), initial * 1.2);
+}
+
+TEST(SimulateMotor, RefusesInvalidDesignWithItsMessage) {
+    Motor m = bates_motor(1);
+    m.grains.clear();
+    auto r = simulate_command(m);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Add at least one grain.");
+}
+
+TEST(SimulateMotor, SameAnswerWhateverTheThreadCount) {
+    Motor m = bates_motor(2);
+    m.grains[1] = star_grain(0.054, 0.1);
+    m.limits.resolution = Resolution::draft;
+    std::string one, many;
+    {
+        tbb::global_control c(tbb::global_control::max_allowed_parallelism, 1);
+        one = *simulate_command(m);
+    }
+    {
+        tbb::global_control c(tbb::global_control::max_allowed_parallelism, 4);
+        many = *simulate_command(m);
+    }
+    EXPECT_EQ(one, many);
+    EXPECT_EQ(one.rfind(R"({"summary":{"throat_d":0.0085,)", 0), 0u);
+}
+
+TEST(SimulateMotor, NozzleWarnings) {
+    {
+        Motor m = bates_motor(1);
+        m.nozzle.exit_d = 0.006;  // narrower than the throat
+        const SimResult r = simulate(m);
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0], "The nozzle exit is smaller than the throat.");
+    }
+    {
+        Motor m = bates_motor(1);
+        m.nozzle.exit_d = 0.2;  // far too large
+        const SimResult r = simulate(m);
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].rfind("The nozzle overexpands enough at peak pressure that the flow may separate from "
+                                      "the wall. For this throat, an exit of about ",
+                                      0),
+                  0u)
+            << r.warnings[0];
+        EXPECT_TRUE(r.warnings[0].ends_with(" mm suits the average pressure."));
+        // No ambient pressure: no separation and no warning.
+        m.limits.ambient_pressure = 0;
+        EXPECT_TRUE(simulate(m).warnings.empty());
+    }
+}
+
+TEST(SimulateMotor, ThroatErosion) {
+    {
+        // Eroding to the exit: the throat stops at 0.999 of it, warned once.
+        Motor m = bates_motor(1);
+        m.limits.resolution = Resolution::draft;
+        m.nozzle.erosion = {ThroatErosionMode::rate, 0.02};
+        const SimResult r = simulate(m);
+        EXPECT_DOUBLE_EQ(r.summary.throat_d_end, 0.999 * m.nozzle.exit_d);
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0],
+                  "The throat erodes until it is as wide as the nozzle exit before burnout: there is no nozzle left. "
+                  "Check the erosion rate.");
+        EXPECT_DOUBLE_EQ(r.steps[0].throat_d, 0.0085);  // a step keeps the diameter it was computed with
+    }
+    {
+        Motor m = bates_motor(1);
+        m.limits.resolution = Resolution::draft;
+        auto map = build_burn_map(m.grains, m.limits.resolution);
+        ASSERT_TRUE(map.ok());
+        m.nozzle.erosion = {ThroatErosionMode::rate, -1.0};
+        EXPECT_EQ(resolve_throat_erosion(m, *map, 0.0085).rate, 0.0);
+        m.nozzle.erosion = {ThroatErosionMode::measured, 0.0085};
+        auto g = resolve_throat_erosion(m, *map, 0.0085);
+        EXPECT_EQ(g.rate, 0.0);
+        EXPECT_EQ(g.coefficient, 0.0);
+        // A measured end diameter is met closely by the fitted pressure coefficient.
+        m.nozzle.erosion = {ThroatErosionMode::measured, 0.0095};
+        g = resolve_throat_erosion(m, *map, 0.0085);
+        EXPECT_EQ(g.rate, 0.0);
+        EXPECT_GT(g.coefficient, 0.0);
+        const SimResult r = run_standard_simulation(m, *map, g);
+        EXPECT_NEAR(r.summary.throat_d_end, 0.0095, 0.00005);
+    }
+}
+
+TEST(StandardSimulation, EmptyBurnMapGivesEmptyResult) {
+    Motor m = bates_motor(1);
+    m.nozzle.exit_d = 0.005;
+    BurnMap map;
+    map.web_step = INFINITY;
+    const SimResult r = run_standard_simulation(m, map, {});
+    EXPECT_TRUE(r.steps.empty());
+    EXPECT_TRUE(r.stations.empty());
+    EXPECT_TRUE(r.snapshots.empty());
+    EXPECT_EQ(r.summary.total_impulse, 0.0);
+    EXPECT_EQ(r.summary.burn_time, 0.0);
+    EXPECT_EQ(r.summary.initial_kn, 0.0);
+    EXPECT_EQ(r.summary.designation, "");
+    EXPECT_TRUE(r.summary.flux_ok);
+    EXPECT_TRUE(r.summary.pressure_ok);
+    EXPECT_FALSE(r.summary.port_throat_ok);  // 0 does not reach the minimum of 1
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "The nozzle exit is smaller than the throat.");
+    // Sizing on a map without web steps gives no throat.
+    m.nozzle.sizing = {ThroatSizingMode::peak_kn, 300};
+    EXPECT_EQ(sized_throat_diameter(m, map), 0.0);
+    m.nozzle.sizing = {ThroatSizingMode::fixed, 0};
+    EXPECT_EQ(sized_throat_diameter(m, map), 0.0085);
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,31 @@
+#pragma once
+// Turns the nozzle's sizing rule and erosion model into numbers: the throat
+// diameter at ignition and the constants of the throat-growth law.
+#include <vector>
+
+#include "burn_map/burn_map.hpp"
+#include "design/motor.hpp"
+
+namespace ketterly {
+
+// The throat diameter grows by (rate + coefficient * P) * dt over a step of
+// length dt at chamber pressure P.
+struct ThroatGrowth {
+    double rate = 0.0;         // m/s
+    double coefficient = 0.0;  // m/(s*Pa)
+};
+
+// Burning area (m^2) of the whole stack at each web step of the map: the slope
+// of every slice's table, summed.
+std::vector<double> burning_area_steps(const BurnMap& map);
+
+// Throat diameter at ignition (m): `throat_d` when fixed, else sized from the
+// burning area (initial or peak Kn) or from the burn-rate law (peak pressure).
+double sized_throat_diameter(const Motor& motor, const BurnMap& map);
+
+// The growth law of the nozzle's erosion model; `d0` is the sized throat. A
+// measured end diameter is matched by fitting the pressure coefficient over
+// four simulations.
+ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0);
+
+}  // namespace ketterly
