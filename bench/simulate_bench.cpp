@@ -1,0 +1,53 @@
+// The whole `simulate` of typical designs: validation, burn map, throat
+// sizing and the standard simulation.
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/global_control.h>
+#include <sys/resource.h>
+
+#include "ballistics/simulate_command.hpp"
+#include "ballistics/test_motors.hpp"
+
+namespace {
+
+using namespace ketterly;
+using namespace ketterly::test_motors;
+
+Motor single_grain(Grain grain, Resolution resolution) {
+    Motor m = bates_motor(1);
+    m.grains = {grain};
+    m.nozzle.throat_d = 0.0;
+    m.nozzle.sizing = {ThroatSizingMode::peak_kn, 300};
+    m.limits.resolution = resolution;
+    return m;
+}
+
+void run(benchmark::State& state, const Motor& motor, int threads) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    for (auto _ : state) {
+        auto answer = simulate_command(motor);
+        if (!answer) state.SkipWithError(answer.error().c_str());
+        benchmark::DoNotOptimize(answer);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SimulateBatesTwoGrainNormal(benchmark::State& state) { run(state, bates_motor(2), 1); }
+void BM_SimulateStarNormal(benchmark::State& state) { run(state, single_grain(star_grain(), Resolution::normal), 1); }
+void BM_SimulateFinocylNormal(benchmark::State& state) {
+    run(state, single_grain(finocyl_grain(), Resolution::normal), 1);
+}
+void BM_SimulateTaperedStarFine(benchmark::State& state) {
+    run(state, single_grain(star_grain(0.054, 0.1, Dims{0.02, 0.036, 0.0, 0.0}), Resolution::fine),
+        static_cast<int>(state.range(0)));
+}
+
+BENCHMARK(BM_SimulateBatesTwoGrainNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateStarNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
