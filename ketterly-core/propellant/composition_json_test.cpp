@@ -5,6 +5,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant/composition_json.hpp"
+#include "propellant/record_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -15,11 +16,6 @@ Result<Composition> read_text_composition(const std::string& text) {
     return read_composition(*json);
 }
 
-// The composition read from `text` and written back as compact text, or its refusal.
-std::string rewritten(const std::string& text) {
-    auto c = read_text_composition(text);
-    return c ? to_compact(composition_to_json(*c)) : c.error();
-}
 
 const std::string agent = R"("bonding_agent":{"status":"none"})";
 
@@ -86,7 +82,7 @@ TEST(CompositionRecord, ReadAndRewritten) {
         {R"(["b",[],null,["none"],5])", "invalid length 5, expected fewer elements in array"},
         {R"("mass_percent")", "invalid type: string \"mass_percent\", expected struct Composition"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(test_support::rewritten(read_composition, composition_to_json, c.in), c.out) << c.in;
 }
 
 TEST(CompositionRecord, EqualityCoversEveryMember) {

@@ -2,24 +2,15 @@
 
 #include <string>
 
-#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant/erosive_set_json.hpp"
+#include "propellant/record_test_support.hpp"
 
 namespace ketterly {
 namespace {
 
-Json json_of(const std::string& text) {
-    auto json = parse_json(text);
-    EXPECT_TRUE(json) << text;
-    return json ? *json : Json();
-}
-
-template <class R, class W>
-std::string rewritten(R read, W write, const std::string& text) {
-    auto r = read(json_of(text));
-    return r ? to_compact(write(*r)) : r.error();
-}
+using test_support::json_of;
+using test_support::rewritten;
 
 const std::string law_base = R"("a_mm_s":5,"n":0.3,"p_ref_Pa":1000000)";
 const std::string law_tail = R"("tests":[],"provenance":"unknown","source":{"kind":"","ref":""})";

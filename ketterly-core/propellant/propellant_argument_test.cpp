@@ -2,20 +2,16 @@
 
 #include <string>
 
-#include "json/parse.hpp"
 #include "propellant/propellant_argument.hpp"
 #include "propellant/propellant_json.hpp"
+#include "propellant/record_test_support.hpp"
 
 namespace ketterly {
 namespace {
 
 const std::string record = R"({"name":"X","density":900,"tabs":[],"gamma":1.2,"molar_mass":25,"chamber_t":800})";
 
-Json json_of(const std::string& text) {
-    auto json = parse_json(text);
-    EXPECT_TRUE(json) << text;
-    return json ? *json : Json();
-}
+using test_support::json_of;
 
 TEST(PropellantCommandArg, Refusals) {
     struct Case { std::string command; std::string args; std::string message; };

@@ -2,24 +2,15 @@
 
 #include <string>
 
-#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant/provenance_json.hpp"
+#include "propellant/record_test_support.hpp"
 
 namespace ketterly {
 namespace {
 
-Json json_of(const std::string& text) {
-    auto json = parse_json(text);
-    EXPECT_TRUE(json) << text;
-    return json ? *json : Json();
-}
-
-template <class R, class W>
-std::string rewritten(R read, W write, const std::string& text) {
-    auto r = read(json_of(text));
-    return r ? to_compact(write(*r)) : r.error();
-}
+using test_support::json_of;
+using test_support::rewritten;
 
 TEST(ProvenanceKindRecord, ReadAndRewritten) {
     struct Case { std::string in; std::string out; };
