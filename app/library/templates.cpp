@@ -1,10 +1,7 @@
 #include "library/templates.hpp"
 
-#include "design/grain_json.hpp"
-#include "design/limits_json.hpp"
-#include "design/nozzle_json.hpp"
-#include "json/parse.hpp"
-#include "propellant/propellant_json.hpp"
+#include "design/motor_json.hpp"
+#include "propellant/propellant_document.hpp"
 
 namespace ketterly {
 
@@ -50,26 +47,10 @@ Propellant spreadsheet_example() {
     return p;
 }
 
-// One motor's members as the compact design record writes them.
-OrderedJson write_template_motor(const Motor& m) {
-    OrderedJson out = OrderedJson::object();
-    out["name"] = m.name;
-    out["grains"] = write_grains(m.grains);
-    out["nozzle"] = write_nozzle(m.nozzle);
-    out["propellant"] = propellant_to_json(m.propellant);
-    out["limits"] = write_limits(m.limits);
-    out["notes"] = m.notes;
-    return out;
-}
-
 }  // namespace
 
 Propellant wimpy_red() {
-    auto doc = parse_json(wimpy_red_document());
-    if (doc && doc->is_object() && doc->contains("propellant")) {
-        auto p = read_propellant_value((*doc)["propellant"]);
-        if (p) return std::move(*p);
-    }
+    if (auto p = parse_propellant(wimpy_red_document())) return std::move(*p);
     // Only a faulty build gets here; the tests read the document on every build.
     Propellant p;
     p.name = "Wimpy Red";
@@ -156,7 +137,7 @@ OrderedJson write_template_entries() {
         entry["id"] = e.id;
         entry["name"] = e.name;
         entry["blurb"] = e.blurb;
-        entry["motor"] = write_template_motor(e.motor);
+        entry["motor"] = write_motor(e.motor);
         list.push_back(std::move(entry));
     }
     return list;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/library_commands.hpp"
+#include "router/core_commands.hpp"
 #include "router/router_queries.hpp"
 #include "router/shell_commands.hpp"
 
@@ -75,7 +76,7 @@ std::vector<CommandEntry> build_table() {
         {"open_test_traces", async, {}},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
         {"preview_meshes", async, {motor, {"mode", K::text}}},
-        {"propellant_edited", sync, {propellant}},
+        {"propellant_edited", sync, {propellant}, propellant_edited_command},
         {"propellant_link", async, {propellant}},
         {"push_to_ombrant", async,
          {{"propellant", K::record}, {"values", K::list}, {"known", K::any_or_null}, {"recipe", K::any_or_null},
@@ -106,7 +107,7 @@ std::vector<CommandEntry> build_table() {
         {"send_results_to_ombrant", async,
          {motor, {"method", K::text}, {"fit", K::any_or_null}, {"validation", K::any_or_null}, traces}},
         {"set_dirty", sync, {{"dirty", K::boolean}}, set_dirty_command},
-        {"simulate", async, {motor}},
+        {"simulate", async, {motor}, simulate_command_handler},
         {"skarrow_accepts", routed, {}, skarrow_accepts_query},
         {"study_cancel", sync, {}, study_cancel_command},
         {"study_compare", async, {request}, nullptr, true},

@@ -1,0 +1,14 @@
+#pragma once
+// The commands whose work lies in the domain library: the router reads their
+// arguments and hands them to the library's bodies.
+#include "router/command_table.hpp"
+
+namespace ketterly {
+
+CommandAnswer simulate_command_handler(const CommandCall& call);
+CommandAnswer propellant_edited_command(const CommandCall& call);
+
+// A body's compact JSON text as an answer, its members kept in their order.
+CommandAnswer answer_from_compact(const Result<std::string>& text);
+
+}  // namespace ketterly
