@@ -138,6 +138,35 @@ TEST(PropellantRecord, KeptMembersFollowOwnMembersInByteOrder) {
         << text;
 }
 
+TEST(PropellantRecord, RichRecordSurvivesEveryWrittenForm) {
+    auto p = read_text_propellant(R"j({"name":"Blue","density":1700,"tabs":[[5e-5,0.33,0,7e6],[6e-5,0.3,7e6]],
+      "gamma":1.21,"molar_mass":24,"chamber_t":2900,"cstar":1520.5,"cstar_efficiency":0.97,
+      "tests":[[3000000,0.009,120],[2e6,0.008]],"notes":"n","source":"s","id":"bkp_0123456789abcdef01234567","revision":4,
+      "gas":{"throat":[1,2,3,4,5,0.25]},
+      "composition":{"basis":"mass_percent","ingredients":[{"name":"AP","percent":68,"role":"oxidizer","omb_id":12,"custom":true,
+        "grades":[{"label":"200u","percent":70,"microns":200,"size_basis":"nominal"}],"grades_complete":false}],
+        "binder":{"ingredient":"HTPB","confirmed":true},"bonding_agent":{"status":"present","ingredient":"HX-752"}},
+      "provenance":{"burn_law":"measured","thermochemistry":"calculated","gas":"g","composition":"","ingredient_data":"library","floor":"estimated"},
+      "properties":{"c_solid":{"value":1250,"unit":"J/(kg K)","provenance":"estimated","source":{"kind":"calculation","ref":"mix","note":"x"},
+        "updated":"2024-05-01T10:00:00.000Z","computed":1249.5,"estimate":{"low":1100}}},
+      "burn_rate_laws":[{"label":"SR","a_mm_s":5,"n":0.33,"p_ref_Pa":1000000,"valid_Pa":[1e6,7e6],"T_conditioning_K":293,"r2":0.99,
+        "tests":["T1"],"provenance":"fitted","source":["test","page"],"active":true,"method_version":"1"}],
+      "erosive_sets":[{"method":"M-TL","method_version":"","params":{"k_G":0.0002,"mode":"fast","list":[1,{"a":null}]},
+        "provenance":"literature","source":{"kind":"paper"},"fitted_from_tests":["T1"],"updated":"u",
+        "calibration":{"test_ids":["T1"],"window":"w","residual":0.5,"date":"d","app_version":"2.1","exhausted":true,"basis":{"law":{"a_mm_s":5}}},
+        "validation":[{"test_id":"T1","predicted_peak_Pa":5.1e6,"measured_peak_Pa":5e6,"peak_error_pc":2,"pass":true,"note":"ok"}],"z":-3}],
+      "notice":"","edited_from":{"id":"bkp_0123456789abcdef01234567","revision":3,"name":"Blue"}})j");
+    ASSERT_TRUE(p) << p.error();
+    for (const std::string& text : {write_propellant_json(*p), write_propellant_pretty(*p, 2)}) {
+        auto again = read_text_propellant(text);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(*again, *p) << text;
+    }
+    auto from_value = read_propellant_value(propellant_summary_to_value(*p));
+    ASSERT_TRUE(from_value) << from_value.error();
+    EXPECT_EQ(*from_value, *p);
+}
+
 TEST(PropellantRecord, RepeatedKeyKeepsLastValue) {
     auto p = read_text_propellant(R"({"name":"first",)" + base.substr(11) + R"(,"name":"second"})");
     ASSERT_TRUE(p) << p.error();
