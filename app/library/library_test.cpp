@@ -1,0 +1,424 @@
+// The design library through real files in a temporary Documents folder.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <future>
+#include <regex>
+
+#include "design/design_file.hpp"
+#include "design/motor_json.hpp"
+#include "files/read_file.hpp"
+#include "json/parse.hpp"
+#include "library/design_listing.hpp"
+#include "library/library_files.hpp"
+#include "library/save_design.hpp"
+#include "library/templates.hpp"
+#include "platform/platform.hpp"
+#include "router/router.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers dialogs from a queue and remembers what it was asked.
+struct FakePlatform final : platform::Platform {
+    std::deque<platform::DialogAnswer> answers;
+    std::vector<platform::SaveDialog> save_dialogs;
+    std::vector<platform::OpenDialog> open_dialogs;
+
+    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
+        open_dialogs.push_back(d);
+        return next();
+    }
+    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
+        save_dialogs.push_back(d);
+        return next();
+    }
+    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_folder(const fs::path&, const std::string&) override { return {}; }
+    bool link_handler_registered() override { return false; }
+    void quit(int) override {}
+    void restart() override {}
+
+private:
+    platform::DialogAnswer next() {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct LibraryTest : ::testing::Test {
+    fs::path documents;
+    fs::path motors;
+    fs::path shared;
+    FakePlatform desktop;
+    AppState state;
+    AppHandle app;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        documents = fs::temp_directory_path() /
+                    ("ketterly-library-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+                    "Documents";
+        fs::remove_all(documents.parent_path());
+        shared = documents / "Brennock";
+        motors = shared / "Motors";
+        fs::create_directories(motors);
+        app.state = &state;
+        app.platform = &desktop;
+        app.documents_folder = [this]() -> Result<fs::path> { return documents; };
+        router = std::make_unique<Router>(app, RouterOptions{1, 2});
+    }
+    void TearDown() override {
+        router.reset();
+        fs::remove_all(documents.parent_path());
+    }
+
+    CommandAnswer call(std::string name, Json payload = Json::object()) {
+        std::promise<CommandAnswer> answered;
+        auto future = answered.get_future();
+        router->invoke({std::move(name), std::move(payload)},
+                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+        return future.get();
+    }
+
+    static Json motor_json(const Motor& m) { return *parse_json(write_motor_compact(m)); }
+
+    static Motor bates() {
+        Motor m = template_entries()[1].motor;
+        m.flight_export = FlightExport{};
+        m.flight_export->designation = "H128";
+        return m;
+    }
+
+    Json save(const Motor& m, Json path, Json from = nullptr) {
+        auto a = call("save_design", {{"motor", motor_json(m)}, {"path", path}, {"from", from}, {"summary", nullptr}});
+        EXPECT_TRUE(a.ok()) << a.error_text();
+        return a.ok() ? Json::parse(a.json()->dump()) : Json();
+    }
+
+    Motor stored(const fs::path& p) {
+        auto file = read_design_file(*read_whole_file(p));
+        EXPECT_TRUE(file.ok());
+        return file ? file->motor : Motor{};
+    }
+};
+
+bool looks_like_design_id(const std::string& id) {
+    return std::regex_match(id, std::regex("ktd_[0-9a-f]{24}"));
+}
+
+TEST_F(LibraryTest, FirstSaveThroughTheDialogGivesANewIdentity) {
+    desktop.answers.push_back(motors / "Bates.kty");
+    state.set_unsaved(true);
+    Motor m = bates();
+    m.name = "  a/b  ";
+    Json out = save(m, nullptr);
+    ASSERT_EQ(desktop.save_dialogs.size(), 1u);
+    EXPECT_EQ(desktop.save_dialogs[0].title, "Save motor design");
+    EXPECT_EQ(desktop.save_dialogs[0].file_name, "a_b.kty");
+    EXPECT_EQ(desktop.save_dialogs[0].folder, motors);
+    EXPECT_TRUE(looks_like_design_id(out["id"])) << out;
+    EXPECT_EQ(out["revision"], 1);
+    EXPECT_EQ(out["copied"], false);
+    EXPECT_TRUE(out["index_error"].is_null());
+    EXPECT_EQ(out["path"], (motors / "Bates.kty").string());
+    EXPECT_FALSE(state.unsaved_changes.load());
+
+    Motor back = stored(motors / "Bates.kty");
+    EXPECT_EQ(back.id, out["id"].get<std::string>());
+    EXPECT_EQ(back.content_sha256, out["content_sha256"].get<std::string>());
+    ASSERT_TRUE(back.flight_export.has_value());
+
+    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    EXPECT_EQ(index["format"], "brennock.motor-index");
+    EXPECT_EQ(index["version"], 1);
+    EXPECT_EQ(index["generator"], "Ketterly 0.34.0");
+    ASSERT_EQ(index["motors"].size(), 1u);
+    EXPECT_EQ(index["motors"][0]["file"], "Bates.kty");
+    EXPECT_EQ(index["motors"][0]["id"], out["id"]);
+    EXPECT_EQ(index["motors"][0]["grains"], 4);
+    EXPECT_EQ(index["motors"][0]["designation"], "");
+    EXPECT_TRUE(index["motors"][0]["peak_pressure_gauge"].is_null());
+}
+
+TEST_F(LibraryTest, RevisionRisesOnlyWhenTheContentChanges) {
+    const fs::path file = motors / "Bates.kty";
+    Motor m = bates();
+    Json first = save(m, file.string());
+    m.id = first["id"].get<std::string>();
+    m.revision = first["revision"].get<uint32_t>();
+    m.content_sha256 = first["content_sha256"].get<std::string>();
+
+    m.name = "Renamed";
+    m.notes = "only words";
+    Json second = save(m, file.string(), file.string());
+    EXPECT_EQ(second["id"], first["id"]);
+    EXPECT_EQ(second["revision"], 1);
+    EXPECT_EQ(second["copied"], false);
+
+    m.grains[0].length += 0.001;
+    Json third = save(m, file.string(), file.string());
+    EXPECT_EQ(third["id"], first["id"]);
+    EXPECT_EQ(third["revision"], 2);
+    EXPECT_NE(third["content_sha256"], first["content_sha256"]);
+}
+
+TEST_F(LibraryTest, SaveAsMakesACopyWithoutTheFlightExport) {
+    const fs::path original = motors / "Bates.kty";
+    Motor m = bates();
+    Json first = save(m, original.string());
+    m.id = first["id"].get<std::string>();
+    m.revision = 1;
+    m.content_sha256 = first["content_sha256"].get<std::string>();
+    const std::string before = *read_whole_file(original);
+
+    desktop.answers.push_back(motors / "Copy.kty");
+    Json copy = save(m, nullptr, original.string());
+    EXPECT_NE(copy["id"], first["id"]);
+    EXPECT_EQ(copy["revision"], 1);
+    EXPECT_EQ(copy["copied"], true);
+    EXPECT_FALSE(stored(motors / "Copy.kty").flight_export.has_value());
+    EXPECT_EQ(*read_whole_file(original), before);
+
+    // Save as onto its own file again is a plain save.
+    desktop.answers.push_back(original);
+    Json same = save(m, nullptr, original.string());
+    EXPECT_EQ(same["id"], first["id"]);
+    EXPECT_EQ(same["copied"], false);
+}
+
+TEST_F(LibraryTest, IdentityRulesAtTheTarget) {
+    // The file at the path carries another complete identity: its id is kept.
+    const fs::path file = motors / "Other.kty";
+    Motor other = bates();
+    Json theirs = save(other, file.string());
+    Motor mine = bates();
+    mine.id = "ktd_aaaaaaaaaaaaaaaaaaaaaaaa";
+    mine.revision = 3;
+    mine.content_sha256 = "0";
+    Json out = save(mine, file.string());
+    EXPECT_EQ(out["id"], theirs["id"]);
+    EXPECT_EQ(out["copied"], true);
+    EXPECT_FALSE(stored(file).flight_export.has_value());
+
+    // An identity with a field missing: a new id, and a copy since it had one.
+    Motor partial = bates();
+    partial.id = "ktd_aaaaaaaaaaaaaaaaaaaaaaaa";
+    Json fresh = save(partial, (motors / "New.kty").string());
+    EXPECT_NE(fresh["id"], "ktd_aaaaaaaaaaaaaaaaaaaaaaaa");
+    EXPECT_EQ(fresh["copied"], true);
+
+    // An id that is not well-formed is never continued.
+    Motor bad = bates();
+    bad.id = "ktd_AAAAAAAAAAAAAAAAAAAAAAAA";
+    bad.revision = 4;
+    bad.content_sha256 = "x";
+    Json renewed = save(bad, (motors / "Bad.kty").string());
+    EXPECT_TRUE(looks_like_design_id(renewed["id"]));
+    EXPECT_EQ(renewed["revision"], 1);
+
+    // The last revision stays the last.
+    Motor top = bates();
+    top.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
+    top.revision = 4294967295u;
+    top.content_sha256 = "stale";
+    Json kept = save(top, (motors / "Top.kty").string());
+    EXPECT_EQ(kept["id"], "ktd_bbbbbbbbbbbbbbbbbbbbbbbb");
+    EXPECT_EQ(kept["revision"], 4294967295u);
+}
+
+TEST_F(LibraryTest, CancelWritesNothing) {
+    state.set_unsaved(true);
+    auto a = call("save_design", {{"motor", motor_json(bates())}});
+    ASSERT_TRUE(a.ok());
+    EXPECT_TRUE(a.json()->is_null());
+    EXPECT_TRUE(state.unsaved_changes.load());
+    EXPECT_TRUE(fs::is_empty(motors));
+}
+
+TEST_F(LibraryTest, EditsReportedDuringASaveStayUnsaved) {
+    state.set_unsaved(true);
+    const auto reports = state.unsaved_reports();
+    state.set_unsaved(true);  // an edit after the page sent the design
+    SaveRequest request{bates(), (motors / "A.kty").string(), std::nullopt, std::nullopt};
+    auto saved = save_design(app, request, reports);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(state.unsaved_changes.load());
+    ASSERT_TRUE(save_design(app, request, state.unsaved_reports()).ok());
+    EXPECT_FALSE(state.unsaved_changes.load());
+}
+
+TEST_F(LibraryTest, FailedWriteNamesTheDesignAndKeepsTheFlag) {
+    state.set_unsaved(true);
+    auto a = call("save_design", {{"motor", motor_json(bates())}, {"path", (motors / "no" / "x.kty").string()}});
+    ASSERT_FALSE(a.ok());
+    EXPECT_TRUE(a.error_text().starts_with("Could not save the design: Could not write ")) << a.error_text();
+    EXPECT_TRUE(state.unsaved_changes.load());
+}
+
+TEST_F(LibraryTest, OpenGivesTheSavedMotorBack) {
+    Json out = save(bates(), (motors / "B.kty").string());
+    auto a = call("open_design", {{"path", (motors / "B.kty").string()}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ((*a.json())["path"], (motors / "B.kty").string());
+    auto motor = read_motor(Json::parse((*a.json())["motor"].dump()));
+    ASSERT_TRUE(motor.ok());
+    EXPECT_EQ(motor->id, out["id"].get<std::string>());
+    EXPECT_EQ(motor->grains, bates().grains);
+
+    for (Json payload : {Json::object(), Json{{"path", nullptr}}}) {
+        auto cancelled = call("open_design", payload);
+        ASSERT_TRUE(cancelled.ok());
+        EXPECT_TRUE(cancelled.json()->is_null());
+    }
+    EXPECT_EQ(desktop.open_dialogs.size(), 2u);
+    EXPECT_EQ(desktop.open_dialogs[0].title, "Open motor design");
+
+    auto missing = call("open_design", {{"path", (motors / "gone.kty").string()}});
+    EXPECT_EQ(missing.error_text(),
+              "Could not read the file: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
+TEST_F(LibraryTest, ListingOrdersSharesAndReportsUnreadable) {
+    Json a = save(bates(), (motors / "b.kty").string());
+    fs::copy_file(motors / "b.kty", motors / "A.kty");
+    Motor other = bates();
+    other.name = "   ";
+    save(other, (motors / "c.KTY").string());
+    { std::ofstream(motors / "broken.kty") << "{\"format\":"; }
+    { std::ofstream(motors / "notes.txt") << "x"; }
+    { std::ofstream(motors / ".kty") << "x"; }
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(motors / "b.kty", now - std::chrono::hours(48));
+    fs::last_write_time(motors / "A.kty", now - std::chrono::hours(24));
+
+    auto answer = call("designs_list");
+    ASSERT_TRUE(answer.ok()) << answer.error_text();
+    Json list = Json::parse(answer.json()->dump());
+    ASSERT_EQ(list["entries"].size(), 3u);
+    EXPECT_EQ(list["entries"][0]["file"], "c.KTY");
+    EXPECT_EQ(list["entries"][0]["name"], "c");
+    EXPECT_EQ(list["entries"][1]["file"], "A.kty");
+    EXPECT_EQ(list["entries"][2]["file"], "b.kty");
+    ASSERT_EQ(list["unreadable"].size(), 1u);
+    EXPECT_EQ(list["unreadable"][0]["file"], "broken.kty");
+    ASSERT_EQ(list["shared_ids"].size(), 1u);
+    EXPECT_EQ(list["shared_ids"][0]["id"], a["id"]);
+    EXPECT_EQ(list["shared_ids"][0]["files"], (Json{"A.kty", "b.kty"}));
+    EXPECT_TRUE(list["index_error"].is_null());
+
+    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    std::vector<std::string> files;
+    for (const auto& m : index["motors"]) files.push_back(m["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{"A.kty", "b.kty", "c.KTY"}));
+}
+
+TEST_F(LibraryTest, RemovalRefusesNamesOutsideTheLibrary) {
+    for (const char* bad : {"..\\x.kty", "sub/x.kty", "D:x.kty", "x.txt", "", "../Motors/x.kty"}) {
+        auto a = call("designs_remove", {{"file", bad}});
+        EXPECT_EQ(a.error_text(), "That is not a design in the library.") << bad;
+    }
+    auto gone = call("designs_remove", {{"file", "X.KTY"}});
+    EXPECT_TRUE(gone.error_text().starts_with("Could not remove it: ")) << gone.error_text();
+}
+
+TEST_F(LibraryTest, RemovingACopyKeepsTheSharedFilesAndTheLastTakesThem) {
+    Json first = save(bates(), (motors / "First.kty").string());
+    fs::copy_file(motors / "First.kty", motors / "Copy.kty");
+    const std::string id = first["id"];
+    fs::create_directories(shared / "CaseLoads");
+    fs::create_directories(shared / "Thrust Curves" / "Ketterly");
+    const fs::path loads = shared / "CaseLoads" / (id + ".json");
+    const fs::path flight = shared / "Thrust Curves" / "Ketterly" / (id + ".bkmotor");
+    { std::ofstream(loads) << "{}"; }
+    { std::ofstream(flight) << "{}"; }
+
+    auto a = call("designs_remove", {{"file", "Copy.kty"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_TRUE(a.json()->is_null());
+    EXPECT_TRUE(fs::exists(loads));
+    EXPECT_TRUE(fs::exists(flight));
+    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    ASSERT_EQ(index["motors"].size(), 1u);
+    EXPECT_EQ(index["motors"][0]["file"], "First.kty");
+
+    auto b = call("designs_remove", {{"file", "First.kty"}});
+    ASSERT_TRUE(b.ok()) << b.error_text();
+    EXPECT_TRUE(b.json()->is_null());
+    EXPECT_FALSE(fs::exists(loads));
+    EXPECT_FALSE(fs::exists(flight));
+    EXPECT_FALSE(fs::exists(motors / "First.kty"));
+}
+
+TEST_F(LibraryTest, DamagedDesignIsRemovedAlone) {
+    { std::ofstream(motors / "broken.kty") << "not json"; }
+    auto a = call("designs_remove", {{"file", "broken.kty"}});
+    ASSERT_TRUE(a.ok());
+    EXPECT_FALSE(fs::exists(motors / "broken.kty"));
+    EXPECT_TRUE(fs::exists(motors / "index.json"));
+}
+
+TEST_F(LibraryTest, LinkLookupFindsTheNewestCopyOfWellFormedIds) {
+    Json first = save(bates(), (motors / "Old.kty").string());
+    fs::copy_file(motors / "Old.kty", motors / "New.kty");
+    fs::last_write_time(motors / "Old.kty", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string id = first["id"];
+    auto found = call("design_for_link", {{"id", id}});
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(*found.json(), (motors / "New.kty").string());
+
+    std::string upper = id;
+    for (size_t i = 4; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+    for (std::string asked : {upper, std::string("ktd_../../etc/passwd00000000"), std::string("ktd_000000000000000000000000")}) {
+        auto none = call("design_for_link", {{"id", asked}});
+        ASSERT_TRUE(none.ok());
+        EXPECT_TRUE(none.json()->is_null()) << asked;
+    }
+}
+
+TEST_F(LibraryTest, NoDocumentsFolder) {
+    AppHandle lost = app;
+    lost.documents_folder = nullptr;
+    Router r(lost, RouterOptions{1, 1});
+    std::promise<CommandAnswer> answered;
+    r.invoke({"designs_list", Json::object()}, [&](CommandAnswer a) { answered.set_value(std::move(a)); });
+    EXPECT_EQ(answered.get_future().get().error_text(), "Could not find the Documents folder.");
+}
+
+TEST(LibraryIndex, CoreProfileAndTimes) {
+    Grain g;
+    g.length = 0.1;
+    Section s;
+    s.length = 0.1;
+    s.start.core_d = 0.02;
+    g.sections = {s};
+    Grain tapered = g;
+    tapered.sections[0].end = Dims{0.03, 0, 0, 0};
+    EXPECT_EQ(core_profile({g, tapered}).dump(), "[[0.0,0.02],[0.1,0.02],[0.1,0.02],[0.2,0.03]]");
+    EXPECT_EQ(modified_utc_text(116444736000000000 + 9000000), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(modified_utc_text(0), "1970-01-01T00:00:00Z");
+}
+
+TEST(LibraryIndex, GaugePressureAndMissingSummary) {
+    Motor m = template_entries()[1].motor;
+    Saved summary;
+    summary.peak_pressure = 3000000.0;
+    OrderedJson e = motor_index_entry("x.kty", m, summary, "t");
+    EXPECT_EQ(e["peak_pressure_gauge"], 2898675.0);
+    OrderedJson none = motor_index_entry("x.kty", m, std::nullopt, "t");
+    EXPECT_EQ(none["total_impulse"], 0.0);
+    EXPECT_TRUE(none["burn_time"].is_null());
+    EXPECT_EQ(none["throat_d"], m.nozzle.throat_d);
+    EXPECT_EQ(none["propellant"].dump(), R"({"name":"Wimpy Red","id":"bkp_d0699d71df579c4f8b51d9eb","revision":8})");
+    EXPECT_FALSE(none.contains("case"));
+    EXPECT_FALSE(none.contains("id"));
+}
+
+}  // namespace
+}  // namespace ketterly
