@@ -1,2 +1,33 @@
-// The program's entry: the desktop window, or serve mode with --serve.
-int main() { return 0; }
+// The program's entry: the desktop window, or `--serve [--port N]` for the
+// same page and commands over HTTP on the loopback address.
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/desktop.hpp"
+#include "platform/serve_run.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv, argv + argc);
+    bool serve = false;
+    int port = 0;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (i > 0 && a == "--serve") {
+            serve = true;
+        } else if (i > 0 && a == "--port") {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
+                std::cerr << "The port must be a number from 0 to 65535, as in --port 8080.\n";
+                return 2;
+            }
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (serve) return ketterly::platform::run_serve(rest, port);
+    return ketterly::platform::run_desktop(argc, argv);
+}

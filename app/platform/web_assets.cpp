@@ -20,9 +20,11 @@ std::string media_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-std::string content_security_policy() {
-    return "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-           "connect-src 'self'";
+std::string content_security_policy(std::string_view own_source) {
+    std::string own = "'self'";
+    if (own_source != own) own += " " + std::string(own_source);
+    return "default-src " + own + "; style-src " + own + " 'unsafe-inline'; img-src " + own +
+           " data: blob:; connect-src " + own;
 }
 
 std::optional<ServedFile> find_page_file(std::string_view request_path, std::string_view bridge) {

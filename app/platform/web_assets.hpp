@@ -34,8 +34,10 @@ std::string media_type_for(std::string_view path);
 
 // The Content-Security-Policy served with the page: only the page's own
 // files, inline styles, data: and blob: images, and connections to the
-// shell's own origin.
-std::string content_security_policy();
+// shell's own origin. `own_source` names the page's origin in the policy's
+// source form; a custom scheme's origin is opaque, so the window names its
+// scheme ("ketterly-app:") beside 'self'.
+std::string content_security_policy(std::string_view own_source = "'self'");
 
 inline constexpr std::string_view kBridgePath = "/ketterly-bridge.js";
 

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Desktop smoke test: starts the program on a virtual display with its own
+# session bus, lets the page answer one command through the bridge, and checks
+# that the window's picture is not blank. Usage: desktop_smoke.sh <ketterly>
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home"
+
+# GTK and fontconfig keep caches for the life of the process; they are not ours.
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+  ASAN_OPTIONS=detect_leaks=0 KETTERLY_SMOKE_DIR="$work" \
+  timeout 120 xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- "$program" >"$work/log.txt" 2>&1 || {
+  cat "$work/log.txt"; echo "The desktop smoke test could not run the program."; exit 1; }
+
+answer=$(cat "$work/bridge.txt" 2>/dev/null || true)
+if [[ $answer != "0.34.0" ]]; then
+  grep -i console "$work/log.txt" || true
+  echo "The page's command through the bridge answered '$answer', not the version."; exit 1
+fi
+spread=$(identify -format "%[fx:standard_deviation]" "$work/window.png")
+if ! awk -v s="$spread" 'BEGIN { exit !(s > 0.001) }'; then
+  echo "The window's picture is blank (spread $spread)."; exit 1
+fi
+[[ -f $work/home/Documents/Brennock/Apps/Ketterly.json ]] || { echo "No presence record was written."; exit 1; }
+echo "Desktop smoke test passed: bridge answered $answer, picture spread $spread."
