@@ -1,0 +1,59 @@
+// Number formats of the page: values shown in text, and values put into input
+// boxes so that a typed number comes back as it was typed.
+'use strict';
+
+const MISSING = '–';
+
+function isNum(x) {
+  return typeof x === 'number' && Number.isFinite(x);
+}
+
+// x with d decimals (2 unless given). Very large or very small magnitudes keep
+// three significant figures instead of rounding to nothing or to a long row.
+function fmt(x, d = 2) {
+  if (!isNum(x)) return MISSING;
+  if (x === 0) x = 0;  // no "-0.00"
+  const mag = Math.abs(x);
+  if (x !== 0 && (mag >= 1e6 || mag < Math.pow(10, -d))) {
+    const exponent = Math.floor(Math.log10(mag));
+    if (exponent >= 3 || exponent < -6) return x.toExponential(2);
+    return x.toPrecision(3);
+  }
+  return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+}
+
+// A time in seconds: 2 decimals, and a magnitude below 0.005 reads as 0.
+function ft(t) {
+  if (!isNum(t)) return MISSING;
+  return fmt(Math.abs(t) < 0.005 ? 0 : t, 2);
+}
+
+// Quantity q's SI value v in the current unit, with the unit's decimals
+// (plus `extra`, never fewer than none).
+function fq(q, v, extra = 0) {
+  if (!isNum(v)) return MISSING;
+  return fmt(toDisp(q, v), Math.max(0, U(q).d + extra));
+}
+
+function fqu(q, v, extra = 0) {
+  return fq(q, v, extra) + ' ' + U(q).u;
+}
+
+// The text put into an input box: one decimal more than the display precision
+// and never fewer than four significant figures, no grouping, no trailing zeros.
+function inputNum(x, d = 0) {
+  if (!isNum(x)) return '';
+  if (x === 0) return '0';
+  const sig = Math.max(0, 3 - Math.floor(Math.log10(Math.abs(x))));
+  const decimals = Math.min(10, Math.max(d + 1, sig));
+  let text = x.toFixed(decimals);
+  if (/e/i.test(text)) return String(x);  // beyond 1e21 toFixed gives up too
+  if (text.includes('.')) text = text.replace(/0+$/, '').replace(/\.$/, '');
+  return text === '-0' ? '0' : text;
+}
+
+// Fills an input box with quantity q's SI value v, unless the user is typing in it.
+function setInput(box, q, v) {
+  if (!box || box.ownerDocument.activeElement === box) return;
+  box.value = q ? inputNum(toDisp(q, v), U(q).d) : inputNum(v, 0);
+}

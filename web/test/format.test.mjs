@@ -1,0 +1,114 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage } from './page.mjs';
+
+const page = (storage = {}) => loadPage(['units.js', 'format.js'], { storage });
+
+test('fmt keeps small and large magnitudes readable', () => {
+  const { get } = page();
+  const fmt = get('fmt');
+  const cases = [
+    [0, 2, '0.00'],
+    [0.004, 2, '0.00400'],
+    [2500000, 2, '2.50e+6'],
+    [undefined, 2, '–'],
+    [null, 2, '–'],
+    [NaN, 2, '–'],
+    [Infinity, 2, '–'],
+    [1e-7, 2, '1.00e-7'],
+    [-0.004, 2, '-0.00400'],
+    [-0, 2, '0.00'],
+    [1234.5678, 2, '1,234.57'],
+    [999999.994, 2, '999,999.99'],
+    [0.05, 1, '0.0500'],
+    [12.3456, 0, '12'],
+  ];
+  for (const [x, d, want] of cases) assert.equal(fmt(x, d), want, `fmt(${x}, ${d})`);
+  assert.equal(fmt(3.14159), '3.14');
+});
+
+test('inputNum gives a typed value back as typed', () => {
+  const { get } = page();
+  const inputNum = get('inputNum');
+  const cases = [
+    [2606.9495, 0, '2606.9'],
+    [1.22503, 0, '1.225'],
+    [0, 0, '0'],
+    [-0, 3, '0'],
+    [undefined, 0, ''],
+    [NaN, 0, ''],
+    [123456.789, 1, '123456.79'],
+    [0.000123456, 0, '0.0001235'],
+    [2.5, 3, '2.5'],
+    [1e-12, 0, '0'],
+    [-38.1, 1, '-38.1'],
+  ];
+  for (const [x, d, want] of cases) assert.equal(inputNum(x, d), want, `inputNum(${x}, ${d})`);
+});
+
+test('a quantity round-trips through its shown unit in both systems', () => {
+  for (const system of ['si', 'imperial']) {
+    const { get } = page({ 'ketterly-units': system });
+    const toDisp = get('toDisp');
+    const fromDisp = get('fromDisp');
+    for (const [q, v] of [['len', 0.0381], ['pressure', 6.9e6], ['flux', 1400], ['mass', 2.2], ['density', 1750], ['vel', 1500], ['rate', 0.009], ['temp', 293.15]]) {
+      assert.ok(Math.abs(fromDisp(q, toDisp(q, v)) - v) <= 1e-12 * Math.abs(v), `${system} ${q}`);
+    }
+  }
+});
+
+test('shown values carry the unit of the chosen system', () => {
+  const si = page({ 'ketterly-units': 'si' }).get;
+  assert.equal(si('fqu')('len', 0.0381), '38.1 mm');
+  assert.equal(si('fqu')('pressure', 6.9e6), '6.90 MPa');
+  assert.equal(si('fqu')('temp', 293.15), '20.0 °C');
+  assert.equal(si('fq')('len', 0.0381, 2), '38.100');
+  const imperial = page().get;
+  assert.equal(imperial('fqu')('len', 0.0381), '1.500 in');
+  assert.equal(imperial('fqu')('pressure', 6894.757293168 * 1000), '1,000 psi');
+  assert.equal(imperial('fqu')('temp', 373.15), '212 °F');
+  assert.equal(imperial('fqu')('flux', 703.0695796391593), '1.00 lb/in²·s');
+  assert.equal(imperial('fq')('len', 0.0381, -5), '2');
+});
+
+test('the burn-rate coefficient converts with its exponent', () => {
+  // 5 mm/s at 1 MPa with n = 0.35, held as m/s per Pa^n.
+  const a = 0.005 / Math.pow(1e6, 0.35);
+  const si = page({ 'ketterly-units': 'si' }).get;
+  assert.ok(Math.abs(si('aToDisp')(a, 0.35) - 5) < 1e-12);
+  assert.ok(Math.abs(si('aFromDisp')(5, 0.35) - a) < 1e-18);
+  const imperial = page().get;
+  // In in/s at 1 psi: r(1 psi) = a × 6894.76^n m/s.
+  const want = a * Math.pow(6894.757293168, 0.35) / 0.0254;
+  assert.ok(Math.abs(imperial('aToDisp')(a, 0.35) - want) < 1e-12);
+  assert.ok(Math.abs(imperial('aFromDisp')(want, 0.35) - a) < 1e-18);
+  assert.equal(imperial('fq')('a', a), '–', 'a plain conversion of a cannot be right without n');
+});
+
+test('the stored unit system: only "si" means SI', () => {
+  for (const [stored, want] of [['si', 'si'], ['imperial', 'imperial'], ['SI', 'imperial'], ['metric', 'imperial'], [undefined, 'imperial']]) {
+    const storage = stored === undefined ? {} : { 'ketterly-units': stored };
+    assert.equal(page(storage).get('unitSystem()'), want, String(stored));
+  }
+});
+
+test('choosing a unit system is remembered', () => {
+  const { get, window } = page();
+  get('setUnitSystem')('si');
+  assert.equal(window.localStorage.getItem('ketterly-units'), 'si');
+  assert.equal(get('U')('len').u, 'mm');
+});
+
+test('setInput leaves a box alone while it is being typed in', () => {
+  const { get, document } = page({ 'ketterly-units': 'si' });
+  document.body.innerHTML = '<input id="a" type="number"><input id="b">';
+  const a = document.getElementById('a');
+  const b = document.getElementById('b');
+  get('setInput')(a, 'len', 0.0254);
+  assert.equal(a.value, '25.4');
+  get('setInput')(b, null, 2606.9495);
+  assert.equal(b.value, '2606.9');
+  b.focus();
+  get('setInput')(b, null, 1);
+  assert.equal(b.value, '2606.9');
+});

@@ -1,0 +1,104 @@
+// Units of the page. Every quantity is held in SI, exactly as the commands take
+// and give it; the page converts only to show a number and when one is typed.
+'use strict';
+
+const PSI_PA = 6894.757293168;
+const INCH_M = 0.0254;
+const POUND_KG = 0.45359237;
+// One pound over one square inch, per second, in kg/(m²·s).
+const LB_PER_IN2_S = 703.0695796391593;
+
+// For each system and quantity: the unit text, the factor (shown = SI × f) and
+// the decimals shown. Temperature and the burn-rate coefficient convert by
+// formula (tempToDisp, aToDisp), so they carry no factor.
+const UNITS = {
+  imperial: {
+    len: { u: 'in', f: 1 / INCH_M, d: 3 },
+    pressure: { u: 'psi', f: 1 / PSI_PA, d: 0 },
+    flux: { u: 'lb/in²·s', f: 1 / LB_PER_IN2_S, d: 2 },
+    mass: { u: 'lb', f: 1 / POUND_KG, d: 2 },
+    density: { u: 'lb/in³', f: 1 / 27679.9047, d: 4 },
+    vel: { u: 'ft/s', f: 1 / 0.3048, d: 0 },
+    rate: { u: 'in/s', f: 1 / INCH_M, d: 3 },
+    a: { u: 'in/s/psiⁿ', f: null, d: 5 },
+    temp: { u: '°F', f: null, d: 0 },
+  },
+  si: {
+    len: { u: 'mm', f: 1000, d: 1 },
+    pressure: { u: 'MPa', f: 1e-6, d: 2 },
+    flux: { u: 'kg/m²·s', f: 1, d: 0 },
+    mass: { u: 'kg', f: 1, d: 3 },
+    density: { u: 'g/cm³', f: 1e-3, d: 3 },
+    vel: { u: 'm/s', f: 1, d: 0 },
+    rate: { u: 'mm/s', f: 1000, d: 2 },
+    a: { u: 'mm/s/MPaⁿ', f: null, d: 4 },
+    temp: { u: '°C', f: null, d: 1 },
+  },
+};
+
+const UNITS_KEY = 'ketterly-units';
+
+// The stored choice: "si" means SI; anything else, or nothing, imperial.
+function unitSystemFrom(stored) {
+  return stored === 'si' ? 'si' : 'imperial';
+}
+
+function readStoredUnitSystem() {
+  try {
+    return unitSystemFrom(globalThis.localStorage ? globalThis.localStorage.getItem(UNITS_KEY) : null);
+  } catch (_) {
+    return 'imperial';  // storage that cannot be read leaves the default
+  }
+}
+
+const unitState = { system: readStoredUnitSystem() };
+
+function unitSystem() {
+  return unitState.system;
+}
+
+// Switches the system and remembers it; a storage failure only loses the memory.
+function setUnitSystem(name) {
+  unitState.system = unitSystemFrom(name);
+  try {
+    if (globalThis.localStorage) globalThis.localStorage.setItem(UNITS_KEY, unitState.system);
+  } catch (_) { /* the choice still holds for this page */ }
+  return unitState.system;
+}
+
+function U(q) {
+  const entry = UNITS[unitState.system][q];
+  if (!entry) throw new Error('no unit for the quantity ' + q);
+  return entry;
+}
+
+function tempToDisp(kelvin) {
+  const c = kelvin - 273.15;
+  return unitState.system === 'si' ? c : c * 9 / 5 + 32;
+}
+
+function tempFromDisp(shown) {
+  const c = unitState.system === 'si' ? shown : (shown - 32) * 5 / 9;
+  return c + 273.15;
+}
+
+// The burn-rate coefficient is held in m/s per Paⁿ.
+function aToDisp(a, n) {
+  return unitState.system === 'si' ? a * 1000 * Math.pow(1e6, n) : a / INCH_M * Math.pow(PSI_PA, n);
+}
+
+function aFromDisp(shown, n) {
+  return unitState.system === 'si' ? shown / 1000 / Math.pow(1e6, n) : shown * INCH_M / Math.pow(PSI_PA, n);
+}
+
+function toDisp(q, v) {
+  if (q === 'temp') return tempToDisp(v);
+  const f = U(q).f;
+  return f == null ? NaN : v * f;  // the coefficient a needs its exponent: aToDisp
+}
+
+function fromDisp(q, v) {
+  if (q === 'temp') return tempFromDisp(v);
+  const f = U(q).f;
+  return f == null ? NaN : v / f;
+}
