@@ -1,0 +1,127 @@
+// The design on screen (S), its undo and redo history, and the report of
+// unsaved changes to the native side. The design is held in SI exactly as the
+// commands take it.
+'use strict';
+
+const S = {
+  motor: null,        // the motor design being edited
+  path: null,         // the file it was opened from or last saved to
+  dirty: false,       // changed since it was last saved
+  sim: null,          // the newest simulation answer
+  simError: null,     // or its error text
+  seq: 0,             // number of the newest simulation asked for
+  viewMode: 'grain',  // what the 3D view shows: grain, cutaway or mandrel
+  undo: [],           // snapshots, oldest first
+  redo: [],
+  lastSnapKey: null,  // field of the last undo point, for coalescing typing
+  lastSnapTime: 0,    // and when it was recorded (ms)
+  together: false,    // the grains are edited as one
+  designToken: 0,     // raised when another design is loaded
+};
+
+const UNDO_LIMIT = 200;
+// Typing in one field makes one undo point per pause this long.
+const UNDO_COALESCE_MS = 1500;
+
+function snapshot() {
+  return JSON.stringify({ motor: S.motor });
+}
+
+function updateUndoButtons() {
+  const doc = globalThis.document;
+  if (!doc) return;
+  const undoButton = doc.getElementById('btn-undo');
+  const redoButton = doc.getElementById('btn-redo');
+  if (undoButton) undoButton.disabled = S.undo.length === 0;
+  if (redoButton) redoButton.disabled = S.redo.length === 0;
+}
+
+// Called before every design edit. `key` names the field being edited, so
+// that a run of keystrokes in it makes one undo point; `now` is the time in ms.
+function beforeChange(key, now = Date.now()) {
+  if (key != null && key === S.lastSnapKey && now - S.lastSnapTime < UNDO_COALESCE_MS) {
+    S.lastSnapTime = now;  // the window slides while the same field is typed in
+    return;
+  }
+  S.undo.push(snapshot());
+  if (S.undo.length > UNDO_LIMIT) S.undo.shift();
+  S.redo = [];
+  updateUndoButtons();
+  S.lastSnapKey = key == null ? null : key;
+  S.lastSnapTime = now;
+}
+
+// Sections add up to their grain: the last section takes what the others
+// leave, and when they would leave it under 2 % they are first scaled to 90 %.
+function normalize(design) {
+  for (const grain of (design && design.grains) || []) {
+    const sections = grain.sections || [];
+    if (sections.length === 0) continue;
+    if (sections.length === 1) {
+      sections[0].length = grain.length;
+      continue;
+    }
+    const before = sections.slice(0, -1);
+    const sum = before.reduce((total, s) => total + s.length, 0);
+    if (sum > 0.98 * grain.length) {
+      const scale = 0.9 * grain.length / sum;
+      for (const s of before) s.length *= scale;
+    }
+    sections[sections.length - 1].length = grain.length - before.reduce((total, s) => total + s.length, 0);
+  }
+  return design;
+}
+
+// After every design edit.
+function changed(options = {}) {
+  setDirty(true);
+  const grains = S.motor && S.motor.grains;
+  if (S.together && grains && grains.length >= 2) {
+    for (let i = 1; i < grains.length; i++) grains[i] = JSON.parse(JSON.stringify(grains[0]));
+  }
+  normalize(S.motor);
+  if (options.structure && typeof renderGrains === 'function') renderGrains();
+  if (typeof scheduleSim === 'function') scheduleSim();
+}
+
+function setDirty(value) {
+  value = Boolean(value);
+  if (S.dirty === value) return;
+  S.dirty = value;
+  if (typeof invoke === 'function') {
+    // The native side holds back a close while this is set; a failure changes nothing here.
+    Promise.resolve().then(() => invoke('set_dirty', { dirty: value })).catch(() => {});
+  }
+  if (globalThis.document) {
+    const name = S.motor && S.motor.name;
+    globalThis.document.title = (value ? '• ' : '') + (name || 'Ketterly') + ' — Ketterly';
+  }
+}
+
+// Another script's function is called only when that script is present.
+function restoreSnapshot(text) {
+  S.motor = JSON.parse(text).motor;
+  if (typeof eiFromMotor === 'function') eiFromMotor();
+  if (typeof lkRefresh === 'function') lkRefresh();
+  if (typeof renderAll === 'function') renderAll();
+  setDirty(true);
+  if (typeof scheduleSim === 'function') scheduleSim();
+}
+
+function undo() {
+  if (S.undo.length === 0) return;
+  S.redo.push(snapshot());
+  const text = S.undo.pop();
+  S.lastSnapKey = null;
+  restoreSnapshot(text);
+  updateUndoButtons();
+}
+
+function redo() {
+  if (S.redo.length === 0) return;
+  S.undo.push(snapshot());
+  const text = S.redo.pop();
+  S.lastSnapKey = null;
+  restoreSnapshot(text);
+  updateUndoButtons();
+}
