@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+
+#include "json/write.hpp"
 
 namespace ketterly {
 
@@ -33,27 +34,6 @@ std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all) {
     kept.reserve(all.size() / k + 1);
     for (size_t i = 0; i < all.size(); i += k) kept.push_back(std::move(all[i]));
     return kept;
-}
-
-namespace {
-
-// The double whose shortest text is the shortest text of the 32-bit value, so
-// the one number writer prints the 32-bit form.
-double as_f32_number(float value) {
-    if (!std::isfinite(value)) return static_cast<double>(value);
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    *end = '\0';
-    return std::strtod(buf, nullptr);
-}
-
-}  // namespace
-
-OrderedJson write_f32_list(const std::vector<float>& values) {
-    OrderedJson list = OrderedJson::array();
-    for (float v : values) list.push_back(as_f32_number(v));
-    return list;
 }
 
 OrderedJson write_sim_summary(const SimSummary& s) {
@@ -103,32 +83,146 @@ OrderedJson write_sim_step(const SimStep& s) {
     return o;
 }
 
-OrderedJson write_flux_snapshot(const FluxSnapshot& s) {
-    OrderedJson o = OrderedJson::object();
-    o["t"] = s.t;
-    o["web"] = s.web;
-    o["flux"] = write_f32_list(s.flux);
-    o["port_d"] = write_f32_list(s.port_d);
-    o["d_h"] = write_f32_list(s.d_h);
-    return o;
+namespace {
+
+// Starts a member of an object being written: a comma unless it is the first.
+void open_field(std::string& out, std::string_view name) {
+    if (!out.empty() && out.back() != '{') out += ',';
+    append_json_string(out, name);
+    out += ':';
 }
 
-OrderedJson write_flux_snapshots(const std::vector<FluxSnapshot>& snapshots) {
-    OrderedJson list = OrderedJson::array();
-    for (const auto& s : snapshots) list.push_back(write_flux_snapshot(s));
-    return list;
+void append_number_field(std::string& out, std::string_view name, double value) {
+    open_field(out, name);
+    out += format_json_number(value);
 }
 
-OrderedJson write_sim_result(const SimResult& r) {
-    OrderedJson o = OrderedJson::object();
-    o["summary"] = write_sim_summary(r.summary);
-    OrderedJson steps = OrderedJson::array();
-    for (const auto& s : r.steps) steps.push_back(write_sim_step(s));
-    o["steps"] = std::move(steps);
-    o["stations"] = r.stations;
-    o["snapshots"] = write_flux_snapshots(r.snapshots);
-    o["warnings"] = r.warnings;
-    return o;
+}  // namespace
+
+void append_json_number_f32(std::string& out, float value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    if (value == 0.0f) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
+    // Shortest round-trip digits in scientific form, e.g. "2.5025e+02".
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    char digits[16];
+    int n = 0;
+    const char* p = sci;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exponent = 0;
+    ++p;  // past 'e'
+    const bool negative_exponent = *p == '-';
+    for (++p; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    if (negative_exponent) exponent = -exponent;
+
+    char text[48];
+    int k = 0;
+    if (std::signbit(value)) text[k++] = '-';
+    if (exponent >= -5 && exponent <= 15) {
+        if (exponent < 0) {
+            text[k++] = '0';
+            text[k++] = '.';
+            for (int z = 0; z < -exponent - 1; ++z) text[k++] = '0';
+            for (int d = 0; d < n; ++d) text[k++] = digits[d];
+        } else if (n > exponent + 1) {
+            for (int d = 0; d < n; ++d) {
+                if (d == exponent + 1) text[k++] = '.';
+                text[k++] = digits[d];
+            }
+        } else {
+            for (int d = 0; d < n; ++d) text[k++] = digits[d];
+            for (int z = 0; z < exponent + 1 - n; ++z) text[k++] = '0';
+            text[k++] = '.';
+            text[k++] = '0';
+        }
+    } else {
+        text[k++] = digits[0];
+        if (n > 1) {
+            text[k++] = '.';
+            for (int d = 1; d < n; ++d) text[k++] = digits[d];
+        }
+        text[k++] = 'e';
+        if (exponent < 0) {
+            text[k++] = '-';
+        } else {
+            text[k++] = '+';
+        }
+        const auto e = std::to_chars(text + k, text + sizeof text, exponent < 0 ? -exponent : exponent);
+        k = static_cast<int>(e.ptr - text);
+    }
+    out.append(text, static_cast<size_t>(k));
+}
+
+
+void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
+    open_field(out, name);
+    out += '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_number_f32(out, values[i]);
+    }
+    out += ']';
+}
+
+void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
+    out += '{';
+    append_number_field(out, "t", s.t);
+    append_number_field(out, "web", s.web);
+    append_f32_list_field(out, "flux", s.flux);
+    append_f32_list_field(out, "port_d", s.port_d);
+    append_f32_list_field(out, "d_h", s.d_h);
+    out += '}';
+}
+
+void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots) {
+    open_field(out, name);
+    out += '[';
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        if (i > 0) out += ',';
+        append_flux_snapshot(out, snapshots[i]);
+    }
+    out += ']';
+}
+
+std::string sim_result_json_text(const SimResult& r) {
+    std::string out;
+    // About a dozen bytes a number: reserving spares the copies of growth.
+    const size_t per_snapshot = 3 * 12 * r.stations.size() + 64;
+    out.reserve(1024 + 400 * r.steps.size() + 24 * r.stations.size() + per_snapshot * r.snapshots.size());
+    out += '{';
+    open_field(out, "summary");
+    out += to_compact(write_sim_summary(r.summary));
+    open_field(out, "steps");
+    out += '[';
+    for (size_t i = 0; i < r.steps.size(); ++i) {
+        if (i > 0) out += ',';
+        out += to_compact(write_sim_step(r.steps[i]));
+    }
+    out += ']';
+    open_field(out, "stations");
+    out += '[';
+    for (size_t i = 0; i < r.stations.size(); ++i) {
+        if (i > 0) out += ',';
+        out += format_json_number(r.stations[i]);
+    }
+    out += ']';
+    append_flux_snapshots_field(out, "snapshots", r.snapshots);
+    open_field(out, "warnings");
+    out += '[';
+    for (size_t i = 0; i < r.warnings.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, r.warnings[i]);
+    }
+    out += "]}";
+    return out;
 }
 
 }  // namespace ketterly

@@ -2,6 +2,7 @@
 // The result of a standard simulation: summary, time steps, stations, port
 // mass-flux snapshots and warnings, with their compact JSON form.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/json.hpp"
@@ -77,14 +78,25 @@ std::string motor_designation(double total_impulse, double avg_thrust);
 // profiles reach the page.
 std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all);
 
-// Writers, members in their fixed order; non-finite numbers become null and
-// 32-bit lists are written in their own shortest form.
+// Writers, members in their fixed order; non-finite numbers become null.
+// Summaries and steps are small records that other replies embed as values.
 OrderedJson write_sim_summary(const SimSummary& summary);
 OrderedJson write_sim_step(const SimStep& step);
-OrderedJson write_flux_snapshot(const FluxSnapshot& snapshot);
-OrderedJson write_flux_snapshots(const std::vector<FluxSnapshot>& snapshots);
-OrderedJson write_f32_list(const std::vector<float>& values);
-// The whole result: summary, steps, stations, snapshots, warnings.
-OrderedJson write_sim_result(const SimResult& result);
+
+// The flux profiles are the bulk of an answer (a few hundred numbers per
+// snapshot), so they are appended to the compact text directly; 32-bit lists
+// are written in their own shortest form.
+// A 32-bit number in the shortest text that reads back to it, by the same
+// conventions as format_json_number (plain for powers of ten -5..15, else
+// exponent form with its sign; null when not finite), without allocating.
+void append_json_number_f32(std::string& out, float value);
+void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values);
+void append_flux_snapshot(std::string& out, const FluxSnapshot& snapshot);
+// `"name":[...]`, preceded by a comma when `out` does not end an opening brace.
+void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots);
+
+// The whole result as compact JSON text: summary, steps, stations, snapshots,
+// warnings.
+std::string sim_result_json_text(const SimResult& result);
 
 }  // namespace ketterly

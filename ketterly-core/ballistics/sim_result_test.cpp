@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "ballistics/sim_result.hpp"
 #include "json/write.hpp"
@@ -48,7 +53,7 @@ TEST(SimResultJson, MemberOrderNullsAndShortFloats) {
     r.stations = {0.05, 0.1};
     r.snapshots.push_back(FluxSnapshot{0.5, 0.001, {0.1f, 250.25f}, {0.02f, 0.021f}, {0.0f, 1e-7f}});
     r.warnings = {"The nozzle exit is smaller than the throat."};
-    const std::string text = to_compact(write_sim_result(r));
+    const std::string text = sim_result_json_text(r);
     EXPECT_EQ(text.rfind(R"({"summary":{"throat_d":0.01,"throat_d_end":0.0,"burn_time")", 0), 0u);
     EXPECT_NE(text.find(R"("peak_kn":null,"isp")"), std::string::npos);
     EXPECT_NE(text.find(R"("designation":"H128","flux_ok":false,"pressure_ok":true,"port_throat_ok":false,"initial_burn_area":0.0,"web":0.0,"min_aft_port_d":0.0})"),
@@ -63,8 +68,42 @@ TEST(SimResultJson, MemberOrderNullsAndShortFloats) {
     EXPECT_EQ(text.back(), '}');
 }
 
+TEST(SimResultJson, ShortF32Text) {
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        {0.1f, "0.1"}, {250.25f, "250.25"}, {1e-7f, "1e-7"}, {1e-5f, "0.00001"}, {1.5e-5f, "0.000015"},
+        {1e15f, "1000000000000000.0"}, {1e16f, "1e+16"}, {3.0f, "3.0"}, {-2.5f, "-2.5"}, {-0.0f, "-0.0"},
+        {0.0f, "0.0"}, {1.4e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"}, {NAN, "null"}, {-INFINITY, "null"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_json_number_f32(out, c.value);
+        EXPECT_EQ(out, c.text) << c.text;
+    }
+    // A sweep of bit patterns across the whole range reads back exactly, with
+    // no more digits than the shortest form needs.
+    for (uint32_t bits = 1; bits < 0x7f800000u; bits += 0x00012345u) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        std::string out;
+        append_json_number_f32(out, f);
+        EXPECT_EQ(std::strtof(out.c_str(), nullptr), f) << out;
+        char shortest[32];
+        auto end = std::to_chars(shortest, shortest + sizeof shortest, f, std::chars_format::scientific).ptr;
+        // Significant digits: leading and trailing zeros left out.
+        const auto digits = [](std::string_view t) {
+            std::string d;
+            for (char c : t.substr(0, t.find('e')))
+                if (c >= '0' && c <= '9') d += c;
+            const size_t first = d.find_first_not_of('0'), last = d.find_last_not_of('0');
+            return first == std::string::npos ? std::string() : d.substr(first, last - first + 1);
+        };
+        EXPECT_EQ(digits(out), digits(std::string_view(shortest, end - shortest))) << out;
+    }
+}
+
 TEST(SimResultJson, EmptyResultHasEveryMember) {
-    const std::string text = to_compact(write_sim_result(SimResult{}));
+    const std::string text = sim_result_json_text(SimResult{});
     EXPECT_NE(text.find(R"("designation":"")"), std::string::npos);
     EXPECT_NE(text.find(R"(},"steps":[],"stations":[],"snapshots":[],"warnings":[]})"), std::string::npos);
 }

@@ -3,7 +3,6 @@
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/throat_sizing.hpp"
 #include "burn_map/burn_map.hpp"
-#include "json/write.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -21,7 +20,7 @@ Result<SimResult> simulate_motor(const Motor& motor) {
 Result<std::string> simulate_command(const Motor& motor) {
     auto result = simulate_motor(motor);
     if (!result) return std::move(result).take_error();
-    return to_compact(write_sim_result(*result));
+    return sim_result_json_text(*result);
 }
 
 }  // namespace ketterly
