@@ -161,15 +161,24 @@ void append_json_number_f32(std::string& out, float value) {
     out.append(text, static_cast<size_t>(k));
 }
 
+namespace {
 
-void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
+// `"name":[...]` with each element appended by `element`.
+template <class T, class F>
+void append_list_field(std::string& out, std::string_view name, const std::vector<T>& items, F element) {
     open_field(out, name);
     out += '[';
-    for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += ',';
-        append_json_number_f32(out, values[i]);
+        element(out, items[i]);
     }
     out += ']';
+}
+
+}  // namespace
+
+void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
+    append_list_field(out, name, values, append_json_number_f32);
 }
 
 void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
@@ -183,13 +192,7 @@ void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
 }
 
 void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots) {
-    open_field(out, name);
-    out += '[';
-    for (size_t i = 0; i < snapshots.size(); ++i) {
-        if (i > 0) out += ',';
-        append_flux_snapshot(out, snapshots[i]);
-    }
-    out += ']';
+    append_list_field(out, name, snapshots, append_flux_snapshot);
 }
 
 std::string sim_result_json_text(const SimResult& r) {
@@ -200,28 +203,12 @@ std::string sim_result_json_text(const SimResult& r) {
     out += '{';
     open_field(out, "summary");
     out += to_compact(write_sim_summary(r.summary));
-    open_field(out, "steps");
-    out += '[';
-    for (size_t i = 0; i < r.steps.size(); ++i) {
-        if (i > 0) out += ',';
-        out += to_compact(write_sim_step(r.steps[i]));
-    }
-    out += ']';
-    open_field(out, "stations");
-    out += '[';
-    for (size_t i = 0; i < r.stations.size(); ++i) {
-        if (i > 0) out += ',';
-        out += format_json_number(r.stations[i]);
-    }
-    out += ']';
+    append_list_field(out, "steps", r.steps,
+                      [](std::string& o, const SimStep& step) { o += to_compact(write_sim_step(step)); });
+    append_list_field(out, "stations", r.stations, [](std::string& o, double z) { o += format_json_number(z); });
     append_flux_snapshots_field(out, "snapshots", r.snapshots);
-    open_field(out, "warnings");
-    out += '[';
-    for (size_t i = 0; i < r.warnings.size(); ++i) {
-        if (i > 0) out += ',';
-        append_json_string(out, r.warnings[i]);
-    }
-    out += "]}";
+    append_list_field(out, "warnings", r.warnings, append_json_string);
+    out += '}';
     return out;
 }
 
