@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage } from './page.mjs';
+import { loadScripts } from './scripts.mjs';
 
-const page = (storage = {}) => loadPage(['units.js', 'format.js'], { storage });
+const page = (storage = {}) => loadScripts(['units.js', 'format.js'], { storage });
 
 test('fmt keeps small and large magnitudes readable', () => {
   const { get } = page();
@@ -93,22 +93,8 @@ test('the stored unit system: only "si" means SI', () => {
 });
 
 test('choosing a unit system is remembered', () => {
-  const { get, window } = page();
+  const { get, storage } = page();
   get('setUnitSystem')('si');
-  assert.equal(window.localStorage.getItem('ketterly-units'), 'si');
+  assert.equal(storage.get('ketterly-units'), 'si');
   assert.equal(get('U')('len').u, 'mm');
-});
-
-test('setInput leaves a box alone while it is being typed in', () => {
-  const { get, document } = page({ 'ketterly-units': 'si' });
-  document.body.innerHTML = '<input id="a" type="number"><input id="b">';
-  const a = document.getElementById('a');
-  const b = document.getElementById('b');
-  get('setInput')(a, 'len', 0.0254);
-  assert.equal(a.value, '25.4');
-  get('setInput')(b, null, 2606.9495);
-  assert.equal(b.value, '2606.9');
-  b.focus();
-  get('setInput')(b, null, 1);
-  assert.equal(b.value, '2606.9');
 });

@@ -4,9 +4,9 @@ import { JSDOM } from 'jsdom';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { fileURLToPath } from 'node:url';
+import { webDir } from './scripts.mjs';
 
-export const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+export { webDir, plain, loadScripts } from './scripts.mjs';
 
 // scripts: file names under web/; storage: local-storage entries set before the
 // scripts run; bridge: the shell's global object (invoke, listen), if any.
@@ -24,7 +24,24 @@ export function loadPage(scripts, { html = '<!DOCTYPE html><html><body></body></
   return { window, document: window.document, get, close: () => window.close() };
 }
 
-// A value of the page's realm as a plain value of the test's realm.
-export function plain(value) {
-  return JSON.parse(JSON.stringify(value));
+// The whole page: index.html with its scripts run in their order, the shell's
+// bridge replaced by `bridge`. Resolves once the document has loaded.
+export async function loadIndex({ storage = {}, bridge, before = '' } = {}) {
+  const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
+  const scripts = [...html.matchAll(/<script\b[^>]*\bsrc="\/([^"]+)"/g)].map((m) => m[1]).filter((s) => s !== 'ketterly-bridge.js');
+  const dom = new JSDOM(html, { runScripts: 'outside-only', url: 'https://page.test/', pretendToBeVisual: true });
+  const { window } = dom;
+  for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
+  if (bridge) window.ketterly = bridge;
+  const context = dom.getInternalVMContext();
+  if (before) new vm.Script(before).runInContext(context);
+  for (const name of scripts) {
+    const file = path.join(webDir, name);
+    new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
+  }
+  if (window.document.readyState === 'loading') {
+    await new Promise((resolve) => window.document.addEventListener('DOMContentLoaded', resolve));
+  }
+  const get = (expression) => new vm.Script(expression).runInContext(context);
+  return { window, document: window.document, get, scripts };
 }

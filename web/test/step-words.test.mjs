@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { loadPage } from './page.mjs';
+import { loadScripts } from './scripts.mjs';
 
 const require = createRequire(import.meta.url);
 const StepWords = require('../step-words.js');
@@ -144,7 +144,7 @@ test('burn: the erosive and reference-motor parts', () => {
 });
 
 test('in the page the words take the step layout from the page', () => {
-  const { get } = loadPage(['steps.js', 'step-words.js']);
+  const { get } = loadScripts(['steps.js', 'step-words.js']);
   const page = get('StepWords').propellant({ library: 2, ranges: 1, exponents: ['0.3'], tests: 0, density: 'd', cstar: 'c', ingredients: 0, origin: 'Typed in' });
   assert.equal(page.nextText, 'Typed in.');
   assert.equal(page.steps[0].summary, '2 propellants in the shared library');

@@ -1,0 +1,177 @@
+// The page's frame: the sidebar's views, the units choice, help links,
+// keyboard shortcuts and redrawing after a resize. Another script's function
+// is called only when that script is present, so a view whose script is
+// absent says so instead of breaking the page.
+'use strict';
+
+const VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
+
+// Typed-in goal boxes whose meaning depends on the unit: emptied when it changes.
+const UNIT_BOUND_BOXES = ['tp-target', 'tp-min', 'st-goal-value', 'cad-handle', 'xs-z'];
+
+const RESIZE_SETTLE_MS = 150;
+
+// Looks up a page function by name; only function declarations of the page's
+// scripts are found, which is how every page script publishes its functions.
+function pageFunction(name) {
+  const f = globalThis[name];
+  return typeof f === 'function' ? f : null;
+}
+
+function callPage(name, ...args) {
+  const f = pageFunction(name);
+  return f ? f(...args) : undefined;
+}
+
+function currentView() {
+  const active = document.querySelector('nav.side button.nav.active');
+  return active ? active.dataset.view : 'design';
+}
+
+function showView(name) {
+  if (!VIEWS.includes(name)) return;
+  for (const button of document.querySelectorAll('nav.side button.nav')) {
+    const on = button.dataset.view === name;
+    button.classList.toggle('active', on);
+    if (on) button.setAttribute('aria-current', 'page');
+    else button.removeAttribute('aria-current');
+  }
+  for (const view of document.querySelectorAll('main > section.view')) view.hidden = view.id !== 'view-' + name;
+  drawView(name);
+}
+
+// What a view needs drawn when it comes into view.
+function drawView(name) {
+  switch (name) {
+    case 'design':
+      callPage('renderProfile');
+      callPage('renderDesignProp');
+      break;
+    case 'burn': callPage('renderBurn'); break;
+    case 'studies': callPage('renderStudies'); break;
+    case 'propellant':
+      callPage('renderPropellant');
+      callPage('renderLibrary');
+      break;
+    case 'export': callPage('renderExport'); break;
+    default: break;
+  }
+}
+
+// Draws the whole design again, then the view in view when it shows the design too.
+function renderAll() {
+  const nameBox = $('motor-name');
+  if (nameBox && document.activeElement !== nameBox) nameBox.value = (S.motor && S.motor.name) || '';
+  labelUnits(document);
+  for (const name of ['renderGrains', 'renderNozzle', 'renderLimits', 'renderDesignProp', 'renderResults', 'renderProfile']) callPage(name);
+  const view = currentView();
+  if (view !== 'design' && view !== 'help') drawView(view);
+  updateUndoButtons();
+}
+
+function changeUnits(system) {
+  setUnitSystem(system);
+  for (const id of UNIT_BOUND_BOXES) {
+    const box = $(id);
+    if (box) box.value = '';
+  }
+  callPage('fxFill');
+  renderAll();
+  callPage('renderPropellant');
+  callPage('eiShowTemp');
+  callPage('rmFillHardware');
+}
+
+// Marks the parts of the page whose script is not there yet: a part names in
+// data-needs the globals its script publishes.
+function markPending(root) {
+  for (const part of (root || document).querySelectorAll('[data-needs]')) {
+    const present = part.dataset.needs.split(/\s+/).filter(Boolean).every((name) => globalThis[name] != null);
+    part.classList.toggle('absent', !present);
+    for (const note of part.querySelectorAll(':scope > .pending')) note.hidden = present;
+  }
+}
+
+function helpHeading(id) {
+  const target = document.getElementById(id);
+  return target ? target.textContent.trim() : '';
+}
+
+function bindHelpLinks() {
+  for (const link of document.querySelectorAll('a.help-link')) {
+    const id = (link.getAttribute('href') || '').replace(/^#/, '');
+    const heading = helpHeading(id);
+    if (heading) link.title = 'Open Help: ' + heading;
+  }
+  document.addEventListener('click', (event) => {
+    const link = event.target.closest && event.target.closest('a[href^="#help-"]');
+    if (link) {
+      event.preventDefault();
+      showView('help');
+      const target = document.getElementById(link.getAttribute('href').slice(1));
+      if (target && typeof target.scrollIntoView === 'function') target.scrollIntoView({ behavior: 'smooth', block: 'start' });
+      return;
+    }
+    const goto = event.target.closest && event.target.closest('[data-goto]');
+    if (goto) showView(goto.dataset.goto);
+  });
+}
+
+// Where Ctrl+Z belongs to the text being typed rather than to the design.
+function typingIn(node) {
+  if (!node) return false;
+  if (node.id === 'motor-name' || node.tagName === 'TEXTAREA') return true;
+  if (node.tagName !== 'INPUT') return false;
+  const type = (node.getAttribute('type') || '').toLowerCase();
+  return type === '' || type === 'text';
+}
+
+function onKey(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+  const key = event.key.toLowerCase();
+  if (key === 's') {
+    event.preventDefault();
+    callPage('save', event.shiftKey);
+    return;
+  }
+  if (typingIn(document.activeElement)) return;
+  if (key === 'z' && !event.shiftKey) {
+    event.preventDefault();
+    undo();
+  } else if (key === 'y' || (key === 'z' && event.shiftKey)) {
+    event.preventDefault();
+    redo();
+  }
+}
+
+function bindShell() {
+  if (document.body.dataset.shellBound) return;
+  document.body.dataset.shellBound = '1';
+  for (const button of document.querySelectorAll('nav.side button.nav')) {
+    button.addEventListener('click', () => showView(button.dataset.view));
+  }
+  const units = $('unit-system');
+  if (units) {
+    units.value = unitSystem();
+    units.addEventListener('change', () => changeUnits(units.value));
+  }
+  bindHelpLinks();
+  document.addEventListener('keydown', onKey);
+  let resizeTimer = null;
+  window.addEventListener('resize', () => {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => {
+      callPage('renderProfile');
+      if (currentView() === 'burn') callPage('renderBurn');
+    }, RESIZE_SETTLE_MS);
+  });
+  // The help text is the page's own static markup, never text from a file.
+  const help = $('help-body');
+  if (help && !help.firstChild && typeof globalThis.HELP_HTML === 'string') help.innerHTML = globalThis.HELP_HTML;
+  markPending(document);
+  labelUnits(document);
+  updateUndoButtons();
+}
+
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindShell);
+else bindShell();
