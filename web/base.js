@@ -42,11 +42,11 @@ function el(tag, attrs, ...children) {
     else if (value === true) node.setAttribute(name, '');
     else node.setAttribute(name, String(value));
   }
-  append(node, children);
+  elAppend(node, children);
   return node;
 }
 
-function append(node, children) {
+function elAppend(node, children) {
   for (const child of children.flat(Infinity)) {
     if (child == null) continue;
     node.appendChild(child instanceof Node ? child : document.createTextNode(String(child)));
@@ -67,17 +67,17 @@ function say(text) {
 // Writes the unit of each element's quantity (data-q) after its own first text.
 function labelUnits(root) {
   for (const node of (root || document).querySelectorAll('[data-q]')) {
-    if (node.dataset.base === undefined) node.dataset.base = firstText(node);
-    setFirstText(node, node.dataset.base + ' (' + U(node.dataset.q).u + ')');
+    if (node.dataset.base === undefined) node.dataset.base = labelBaseText(node);
+    setLabelText(node, node.dataset.base + ' (' + U(node.dataset.q).u + ')');
   }
 }
 
-function firstText(node) {
+function labelBaseText(node) {
   for (const child of node.childNodes) if (child.nodeType === 3 && child.data.trim()) return child.data.trim();
   return '';
 }
 
-function setFirstText(node, text) {
+function setLabelText(node, text) {
   for (const child of node.childNodes) {
     if (child.nodeType === 3 && child.data.trim()) {
       child.data = text;

@@ -4,7 +4,7 @@
 // of units: callers pass display values, axis titles and formatters.
 'use strict';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
+const CHART_SVG_NS = 'http://www.w3.org/2000/svg';
 
 // "Nice" ticks over lo..hi for about n intervals, widened so nothing is clipped.
 function niceTicks(lo, hi, n) {
@@ -53,7 +53,7 @@ function linearYTicks(least, greatest) {
 }
 
 // A log axis range widened by a share of its span at each end.
-function widenLog(lo, hi, share) {
+function chartWidenLog(lo, hi, share) {
   const w = hi > lo ? (hi - lo) * share : 0.1;
   return [lo - w, hi + w];
 }
@@ -79,14 +79,14 @@ function chartWidth(container) {
   return typeof w === 'number' && w > 0 ? Math.max(320, w) : 800;
 }
 
-function svgNode(tag, attrs, text) {
-  const node = document.createElementNS(SVG_NS, tag);
+function chartSvgNode(tag, attrs, text) {
+  const node = document.createElementNS(CHART_SVG_NS, tag);
   for (const [k, v] of Object.entries(attrs || {})) if (v != null) node.setAttribute(k, String(v));
   if (text != null) node.textContent = String(text);
   return node;
 }
 
-function htmlNode(tag, className, text) {
+function chartHtmlNode(tag, className, text) {
   const node = document.createElement(tag);
   if (className) node.className = className;
   if (text != null) node.textContent = String(text);
@@ -95,7 +95,7 @@ function htmlNode(tag, className, text) {
 
 // A legend swatch that tells series apart by shape as well as colour.
 function chartSwatch(series) {
-  const swatch = htmlNode('span', 'chart-swatch');
+  const swatch = chartHtmlNode('span', 'chart-swatch');
   if (series.dash) {
     const parts = String(series.dash).trim().split(/[\s,]+/).map(Number).filter((n) => n >= 0);
     const on = parts[0] || 0;
@@ -110,14 +110,14 @@ function chartSwatch(series) {
 }
 
 function chartTip() {
-  const tip = htmlNode('div', 'chart-tip');
+  const tip = chartHtmlNode('div', 'chart-tip');
   tip.hidden = true;
   return tip;
 }
 
-function tipRow(series, name, value) {
-  const row = htmlNode('div', 'chart-tip-row');
-  row.append(chartSwatch(series), document.createTextNode(name + '  '), htmlNode('b', null, value));
+function chartTipRow(series, name, value) {
+  const row = chartHtmlNode('div', 'chart-tip-row');
+  row.append(chartSwatch(series), document.createTextNode(name + '  '), chartHtmlNode('b', null, value));
   return row;
 }
 
@@ -149,7 +149,7 @@ function lineChart(container, desc) {
 
   let xTicks;
   if (logX) {
-    [xMin, xMax] = widenLog(xMin, xMax, 0.06);
+    [xMin, xMax] = chartWidenLog(xMin, xMax, 0.06);
     xTicks = logTicks(xMin, xMax);
   } else {
     const tolerance = 1e-9 * ((xMax - xMin) || 1);
@@ -157,7 +157,7 @@ function lineChart(container, desc) {
   }
   let yTicks;
   if (logY) {
-    [yMin, yMax] = widenLog(yMin, yMax, 0.12);
+    [yMin, yMax] = chartWidenLog(yMin, yMax, 0.12);
     yTicks = logTicks(yMin, yMax);
   } else {
     yTicks = linearYTicks(yMin, yMax);
@@ -170,34 +170,34 @@ function lineChart(container, desc) {
   const r1 = (v) => Math.round(v * 10) / 10;
 
   if (series.length >= 2) {
-    const legend = htmlNode('div', 'chart-legend');
+    const legend = chartHtmlNode('div', 'chart-legend');
     for (const s of series) {
-      const item = htmlNode('span', 'chart-legend-item');
+      const item = chartHtmlNode('span', 'chart-legend-item');
       item.append(chartSwatch(s), document.createTextNode(s.name == null ? '' : String(s.name)));
       legend.appendChild(item);
     }
     container.appendChild(legend);
   }
-  const wrap = htmlNode('div', 'chart');
-  const svg = svgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
+  const wrap = chartHtmlNode('div', 'chart');
+  const svg = chartSvgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
   if (desc.yLabel || desc.xLabel) svg.setAttribute('aria-label', [desc.yLabel, desc.xLabel].filter(Boolean).join(' against '));
 
   // Grid, ticks, axis and titles.
   for (const t of yTicks) {
     const y = r1(sy(t));
-    svg.appendChild(svgNode('line', { class: 'grid', x1: m.left, x2: m.left + pw, y1: y, y2: y }));
-    svg.appendChild(svgNode('text', { class: 'tick', x: m.left - 8, y, 'text-anchor': 'end', 'dominant-baseline': 'middle' }, fmtY(t)));
+    svg.appendChild(chartSvgNode('line', { class: 'grid', x1: m.left, x2: m.left + pw, y1: y, y2: y }));
+    svg.appendChild(chartSvgNode('text', { class: 'tick', x: m.left - 8, y, 'text-anchor': 'end', 'dominant-baseline': 'middle' }, fmtY(t)));
   }
   for (const t of xTicks) {
     const x = r1(sx(t));
-    if (logX) svg.appendChild(svgNode('line', { class: 'grid', x1: x, x2: x, y1: m.top, y2: m.top + ph }));
-    svg.appendChild(svgNode('text', { class: 'tick', x, y: m.top + ph + 18, 'text-anchor': 'middle' }, fmtX(t)));
+    if (logX) svg.appendChild(chartSvgNode('line', { class: 'grid', x1: x, x2: x, y1: m.top, y2: m.top + ph }));
+    svg.appendChild(chartSvgNode('text', { class: 'tick', x, y: m.top + ph + 18, 'text-anchor': 'middle' }, fmtX(t)));
   }
-  svg.appendChild(svgNode('line', { class: 'axis', x1: m.left, x2: m.left + pw, y1: m.top + ph, y2: m.top + ph }));
-  if (desc.xLabel) svg.appendChild(svgNode('text', { class: 'axis-title', x: m.left + pw / 2, y: H - 6, 'text-anchor': 'middle' }, desc.xLabel));
+  svg.appendChild(chartSvgNode('line', { class: 'axis', x1: m.left, x2: m.left + pw, y1: m.top + ph, y2: m.top + ph }));
+  if (desc.xLabel) svg.appendChild(chartSvgNode('text', { class: 'axis-title', x: m.left + pw / 2, y: H - 6, 'text-anchor': 'middle' }, desc.xLabel));
   if (desc.yLabel) {
     const cy = m.top + ph / 2;
-    svg.appendChild(svgNode('text', { class: 'axis-title', x: 14, y: cy, 'text-anchor': 'middle', 'dominant-baseline': 'middle', transform: 'rotate(-90 14 ' + cy + ')' }, desc.yLabel));
+    svg.appendChild(chartSvgNode('text', { class: 'axis-title', x: 14, y: cy, 'text-anchor': 'middle', 'dominant-baseline': 'middle', transform: 'rotate(-90 14 ' + cy + ')' }, desc.yLabel));
   }
 
   // The band: a shaded stretch of the x axis.
@@ -206,8 +206,8 @@ function lineChart(container, desc) {
     const from = Math.max(m.left, Math.min(m.left + pw, sx(Math.max(band.from, logX ? Math.pow(10, xMin) : xMin))));
     const to = typeof band.to === 'number' ? Math.max(m.left, Math.min(m.left + pw, sx(band.to))) : m.left + pw;
     if (Number.isFinite(from) && Number.isFinite(to) && to > from) {
-      svg.appendChild(svgNode('rect', { class: 'band', x: r1(from), y: m.top, width: r1(to - from), height: ph }));
-      if (band.label) svg.appendChild(svgNode('text', { class: 'band-label', x: r1(to - 6), y: m.top + ph - 8, 'text-anchor': 'end' }, band.label));
+      svg.appendChild(chartSvgNode('rect', { class: 'band', x: r1(from), y: m.top, width: r1(to - from), height: ph }));
+      if (band.label) svg.appendChild(chartSvgNode('text', { class: 'band-label', x: r1(to - 6), y: m.top + ph - 8, 'text-anchor': 'end' }, band.label));
     }
   }
 
@@ -217,10 +217,10 @@ function lineChart(container, desc) {
     const at = ax(marker.x);
     if (at >= xMin && at <= xMax) {
       const x = r1(sx(marker.x));
-      svg.appendChild(svgNode('line', { class: 'marker-line', x1: x, x2: x, y1: m.top, y2: m.top + ph }));
+      svg.appendChild(chartSvgNode('line', { class: 'marker-line', x1: x, x2: x, y1: m.top, y2: m.top + ph }));
       if (marker.label) {
         const beyond = x - m.left > 0.7 * pw;
-        svg.appendChild(svgNode('text', { class: 'marker-label', x: beyond ? x - 6 : x + 6, y: m.top + 12, 'text-anchor': beyond ? 'end' : 'start' }, marker.label));
+        svg.appendChild(chartSvgNode('text', { class: 'marker-label', x: beyond ? x - 6 : x + 6, y: m.top + 12, 'text-anchor': beyond ? 'end' : 'start' }, marker.label));
       }
     }
   }
@@ -235,14 +235,14 @@ function lineChart(container, desc) {
       pen = true;
     }
     if (!d) continue;
-    svg.appendChild(svgNode('path', {
+    svg.appendChild(chartSvgNode('path', {
       class: 'series', d, fill: 'none', stroke: s.color, 'stroke-width': 2, 'stroke-linejoin': 'round',
       'stroke-linecap': s.dash ? 'butt' : 'round', 'stroke-dasharray': s.dash || null,
     }));
   }
   for (const s of series.filter((s) => s.marks)) {
     for (const p of s.points.filter(valid)) {
-      svg.appendChild(svgNode('circle', { class: 'mark', cx: r1(sx(p[0])), cy: r1(sy(p[1])), r: 5, fill: s.color }));
+      svg.appendChild(chartSvgNode('circle', { class: 'mark', cx: r1(sx(p[0])), cy: r1(sy(p[1])), r: 5, fill: s.color }));
     }
   }
 
@@ -251,20 +251,20 @@ function lineChart(container, desc) {
   if (peak && typeof peak.x === 'number' && typeof peak.y === 'number' && (!logX || peak.x > 0) && (!logY || peak.y > 0)) {
     const x = r1(sx(peak.x));
     const y = r1(sy(peak.y));
-    svg.appendChild(svgNode('circle', { class: 'peak', cx: x, cy: y, r: 6, fill: 'none' }));
+    svg.appendChild(chartSvgNode('circle', { class: 'peak', cx: x, cy: y, r: 6, fill: 'none' }));
     if (peak.label) {
       const share = (x - m.left) / pw;
       const anchor = share > 0.75 ? 'end' : share < 0.25 ? 'start' : 'middle';
       const ly = y - m.top < 26 ? y + 20 : y - 12;
-      svg.appendChild(svgNode('text', { class: 'peak-label', x, y: ly, 'text-anchor': anchor }, peak.label));
+      svg.appendChild(chartSvgNode('text', { class: 'peak-label', x, y: ly, 'text-anchor': anchor }, peak.label));
     }
   }
 
   // The hover layer: crosshair, one dot per series and the tooltip.
-  const cross = svgNode('line', { class: 'crosshair', y1: m.top, y2: m.top + ph, visibility: 'hidden' });
+  const cross = chartSvgNode('line', { class: 'crosshair', y1: m.top, y2: m.top + ph, visibility: 'hidden' });
   svg.appendChild(cross);
   const dots = series.map((s) => {
-    const dot = svgNode('circle', { class: 'dot', r: s.marks ? 7 : 4.5, fill: s.color, visibility: 'hidden' });
+    const dot = chartSvgNode('circle', { class: 'dot', r: s.marks ? 7 : 4.5, fill: s.color, visibility: 'hidden' });
     svg.appendChild(dot);
     return dot;
   });
@@ -300,14 +300,14 @@ function lineChart(container, desc) {
     cross.setAttribute('x1', cx);
     cross.setAttribute('x2', cx);
     cross.setAttribute('visibility', 'visible');
-    tip.replaceChildren(htmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(best)));
+    tip.replaceChildren(chartHtmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(best)));
     series.forEach((s, i) => {
       const p = byX[i].get(best);
       if (!p) { dots[i].setAttribute('visibility', 'hidden'); return; }
       dots[i].setAttribute('cx', cx);
       dots[i].setAttribute('cy', r1(sy(p[1])));
       dots[i].setAttribute('visibility', 'visible');
-      tip.appendChild(tipRow(s, p.length > 2 && p[2] != null ? String(p[2]) : String(s.name == null ? '' : s.name), fmtY(p[1])));
+      tip.appendChild(chartTipRow(s, p.length > 2 && p[2] != null ? String(p[2]) : String(s.name == null ? '' : s.name), fmtY(p[1])));
     });
     tip.hidden = false;
     const left = cx > 0.65 * W ? cx - 12 - tip.offsetWidth : cx + 12;
@@ -352,36 +352,36 @@ function heatMap(container, desc) {
   const cellY = (j) => m.top + ph - (j + 1) * ch;  // the first y at the bottom
   const r1 = (v) => Math.round(v * 10) / 10;
 
-  const wrap = htmlNode('div', 'chart');
-  const svg = svgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
+  const wrap = chartHtmlNode('div', 'chart');
+  const svg = chartSvgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
   for (let i = 0; i < xs.length; i++) {
     for (let j = 0; j < ys.length; j++) {
       const v = cells[i][j];
       if (v === null) {
-        svg.appendChild(svgNode('rect', { class: 'cell empty', x: r1(cellX(i)), y: r1(cellY(j)), width: r1(cw), height: r1(ch), fill: 'none' }));
+        svg.appendChild(chartSvgNode('rect', { class: 'cell empty', x: r1(cellX(i)), y: r1(cellY(j)), width: r1(cw), height: r1(ch), fill: 'none' }));
       } else {
-        svg.appendChild(svgNode('rect', { class: 'cell', x: r1(cellX(i)), y: r1(cellY(j)), width: r1(cw + 0.5), height: r1(ch + 0.5), fill: colour(v) }));
+        svg.appendChild(chartSvgNode('rect', { class: 'cell', x: r1(cellX(i)), y: r1(cellY(j)), width: r1(cw + 0.5), height: r1(ch + 0.5), fill: colour(v) }));
       }
     }
   }
   for (const i of heatTickIndexes(xs.length)) {
-    svg.appendChild(svgNode('text', { class: 'tick', x: r1(cellX(i) + cw / 2), y: m.top + ph + 18, 'text-anchor': 'middle' }, fmtX(xs[i])));
+    svg.appendChild(chartSvgNode('text', { class: 'tick', x: r1(cellX(i) + cw / 2), y: m.top + ph + 18, 'text-anchor': 'middle' }, fmtX(xs[i])));
   }
   for (const j of heatTickIndexes(ys.length)) {
-    svg.appendChild(svgNode('text', { class: 'tick', x: m.left - 8, y: r1(cellY(j) + ch / 2), 'text-anchor': 'end', 'dominant-baseline': 'middle' }, fmtY(ys[j])));
+    svg.appendChild(chartSvgNode('text', { class: 'tick', x: m.left - 8, y: r1(cellY(j) + ch / 2), 'text-anchor': 'end', 'dominant-baseline': 'middle' }, fmtY(ys[j])));
   }
-  if (desc.xLabel) svg.appendChild(svgNode('text', { class: 'axis-title', x: m.left + pw / 2, y: H - 6, 'text-anchor': 'middle' }, desc.xLabel));
+  if (desc.xLabel) svg.appendChild(chartSvgNode('text', { class: 'axis-title', x: m.left + pw / 2, y: H - 6, 'text-anchor': 'middle' }, desc.xLabel));
   if (desc.yLabel) {
     const cy = m.top + ph / 2;
-    svg.appendChild(svgNode('text', { class: 'axis-title', x: 14, y: cy, 'text-anchor': 'middle', 'dominant-baseline': 'middle', transform: 'rotate(-90 14 ' + cy + ')' }, desc.yLabel));
+    svg.appendChild(chartSvgNode('text', { class: 'axis-title', x: 14, y: cy, 'text-anchor': 'middle', 'dominant-baseline': 'middle', transform: 'rotate(-90 14 ' + cy + ')' }, desc.yLabel));
   }
 
   // The best cell, outlined so that it shows on any colour.
   const best = desc.best;
   if (Array.isArray(best) && best[0] >= 0 && best[0] < xs.length && best[1] >= 0 && best[1] < ys.length) {
     const box = { x: r1(cellX(best[0]) + 1), y: r1(cellY(best[1]) + 1), width: r1(cw - 2), height: r1(ch - 2), fill: 'none' };
-    svg.appendChild(svgNode('rect', { ...box, class: 'best-under', stroke: 'white', 'stroke-width': 2.5 }));
-    svg.appendChild(svgNode('rect', { ...box, class: 'best', stroke: 'black', 'stroke-width': 1, 'stroke-dasharray': '3 3' }));
+    svg.appendChild(chartSvgNode('rect', { ...box, class: 'best-under', stroke: 'white', 'stroke-width': 2.5 }));
+    svg.appendChild(chartSvgNode('rect', { ...box, class: 'best', stroke: 'black', 'stroke-width': 1, 'stroke-dasharray': '3 3' }));
   }
 
   // The marker, placed between the cell centres.
@@ -392,9 +392,9 @@ function heatMap(container, desc) {
     const x = cellX(0) + cw / 2 + (mk.x - xs[0]) / (dx || 1) * cw;
     const y = cellY(0) + ch / 2 - (mk.y - ys[0]) / (dy || 1) * ch;
     if (x >= m.left && x <= m.left + pw && y >= m.top && y <= m.top + ph) {
-      svg.appendChild(svgNode('circle', { class: 'ring-under', cx: r1(x), cy: r1(y), r: 7, fill: 'none', stroke: 'white', 'stroke-width': 3 }));
-      const ring = svgNode('circle', { class: 'ring', cx: r1(x), cy: r1(y), r: 7, fill: 'none', stroke: 'black', 'stroke-width': 1.2 });
-      if (mk.label) ring.appendChild(svgNode('title', null, mk.label));
+      svg.appendChild(chartSvgNode('circle', { class: 'ring-under', cx: r1(x), cy: r1(y), r: 7, fill: 'none', stroke: 'white', 'stroke-width': 3 }));
+      const ring = chartSvgNode('circle', { class: 'ring', cx: r1(x), cy: r1(y), r: 7, fill: 'none', stroke: 'black', 'stroke-width': 1.2 });
+      if (mk.label) ring.appendChild(chartSvgNode('title', null, mk.label));
       svg.appendChild(ring);
     }
   }
@@ -403,10 +403,10 @@ function heatMap(container, desc) {
   const barX = m.left + pw + 24;
   const bandH = ph / 40;
   for (let k = 0; k < 40; k++) {
-    svg.appendChild(svgNode('rect', { class: 'colour-band', x: barX, y: r1(m.top + k * bandH), width: 14, height: r1(bandH + 0.5), fill: colour(hi - (hi - lo) * k / 39) }));
+    svg.appendChild(chartSvgNode('rect', { class: 'colour-band', x: barX, y: r1(m.top + k * bandH), width: 14, height: r1(bandH + 0.5), fill: colour(hi - (hi - lo) * k / 39) }));
   }
-  svg.appendChild(svgNode('text', { class: 'tick', x: barX + 18, y: m.top + 8 }, fmtV(hi)));
-  svg.appendChild(svgNode('text', { class: 'tick', x: barX + 18, y: m.top + ph }, fmtV(lo)));
+  svg.appendChild(chartSvgNode('text', { class: 'tick', x: barX + 18, y: m.top + 8 }, fmtV(hi)));
+  svg.appendChild(chartSvgNode('text', { class: 'tick', x: barX + 18, y: m.top + ph }, fmtV(lo)));
   if (desc.valueLabel) svg.setAttribute('aria-label', desc.valueLabel);
 
   const tip = chartTip();
@@ -422,10 +422,10 @@ function heatMap(container, desc) {
     const j = Math.floor((m.top + ph - py) / ch);
     if (px < m.left || py < m.top || i < 0 || j < 0 || i >= xs.length || j >= ys.length) { tip.hidden = true; return; }
     const v = cells[i][j];
-    const row = htmlNode('div', 'chart-tip-row');
-    row.append(document.createTextNode((desc.valueLabel || 'value') + '  '), htmlNode('b', null, v === null ? 'no solution' : fmtV(v)));
+    const row = chartHtmlNode('div', 'chart-tip-row');
+    row.append(document.createTextNode((desc.valueLabel || 'value') + '  '), chartHtmlNode('b', null, v === null ? 'no solution' : fmtV(v)));
     tip.replaceChildren(
-      htmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(xs[i]) + ' · ' + (desc.yLabel || 'y') + ': ' + fmtY(ys[j])),
+      chartHtmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(xs[i]) + ' · ' + (desc.yLabel || 'y') + ': ' + fmtY(ys[j])),
       row);
     tip.hidden = false;
     const right = cellX(i) + cw;

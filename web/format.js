@@ -2,16 +2,16 @@
 // boxes so that a typed number comes back as it was typed.
 'use strict';
 
-const MISSING = '–';
+const MISSING_TEXT = '–';
 
-function isNum(x) {
+function fmtIsNumber(x) {
   return typeof x === 'number' && Number.isFinite(x);
 }
 
 // x with d decimals (2 unless given). Very large or very small magnitudes keep
 // three significant figures instead of rounding to nothing or to a long row.
 function fmt(x, d = 2) {
-  if (!isNum(x)) return MISSING;
+  if (!fmtIsNumber(x)) return MISSING_TEXT;
   if (x === 0) x = 0;  // no "-0.00"
   const mag = Math.abs(x);
   if (x !== 0 && (mag >= 1e6 || mag < Math.pow(10, -d))) {
@@ -22,16 +22,17 @@ function fmt(x, d = 2) {
   return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
 }
 
-// A time in seconds: 2 decimals, and a magnitude below 0.005 reads as 0.
+// A time in seconds: always 2 decimals, and a magnitude below 0.005 reads as 0.
 function ft(t) {
-  if (!isNum(t)) return MISSING;
-  return fmt(Math.abs(t) < 0.005 ? 0 : t, 2);
+  if (!fmtIsNumber(t)) return MISSING_TEXT;
+  const shown = Math.abs(t) < 0.005 ? 0 : t;
+  return shown.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 }
 
 // Quantity q's SI value v in the current unit, with the unit's decimals
 // (plus `extra`, never fewer than none).
 function fq(q, v, extra = 0) {
-  if (!isNum(v)) return MISSING;
+  if (!fmtIsNumber(v)) return MISSING_TEXT;
   return fmt(toDisp(q, v), Math.max(0, U(q).d + extra));
 }
 
@@ -42,7 +43,7 @@ function fqu(q, v, extra = 0) {
 // The text put into an input box: one decimal more than the display precision
 // and never fewer than four significant figures, no grouping, no trailing zeros.
 function inputNum(x, d = 0) {
-  if (!isNum(x)) return '';
+  if (!fmtIsNumber(x)) return '';
   if (x === 0) return '0';
   const sig = Math.max(0, 3 - Math.floor(Math.log10(Math.abs(x))));
   const decimals = Math.min(10, Math.max(d + 1, sig));

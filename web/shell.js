@@ -4,7 +4,7 @@
 // absent says so instead of breaking the page.
 'use strict';
 
-const VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
+const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
 
 // Typed-in goal boxes whose meaning depends on the unit: emptied when it changes.
 const UNIT_BOUND_BOXES = ['tp-target', 'tp-min', 'st-goal-value', 'cad-handle', 'xs-z'];
@@ -29,7 +29,7 @@ function currentView() {
 }
 
 function showView(name) {
-  if (!VIEWS.includes(name)) return;
+  if (!PAGE_VIEWS.includes(name)) return;
   for (const button of document.querySelectorAll('nav.side button.nav')) {
     const on = button.dataset.view === name;
     button.classList.toggle('active', on);
@@ -118,7 +118,7 @@ function bindHelpLinks() {
 }
 
 // Where Ctrl+Z belongs to the text being typed rather than to the design.
-function typingIn(node) {
+function typingInText(node) {
   if (!node) return false;
   if (node.id === 'motor-name' || node.tagName === 'TEXTAREA') return true;
   if (node.tagName !== 'INPUT') return false;
@@ -126,7 +126,7 @@ function typingIn(node) {
   return type === '' || type === 'text';
 }
 
-function onKey(event) {
+function onShellKey(event) {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
   const key = event.key.toLowerCase();
   if (key === 's') {
@@ -134,7 +134,7 @@ function onKey(event) {
     callPage('save', event.shiftKey);
     return;
   }
-  if (typingIn(document.activeElement)) return;
+  if (typingInText(document.activeElement)) return;
   if (key === 'z' && !event.shiftKey) {
     event.preventDefault();
     undo();
@@ -156,7 +156,7 @@ function bindShell() {
     units.addEventListener('change', () => changeUnits(units.value));
   }
   bindHelpLinks();
-  document.addEventListener('keydown', onKey);
+  document.addEventListener('keydown', onShellKey);
   let resizeTimer = null;
   window.addEventListener('resize', () => {
     clearTimeout(resizeTimer);

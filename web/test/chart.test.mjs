@@ -17,13 +17,13 @@ test('linear y ticks pad the data and step by a nice number', () => {
 
 test('log ticks: 1, 2 and 5 per decade, finer or coarser when needed', () => {
   const { get } = chartPage();
-  const [lo, hi] = get('widenLog')(1, 4, 0.12);
+  const [lo, hi] = get('chartWidenLog')(1, 4, 0.12);
   assert.ok(Math.abs(lo - 0.64) < 1e-12 && Math.abs(hi - 4.36) < 1e-12);
   assert.deepEqual(plain(get('logTicks')(lo, hi)), [10, 100, 1000, 10000]);
-  const [a, b] = get('widenLog')(Math.log10(50), Math.log10(80), 0.12);
+  const [a, b] = get('chartWidenLog')(Math.log10(50), Math.log10(80), 0.12);
   assert.deepEqual(plain(get('logTicks')(a, b)), [50, 60, 80]);
   assert.deepEqual(plain(get('logTicks')(0, 1)), [1, 2, 5, 10]);
-  assert.deepEqual(plain(get('widenLog')(2, 2, 0.06)), [1.9, 2.1]);
+  assert.deepEqual(plain(get('chartWidenLog')(2, 2, 0.06)), [1.9, 2.1]);
 });
 
 test('nice ticks for a single value and the default number format', () => {

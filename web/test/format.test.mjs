@@ -27,6 +27,11 @@ test('fmt keeps small and large magnitudes readable', () => {
   assert.equal(fmt(3.14159), '3.14');
 });
 
+test('times: two decimals, and a trace reads as 0', () => {
+  const ft = page().get('ft');
+  assert.deepEqual([ft(0.004), ft(-0.0049), ft(0.005), ft(1.234), ft(12.5), ft(null)], ['0.00', '0.00', '0.01', '1.23', '12.50', '–']);
+});
+
 test('inputNum gives a typed value back as typed', () => {
   const { get } = page();
   const inputNum = get('inputNum');
