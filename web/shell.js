@@ -65,7 +65,8 @@ function renderAll() {
   labelUnits(document);
   for (const name of ['renderGrains', 'renderNozzle', 'renderLimits', 'renderDesignProp', 'renderResults', 'renderProfile']) callPage(name);
   const view = currentView();
-  if (view !== 'design' && view !== 'help') drawView(view);
+  if (view === 'propellant') callPage('renderPropellant');
+  else if (view !== 'design' && view !== 'help') drawView(view);
   updateUndoButtons();
 }
 
@@ -97,12 +98,15 @@ function helpHeading(id) {
   return target ? target.textContent.trim() : '';
 }
 
-function bindHelpLinks() {
-  for (const link of document.querySelectorAll('a.help-link')) {
-    const id = (link.getAttribute('href') || '').replace(/^#/, '');
-    const heading = helpHeading(id);
+// Each "?" link names the Help heading it opens; run again when links are added.
+function titleHelpLinks(root) {
+  for (const link of (root || document).querySelectorAll('a.help-link')) {
+    const heading = helpHeading((link.getAttribute('href') || '').replace(/^#/, ''));
     if (heading) link.title = 'Open Help: ' + heading;
   }
+}
+
+function bindHelpLinks() {
   document.addEventListener('click', (event) => {
     const link = event.target.closest && event.target.closest('a[href^="#help-"]');
     if (link) {
@@ -168,6 +172,7 @@ function bindShell() {
   // The help text is the page's own static markup, never text from a file.
   const help = $('help-body');
   if (help && !help.firstChild && typeof globalThis.HELP_HTML === 'string') help.innerHTML = globalThis.HELP_HTML;
+  titleHelpLinks(document);
   markPending(document);
   labelUnits(document);
   updateUndoButtons();

@@ -72,6 +72,8 @@ test('help links and data-goto open their view', async () => {
   const goto = document.createElement('button');
   goto.dataset.goto = 'export';
   document.getElementById('flux-card').appendChild(goto);
+  get('titleHelpLinks(document)');
+  assert.equal(link.title, 'Open Help: Mass flux down the core');
   const click = new window.MouseEvent('click', { bubbles: true, cancelable: true });
   link.dispatchEvent(click);
   assert.equal(click.defaultPrevented, true);
