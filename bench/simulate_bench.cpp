@@ -46,7 +46,7 @@ void BM_SimulateTaperedStarFine(benchmark::State& state) {
 BENCHMARK(BM_SimulateBatesTwoGrainNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateStarNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
