@@ -110,6 +110,11 @@ Result<bool> read_bool(const Json& v) {
 
 Result<Json> read_any(const Json& v) { return Json(v); }
 
+Result<Json> read_json_object(const Json& v) {
+    if (!v.is_object()) return invalid_type(v, "a map");
+    return Json(v);
+}
+
 Result<std::array<double, 2>> read_number_pair(const Json& v) {
     if (!v.is_array()) return invalid_type(v, "an array of length 2");
     std::array<double, 2> out{};

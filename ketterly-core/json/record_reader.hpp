@@ -44,6 +44,8 @@ Result<uint64_t> read_usize(const Json& v);
 Result<std::string> read_text(const Json& v);
 Result<bool> read_bool(const Json& v);
 Result<Json> read_any(const Json& v);
+// A JSON object kept whole, its members of any kind (a parameter map).
+Result<Json> read_json_object(const Json& v);
 // Exactly two numbers.
 Result<std::array<double, 2>> read_number_pair(const Json& v);
 

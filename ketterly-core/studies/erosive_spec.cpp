@@ -6,18 +6,12 @@
 namespace ketterly {
 namespace {
 
-// A JSON object held whole, its member values of any kind.
-Result<Json> read_object(const Json& v) {
-    if (!v.is_object()) return invalid_type(v, "a map");
-    return Json(v);
-}
-
 const RecordShape<ErosiveSpec>& erosive_spec_shape() {
     static const RecordShape<ErosiveSpec> shape{
         "ErosiveSpec",
         {
             required("method", &ErosiveSpec::method, read_text),
-            optional("params", &ErosiveSpec::params, read_object),
+            optional("params", &ErosiveSpec::params, read_json_object),
             optional("run", &ErosiveSpec::run, read_erosive_inputs),
         },
     };
