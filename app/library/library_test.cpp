@@ -285,6 +285,28 @@ TEST_F(LibraryTest, OpenGivesTheSavedMotorBack) {
               "Could not read the file: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
+TEST_F(LibraryTest, OpenMotorFilesAreImportedByTheirExtension) {
+    const std::string ric =
+        "data:\n  grains:\n  - type: BATES\n    properties: {diameter: 0.075, length: 0.1, coreDiameter: 0.025, "
+        "inhibitedEnds: Neither}\n  nozzle: {throat: 0.01, exit: 0.03}\n  propellant:\n    name: KNSB\n"
+        "    density: 1841\n    tabs:\n    - {a: 3.5e-05, n: 0.3273, minPressure: 0, maxPressure: 10300000.0, k: "
+        "1.1361, m: 39.9, t: 1600}\ntype: !!python/object/apply:uilib.fileIO.fileTypes\n- 3\nversion: "
+        "!!python/tuple [0, 6, 1]\n";
+    const fs::path dir = documents.parent_path();
+    for (const char* name : {"Test.mk2.ric", "Motor.RIC", ".ric"}) std::ofstream(dir / name) << ric;
+
+    auto imported = call("open_design", {{"path", (dir / "Test.mk2.ric").string()}});
+    ASSERT_TRUE(imported.ok()) << imported.error_text();
+    EXPECT_EQ((*imported.json())["path"], "");
+    EXPECT_EQ((*imported.json())["motor"]["name"], "Test.mk2");
+    EXPECT_TRUE(call("open_design", {{"path", (dir / "Motor.RIC").string()}}).ok());
+
+    // Only a leading dot: no extension, so it is read as a design file.
+    auto refused = call("open_design", {{"path", (dir / ".ric").string()}});
+    EXPECT_TRUE(refused.error_text().starts_with("This is not a Ketterly design file: it is not valid JSON"))
+        << refused.error_text();
+}
+
 TEST_F(LibraryTest, ListingOrdersSharesAndReportsUnreadable) {
     Json a = save(bates(), (motors / "b.kty").string());
     fs::copy_file(motors / "b.kty", motors / "A.kty");

@@ -7,6 +7,7 @@
 #include "files/file_names.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
+#include "interop/openmotor_import.hpp"
 #include "platform/platform.hpp"
 
 namespace ketterly {
@@ -29,10 +30,6 @@ std::optional<fs::path> ask_open_path(const AppHandle& app) {
     return **answer;
 }
 
-Result<Motor> import_openmotor(std::string_view) {
-    return fail("Importing openMotor motors is not available in this version of Ketterly yet.");
-}
-
 }  // namespace
 
 Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std::optional<std::string>& given) {
@@ -50,7 +47,7 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
 
     const std::string file = path.has_filename() ? path.filename().string() : std::string();
     if (has_extension(file, "ric")) {
-        auto motor = import_openmotor(*bytes);
+        auto motor = import_openmotor_motor(*bytes);
         if (!motor) return std::move(motor).take_error();
         motor->name = std::string(file_stem(file));
         return std::optional<OpenedDesign>{OpenedDesign{"", std::move(*motor)}};
