@@ -270,6 +270,24 @@ TEST(ResearchResultWriter, MembersOrderAndNulls) {
               R"("reviewed_by":"","reviewed_on":""})");
 }
 
+TEST(ResearchResultWriter, WorkedExampleAndBands) {
+    ResearchResult bench;
+    bench.label = "Bench A";
+    bench.kind = ResultKind::measured;
+    bench.propellant = {std::nullopt, 3, "P-1"};
+    bench.thrust = {{0.0, 10.5}};
+    EXPECT_EQ(to_compact(write_research_result(bench)),
+              R"({"label":"Bench A","kind":"measured","model":null,"demonstration":false,)"
+              R"("propellant":{"id":null,"revision":3,"name":"P-1"},"produced_by":"","produced_on":"","source":"",)"
+              R"("assumptions":[],"uncertainty":"","validation":null,"thrust":[[0.0,10.5]],"pressure":[],)"
+              R"("along_core":null})");
+
+    // A frame with only an upper band writes `high` and no `low`.
+    AlongCore a{"q", "-", {{0.5, {0.0}, {1.0}, std::nullopt, std::vector<double>{1.5}}}};
+    EXPECT_EQ(to_compact(write_along_core(a)),
+              R"({"quantity":"q","unit":"-","frames":[{"t":0.5,"z":[0.0],"values":[1.0],"high":[1.5]}]})");
+}
+
 TEST(ResearchResultWriter, NonFiniteNumbersPrintAsNull) {
     ResearchResult r;
     r.label = "a";
