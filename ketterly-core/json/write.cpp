@@ -14,7 +14,8 @@ struct Decimal {
     int exponent = 0;    // value = 0.d1d2d3... * 10^(exponent + 1)
 };
 
-Decimal shortest(double v) {
+template <class F>
+Decimal shortest(F v) {
     Decimal d;
     d.negative = std::signbit(v);
     char buf[64];
@@ -29,7 +30,8 @@ Decimal shortest(double v) {
     return d;
 }
 
-std::string layout(double v, bool plus_in_exponent) {
+template <class F>
+std::string layout(F v, bool plus_in_exponent) {
     if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
     Decimal d = shortest(v);
     std::string out = d.negative ? "-" : "";
@@ -173,6 +175,11 @@ To convert(const From& v) {
 }  // namespace
 
 std::string format_json_number(double value) {
+    if (!std::isfinite(value)) return "null";
+    return layout(value, true);
+}
+
+std::string format_json_number_f32(float value) {
     if (!std::isfinite(value)) return "null";
     return layout(value, true);
 }

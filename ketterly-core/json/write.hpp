@@ -15,6 +15,10 @@ namespace ketterly {
 // ("1e-6", "2.5e-7", "1e+16"). NaN and the infinities give "null".
 std::string format_json_number(double value);
 
+// The same for a single-precision value: the shortest decimal that reads back
+// to the same float (0.1f -> "0.1", not the digits of its double).
+std::string format_json_number_f32(float value);
+
 // A float as refusals describe it: the same digits and thresholds, but an
 // exponent written without a plus sign ("1.5e-7", "1e16").
 std::string describe_float(double value);

@@ -1,0 +1,214 @@
+#include "burn_map/burn_map.hpp"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+
+#include "burn_map/raster.hpp"
+#include "geometry/section_shape.hpp"
+
+namespace ketterly {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+Section straight(CoreShape kind, double length, Dims start, uint32_t count = 0) {
+    return {length, kind, count, start, std::nullopt};
+}
+
+Grain grain(double od, double length, std::vector<Section> sections, bool top = false, bool bottom = false) {
+    return {od, length, top, bottom, std::move(sections)};
+}
+
+Grain bates(double length = 0.1) { return grain(0.05, length, {straight(CoreShape::round, length, {0.02})}); }
+
+Grain star(double od, double length, double core_d, double tip_d, uint32_t n) {
+    return grain(od, length, {straight(CoreShape::star, length, {core_d, tip_d}, n)}, true, true);
+}
+
+double first_step_area(const BurnMap& map) {
+    double a = 0.0;
+    for (size_t i = 0; i < map.slices.size(); ++i) a += burning_area_at_step(map, i, 0);
+    return a;
+}
+
+TEST(BurnMap, NoGrains) {
+    auto map = build_burn_map({}, Resolution::normal);
+    ASSERT_TRUE(map.ok());
+    EXPECT_TRUE(map->slices.empty());
+    EXPECT_TRUE(std::isinf(map->web_step));
+}
+
+TEST(BurnMap, TablesStartAtZeroAndEndAtSliceVolume) {
+    const std::vector<Grain> stack{bates(), star(0.05, 0.1, 0.015, 0.03, 5)};
+    auto map = build_burn_map(stack, Resolution::draft);
+    ASSERT_TRUE(map.ok()) << map.error();
+    ASSERT_EQ(map->slices.size(), map->tables.size());
+    for (size_t i = 0; i < map->slices.size(); ++i) {
+        const auto& t = map->tables[i];
+        const auto& s = map->slices[i];
+        EXPECT_EQ(t.front(), 0.0);
+        EXPECT_NEAR(t.back(), s.propellant_area * s.slice_length, 1e-12 * (1 + t.back()));
+        EXPECT_EQ(t.size(), map->tables[0].size());
+        EXPECT_EQ(port_area_at_web(*map, i, -1.0), s.initial_port_area);
+        EXPECT_EQ(port_area_at_web(*map, i, 0.0), s.initial_port_area);
+        EXPECT_NEAR(port_area_at_web(*map, i, 1.0), kPi * 0.025 * 0.025, 1e-12);
+    }
+    EXPECT_EQ(map->slices.front().perimeter_kind, PerimeterKind::axisymmetric);
+    EXPECT_EQ(map->slices.back().perimeter_kind, PerimeterKind::general_core);
+}
+
+TEST(BurnMap, EqualGrainsShareTablesAndFacesCount) {
+    const std::vector<Grain> stack{bates(), bates(), grain(0.05, 0.1, {straight(CoreShape::round, 0.1, {0.02})}, true, true)};
+    auto map = build_burn_map(stack, Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    const size_t nz = 40;  // each grain gets a third of the draft budget of 120
+    ASSERT_EQ(map->slices.size(), 3 * nz);
+    for (size_t k = 0; k < nz; ++k) {
+        EXPECT_EQ(map->tables[k], map->tables[nz + k]);
+        BurnSlice a = map->slices[k], b = map->slices[nz + k];
+        EXPECT_EQ(b.grain_index, 1u);
+        EXPECT_NEAR(b.z_start - a.z_start, 0.1, 1e-15);
+        a.grain_index = b.grain_index;
+        a.z_start = b.z_start;
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(map->slices[k].exposed_faces, (k == 0 || k + 1 == nz) ? 1 : 0);
+        EXPECT_EQ(map->slices[2 * nz + k].exposed_faces, 0);
+    }
+}
+
+TEST(BurnMap, ShortGrainGetsFourSlices) {
+    const std::vector<Grain> stack{bates(0.001), bates(2.0)};
+    auto map = build_burn_map(stack, Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    size_t first = 0;
+    for (const auto& s : map->slices) first += s.grain_index == 0;
+    EXPECT_EQ(first, 4u);
+}
+
+TEST(BurnMap, FlatPerimeterQuery) {
+    const double r = 0.025;
+    auto map = build_burn_map({grain(0.05, 0.1, {straight(CoreShape::d_grain, 0.1, {0, 0, 0, 0.0})})},
+                              Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    const size_t mid = map->slices.size() / 2;
+    EXPECT_EQ(map->slices[mid].perimeter_kind, PerimeterKind::flat);
+    EXPECT_NEAR(port_perimeter_at_web(*map, mid, 0.0, 0.0), kPi * r + 2 * r, 1e-12);
+    EXPECT_NEAR(port_perimeter_at_web(*map, mid, r + 1e-6, 0.0), 2 * kPi * r, 1e-12);
+}
+
+// A grain whose burning perimeter starts at the closed form of a star:
+// straight sides translate, each tip grows an arc and each valley shortens.
+TEST(BurnMap, StarFirstStepAreaMatchesClosedFormAndConverges) {
+    const double od = 0.1, len = 0.2, rv = 0.015, rt = 0.035;
+    const uint32_t n = 5;
+    const double hsec = kPi / n;
+    // Outline T0 -> V0 -> T1 ... with the turning angle at each corner.
+    const double tx = rt, ty = 0, vx = rv * std::cos(hsec), vy = rv * std::sin(hsec);
+    const double side = std::hypot(tx - vx, ty - vy);
+    const double p0 = 2 * n * side;
+    const double into_tip = std::atan2(ty - (-vy), tx - vx);  // from the valley below up to the tip
+    const double out_tip = std::atan2(vy - ty, vx - tx);
+    const double turn_tip = out_tip - into_tip;              // convex: arc of w·turn
+    const double turn_valley = (turn_tip * n - 2 * kPi) / n;  // concave: loses 2w·tan(turn/2)
+    const double growth = n * turn_tip - n * 2 * std::tan(turn_valley / 2);
+    // The first step spans half a cell, so the binning's bias does not shrink
+    // with the cell: the star stays within the bound at every level.
+    for (Resolution res : {Resolution::draft, Resolution::normal, Resolution::fine}) {
+        auto map = build_burn_map({star(od, len, 2 * rv, 2 * rt, n)}, res);
+        ASSERT_TRUE(map.ok());
+        const double exact = len * (p0 + 0.5 * map->web_step * growth);
+        EXPECT_NEAR(first_step_area(*map), exact, 0.005 * exact) << static_cast<int>(res);
+    }
+}
+
+// A flat that burns back parallel to itself: only the chord's ends are
+// approximated, so the error falls as the cells shrink.
+TEST(BurnMap, DGrainFirstStepAreaConverges) {
+    const double od = 0.1, len = 0.1, e = 0.01, r = od / 2;
+    double previous_error = 1.0;
+    for (Resolution res : {Resolution::draft, Resolution::normal, Resolution::fine}) {
+        auto map = build_burn_map({grain(od, len, {straight(CoreShape::d_grain, len, {0, 0, 0, e})}, true, true)}, res);
+        ASSERT_TRUE(map.ok());
+        const double s = map->web_step;
+        // The flat moves to x = e − w: the mean chord over the first step.
+        double chord = 0;
+        for (int k = 0; k < 100; ++k) {
+            const double w = (k + 0.5) / 100 * s;
+            chord += 2 * std::sqrt(r * r - (e - w) * (e - w)) / 100;
+        }
+        const double error = std::fabs(first_step_area(*map) - chord * len) / (chord * len);
+        if (res == Resolution::normal) EXPECT_LT(error, 0.005);
+        EXPECT_LT(error, previous_error) << static_cast<int>(res);
+        previous_error = error;
+    }
+}
+
+TEST(BurnMap, SameTablesWithOneOrManyThreads) {
+    Grain tapered = star(0.05, 0.1, 0.012, 0.03, 6);
+    tapered.sections[0].end = Dims{0.02, 0.034};
+    tapered.inhibit_bottom = false;
+    const std::vector<Grain> stack{tapered, bates(), grain(0.05, 0.08, {straight(CoreShape::c_slot, 0.08, {0, 0, 0.006, 0.005})})};
+    auto run = [&](int threads) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        return build_burn_map(stack, Resolution::draft);
+    };
+    auto one = run(1), many = run(8);
+    ASSERT_TRUE(one.ok() && many.ok());
+    EXPECT_EQ(one->tables, many->tables);
+    EXPECT_EQ(one->slices, many->slices);
+}
+
+TEST(BurnMap, CraftedStacksAreRefusedNotComputed) {
+    // A tiny grain beside a long end burner: the web step follows the tiny one.
+    const std::vector<Grain> mixed{grain(1e-4, 1e-3, {straight(CoreShape::round, 1e-3, {5e-5})}),
+                                   grain(0.1, 50.0, {straight(CoreShape::solid, 50.0, {0})})};
+    auto a = build_burn_map(mixed, Resolution::fine);
+    ASSERT_FALSE(a.ok());
+    EXPECT_TRUE(a.error().starts_with("This design is too fine to compute")) << a.error();
+    // Thousands of grains.
+    std::vector<Grain> many;
+    for (int i = 0; i < 6000; ++i) many.push_back(bates(0.01 + i * 1e-6));
+    auto b = build_burn_map(many, Resolution::draft);
+    ASSERT_FALSE(b.ok());
+    EXPECT_TRUE(b.error().starts_with("This design is too fine to compute")) << b.error();
+}
+
+TEST(Raster, CellCoverageExactCases) {
+    const double h = 0.001, x = 0.003, y = 0.004;  // d = 0.005
+    EXPECT_EQ(circle_cell_coverage(x, y, h, 0.005 + 0.7071067811865476 * h), 1.0);
+    EXPECT_EQ(circle_cell_coverage(x, y, h, 0.005 - 0.7071067811865476 * h), 0.0);
+    EXPECT_EQ(circle_cell_coverage(0.0, 0.0005, 0.001, 1.0), 1.0);
+    const double half = circle_cell_coverage(0.01, 0.0, 0.001, 0.01);  // circle through the centre
+    EXPECT_GT(half, 0.4);
+    EXPECT_LT(half, 0.6);
+}
+
+TEST(Raster, ClassesAndExtrusion) {
+    Grain moon = grain(0.05, 0.1, {straight(CoreShape::moon, 0.1, {0.02, 0, 0, 0.0})});
+    EXPECT_TRUE(grain_is_axisymmetric(moon));
+    moon.sections[0].start.offset = 1e-9;
+    EXPECT_FALSE(grain_is_axisymmetric(moon));
+    Grain s = grain(0.05, 0.1, {straight(CoreShape::star, 0.05, {0.01, 0.03}, 5), straight(CoreShape::star, 0.05, {0.01, 0.03}, 5)});
+    EXPECT_TRUE(grain_is_extruded(s));
+    s.sections[1].end = Dims{0.012, 0.03};
+    EXPECT_FALSE(grain_is_extruded(s));
+}
+
+// Port cells one and two cells from propellant take part; three cells away do not.
+TEST(Raster, PortCellsNearPropellantTakePart) {
+    const Grain g = grain(0.1, 0.1, {straight(CoreShape::c_slot, 0.1, {0, 0, 0.04, 0.0})}, true, true);
+    const GrainGrid grid = make_grain_grid(g, 100, 4);
+    const GrainRaster r = build_grain_raster(g, grid, 0.0125);
+    // The slot is |y| < 0.02: rows j = 0..19 are port for x > 0, row 20 propellant.
+    const size_t i = 75;  // x = 0.0255
+    EXPECT_TRUE(cell_burn_distance(r, i, 19, 0, 0.0125).has_value());
+    EXPECT_TRUE(cell_burn_distance(r, i, 18, 0, 0.0125).has_value());
+    EXPECT_FALSE(cell_burn_distance(r, i, 17, 0, 0.0125).has_value());
+    EXPECT_LT(*cell_burn_distance(r, i, 19, 0, 0.0125), 0.0);
+    EXPECT_NEAR(*cell_burn_distance(r, i, 22, 0, 0.0125), 0.0025, 1e-12);  // exact distance to the slot side
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,114 @@
+#include "geometry/section_shape.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ketterly {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+SectionShape shape(CoreShape kind, double core_d, double tip_d = 0, double width = 0, double offset = 0,
+                   uint32_t count = 0, double od = 0.1) {
+    return {core_d, tip_d, width, offset, od, count, kind};
+}
+
+TEST(CoreGeometry, StarRadiusPeriodicAndSymmetric) {
+    const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, 5);
+    const double a = 2 * kPi / 5;
+    EXPECT_NEAR(core_radius_at_angle(s, 0.0), 0.025, 1e-15);
+    EXPECT_NEAR(core_radius_at_angle(s, a / 2), 0.01, 1e-15);
+    for (double t : {0.1, 0.3, 0.55})
+        EXPECT_NEAR(core_radius_at_angle(s, t), core_radius_at_angle(s, t + a), 1e-14);
+    for (double t : {0.1, 0.3})
+        EXPECT_NEAR(core_radius_at_angle(s, t), core_radius_at_angle(s, a - t), 1e-14);
+}
+
+TEST(CoreGeometry, FewStarPointsDrawnAsTwoAndNoFinsAsOne) {
+    for (uint32_t n : {0u, 1u, 2u}) {
+        const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, n);
+        EXPECT_NEAR(core_radius_at_angle(s, kPi), 0.025, 1e-15) << n;  // second point on -x
+        EXPECT_NEAR(port_area(s), 2 * std::sin(kPi / 2) * 0.025 * 0.01, 1e-15);
+    }
+    const SectionShape fin = shape(CoreShape::finocyl, 0.02, 0.06, 0.004, 0, 0);
+    EXPECT_NEAR(core_radius_at_angle(fin, 0.0), 0.03, 1e-15);  // the one fin on +x
+    EXPECT_NEAR(core_radius_at_angle(fin, kPi), 0.01, 1e-15);
+    EXPECT_NEAR(core_radius_at_angle(fin, 2.0), 0.01, 1e-15);  // cos θ' <= 0
+}
+
+TEST(CoreGeometry, RaysOfDGrainCSlotAndMoon) {
+    const double r = 0.05;
+    const SectionShape d = shape(CoreShape::d_grain, 0, 0, 0, 0.02);
+    EXPECT_NEAR(core_radius_at_angle(d, 0.0), 0.02, 1e-15);
+    EXPECT_EQ(core_radius_at_angle(d, kPi / 2), r);
+    EXPECT_EQ(core_radius_at_angle(d, 2.5), r);
+    const SectionShape dn = shape(CoreShape::d_grain, 0, 0, 0, -0.02);
+    EXPECT_EQ(core_radius_at_angle(dn, 0.0), r);
+    EXPECT_NEAR(core_radius_at_angle(dn, kPi), 0.02, 1e-15);
+    EXPECT_EQ(core_radius_at_angle(shape(CoreShape::c_slot, 0, 0, 0.01, 0.02), kPi / 2), r);
+    EXPECT_NEAR(core_radius_at_angle(shape(CoreShape::c_slot, 0, 0, 0.01, -0.02), kPi / 2), 0.005, 1e-15);
+    const SectionShape moon = shape(CoreShape::moon, 0.03, 0, 0, 0.0);
+    for (double t : {0.0, 1.0, 4.0}) EXPECT_NEAR(core_radius_at_angle(moon, t), 0.015, 1e-15);
+    EXPECT_NEAR(port_area(moon), kPi * 0.015 * 0.015, 1e-15);
+}
+
+TEST(CoreGeometry, DGrainPortAreaLimits) {
+    EXPECT_NEAR(port_area(shape(CoreShape::d_grain, 0, 0, 0, 0.05)), 0.0, 1e-18);
+    EXPECT_NEAR(port_area(shape(CoreShape::d_grain, 0, 0, 0, 0.09)), 0.0, 1e-18);
+    EXPECT_NEAR(port_area(shape(CoreShape::d_grain, 0, 0, 0, -0.05)), kPi * 0.0025, 1e-15);
+    EXPECT_NEAR(port_area(shape(CoreShape::d_grain, 0, 0, 0, 0.0)), kPi * 0.0025 / 2, 1e-15);
+}
+
+TEST(CoreGeometry, LocateSectionBoundaries) {
+    Grain g{0.1, 0.3, false, false, {}};
+    g.sections.push_back({0.1, CoreShape::round, 0, {0.02}, std::nullopt});
+    g.sections.push_back({0.2, CoreShape::round, 0, {0.03}, std::nullopt});
+    auto [i, t] = locate_section(g, 0.1);
+    EXPECT_EQ(i, 1u);
+    EXPECT_EQ(t, 0.0);
+    std::tie(i, t) = locate_section(g, 5.0);
+    EXPECT_EQ(i, 1u);
+    EXPECT_EQ(t, 1.0);
+    std::tie(i, t) = locate_section(g, 0.2);
+    EXPECT_EQ(i, 1u);
+    EXPECT_NEAR(t, 0.5, 1e-12);
+}
+
+TEST(CoreGeometry, BurnSurfaceAndVolumeOfSteppedGrain) {
+    // Inhibited faces: walls plus the step face; a solid section adds no wall.
+    Grain g{0.1, 0.3, true, true, {}};
+    g.sections.push_back({0.1, CoreShape::round, 0, {0.02}, std::nullopt});
+    g.sections.push_back({0.1, CoreShape::round, 0, {0.04}, std::nullopt});
+    g.sections.push_back({0.1, CoreShape::solid, 0, {0.0}, std::nullopt});
+    const double a1 = kPi * 0.01 * 0.01, a2 = kPi * 0.02 * 0.02;
+    EXPECT_NEAR(grain_burn_surface(g), kPi * 0.02 * 0.1 + kPi * 0.04 * 0.1 + (a2 - a1) + a2, 1e-12);
+    EXPECT_NEAR(grain_propellant_volume(g), 0.3 * kPi * 0.0025 - (a1 + a2) * 0.1, 1e-12);
+    g.inhibit_top = false;  // the head face adds the annulus
+    EXPECT_NEAR(grain_burn_surface(g), kPi * 0.02 * 0.1 + kPi * 0.04 * 0.1 + (a2 - a1) + a2 + kPi * 0.0025 - a1,
+                1e-12);
+}
+
+TEST(CoreGeometry, TaperedWallsMatchClosedForms) {
+    // A tapered moon without offset is a frustum; the triangulated wall must agree.
+    Grain g{0.1, 0.2, true, true, {}};
+    g.sections.push_back({0.2, CoreShape::moon, 0, {0.02}, Dims{0.04}});
+    const double frustum = kPi * (0.01 + 0.02) * std::sqrt(0.04 + 0.0001);
+    EXPECT_NEAR(grain_burn_surface(g), frustum, frustum * 1e-4);
+    g.sections[0].kind = CoreShape::round;
+    EXPECT_NEAR(grain_burn_surface(g), frustum, 1e-15);
+    // Simpson's rule integrates the quadratic port area of a cone exactly.
+    const double cone = kPi / 3 * 0.2 * (0.01 * 0.01 + 0.01 * 0.02 + 0.02 * 0.02);
+    EXPECT_NEAR(grain_propellant_volume(g), 0.2 * kPi * 0.0025 - cone, 1e-15);
+}
+
+TEST(CoreGeometry, StarPerimeterIsPolygonOfSides) {
+    // Each of the 2n star sides runs from the tip to a valley point.
+    const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, 6);
+    const double h = kPi / 6;
+    const double side = std::hypot(0.025 - 0.01 * std::cos(h), 0.01 * std::sin(h));
+    EXPECT_NEAR(core_perimeter(s), 12 * side, 12 * side * 1e-3);  // chords clip the corners
+}
+
+}  // namespace
+}  // namespace ketterly
