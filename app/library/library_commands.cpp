@@ -5,6 +5,7 @@
 #include "library/design_listing.hpp"
 #include "library/library_files.hpp"
 #include "library/open_design.hpp"
+#include "library/propellant_revisions.hpp"
 #include "library/save_design.hpp"
 
 namespace ketterly {
@@ -45,7 +46,10 @@ CommandAnswer open_design_command(const CommandCall& call) {
 CommandAnswer designs_list_command(const CommandCall& call) {
     auto motors = motors_folder(call.app);
     if (!motors) return CommandAnswer::error(motors.error());
-    return CommandAnswer::value(write_design_listing(write_motor_index(*motors)));
+    DesignListing listing = write_motor_index(*motors);
+    if (auto propellants = propellants_folder(call.app))
+        mark_propellants_behind(listing, newest_propellant_revisions(*propellants));
+    return CommandAnswer::value(write_design_listing(listing));
 }
 
 CommandAnswer designs_remove_command(const CommandCall& call) {

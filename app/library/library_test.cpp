@@ -15,6 +15,7 @@
 #include "library/save_design.hpp"
 #include "library/templates.hpp"
 #include "platform/platform.hpp"
+#include "propellant/propellant_document.hpp"
 #include "router/router.hpp"
 
 namespace ketterly {
@@ -339,6 +340,36 @@ TEST_F(LibraryTest, ListingOrdersSharesAndReportsUnreadable) {
     std::vector<std::string> files;
     for (const auto& m : index["motors"]) files.push_back(m["file"]);
     EXPECT_EQ(files, (std::vector<std::string>{"A.kty", "b.kty", "c.KTY"}));
+}
+
+TEST_F(LibraryTest, DesignsWhosePropellantIsBehindTheLibraryAreMarked) {
+    const fs::path propellants = shared / "Propellants";
+    fs::create_directories(propellants);
+    Propellant x = wimpy_red();
+    auto publish = [&](const char* file, std::optional<uint32_t> revision) {
+        Propellant p = x;
+        p.revision = revision;
+        std::ofstream(propellants / file) << *write_propellant_document(p, "Ombrant 0.66.0");
+    };
+    publish("X3.bkprop", 3);
+    publish("X5.bkprop", 5);
+    publish("Xnone.bkprop", std::nullopt);
+
+    struct Case {
+        const char* file;
+        std::optional<uint32_t> revision;
+        Json behind;
+    } cases[] = {{"two.kty", 2, 5}, {"five.kty", 5, nullptr}, {"none.kty", std::nullopt, 5}};
+    for (const auto& c : cases) {
+        Motor m = bates();
+        m.propellant.revision = c.revision;
+        save(m, (motors / c.file).string());
+    }
+    Json list = Json::parse(call("designs_list").json()->dump());
+    ASSERT_EQ(list["entries"].size(), 3u);
+    for (const auto& e : list["entries"])
+        for (const auto& c : cases)
+            if (e["file"] == c.file) EXPECT_EQ(e["propellant_behind"], c.behind) << c.file;
 }
 
 TEST_F(LibraryTest, RemovalRefusesNamesOutsideTheLibrary) {
