@@ -1,0 +1,81 @@
+#include "router/core_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "design/motor_json.hpp"
+#include "json/parse.hpp"
+#include "library/templates.hpp"
+
+namespace ketterly {
+namespace {
+
+struct CoreCommandsTest : ::testing::Test {
+    AppState state;
+    std::unique_ptr<Router> router;
+    void SetUp() override {
+        AppHandle app;
+        app.state = &state;
+        router = std::make_unique<Router>(app, RouterOptions{2, 2});
+    }
+    std::future<CommandAnswer> send(std::string name, Json payload) {
+        auto p = std::make_shared<std::promise<CommandAnswer>>();
+        auto f = p->get_future();
+        router->invoke({std::move(name), std::move(payload)}, [p](CommandAnswer a) { p->set_value(std::move(a)); });
+        return f;
+    }
+    CommandAnswer call(std::string name, Json payload) { return send(std::move(name), std::move(payload)).get(); }
+
+    // A small, quick design: the BATES stack at draft resolution.
+    static Json bates() {
+        Motor m = template_entries()[1].motor;
+        m.limits.resolution = Resolution::draft;
+        return *parse_json(write_motor_compact(m));
+    }
+};
+
+TEST_F(CoreCommandsTest, CrossSectionGrainMustBeAWholeNonNegativeNumber) {
+    for (Json grain : {Json(-1), Json(1.5)}) {
+        auto a = call("cross_section", {{"motor", bates()}, {"grain", grain}, {"z", 0.01}, {"n", 32}});
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `grain` for command `cross_section`: ")) << a.error_text();
+    }
+    for (Json z : {Json(0.1), Json(1)}) {
+        auto a = call("cross_section", {{"motor", bates()}, {"grain", 0}, {"z", z}, {"n", 32}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ((*a.json())["n"], 32);
+    }
+}
+
+TEST_F(CoreCommandsTest, TwoSimulationsInFlightBothAnswer) {
+    auto first = send("simulate", {{"motor", bates()}});
+    auto second = send("simulate", {{"motor", bates()}});
+    for (auto* f : {&first, &second}) {
+        auto a = f->get();
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_TRUE(a.json()->contains("summary"));
+        EXPECT_EQ(a.json()->begin().key(), "summary");
+    }
+}
+
+TEST_F(CoreCommandsTest, BurnFieldAnswersBytes) {
+    auto a = call("burn_field", {{"motor", bates()}, {"detail", "draft"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    ASSERT_TRUE(a.is_bytes());
+    ASSERT_GE(a.raw()->size(), 4u);
+    const auto& b = *a.raw();
+    const uint32_t header = b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
+    EXPECT_EQ(header % 4, 0u);
+    EXPECT_EQ(b[4], '{');
+}
+
+TEST_F(CoreCommandsTest, PropellantEditedDropsTheIdentity) {
+    Json p = bates()["propellant"];
+    auto a = call("propellant_edited", {{"propellant", p}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_FALSE(a.json()->contains("id"));
+    EXPECT_FALSE(a.json()->contains("revision"));
+}
+
+}  // namespace
+}  // namespace ketterly
