@@ -104,6 +104,45 @@ TEST(SimulateMotor, ProgressiveGrainSizesLargerThroatForPeakKn) {
     EXPECT_GT(sized_throat_diameter(m, *map), initial * 1.2);
 }
 
+TEST(SimulateMotor, EveryCoreShapeGivesFiniteFigures) {
+    auto grain_of = [](CoreShape kind, Dims dims, uint32_t count, bool end_burner = false) {
+        Grain g = bates_grain();
+        g.sections[0].kind = kind;
+        g.sections[0].start = dims;
+        g.sections[0].count = count;
+        g.inhibit_top = end_burner;
+        return g;
+    };
+    struct Case { const char* name; Grain grain; };
+    const Case cases[] = {
+        {"round", bates_grain()},
+        {"star", star_grain()},
+        {"finocyl", finocyl_grain()},
+        {"moon", grain_of(CoreShape::moon, {0.016, 0, 0, 0.006}, 0)},
+        {"d grain", grain_of(CoreShape::d_grain, {0, 0, 0, 0.012}, 0)},
+        {"c-slot", grain_of(CoreShape::c_slot, {0, 0, 0.006, 0.004}, 0)},
+        {"end burner", grain_of(CoreShape::solid, {}, 0, true)},
+    };
+    for (const auto& c : cases) {
+        Motor m = bates_motor(1);
+        m.grains = {c.grain};
+        m.limits.resolution = Resolution::draft;
+        m.nozzle.throat_d = 0;
+        m.nozzle.sizing = {ThroatSizingMode::peak_pressure, 3e6};
+        const SimResult r = simulate(m);
+        ASSERT_FALSE(r.steps.empty()) << c.name;
+        const SimSummary& s = r.summary;
+        for (double v : {s.throat_d, s.burn_time, s.total_impulse, s.avg_thrust, s.peak_pressure, s.isp,
+                         s.propellant_mass, s.volume_loading, s.peak_flux, s.initial_port_throat, s.initial_burn_area,
+                         s.min_aft_port_d})
+            EXPECT_TRUE(std::isfinite(v) && v > 0) << c.name << " " << v;
+        EXPECT_NEAR(s.peak_pressure, 3e6, 1e-6 * 3e6) << c.name;
+        for (const auto& st : r.steps) EXPECT_TRUE(std::isfinite(st.max_flux) && std::isfinite(st.thrust)) << c.name;
+        for (const auto& snap : r.snapshots)
+            for (float d : snap.d_h) EXPECT_TRUE(std::isfinite(d) && d >= 0) << c.name;
+    }
+}
+
 TEST(SimulateMotor, RefusesInvalidDesignWithItsMessage) {
     Motor m = bates_motor(1);
     m.grains.clear();
