@@ -13,12 +13,7 @@ namespace ketterly {
 
 namespace {
 
-YAML::Node member(const YAML::Node& mapping, const char* key) {
-    if (!mapping.IsMap()) return YAML::Node(YAML::NodeType::Undefined);
-    for (const auto& entry : mapping)
-        if (entry.first.IsScalar() && entry.first.Scalar() == key) return entry.second;
-    return YAML::Node(YAML::NodeType::Undefined);
-}
+YAML::Node member(const YAML::Node& mapping, const char* key) { return yaml_member(mapping, key); }
 
 // Counts round to the nearest whole number, halves away from zero; negative
 // or unreadable counts are 0 and huge ones stop at the largest count.

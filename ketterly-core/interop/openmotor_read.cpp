@@ -59,20 +59,22 @@ std::optional<std::uint64_t> unsigned_digits(std::string_view text) {
     return value;
 }
 
-YAML::Node member(const YAML::Node& mapping, std::string_view key) {
+std::optional<std::int64_t> element_integer(const YAML::Node& sequence, std::size_t i) {
+    if (!sequence.IsSequence() || i >= sequence.size()) return std::nullopt;
+    return yaml_integer(sequence[i]);
+}
+
+YAML::Node member(const YAML::Node& mapping, std::string_view key) { return yaml_member(mapping, key); }
+
+}  // namespace
+
+YAML::Node yaml_member(const YAML::Node& mapping, std::string_view key) {
     if (!mapping.IsMap()) return YAML::Node(YAML::NodeType::Undefined);
     for (const auto& entry : mapping) {
         if (entry.first.IsScalar() && entry.first.Scalar() == key) return entry.second;
     }
     return YAML::Node(YAML::NodeType::Undefined);
 }
-
-std::optional<std::int64_t> element_integer(const YAML::Node& sequence, std::size_t i) {
-    if (!sequence.IsSequence() || i >= sequence.size()) return std::nullopt;
-    return yaml_integer(sequence[i]);
-}
-
-}  // namespace
 
 std::optional<std::int64_t> yaml_integer(const YAML::Node& value) {
     if (!is_plain(value)) return std::nullopt;

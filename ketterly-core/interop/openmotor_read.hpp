@@ -29,6 +29,9 @@ std::optional<std::int64_t> ric_file_type(const YAML::Node& document);
 // that reads as a decimal number once trimmed.
 std::optional<double> yaml_number(const YAML::Node& value, std::string_view key);
 
+// The value under `key` of a mapping, through tags; undefined when absent.
+YAML::Node yaml_member(const YAML::Node& mapping, std::string_view key);
+
 // A YAML integer (not a float, not a quoted text) as a signed 64-bit number.
 std::optional<std::int64_t> yaml_integer(const YAML::Node& value);
 
