@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "design/motor_json.hpp"
+#include "erosive/run_in_json.hpp"
 #include "json/record_reader.hpp"
 #include "propellant/propellant_json.hpp"
 
@@ -23,6 +24,7 @@ bool allows_no_value(ArgKind kind) {
         case ArgKind::text_or_null:
         case ArgKind::number_or_null:
         case ArgKind::object_or_null:
+        case ArgKind::erosive_inputs_or_null:
         case ArgKind::overrides_or_null:
         case ArgKind::any_or_null:
             return true;
@@ -45,6 +47,11 @@ Result<ArgValue> read_value(ArgKind kind, const Json& v) {
         case ArgKind::object_or_null:
             if (!v.is_object()) return invalid_type(v, "a map");
             return ArgValue{v};
+        case ArgKind::erosive_inputs_or_null: {
+            auto r = read_erosive_inputs(v);
+            if (!r) return std::move(r).take_error();
+            return ArgValue{v};
+        }
         case ArgKind::list:
             if (!v.is_array()) return invalid_type(v, "a sequence");
             return ArgValue{v};

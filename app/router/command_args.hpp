@@ -28,6 +28,7 @@ enum class ArgKind {
     boolean,            // true or false
     texts,              // a JSON array of strings
     object_or_null,     // a JSON object (a record of another subsystem); absent or null: no value
+    erosive_inputs_or_null,  // the erosive run conditions and overrides; absent or null: no value
     record,             // a record of another subsystem, read by that subsystem (any JSON value here)
     list,               // a JSON array of records of another subsystem
     overrides_or_null,  // a JSON object of numbers by parameter name; absent or null: no value

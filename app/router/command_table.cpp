@@ -19,7 +19,7 @@ constexpr auto routed = CommandKind::router;
 std::vector<CommandEntry> build_table() {
     const ArgSpec motor{"motor", K::design};
     const ArgSpec propellant{"propellant", K::propellant};
-    const ArgSpec run{"run", K::object_or_null};  // erosive inputs or null
+    const ArgSpec run{"run", K::erosive_inputs_or_null};
     const ArgSpec hardware_or_null{"hardware", K::object_or_null};
     const ArgSpec traces{"traces", K::list};
     const ArgSpec request{"request", K::record};

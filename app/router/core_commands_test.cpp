@@ -69,6 +69,13 @@ TEST_F(CoreCommandsTest, BurnFieldAnswersBytes) {
     EXPECT_EQ(b[4], '{');
 }
 
+TEST_F(CoreCommandsTest, NullToleranceAndUnreadKeysPassTheArgumentReading) {
+    auto a = call("validate_erosive",
+                  {{"motor", bates()}, {"traces", Json::array()}, {"tolerancePc", nullptr}, {"method", "M-KG"}});
+    ASSERT_FALSE(a.ok());  // the work itself comes with a later version
+    EXPECT_FALSE(a.error_text().starts_with("invalid args")) << a.error_text();
+}
+
 TEST_F(CoreCommandsTest, PropellantEditedDropsTheIdentity) {
     Json p = bates()["propellant"];
     auto a = call("propellant_edited", {{"propellant", p}});

@@ -141,6 +141,16 @@ TEST_F(RouterTest, NullableArgumentsAcceptNullAndAbsence) {
     EXPECT_FALSE(read_command_arg("open_design", {"path", ArgKind::text_or_null}, Json{{"path", 3}}).ok());
 }
 
+TEST_F(RouterTest, ErosiveRunIsReadWhenGiven) {
+    const ArgSpec run{"run", ArgKind::erosive_inputs_or_null};
+    EXPECT_TRUE(read_command_arg("compare_models", run, Json{{"run", nullptr}}).ok());
+    EXPECT_TRUE(read_command_arg("compare_models", run, Json::object()).ok());
+    EXPECT_TRUE(read_command_arg("compare_models", run, Json{{"run", {{"t_initial", 290}}}}).ok());
+    auto bad = read_command_arg("compare_models", run, Json{{"run", {{"overrides", "none"}}}});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().starts_with("invalid args `run` for command `compare_models`: ")) << bad.error();
+}
+
 TEST_F(RouterTest, CommandsNotYetBuiltSaySo) {
     auto a = call(router, "cases_list");
     ASSERT_FALSE(a.ok());
