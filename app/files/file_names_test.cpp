@@ -53,5 +53,19 @@ TEST(FileNames, SameFileFollowsLinksAndFallsBackToText) {
     fs::remove_all(dir);
 }
 
+TEST(SharedFolders, LibraryDesignFileNameOnlyDirectlyInMotors) {
+    namespace fs = std::filesystem;
+    AppHandle app;
+    app.documents_folder = []() -> Result<fs::path> { return fs::path("/home/u/Documents"); };
+    const fs::path motors = "/home/u/Documents/Brennock/Motors";
+    EXPECT_EQ(library_design_file_name(app, motors / "A.kty"), "A.kty");
+    EXPECT_EQ(library_design_file_name(app, motors / "sub" / "A.kty"), std::nullopt);
+    EXPECT_EQ(library_design_file_name(app, fs::path("/tmp/A.kty")), std::nullopt);
+    EXPECT_EQ(library_design_file_name(app, std::nullopt), std::nullopt);
+    AppHandle lost;
+    EXPECT_EQ(library_design_file_name(lost, motors / "A.kty"), std::nullopt);
+    EXPECT_EQ(motors_folder(lost).error(), "Could not find the Documents folder.");
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -12,10 +12,10 @@
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/read_file.hpp"
+#include "files/save_dialog.hpp"
 #include "files/shared_folders.hpp"
 #include "library/design_listing.hpp"
 #include "platform/deep_link.hpp"
-#include "platform/platform.hpp"
 
 namespace ketterly {
 
@@ -47,19 +47,14 @@ void put_le(std::uint8_t* out, std::uint64_t v, int bytes) {
 }
 
 std::optional<fs::path> ask_target(const AppHandle& app, const Motor& motor) {
-    if (!app.platform) return std::nullopt;
-    platform::SaveDialog dialog;
-    dialog.title = "Save motor design";
-    dialog.filters = {{"Ketterly design", {"kty"}}};
-    dialog.file_name = dialog_file_stem(motor.name, "Motor") + ".kty";
+    std::optional<fs::path> start;
     if (auto motors = motors_folder(app)) {
         std::error_code ec;
         fs::create_directories(*motors, ec);
-        if (!ec && fs::is_directory(*motors, ec)) dialog.folder = *motors;
+        if (!ec && fs::is_directory(*motors, ec)) start = *motors;
     }
-    auto answer = app.platform->ask_save_path(dialog);
-    if (!answer || !*answer) return std::nullopt;
-    return **answer;
+    return ask_save_path(app, "Save motor design", dialog_file_stem(motor.name, "Motor") + ".kty",
+                         "Ketterly design", {"kty"}, start);
 }
 
 // The identity the saved file continues: the one in the target file, else the
