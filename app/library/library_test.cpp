@@ -234,6 +234,21 @@ TEST_F(LibraryTest, IdentityRulesAtTheTarget) {
     EXPECT_EQ(kept["revision"], 4294967295u);
 }
 
+TEST_F(LibraryTest, IndexThatCannotBeWrittenIsOnlyAWarning) {
+    // A folder where index.json should be: the index write fails, the save does not.
+    fs::create_directories(motors / "index.json" / "x");
+    Json out = save(bates(), (motors / "A.kty").string());
+    ASSERT_TRUE(out["index_error"].is_string());
+    EXPECT_TRUE(out["index_error"].get<std::string>().starts_with(
+        "The shared index of the design library could not be written, so Wendle and Tamsel may list it out of "
+        "date: Could not save " + (motors / "index.json").string() + ": "))
+        << out["index_error"];
+    EXPECT_TRUE(fs::exists(motors / "A.kty"));
+    auto listing = call("designs_list");
+    ASSERT_TRUE(listing.ok());
+    EXPECT_TRUE((*listing.json())["index_error"].is_string());
+}
+
 TEST_F(LibraryTest, CancelWritesNothing) {
     state.set_unsaved(true);
     auto a = call("save_design", {{"motor", motor_json(bates())}});
