@@ -11,9 +11,9 @@ Result<SimResult> simulate_motor(const Motor& motor) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     auto map = build_burn_map(motor.grains, motor.limits.resolution);
     if (!map) return std::move(map).take_error();
-    const double d0 = sized_throat_diameter(motor, *map);
-    if (auto problem = check_sized_throat(motor.nozzle, d0)) return fail(*problem);
-    const ThroatGrowth growth = resolve_throat_erosion(motor, *map, d0);
+    auto d0 = usable_throat_diameter(motor, *map);
+    if (!d0) return std::move(d0).take_error();
+    const ThroatGrowth growth = resolve_throat_erosion(motor, *map, *d0);
     return run_standard_simulation(motor, *map, growth);
 }
 

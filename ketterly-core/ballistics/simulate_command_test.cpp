@@ -249,8 +249,13 @@ TEST(StandardSimulation, EmptyBurnMapGivesEmptyResult) {
     // Sizing on a map without web steps gives no throat.
     m.nozzle.sizing = {ThroatSizingMode::peak_kn, 300};
     EXPECT_EQ(sized_throat_diameter(m, map), 0.0);
+    // Computing on with that throat would answer nulls: refused instead.
+    auto usable = usable_throat_diameter(m, map);
+    ASSERT_FALSE(usable.ok());
+    EXPECT_EQ(usable.error().rfind("The throat can't be sized: ", 0), 0u);
     m.nozzle.sizing = {ThroatSizingMode::fixed, 0};
     EXPECT_EQ(sized_throat_diameter(m, map), 0.0085);
+    EXPECT_EQ(*usable_throat_diameter(m, map), 0.0085);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ballistics/standard_simulation.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/gas_properties.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -51,6 +52,12 @@ double sized_throat_diameter(const Motor& motor, const BurnMap& map) {
         case ThroatSizingMode::peak_pressure: throat_area = peak / kn_for_pressure(motor.propellant, sizing.value); break;
     }
     return std::sqrt(4.0 * throat_area / kPi);
+}
+
+Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map) {
+    const double d0 = sized_throat_diameter(motor, map);
+    if (auto problem = check_sized_throat(motor.nozzle, d0)) return fail(*problem);
+    return d0;
 }
 
 ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0) {

@@ -5,6 +5,7 @@
 
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
+#include "support/result.hpp"
 
 namespace ketterly {
 
@@ -22,6 +23,11 @@ std::vector<double> burning_area_steps(const BurnMap& map);
 // Throat diameter at ignition (m): `throat_d` when fixed, else sized from the
 // burning area (initial or peak Kn) or from the burn-rate law (peak pressure).
 double sized_throat_diameter(const Motor& motor, const BurnMap& map);
+
+// The sized throat for callers that go on to compute with it: refused with a
+// sentence when a sizing rule gives no usable diameter (zero, negative or not
+// a number), which would otherwise run through as a result full of nulls.
+Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map);
 
 // The growth law of the nozzle's erosion model; `d0` is the sized throat. A
 // measured end diameter is matched by fitting the pressure coefficient over
