@@ -10,10 +10,11 @@ namespace ketterly {
 
 void distance_transform_1d(std::span<const double> f, double s, EnvelopeScratch& sc) {
     const size_t n = f.size();
-    sc.v.assign(n, 0);
-    sc.z.assign(n + 1, 0.0);
-    sc.d.assign(n, 0.0);
-    sc.pos.assign(n, 0);
+    // Every entry read below is written first, so no clearing is needed.
+    sc.v.resize(n);
+    sc.z.resize(n + 1);
+    sc.d.resize(n);
+    sc.pos.resize(n);
     if (n == 0) return;
     constexpr double inf = std::numeric_limits<double>::infinity();
     size_t* v = sc.v.data();

@@ -146,6 +146,44 @@ bool raster_cell_is_port(const SectionShape& s, double x, double y) {
     return false;
 }
 
+namespace {
+
+// core_boundary_point for the many evaluations of one boundary search: the
+// star's per-shape constants are worked out once and the sine and cosine of an
+// angle come from one call. The arithmetic is the same, so are the results.
+class OutlineWalker {
+public:
+    explicit OutlineWalker(const SectionShape& s) : s_(s) {
+        if (s.kind == CoreShape::star) {
+            a_ = 2.0 * kPi / star_points(s.count);
+            h_ = a_ / 2.0;
+            rt_ = s.tip_d / 2.0;
+            const double rv = s.core_d / 2.0;
+            f_ = rv * std::sin(h_);
+            e_ = rv * std::cos(h_) - rt_;
+        }
+    }
+
+    PlanePoint point(double phi) const {
+        if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
+        double t = std::fmod(phi, a_);
+        if (t < 0) t += a_;
+        if (t > h_) t = a_ - t;
+        double st, ct, sp, cp;
+        ::sincos(t, &st, &ct);
+        const double g = f_ * ct - e_ * st;
+        const double r = std::fabs(g) < 1e-300 ? rt_ : f_ * rt_ / g;
+        ::sincos(phi, &sp, &cp);
+        return {r * cp, r * sp};
+    }
+
+private:
+    SectionShape s_;
+    double a_ = 0, h_ = 0, rt_ = 0, f_ = 0, e_ = 0;
+};
+
+}  // namespace
+
 double section_boundary_distance(const SectionShape& s, double x, double y, double dz, double theta, double w) {
     auto with_axial = [dz](double f) { return std::sqrt(dz * dz + f * f); };
     switch (s.kind) {
@@ -155,8 +193,9 @@ double section_boundary_distance(const SectionShape& s, double x, double y, doub
         default: break;
     }
     // A coarse scan along the outline near theta, then golden-section refinement.
+    const OutlineWalker outline(s);
     auto dist = [&](double phi) {
-        const PlanePoint b = core_boundary_point(s, phi);
+        const PlanePoint b = outline.point(phi);
         const double dx = x - b.x, dy = y - b.y;
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     };
