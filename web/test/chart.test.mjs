@@ -151,3 +151,28 @@ test('the heat map tooltip names the cell, or says there is no solution', () => 
   svg.dispatchEvent(new page.window.MouseEvent('mousemove', { clientX: 750, clientY: 30 }));
   assert.equal(tip.hidden, true);
 });
+
+test('labels of the marker and the peak stay inside the plot', () => {
+  const points = [[0, 0], [10, 100]];
+  const cases = [
+    { marker: 2, anchor: 'start' },
+    { marker: 8, anchor: 'end' },
+  ];
+  for (const { marker, anchor } of cases) {
+    const box = draw({ series: [{ name: 'p', color: 'red', points }], marker: { x: marker, label: 'm' } }).box;
+    assert.equal(box.querySelector('.marker-label').getAttribute('text-anchor'), anchor, `marker at ${marker}`);
+  }
+  const peaks = [
+    { x: 1, y: 50, anchor: 'start', below: false },
+    { x: 5, y: 50, anchor: 'middle', below: false },
+    { x: 9, y: 50, anchor: 'end', below: false },
+    { x: 5, y: 118, anchor: 'middle', below: true },
+  ];
+  for (const { x, y, anchor, below } of peaks) {
+    const box = draw({ series: [{ name: 'p', color: 'red', points }], peak: { x, y, label: 'peak' } }).box;
+    const ring = box.querySelector('circle.peak');
+    const label = box.querySelector('.peak-label');
+    assert.equal(label.getAttribute('text-anchor'), anchor, `peak at ${x}`);
+    assert.equal(Number(label.getAttribute('y')) > Number(ring.getAttribute('cy')), below, `peak at ${x}, ${y}`);
+  }
+});
