@@ -14,9 +14,11 @@ double finocyl_radius(const SectionShape& s, double theta) {
     if (t < 0) t += a;
     if (t > a / 2.0) t -= a;
     const double rc = s.core_d / 2.0;
-    if (std::cos(t) <= 0) return rc;
-    const double d_tip = (s.tip_d / 2.0) / std::cos(t);
-    const double st = std::sin(std::fabs(t));
+    double sn, cs;
+    ::sincos(t, &sn, &cs);
+    if (cs <= 0) return rc;
+    const double d_tip = (s.tip_d / 2.0) / cs;
+    const double st = std::fabs(sn);  // sin |t|: the sine is odd to the last bit
     const double d_side = st > 1e-15 ? (s.width / 2.0) / st : std::numeric_limits<double>::infinity();
     // A NaN term gives way to the other.
     const double m = std::isnan(d_side) || d_tip < d_side ? d_tip : d_side;

@@ -165,11 +165,22 @@ public:
     }
 
     PlanePoint point(double phi) const {
+        double sp, cp;
+        if (s_.kind == CoreShape::round) {
+            ::sincos(phi, &sp, &cp);
+            const double r = s_.core_d / 2.0;
+            return {r * cp, r * sp};
+        }
+        if (s_.kind == CoreShape::finocyl) {
+            const double r = finocyl_radius(s_, phi);
+            ::sincos(phi, &sp, &cp);
+            return {r * cp, r * sp};
+        }
         if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
         double t = std::fmod(phi, a_);
         if (t < 0) t += a_;
         if (t > h_) t = a_ - t;
-        double st, ct, sp, cp;
+        double st, ct;
         ::sincos(t, &st, &ct);
         const double g = f_ * ct - e_ * st;
         const double r = std::fabs(g) < 1e-300 ? rt_ : f_ * rt_ / g;
