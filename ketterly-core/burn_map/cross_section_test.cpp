@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "json/parse.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 namespace {
@@ -80,6 +81,16 @@ TEST(CrossSection, PlaneIsClampedAndInterpolated) {
     for (float v : head) nulls_head += std::isnan(v);
     for (float v : tail) nulls_tail += std::isnan(v);
     EXPECT_GT(nulls_tail, nulls_head);  // the bore widens toward the nozzle end
+}
+
+// Cells are single-precision: each is written with the fewest digits that
+// read back to the same float, not with the digits of its double.
+TEST(CrossSection, CellNumbersAreShortestFloats) {
+    EXPECT_EQ(format_json_number_f32(0.1f), "0.1");
+    EXPECT_EQ(format_json_number_f32(0.0123f), "0.0123");
+    EXPECT_EQ(format_json_number_f32(1.5e-7f), "1.5e-7");
+    EXPECT_EQ(format_json_number_f32(99999.99f), "99999.99");
+    EXPECT_EQ(format_json_number_f32(std::nanf("")), "null");
 }
 
 }  // namespace
