@@ -44,6 +44,8 @@ TEST(Presence, ReadingRules) {
     EXPECT_FALSE(parse_presence(R"({"format": "brennock.app", "version": 1, "app_version": "1"})"));
     EXPECT_FALSE(parse_presence(R"(["brennock.app", 1, "K", "1"])"));
     EXPECT_FALSE(parse_presence("not json"));
+    EXPECT_FALSE(parse_presence(record_text(R"(, "app": "Ombrant")")));
+    EXPECT_TRUE(parse_presence(record_text(R"(, "extra": [{"a": 1}, {"a": 2}])")));
 }
 
 TEST(Presence, RegistriesVersionIsCarriedOnlyWhenNewer) {
