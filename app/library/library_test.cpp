@@ -136,8 +136,14 @@ TEST_F(LibraryTest, FirstSaveThroughTheDialogGivesANewIdentity) {
     EXPECT_EQ(back.content_sha256, out["content_sha256"].get<std::string>());
     ASSERT_TRUE(back.flight_export.has_value());
 
-    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    const std::string index_text = *read_whole_file(motors / "index.json");
+    EXPECT_TRUE(index_text.starts_with("{\n  \"format\": \"brennock.motor-index\",\n  \"version\": 1,\n"))
+        << index_text.substr(0, 80);
+    EXPECT_TRUE(index_text.ends_with("}\n"));
+    Json index = *parse_json(index_text);
     EXPECT_EQ(index["format"], "brennock.motor-index");
+    EXPECT_TRUE(std::regex_match(index["written_utc"].get<std::string>(),
+                                 std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")));
     EXPECT_EQ(index["version"], 1);
     EXPECT_EQ(index["generator"], "Ketterly 0.34.0");
     ASSERT_EQ(index["motors"].size(), 1u);

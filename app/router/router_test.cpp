@@ -157,6 +157,27 @@ TEST_F(RouterTest, CommandsNotYetBuiltSaySo) {
     EXPECT_NE(a.error_text().find("not available in this version"), std::string::npos) << a.error_text();
 }
 
+TEST_F(RouterTest, EveryCommandAnswersAnEmptyRequestOnce) {
+    for (const auto& entry : command_table()) {
+        std::atomic<int> answers{0};
+        std::promise<CommandAnswer> answered;
+        router.invoke({std::string(entry.name), Json::object()}, [&](CommandAnswer a) {
+            if (answers.fetch_add(1) == 0) answered.set_value(std::move(a));
+        });
+        CommandAnswer a = answered.get_future().get();
+        auto required = std::find_if(entry.args.begin(), entry.args.end(), [](const ArgSpec& s) {
+            return s.kind != ArgKind::text_or_null && s.kind != ArgKind::number_or_null &&
+                   s.kind != ArgKind::object_or_null && s.kind != ArgKind::erosive_inputs_or_null &&
+                   s.kind != ArgKind::overrides_or_null && s.kind != ArgKind::any_or_null;
+        });
+        if (required != entry.args.end()) {
+            EXPECT_EQ(a.error_text(), invalid_args_text(entry.name, required->key,
+                                                        missing_key_text(entry.name, required->key)));
+        }
+        EXPECT_EQ(answers.load(), 1) << entry.name;
+    }
+}
+
 TEST_F(RouterTest, ManyRequestsInFlightEachAnswerOnce) {
     std::vector<std::future<CommandAnswer>> answers;
     std::vector<std::shared_ptr<std::promise<CommandAnswer>>> promises;
