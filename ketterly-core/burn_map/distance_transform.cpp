@@ -17,6 +17,16 @@ void distance_transform_1d(std::span<const double> f, double s, EnvelopeScratch&
     sc.pos.resize(n);
     if (n == 0) return;
     constexpr double inf = std::numeric_limits<double>::infinity();
+    // The same sums as written per pair, worked out once per point.
+    sc.g.resize(n);
+    sc.qs.resize(n);
+    for (size_t q = 0; q < n; ++q) {
+        const double qs = static_cast<double>(q) * s;
+        sc.qs[q] = qs;
+        sc.g[q] = f[q] + qs * qs;
+    }
+    const double* g = sc.g.data();
+    const double* pos = sc.qs.data();
     size_t* v = sc.v.data();
     double* z = sc.z.data();
     size_t k = 0;
@@ -24,12 +34,7 @@ void distance_transform_1d(std::span<const double> f, double s, EnvelopeScratch&
     z[0] = -inf;
     z[1] = inf;
     for (size_t q = 1; q < n; ++q) {
-        const double qs = static_cast<double>(q) * s;
-        const double fq = f[q] + qs * qs;
-        auto boundary = [&](size_t p) {
-            const double ps = static_cast<double>(p) * s;
-            return (fq - (f[p] + ps * ps)) / (2.0 * (qs - ps));
-        };
+        auto boundary = [&](size_t p) { return (g[q] - g[p]) / (2.0 * (pos[q] - pos[p])); };
         double sigma = boundary(v[k]);
         // A NaN boundary compares false and is accepted as it stands.
         while (k > 0 && sigma <= z[k]) {
@@ -72,11 +77,19 @@ bool untouched_line(const double* f, const uint32_t* idx, size_t n, double s) {
     return true;
 }
 
+// A line of points all at 0 (sources, or cells already on a source) keeps
+// every point on itself: each parabola wins its own position by half a step.
+bool all_zero_line(const double* f, size_t n) {
+    for (size_t q = 0; q < n; ++q)
+        if (f[q] != 0.0) return false;
+    return true;
+}
+
 // Transforms line l of the block in place.
 void transform_gathered(LineBlock& b, size_t l, size_t n, double s) {
     double* f = b.f.data() + l * n;
     uint32_t* idx = b.idx.data() + l * n;
-    if (untouched_line(f, idx, n, s)) return;
+    if (untouched_line(f, idx, n, s) || all_zero_line(f, n)) return;
     distance_transform_1d(std::span<const double>(f, n), s, b.scratch);
     // The winners' indices are read before any is overwritten.
     auto& winners = b.winners;

@@ -23,6 +23,8 @@ struct EnvelopeScratch {
     std::vector<double> z;   // boundaries between them
     std::vector<double> d;   // transformed values
     std::vector<size_t> pos; // winning position per point
+    std::vector<double> g;   // f[q] + (q·s)², each parabola's height at the origin
+    std::vector<double> qs;  // q·s
 };
 
 // The lower envelope of the parabolas (x - q·s)² + f[q]: d[q] = min over p of
