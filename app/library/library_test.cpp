@@ -12,6 +12,7 @@
 #include "json/parse.hpp"
 #include "library/design_listing.hpp"
 #include "library/library_files.hpp"
+#include "library/name_order.hpp"
 #include "library/save_design.hpp"
 #include "library/templates.hpp"
 #include "platform/platform.hpp"
@@ -477,6 +478,14 @@ TEST(LibraryIndex, CoreProfileAndTimes) {
     EXPECT_EQ(core_profile({g, tapered}).dump(), "[[0.0,0.02],[0.1,0.02],[0.1,0.02],[0.2,0.03]]");
     EXPECT_EQ(modified_utc_text(116444736000000000 + 9000000), "1970-01-01T00:00:00Z");
     EXPECT_EQ(modified_utc_text(0), "1970-01-01T00:00:00Z");
+}
+
+TEST(LibraryIndex, NamesCompareWithoutLetterCase) {
+    EXPECT_EQ(lower_case_text("\xC3\x89TOILE.KTY"), "\xC3\xA9toile.kty");  // ÉTOILE.KTY
+    EXPECT_TRUE(case_blind_less("a.kty", "B.kty"));
+    EXPECT_TRUE(case_blind_less("ab", "ABC"));
+    EXPECT_FALSE(case_blind_less("A.kty", "a.kty"));
+    EXPECT_EQ(lower_case_text(std::string("x\xFFY")), std::string("x\xFFy"));  // invalid bytes stay
 }
 
 TEST(LibraryIndex, GaugePressureAndMissingSummary) {
