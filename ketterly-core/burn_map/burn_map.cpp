@@ -64,9 +64,32 @@ std::vector<double> cumulative_volume_table(const std::vector<double>& b, double
     return t;
 }
 
-double slice_mean_port_area(const Grain& grain, double zs, double hz) {
+bool same_shape(const SectionShape& a, const SectionShape& b) {
+    return a.kind == b.kind && a.count == b.count && a.core_d == b.core_d && a.tip_d == b.tip_d &&
+           a.width == b.width && a.offset == b.offset && a.od == b.od;
+}
+
+// Port areas of the shapes met last. A finocyl's area is a sum of 8192 polar
+// samples, and an untapered section repeats one shape along all its slices.
+class PortAreaMemo {
+public:
+    double operator()(const SectionShape& s) {
+        if (has_ && same_shape(s, last_)) return area_;
+        last_ = s;
+        area_ = port_area(s);
+        has_ = true;
+        return area_;
+    }
+
+private:
+    bool has_ = false;
+    SectionShape last_;
+    double area_ = 0.0;
+};
+
+double slice_mean_port_area(const Grain& grain, double zs, double hz, PortAreaMemo& memo) {
     double sum = 0.0;
-    for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) sum += port_area(grain_shape_at(grain, zs + f * hz));
+    for (double f : {0.1, 0.3, 0.5, 0.7, 0.9}) sum += memo(grain_shape_at(grain, zs + f * hz));
     return sum / 5.0;
 }
 
@@ -112,11 +135,12 @@ struct BuiltGrain {
 std::vector<BurnSlice> plain_slices(const Grain& grain, size_t nz, double hz) {
     std::vector<BurnSlice> out(nz);
     const double r = grain.od * 0.5;
+    PortAreaMemo memo;
     for (size_t k = 0; k < nz; ++k) {
         BurnSlice& s = out[k];
         s.z_start = static_cast<double>(k) * hz;
         s.slice_length = hz;
-        s.initial_port_area = slice_mean_port_area(grain, s.z_start, hz);
+        s.initial_port_area = slice_mean_port_area(grain, s.z_start, hz, memo);
         s.propellant_area = r * r * kPi - s.initial_port_area;
     }
     return out;
