@@ -170,3 +170,18 @@ TEST(RecordReader, NamedChoice) {
 
 }  // namespace
 }  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+TEST(RecordReader, UnknownVariantWording) {
+    enum class K { a, b, c };
+    EXPECT_EQ(variant_from_text<K>("x", {{"a", K::a}}).error(), "unknown variant `x`, expected `a`");
+    EXPECT_EQ(variant_from_text<K>("x", {{"a", K::a}, {"b", K::b}}).error(), "unknown variant `x`, expected `a` or `b`");
+    EXPECT_EQ(variant_from_text<K>("x", {{"a", K::a}, {"b", K::b}, {"c", K::c}}).error(),
+              "unknown variant `x`, expected one of `a`, `b`, `c`");
+    EXPECT_EQ(*read_variant<K>(*parse_json(R"({"b":null})"), {{"a", K::a}, {"b", K::b}}), K::b);
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -57,10 +57,20 @@ Error invalid_length(size_t number, std::string_view expected) {
 }
 
 Error unknown_variant(std::string_view text, const std::vector<std::string_view>& accepted) {
-    std::string out = "unknown variant `" + std::string(text) + "`, expected one of ";
-    for (size_t i = 0; i < accepted.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += "`" + std::string(accepted[i]) + "`";
+    std::string out = "unknown variant `" + std::string(text) + "`, ";
+    auto quoted = [](std::string_view s) { return "`" + std::string(s) + "`"; };
+    if (accepted.empty()) {
+        out += "there are no variants";
+    } else if (accepted.size() == 1) {
+        out += "expected " + quoted(accepted[0]);
+    } else if (accepted.size() == 2) {
+        out += "expected " + quoted(accepted[0]) + " or " + quoted(accepted[1]);
+    } else {
+        out += "expected one of ";
+        for (size_t i = 0; i < accepted.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += quoted(accepted[i]);
+        }
     }
     return fail(std::move(out));
 }

@@ -118,7 +118,8 @@ Result<E> read_named_choice(const Json& v, const std::vector<std::pair<std::stri
     return invalid_type(v, "string or map");
 }
 
-// "unknown variant `{text}`, expected one of `a`, `b`, ..."
+// "unknown variant `{text}`, expected `a` or `b`" (with three or more
+// texts: "expected one of `a`, `b`, `c`")
 Error unknown_variant(std::string_view text, const std::vector<std::string_view>& accepted);
 
 // A choice among fixed texts without a catch-all: the value whose text equals

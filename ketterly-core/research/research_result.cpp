@@ -75,9 +75,7 @@ OrderedJson or_null(const std::optional<T>& x) {
 }  // namespace
 
 Result<ResultKind> result_kind_from_text(const std::string& text) {
-    if (text == "modeled") return ResultKind::modeled;
-    if (text == "measured") return ResultKind::measured;
-    return fail("unknown variant `" + text + "`, expected `modeled` or `measured`");
+    return variant_from_text<ResultKind>(text, {{"modeled", ResultKind::modeled}, {"measured", ResultKind::measured}});
 }
 
 const char* result_kind_text(ResultKind kind) { return kind == ResultKind::measured ? "measured" : "modeled"; }
