@@ -42,7 +42,9 @@ void BM_DistanceTransform(benchmark::State& state) {
     std::vector<float> values;
     std::vector<uint32_t> nearest(mask.size());
     for (auto _ : state) {
+        state.PauseTiming();
         values = mask;
+        state.ResumeTiming();
         distance_transform_grid(values, nearest, nx, nx / 2, nz, 0.098 / nx, 0.5 / nz);
         benchmark::DoNotOptimize(values.data());
     }

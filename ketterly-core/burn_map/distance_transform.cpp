@@ -63,6 +63,8 @@ struct LineBlock {
     std::vector<double> f;
     std::vector<uint32_t> idx;
     std::vector<uint32_t> winners;
+    std::vector<double> f2;  // a slice transposed for pass y
+    std::vector<uint32_t> idx2;
     EnvelopeScratch scratch;
 };
 
@@ -102,51 +104,44 @@ void transform_gathered(LineBlock& b, size_t l, size_t n, double s) {
     }
 }
 
-// Pass x: whole rows of nx consecutive cells.
-void transform_rows(float* values, uint32_t* nearest, size_t nx, size_t rows, double h) {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, rows, 64), [&](const tbb::blocked_range<size_t>& r) {
-        LineBlock b;
-        b.f.resize(nx);
-        b.idx.resize(nx);
-        for (size_t row = r.begin(); row != r.end(); ++row) {
-            float* vr = values + row * nx;
-            uint32_t* nr = nearest + row * nx;
-            for (size_t i = 0; i < nx; ++i) {
-                b.f[i] = vr[i];
-                b.idx[i] = nr[i];
-            }
-            transform_gathered(b, 0, nx, h);
-            for (size_t i = 0; i < nx; ++i) {
-                vr[i] = static_cast<float>(b.f[i]);
-                nr[i] = b.idx[i];
-            }
+// Passes x and y of one slice, done while the slice is in cache: first its
+// rows of nx consecutive cells, then its columns of ny cells, gathered row by
+// row so the slice is read in memory order. Slices are independent in both
+// passes, so doing them slice by slice gives the pass-by-pass result.
+void transform_plane(float* vs, uint32_t* ns, size_t nx, size_t ny, double h, size_t first_index, LineBlock& b) {
+    const size_t plane = nx * ny;
+    for (size_t c = 0; c < plane; ++c) ns[c] = vs[c] == 0.0f ? static_cast<uint32_t>(first_index + c) : kNoSource;
+    b.f.resize(plane);
+    b.idx.resize(plane);
+    for (size_t c = 0; c < plane; ++c) {
+        b.f[c] = vs[c];
+        b.idx[c] = ns[c];
+    }
+    for (size_t j = 0; j < ny; ++j) transform_gathered(b, j, nx, h);
+    // Transpose rows into columns for pass y.
+    b.f2.resize(plane);
+    b.idx2.resize(plane);
+    for (size_t j = 0; j < ny; ++j)
+        for (size_t i = 0; i < nx; ++i) {
+            b.f2[i * ny + j] = b.f[i + nx * j];
+            b.idx2[i * ny + j] = b.idx[i + nx * j];
         }
-    });
+    b.f.swap(b.f2);
+    b.idx.swap(b.idx2);
+    for (size_t i = 0; i < nx; ++i) transform_gathered(b, i, ny, h);
+    for (size_t j = 0; j < ny; ++j)
+        for (size_t i = 0; i < nx; ++i) {
+            vs[i + nx * j] = static_cast<float>(b.f[i * ny + j]);
+            ns[i + nx * j] = b.idx[i * ny + j];
+        }
 }
 
-// Pass y: per slice, every column i of ny cells, gathered row by row so the
-// slice is read in memory order.
-void transform_columns(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h) {
+void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h) {
     const size_t plane = nx * ny;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& r) {
         LineBlock b;
-        b.f.resize(plane);
-        b.idx.resize(plane);
-        for (size_t k = r.begin(); k != r.end(); ++k) {
-            float* vs = values + k * plane;
-            uint32_t* ns = nearest + k * plane;
-            for (size_t j = 0; j < ny; ++j)
-                for (size_t i = 0; i < nx; ++i) {
-                    b.f[i * ny + j] = vs[i + nx * j];
-                    b.idx[i * ny + j] = ns[i + nx * j];
-                }
-            for (size_t i = 0; i < nx; ++i) transform_gathered(b, i, ny, h);
-            for (size_t j = 0; j < ny; ++j)
-                for (size_t i = 0; i < nx; ++i) {
-                    vs[i + nx * j] = static_cast<float>(b.f[i * ny + j]);
-                    ns[i + nx * j] = b.idx[i * ny + j];
-                }
-        }
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            transform_plane(values + k * plane, nearest + k * plane, nx, ny, h, k * plane, b);
     });
 }
 
@@ -190,9 +185,7 @@ void distance_transform_grid(std::span<float> values, std::span<uint32_t> neares
                              size_t nz, double h, double hz) {
     const size_t cells = nx * ny * nz;
     if (cells == 0 || values.size() < cells || nearest.size() < cells) return;
-    for (size_t c = 0; c < cells; ++c) nearest[c] = values[c] == 0.0f ? static_cast<uint32_t>(c) : kNoSource;
-    transform_rows(values.data(), nearest.data(), nx, ny * nz, h);
-    transform_columns(values.data(), nearest.data(), nx, ny, nz, h);
+    transform_planes(values.data(), nearest.data(), nx, ny, nz, h);
     if (nz >= 2) transform_axial_lines(values.data(), nearest.data(), nx * ny, nz, hz);
 }
 
