@@ -1,0 +1,68 @@
+#include "case_link/case_suggestion.hpp"
+
+#include "case_link/case_id.hpp"
+#include "case_link/case_ref_json.hpp"
+#include "json/parse.hpp"
+#include "json/record_reader.hpp"
+
+namespace ketterly {
+namespace {
+
+constexpr std::string_view suggestion_format = "brennock.case-suggestion";
+constexpr uint64_t suggestion_version = 1;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+const RecordShape<MotorRef> motor_ref_shape{"MotorRef",
+                                            {
+                                                required("id", &MotorRef::id, read_text),
+                                                optional("revision", &MotorRef::revision, read_u32),
+                                            }};
+
+const RecordShape<Suggestion> suggestion_shape{
+    "Suggestion",
+    {
+        required("id", &Suggestion::id, read_text),
+        required("case", &Suggestion::case_ref, read_case_ref),
+        optional("motor", &Suggestion::motor, record_of(motor_ref_shape)),
+        required("values", &Suggestion::values, read_suggested_values),
+        defaulted("reason", &Suggestion::reason, read_text),
+        defaulted("created_utc", &Suggestion::created_utc, read_text),
+    }};
+
+SuggestionRefusal refuse(std::string message) { return SuggestionRefusal{std::move(message)}; }
+
+}  // namespace
+
+Result<std::optional<MotorRef>> read_motor_ref(const Json& value) {
+    return optional_of(record_of(motor_ref_shape))(value);
+}
+
+Result<Suggestion> read_suggestion(const Json& value) { return read_record(suggestion_shape, value); }
+
+CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
+    while (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+
+    auto parsed = parse_json(text);
+    if (!parsed || !parsed->is_object()) return NotCaseSuggestion{};
+    const Json& doc = *parsed;
+    auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != suggestion_format)
+        return NotCaseSuggestion{};
+
+    // Only an integer written without fraction or exponent counts: the parser
+    // keeps exactly those as integers.
+    auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_unsigned() || version->get<uint64_t>() == 0)
+        return refuse("It is a case suggestion with no version Ketterly knows.");
+    if (version->get<uint64_t>() > suggestion_version)
+        return refuse("It is a case suggestion from a newer Wendle (version " +
+                      std::to_string(version->get<uint64_t>()) + "). Update Ketterly to read it.");
+
+    auto suggestion = read_suggestion(doc);
+    if (!suggestion) return refuse("It is a case suggestion Ketterly cannot read (" + suggestion.error() + ").");
+    if (!is_suggestion_id(suggestion->id)) return refuse("Its id is not a case suggestion id.");
+    if (!is_case_id(suggestion->case_ref.id)) return refuse("It names no valid case.");
+    return std::move(*suggestion);
+}
+
+}  // namespace ketterly
