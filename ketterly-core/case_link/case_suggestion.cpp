@@ -1,5 +1,7 @@
 #include "case_link/case_suggestion.hpp"
 
+#include <initializer_list>
+
 #include "case_link/case_id.hpp"
 #include "case_link/case_ref_json.hpp"
 #include "json/parse.hpp"
@@ -31,6 +33,37 @@ const RecordShape<Suggestion> suggestion_shape{
 
 SuggestionRefusal refuse(std::string message) { return SuggestionRefusal{std::move(message)}; }
 
+bool is_one_of(std::string_view key, std::initializer_list<std::string_view> keys) {
+    for (auto k : keys)
+        if (k == key) return true;
+    return false;
+}
+
+// The key of a record member that the document gives twice, from the JSON
+// pointer of a repeat; none when the repeat lies in keys the reader skips or
+// keeps (a suggested value's own unknown keys).
+std::optional<std::string> repeated_member(std::string_view pointer) {
+    std::vector<std::string_view> path;
+    while (!pointer.empty()) {
+        pointer.remove_prefix(1);  // '/'
+        const size_t end = pointer.find('/');
+        path.push_back(pointer.substr(0, end));
+        pointer = end == std::string_view::npos ? std::string_view{} : pointer.substr(end);
+    }
+    // Keys holding '~' or '/' are none of the members below, so the pointer's
+    // escapes need no undoing.
+    const std::string_view key = path.empty() ? std::string_view{} : path.back();
+    bool member = false;
+    if (path.size() == 1) member = is_one_of(key, {"id", "case", "motor", "values", "reason", "created_utc"});
+    if (path.size() == 2 && path[0] == "case") member = is_one_of(key, {"id", "revision", "name"});
+    if (path.size() == 2 && path[0] == "motor") member = is_one_of(key, {"id", "revision"});
+    const bool in_list = path.size() == 3 && !path[1].empty() &&
+                         path[1].find_first_not_of("0123456789") == std::string_view::npos;
+    if (in_list && path[0] == "values") member = is_one_of(key, {"key", "value", "unit", "provenance", "basis"});
+    if (!member) return std::nullopt;
+    return std::string(key);
+}
+
 }  // namespace
 
 Result<std::optional<MotorRef>> read_motor_ref(const Json& value) {
@@ -42,7 +75,8 @@ Result<Suggestion> read_suggestion(const Json& value) { return read_record(sugge
 CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
     while (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
 
-    auto parsed = parse_json(text);
+    std::vector<std::string> repeated;
+    auto parsed = parse_json(text, repeated);
     if (!parsed || !parsed->is_object()) return NotCaseSuggestion{};
     const Json& doc = *parsed;
     auto format = doc.find("format");
@@ -57,6 +91,11 @@ CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
     if (version->get<uint64_t>() > suggestion_version)
         return refuse("It is a case suggestion from a newer Wendle (version " +
                       std::to_string(version->get<uint64_t>()) + "). Update Ketterly to read it.");
+
+    // A member given twice is a damaged document, not one whose last value counts.
+    for (const auto& pointer : repeated)
+        if (auto key = repeated_member(pointer))
+            return refuse("It is a case suggestion Ketterly cannot read (duplicate field `" + *key + "`).");
 
     auto suggestion = read_suggestion(doc);
     if (!suggestion) return refuse("It is a case suggestion Ketterly cannot read (" + suggestion.error() + ").");

@@ -58,7 +58,8 @@ using CaseSuggestionFile = std::variant<Suggestion, NotCaseSuggestion, Suggestio
 // Reads the text of one suggestion document: leading byte-order marks are
 // skipped; text that is not a JSON object tagged "brennock.case-suggestion" is
 // not a case suggestion; a tagged one of an unknown version, an unreadable
-// record, or an id of the wrong form is refused with a sentence.
+// record (a member given twice included), or an id of the wrong form is
+// refused with a sentence.
 CaseSuggestionFile read_case_suggestion_file(std::string_view text);
 
 }  // namespace ketterly

@@ -189,6 +189,52 @@ TEST(CaseSuggestion, UnreadableRecordsNameTheMemberAtFault) {
     }
 }
 
+// The full document with `extra` (JSON members) spliced in right after the
+// opening brace of the object at `anchor`, so that a key can be given twice.
+std::string document_repeating(const std::string& anchor, const std::string& extra) {
+    std::string text = full_document;
+    const size_t at = text.find(anchor);
+    EXPECT_NE(at, std::string::npos) << anchor;
+    return text.insert(at + anchor.size(), extra + ",");
+}
+
+TEST(CaseSuggestion, MemberGivenTwice) {
+    struct Case {
+        const char* anchor;  // the text that opens the object
+        const char* extra;   // members put before its own
+        std::string outcome;
+    };
+    const auto twice = [](const char* key) {
+        return "It is a case suggestion Ketterly cannot read (duplicate field `" + std::string(key) + "`).";
+    };
+    const Case cases[] = {
+        {"{", R"("id":"wnd_other")", twice("id")},
+        {"{", R"("reason":"first")", twice("reason")},
+        {"{", R"("values":[])", twice("values")},
+        {R"("case": {)", R"("revision":3)", twice("revision")},
+        {R"("motor": {)", R"("id":"ktd_other")", twice("id")},
+        {R"({"key": "max_pressure", )", R"("unit":"bar")", twice("unit")},
+        // keys the reader skips or keeps may repeat
+        {"{", R"("tool":"Wendle 3.1")", "suggestion"},
+        {"{", R"("version":1)", "suggestion"},
+        {R"("motor": {)", R"("note":"a")", "suggestion"},
+        {R"("margin": {)", R"("kind":"liner")", "suggestion"},
+        {R"({"key": "max_pressure", )", R"("margin":1,"margin":2)", "suggestion"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = document_repeating(c.anchor, c.extra);
+        EXPECT_EQ(outcome(text), c.outcome) << text;
+    }
+}
+
+TEST(CaseSuggestion, ParserNotesRepeatedKeysWhereTheyAre) {
+    std::vector<std::string> repeated;
+    auto v = parse_json(R"({"a":1,"l":[{"k":1},{"k":2,"k":3}],"a":{"x/y~":1,"x/y~":2},"b":[]})", repeated);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["l"][1]["k"], 3);  // the last value still counts
+    EXPECT_EQ(repeated, (std::vector<std::string>{"/l/1/k", "/a/x~1y~0", "/a"}));
+}
+
 TEST(CaseSuggestion, IdsOfTheWrongForm) {
     const std::string bad_id = "Its id is not a case suggestion id.";
     const std::string bad_case = "It names no valid case.";

@@ -11,7 +11,7 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    Parser(std::string_view text, std::vector<std::string>* repeated) : text_(text), repeated_(repeated) {}
 
     Result<Json> run() {
         Json value;
@@ -25,6 +25,25 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     std::string error_;
+    // When noting repeated keys: where they are, and the path to the value
+    // being parsed as JSON pointer segments.
+    std::vector<std::string>* repeated_ = nullptr;
+    std::vector<std::string> path_;
+
+    std::string pointer_to(std::string_view key) const {
+        std::string out;
+        auto append = [&out](std::string_view segment) {
+            out += '/';
+            for (char c : segment) {
+                if (c == '~') out += "~0";
+                else if (c == '/') out += "~1";
+                else out += c;
+            }
+        };
+        for (const auto& segment : path_) append(segment);
+        append(key);
+        return out;
+    }
 
     bool at_end() const { return pos_ >= text_.size(); }
     char peek() const { return text_[pos_]; }
@@ -96,7 +115,9 @@ private:
         if (peek() == ']') { ++pos_; return true; }
         for (;;) {
             Json element;
+            if (repeated_) path_.push_back(std::to_string(out.size()));
             if (!parse_value(element, depth)) return false;
+            if (repeated_) path_.pop_back();
             out.get_ref<Json::array_t&>().push_back(std::move(element));
             skip_ws();
             if (at_end()) return set_fault("EOF while parsing a list");
@@ -128,7 +149,12 @@ private:
             if (peek() != ':') return set_fault("expected `:`");
             ++pos_;
             Json value;
+            if (repeated_) path_.push_back(key);
             if (!parse_value(value, depth)) return false;
+            if (repeated_) {
+                path_.pop_back();
+                if (members.count(key)) repeated_->push_back(pointer_to(key));
+            }
             members[std::move(key)] = std::move(value);  // a repeated key keeps its last value
             skip_ws();
             if (at_end()) return set_fault("EOF while parsing an object");
@@ -313,6 +339,10 @@ private:
 
 }  // namespace
 
-Result<Json> parse_json(std::string_view text) { return Parser(text).run(); }
+Result<Json> parse_json(std::string_view text) { return Parser(text, nullptr).run(); }
+
+Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys) {
+    return Parser(text, &repeated_keys).run();
+}
 
 }  // namespace ketterly

@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/json.hpp"
 #include "support/result.hpp"
@@ -16,5 +18,9 @@ inline constexpr int max_json_depth = 128;
 // (unsigned when not negative) while they fit in 64 bits. The error is the
 // reader's description of the fault ending with "at line L column C".
 Result<Json> parse_json(std::string_view text);
+// The same, also noting each repeated key as the JSON pointer of the member
+// ("/case/id", "/values/1/unit"), in the order the repeats occur, for readers
+// whose formats refuse a member given twice.
+Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
 
 }  // namespace ketterly
