@@ -94,74 +94,8 @@ void open_field(std::string& out, std::string_view name) {
 
 void append_number_field(std::string& out, std::string_view name, double value) {
     open_field(out, name);
-    out += format_json_number(value);
+    append_json_number(out, value);
 }
-
-}  // namespace
-
-void append_json_number_f32(std::string& out, float value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    if (value == 0.0f) {
-        out += std::signbit(value) ? "-0.0" : "0.0";
-        return;
-    }
-    // Shortest round-trip digits in scientific form, e.g. "2.5025e+02".
-    char sci[32];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    char digits[16];
-    int n = 0;
-    const char* p = sci;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
-    while (n > 1 && digits[n - 1] == '0') --n;
-    int exponent = 0;
-    ++p;  // past 'e'
-    const bool negative_exponent = *p == '-';
-    for (++p; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-    if (negative_exponent) exponent = -exponent;
-
-    char text[48];
-    int k = 0;
-    if (std::signbit(value)) text[k++] = '-';
-    if (exponent >= -5 && exponent <= 15) {
-        if (exponent < 0) {
-            text[k++] = '0';
-            text[k++] = '.';
-            for (int z = 0; z < -exponent - 1; ++z) text[k++] = '0';
-            for (int d = 0; d < n; ++d) text[k++] = digits[d];
-        } else if (n > exponent + 1) {
-            for (int d = 0; d < n; ++d) {
-                if (d == exponent + 1) text[k++] = '.';
-                text[k++] = digits[d];
-            }
-        } else {
-            for (int d = 0; d < n; ++d) text[k++] = digits[d];
-            for (int z = 0; z < exponent + 1 - n; ++z) text[k++] = '0';
-            text[k++] = '.';
-            text[k++] = '0';
-        }
-    } else {
-        text[k++] = digits[0];
-        if (n > 1) {
-            text[k++] = '.';
-            for (int d = 1; d < n; ++d) text[k++] = digits[d];
-        }
-        text[k++] = 'e';
-        if (exponent < 0) {
-            text[k++] = '-';
-        } else {
-            text[k++] = '+';
-        }
-        const auto e = std::to_chars(text + k, text + sizeof text, exponent < 0 ? -exponent : exponent);
-        k = static_cast<int>(e.ptr - text);
-    }
-    out.append(text, static_cast<size_t>(k));
-}
-
-namespace {
 
 // `"name":[...]` with each element appended by `element`.
 template <class T, class F>
@@ -205,7 +139,7 @@ std::string sim_result_json_text(const SimResult& r) {
     out += to_compact(write_sim_summary(r.summary));
     append_list_field(out, "steps", r.steps,
                       [](std::string& o, const SimStep& step) { o += to_compact(write_sim_step(step)); });
-    append_list_field(out, "stations", r.stations, [](std::string& o, double z) { o += format_json_number(z); });
+    append_list_field(out, "stations", r.stations, [](std::string& o, double z) { append_json_number(o, z); });
     append_flux_snapshots_field(out, "snapshots", r.snapshots);
     append_list_field(out, "warnings", r.warnings, append_json_string);
     out += '}';

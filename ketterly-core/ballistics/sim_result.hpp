@@ -86,10 +86,6 @@ OrderedJson write_sim_step(const SimStep& step);
 // The flux profiles are the bulk of an answer (a few hundred numbers per
 // snapshot), so they are appended to the compact text directly; 32-bit lists
 // are written in their own shortest form.
-// A 32-bit number in the shortest text that reads back to it, by the same
-// conventions as format_json_number (plain for powers of ten -5..15, else
-// exponent form with its sign; null when not finite), without allocating.
-void append_json_number_f32(std::string& out, float value);
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values);
 void append_flux_snapshot(std::string& out, const FluxSnapshot& snapshot);
 // `"name":[...]`, preceded by a comma when `out` does not end an opening brace.

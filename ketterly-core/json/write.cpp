@@ -7,61 +7,70 @@
 namespace ketterly {
 namespace {
 
-// Shortest round-trip digits and the power of ten of the first digit.
-struct Decimal {
-    bool negative = false;
-    std::string digits;  // no leading or trailing zeros, at least one digit
-    int exponent = 0;    // value = 0.d1d2d3... * 10^(exponent + 1)
-};
-
+// Appends the shortest decimal that reads back to `v`, laid out by the
+// writer's rules: plain notation for powers of ten -5..15 with at least one
+// digit after the point, else exponent form. Allocation-free: the simulation
+// answer writes hundreds of thousands of numbers.
 template <class F>
-Decimal shortest(F v) {
-    Decimal d;
-    d.negative = std::signbit(v);
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    (void)ec;
-    std::string_view s(buf, end - buf);  // like "1.2345e+02"
-    auto e = s.find('e');
-    for (char c : s.substr(0, e))
-        if (c != '.') d.digits += c;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), d.exponent);
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-    return d;
+void append_layout(std::string& out, F v, bool plus_in_exponent) {
+    if (v == 0) {
+        out += std::signbit(v) ? "-0.0" : "0.0";
+        return;
+    }
+    // Shortest round-trip digits in scientific form, e.g. "2.5025e+02".
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);
+    char digits[24];
+    int n = 0;
+    const char* p = sci;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exponent = 0;
+    ++p;  // past 'e'
+    const bool negative_exponent = *p == '-';
+    for (++p; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    if (negative_exponent) exponent = -exponent;
+
+    char text[64];
+    int k = 0;
+    if (std::signbit(v)) text[k++] = '-';
+    if (exponent >= -5 && exponent <= 15) {
+        if (exponent < 0) {
+            text[k++] = '0';
+            text[k++] = '.';
+            for (int z = 0; z < -exponent - 1; ++z) text[k++] = '0';
+            for (int d = 0; d < n; ++d) text[k++] = digits[d];
+        } else if (n > exponent + 1) {
+            for (int d = 0; d < n; ++d) {
+                if (d == exponent + 1) text[k++] = '.';
+                text[k++] = digits[d];
+            }
+        } else {
+            for (int d = 0; d < n; ++d) text[k++] = digits[d];
+            for (int z = 0; z < exponent + 1 - n; ++z) text[k++] = '0';
+            text[k++] = '.';
+            text[k++] = '0';
+        }
+    } else {
+        text[k++] = digits[0];
+        if (n > 1) {
+            text[k++] = '.';
+            for (int d = 1; d < n; ++d) text[k++] = digits[d];
+        }
+        text[k++] = 'e';
+        if (exponent < 0) text[k++] = '-';
+        else if (plus_in_exponent) text[k++] = '+';
+        const auto e = std::to_chars(text + k, text + sizeof text, exponent < 0 ? -exponent : exponent);
+        k = static_cast<int>(e.ptr - text);
+    }
+    out.append(text, static_cast<size_t>(k));
 }
 
 template <class F>
 std::string layout(F v, bool plus_in_exponent) {
-    if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
-    Decimal d = shortest(v);
-    std::string out = d.negative ? "-" : "";
-    const int e = d.exponent;
-    const int n = static_cast<int>(d.digits.size());
-    if (e >= -5 && e <= 15) {
-        if (e < 0) {
-            out += "0.";
-            out.append(static_cast<size_t>(-e - 1), '0');
-            out += d.digits;
-        } else if (n > e + 1) {
-            out += d.digits.substr(0, e + 1);
-            out += '.';
-            out += d.digits.substr(e + 1);
-        } else {
-            out += d.digits;
-            out.append(static_cast<size_t>(e + 1 - n), '0');
-            out += ".0";
-        }
-        return out;
-    }
-    out += d.digits[0];
-    if (n > 1) {
-        out += '.';
-        out += d.digits.substr(1);
-    }
-    out += 'e';
-    if (e < 0) out += '-';
-    else if (plus_in_exponent) out += '+';
-    out += std::to_string(std::abs(e));
+    std::string out;
+    append_layout(out, v, plus_in_exponent);
     return out;
 }
 
@@ -72,7 +81,7 @@ void write_compact(std::string& out, const J& v) {
         case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; break;
         case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.template get<uint64_t>()); break;
         case nlohmann::json::value_t::number_integer: out += std::to_string(v.template get<int64_t>()); break;
-        case nlohmann::json::value_t::number_float: out += format_json_number(v.template get<double>()); break;
+        case nlohmann::json::value_t::number_float: append_json_number(out, v.template get<double>()); break;
         case nlohmann::json::value_t::string: append_json_string(out, v.template get_ref<const std::string&>()); break;
         case nlohmann::json::value_t::array: {
             out += '[';
@@ -177,6 +186,16 @@ To convert(const From& v) {
 std::string format_json_number(double value) {
     if (!std::isfinite(value)) return "null";
     return layout(value, true);
+}
+
+void append_json_number(std::string& out, double value) {
+    if (!std::isfinite(value)) out += "null";
+    else append_layout(out, value, true);
+}
+
+void append_json_number_f32(std::string& out, float value) {
+    if (!std::isfinite(value)) out += "null";
+    else append_layout(out, value, true);
 }
 
 std::string format_json_number_f32(float value) {

@@ -19,6 +19,10 @@ std::string format_json_number(double value);
 // to the same float (0.1f -> "0.1", not the digits of its double).
 std::string format_json_number_f32(float value);
 
+// The same two forms appended to `out` without allocating.
+void append_json_number(std::string& out, double value);
+void append_json_number_f32(std::string& out, float value);
+
 // A float as refusals describe it: the same digits and thresholds, but an
 // exponent written without a plus sign ("1.5e-7", "1e16").
 std::string describe_float(double value);
