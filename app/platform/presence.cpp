@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <set>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -46,45 +45,14 @@ std::optional<std::uint64_t> digits_value(std::string_view piece) {
     return value;
 }
 
-// True when some object of the text names one key twice. The parser keeps
-// the last value of a repeated key; a presence record with one is refused
-// instead, since which value its writer meant cannot be told.
-bool has_repeated_key(std::string_view bytes) {
-    struct Finder : nlohmann::json_sax<Json> {
-        std::vector<std::set<std::string>> objects;
-        bool repeated = false;
-        bool null() override { return true; }
-        bool boolean(bool) override { return true; }
-        bool number_integer(number_integer_t) override { return true; }
-        bool number_unsigned(number_unsigned_t) override { return true; }
-        bool number_float(number_float_t, const string_t&) override { return true; }
-        bool string(string_t&) override { return true; }
-        bool binary(binary_t&) override { return true; }
-        bool start_object(std::size_t) override {
-            objects.emplace_back();
-            return true;
-        }
-        bool key(string_t& k) override {
-            if (!objects.back().insert(k).second) repeated = true;
-            return !repeated;
-        }
-        bool end_object() override {
-            objects.pop_back();
-            return true;
-        }
-        bool start_array(std::size_t) override { return true; }
-        bool end_array() override { return true; }
-        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-    } finder;
-    Json::sax_parse(bytes.begin(), bytes.end(), &finder, Json::input_format_t::json, true, false);
-    return finder.repeated;
-}
-
 }  // namespace
 
 std::optional<Presence> parse_presence(std::string_view bytes) {
-    auto parsed = parse_json(bytes);
-    if (!parsed || !parsed->is_object() || has_repeated_key(bytes)) return std::nullopt;
+    // The parser keeps the last value of a repeated key; a presence record with
+    // one is refused instead, since which value its writer meant cannot be told.
+    std::vector<std::string> repeated;
+    auto parsed = parse_json(bytes, repeated);
+    if (!parsed || !parsed->is_object() || !repeated.empty()) return std::nullopt;
     auto record = read_record(presence_shape(), *parsed);
     if (!record || record->format != "brennock.app" || record->version != 1) return std::nullopt;
     return std::move(*record);
