@@ -4,21 +4,12 @@
 #include "json/write.hpp"
 
 namespace ketterly {
-namespace {
-
-Result<Json> read_object(const Json& v) {
-    if (!v.is_object()) return invalid_type(v, "a map");
-    return Json(v);
-}
-
-}  // namespace
-
 Result<ErosiveRun> read_erosive_run(const Json& v) {
     static const RecordShape<ErosiveRun> shape{
         "ErosiveRun",
         {
             required("method", &ErosiveRun::method, read_text),
-            optional("params", &ErosiveRun::params, read_object),
+            optional("params", &ErosiveRun::params, read_json_object),
             optional("key", &ErosiveRun::key, read_text),
             optional("revision", &ErosiveRun::revision, read_u32),
             optional("peak_pressure", &ErosiveRun::peak_pressure, read_f64),

@@ -11,11 +11,6 @@
 namespace ketterly {
 namespace {
 
-Result<Json> read_object(const Json& v) {
-    if (!v.is_object()) return invalid_type(v, "a map");
-    return Json(v);
-}
-
 bool is_finite_number(const Json& v) {
     if (!v.is_number()) return false;
     return std::isfinite(v.get<double>());
@@ -78,7 +73,7 @@ const RecordShape<ErosiveSet>& erosive_set_shape() {
         {
             required("method", &ErosiveSet::method, read_text),
             optional("method_version", &ErosiveSet::method_version, read_text),
-            defaulted("params", &ErosiveSet::params, read_object),
+            defaulted("params", &ErosiveSet::params, read_json_object),
             defaulted("provenance", &ErosiveSet::provenance, read_provenance_kind),
             defaulted("source", &ErosiveSet::source, read_source),
             defaulted("fitted_from_tests", &ErosiveSet::fitted_from_tests, list_of(read_text)),
