@@ -28,7 +28,9 @@ export function loadPage(scripts, { html = '<!DOCTYPE html><html><body></body></
 // bridge replaced by `bridge`. Resolves once the document has loaded.
 export async function loadIndex({ storage = {}, bridge, before = '' } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
-  const scripts = [...html.matchAll(/<script\b[^>]*\bsrc="\/([^"]+)"/g)].map((m) => m[1]).filter((s) => s !== 'ketterly-bridge.js');
+  // The module script (the 3D viewer) needs a browser's module loader and WebGL: left out here.
+  const scripts = [...html.matchAll(/<script\b[^>]*>/g)].map((m) => m[0]).filter((tag) => !/\btype="module"/.test(tag))
+    .map((tag) => (/\bsrc="\/([^"]+)"/.exec(tag) || [])[1]).filter((s) => s && s !== 'ketterly-bridge.js');
   const dom = new JSDOM(html, { runScripts: 'outside-only', url: 'https://page.test/', pretendToBeVisual: true });
   const { window } = dom;
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);

@@ -1,0 +1,177 @@
+// The Design page's Model card: asks the native side for the meshes of the
+// design on screen and hands them to the 3D viewer (viewer.js), as cast, cut
+// in half, or as the casting mandrel's pieces.
+'use strict';
+
+// Requests wait for a pause in the typing this long.
+const MESH_DELAY_MS = 260;
+const MODEL_USAGE_TEXT = 'Drag to turn, scroll to zoom, right-drag to pan.';
+const MODEL_NO_SCRIPT_TEXT = 'The 3D view could not be loaded, so the model is not drawn. Everything else works.';
+const MANDREL_COLORS = ['--series-1', '--series-3', '--series-4', '--series-2'];
+const VIEW_MODES = ['grain', 'cutaway', 'mandrel'];
+
+const MV = {
+  seq: 0,          // number of the newest mesh request
+  timer: null,     // the pending debounced request
+  refit: false,    // a refit was asked by a call the pending request stands for
+  started: false,  // the viewer was started on the Model card
+};
+
+// The largest grain diameter and the stack length of a design's grains.
+function stackShape(grains) {
+  let od = 0;
+  let length = 0;
+  for (const grain of grains || []) {
+    if (Number.isFinite(grain.od)) od = Math.max(od, grain.od);
+    if (Number.isFinite(grain.length)) length += grain.length;
+  }
+  return { od, length };
+}
+
+// Height of the model view in px, so a slender motor is not a thread in a big
+// box: 200 to 380 px, following the motor's diameter over its length.
+function modelViewHeight(width, grains) {
+  const { od, length } = stackShape(grains);
+  const w = width > 0 ? width : 500;
+  const ratio = length > 0 ? od / length : 0;
+  return Math.round(Math.max(200, Math.min(380, w * 0.85 * ratio * 1.6 + 110)));
+}
+
+function mvColor(name, fallback) {
+  const value = typeof cssVar === 'function' ? cssVar(name) : '';
+  return value || fallback;
+}
+
+// The meshes of a preview_meshes answer as the viewer draws them: in the grain
+// views one pair per grain (burning surfaces, then inhibited ones); in the
+// mandrel view each piece in the next colour of the cycle, metallic.
+function modelMeshes(answer, viewMode) {
+  const meshes = (answer && Array.isArray(answer.meshes)) ? answer.meshes : [];
+  if (viewMode === 'mandrel') {
+    return meshes.map((mesh, i) => ({
+      positions: mesh.positions,
+      indices: mesh.indices,
+      color: mvColor(MANDREL_COLORS[i % MANDREL_COLORS.length], '#2a78d6'),
+      metal: true,
+    }));
+  }
+  const burning = mvColor('--grain-3d', '#a3a8ae');
+  const inhibited = mvColor('--inhibit-3d', '#c9a86e');
+  const cut = mvColor('--grain-cut-3d', '#6f757c');
+  return meshes.map((mesh, i) => ({
+    positions: mesh.positions,
+    indices: mesh.indices,
+    color: i % 2 === 0 ? burning : inhibited,
+    capColor: cut,
+  }));
+}
+
+function mvMessage(text) {
+  const line = $('viewer-msg');
+  if (line) line.textContent = text;
+}
+
+function mvNote(text) {
+  const note = $('mandrel-note');
+  if (note) note.textContent = text;
+}
+
+// The mandrel notes as one text, their lengths in the user's unit.
+function mandrelNoteText(notes) {
+  const convert = typeof inUnits === 'function' ? inUnits : (text) => text;
+  return (Array.isArray(notes) ? notes : []).map((note) => convert(String(note))).join(' ');
+}
+
+function mvViewer() {
+  const viewer = globalThis.Viewer;
+  return viewer && typeof viewer.show === 'function' && viewer.ready ? viewer : null;
+}
+
+// Asks for the meshes 260 ms after the last call; a refit asked by any call
+// in the wait is kept.
+function scheduleMeshes(refit = false) {
+  MV.refit = MV.refit || Boolean(refit);
+  clearTimeout(MV.timer);
+  MV.timer = setTimeout(() => {
+    MV.timer = null;
+    const again = MV.refit;
+    MV.refit = false;
+    loadMeshes(again);
+  }, MESH_DELAY_MS);
+}
+
+function loadMeshes(refit) {
+  const viewer = mvViewer();
+  if (!viewer || !S.motor) return Promise.resolve();
+  const seq = ++MV.seq;
+  const mode = S.viewMode;
+  const box = $('viewer');
+  if (box) box.style.height = modelViewHeight(box.clientWidth, S.motor.grains) + 'px';
+  const motor = JSON.parse(JSON.stringify(S.motor));
+  return invoke('preview_meshes', { motor, mode: mode === 'mandrel' ? 'mandrel' : 'grain' }).then(
+    (answer) => {
+      if (seq !== MV.seq) return;  // a newer request is under way
+      viewer.show(modelMeshes(answer, mode), { cutaway: mode === 'cutaway', refit });
+      mvMessage(MODEL_USAGE_TEXT);
+      mvNote(mode === 'mandrel' ? mandrelNoteText(answer && answer.notes) : '');
+    },
+    (error) => {
+      if (seq !== MV.seq) return;
+      viewer.clear();
+      mvMessage(String(error));
+      mvNote('');
+    });
+}
+
+// The view buttons: Grain, Cutaway, Mandrel. Always reframes.
+function setViewMode(mode) {
+  if (!VIEW_MODES.includes(mode)) return;
+  S.viewMode = mode;
+  for (const button of document.querySelectorAll('#view-mode button[data-mode]')) {
+    button.setAttribute('aria-selected', button.dataset.mode === mode ? 'true' : 'false');
+  }
+  scheduleMeshes(true);
+}
+
+function bindModelView() {
+  const group = $('view-mode');
+  if (!group || group.dataset.bound) return;
+  group.dataset.bound = '1';
+  group.addEventListener('click', (event) => {
+    const button = event.target.closest && event.target.closest('button[data-mode]');
+    if (button && button.dataset.mode !== S.viewMode) setViewMode(button.dataset.mode);
+  });
+}
+
+// Starts the viewer on the Model card, once: at once when the viewer module
+// is there, else when it announces itself.
+function startModelView() {
+  if (MV.started) return;
+  const box = $('viewer');
+  const viewer = globalThis.Viewer;
+  if (!box) return;
+  if (!viewer || typeof viewer.init !== 'function') {
+    window.addEventListener('viewer-ready', startModelView, { once: true });
+    return;
+  }
+  MV.started = true;
+  box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
+  if (!viewer.init(box)) {
+    mvMessage(viewer.problem || MODEL_NO_SCRIPT_TEXT);
+    return;
+  }
+  scheduleMeshes(true);
+}
+
+if (globalThis.document) {
+  const begin = () => {
+    bindModelView();
+    startModelView();
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
+  else begin();
+  // The module runs before the page's load; without it by then, it failed to load.
+  window.addEventListener('load', () => {
+    if (!globalThis.Viewer && $('viewer')) mvMessage(MODEL_NO_SCRIPT_TEXT);
+  });
+}
