@@ -1,0 +1,239 @@
+// Runs the built program in serve mode with a home folder of its own and
+// drives its page in headless Chromium, the way a user would. Every uncaught
+// page error, every console error and every sanitizer report of the program
+// fails the test that met it.
+//
+// Environment:
+//   KETTERLY_PROGRAM    the program to run; else KETTERLY_BUILD_DIR/app/ketterly,
+//                       else build/test/app/ketterly under the repository.
+//   KETTERLY_CHROMIUM   the browser; /usr/bin/chromium by default. Never downloaded.
+//   KETTERLY_E2E_KEEP   keep the temporary folders (home, screenshots) to look at.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { decodePng, distinctColours } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoDir = path.resolve(here, '..', '..');
+
+export function programPath() {
+  if (process.env.KETTERLY_PROGRAM) return path.resolve(process.env.KETTERLY_PROGRAM);
+  const build = process.env.KETTERLY_BUILD_DIR ? path.resolve(process.env.KETTERLY_BUILD_DIR) : path.join(repoDir, 'build', 'test');
+  return path.join(build, 'app', 'ketterly');
+}
+
+export function chromiumPath() {
+  return process.env.KETTERLY_CHROMIUM || '/usr/bin/chromium';
+}
+
+const START_TIMEOUT_MS = 30000;
+const STOP_TIMEOUT_MS = 10000;
+
+// What the sanitizers print when they find a fault in the program.
+const SANITIZER_REPORT = /ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)|runtime error:/;
+
+// Starts `ketterly --serve --port 0` in a fresh home folder. Resolves once it
+// prints the address it serves at.
+export async function startProgram() {
+  const program = programPath();
+  assert.ok(fs.existsSync(program), `The program ${program} has not been built.`);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ketterly-e2e-'));
+  const home = path.join(work, 'home');
+  const shots = path.join(work, 'shots');
+  for (const dir of [home, shots, path.join(home, '.config'), path.join(home, '.local', 'share'), path.join(home, '.cache')]) {
+    fs.mkdirSync(dir, { recursive: true });
+  }
+  const answers = path.join(work, 'dialog-answers.txt');
+  fs.writeFileSync(answers, '');
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    KETTERLY_DIALOG_ANSWERS: answers,
+    // Libraries below the program keep caches for the life of the process.
+    ASAN_OPTIONS: 'detect_leaks=0',
+    UBSAN_OPTIONS: 'print_stacktrace=1',
+  };
+  delete env.XDG_DOCUMENTS_DIR;
+  const child = spawn(program, ['--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  child.stderr.on('data', (chunk) => { output += chunk; });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`The program printed no address within ${START_TIMEOUT_MS} ms:\n${output}`)), START_TIMEOUT_MS);
+    const look = () => {
+      const match = output.match(/Ketterly is serving at (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+)/);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    };
+    child.stdout.on('data', look);
+    child.on('error', (error) => { clearTimeout(timer); reject(error); });
+    exited.then(({ code, signal }) => { clearTimeout(timer); reject(new Error(`The program ended (${code ?? signal}) before serving:\n${output}`)); });
+    look();
+  });
+
+  let stopped = null;
+  return {
+    url,
+    work,
+    home,
+    shots,
+    documents: path.join(home, 'Documents'),
+    motors: path.join(home, 'Documents', 'Brennock', 'Motors'),
+    output: () => output,
+    // Queues answers for the program's file dialogs: a path, or '' to cancel.
+    answerDialogs(...lines) {
+      fs.appendFileSync(answers, lines.map((line) => line + '\n').join(''));
+    },
+    dialogAnswersLeft() {
+      return fs.readFileSync(answers, 'utf8').split('\n').filter((line, i, all) => i < all.length - 1 || line).length;
+    },
+    // Stops the program; resolves with its exit and what it printed.
+    async stop() {
+      if (!stopped) {
+        if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+        const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
+        stopped = exited.then((status) => { clearTimeout(timer); return { ...status, output }; });
+      }
+      return stopped;
+    },
+  };
+}
+
+// The browser: headless Chromium with WebGL drawn in software, so the 3D views
+// draw without a graphics card.
+export async function launchBrowser() {
+  const executablePath = chromiumPath();
+  assert.ok(fs.existsSync(executablePath), `There is no browser at ${executablePath}.`);
+  return chromium.launch({
+    executablePath,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--ignore-gpu-blocklist',
+      '--disable-dev-shm-usage',
+      '--font-render-hinting=none',
+    ],
+  });
+}
+
+// A failed command answers with an error status; the browser logs that as a
+// failed resource, which is the page working, not a fault.
+function isCommandFailure(message) {
+  const where = message.location && message.location();
+  return Boolean(where && /\/invoke\//.test(where.url || '')) && /Failed to load resource/.test(message.text());
+}
+
+// One program and one browser for a test file. `page()` opens the page in a
+// fresh browser context (its own local storage); `finish()` asserts that
+// nothing went wrong on any page and stops everything.
+export async function startSession() {
+  const program = await startProgram();
+  let browser;
+  try {
+    browser = await launchBrowser();
+  } catch (error) {
+    await program.stop();
+    throw error;
+  }
+  const problems = [];
+  const contexts = [];
+  let shotCount = 0;
+
+  async function openPage({ storage = {}, viewport = { width: 1400, height: 900 }, colorScheme = 'light' } = {}) {
+    // One page at a time: serve mode answers from a small pool of threads,
+    // which an earlier page's open connections would hold.
+    for (const earlier of contexts.splice(0)) await earlier.close().catch(() => {});
+    const context = await browser.newContext({ viewport, colorScheme, locale: 'en-US' });
+    contexts.push(context);
+    if (Object.keys(storage).length) {
+      await context.addInitScript((entries) => {
+        if (sessionStorage.getItem('ketterly-e2e-seeded')) return;
+        sessionStorage.setItem('ketterly-e2e-seeded', '1');
+        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      }, storage);
+    }
+    const page = await context.newPage();
+    page.on('pageerror', (error) => problems.push(`Uncaught page error: ${error.stack || error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error' && !isCommandFailure(message)) problems.push(`Console error: ${message.text()}`);
+    });
+    page.on('crash', () => problems.push('The page crashed.'));
+    await page.goto(program.url);
+    return page;
+  }
+
+  return {
+    program,
+    browser,
+    openPage,
+    // Fails when a page error or console error has been seen so far.
+    assertNoProblems() {
+      assert.deepEqual(problems.splice(0), [], 'The page reported problems.');
+    },
+    // A screenshot of the page or of one element, kept in the temporary folder,
+    // asserted to show a drawing: more than `minColours` colours that each
+    // cover a few pixels.
+    async assertDrawn(target, name, { minColours = 4, minPixels = 4 } = {}) {
+      shotCount += 1;
+      const file = path.join(program.shots, `${String(shotCount).padStart(2, '0')}-${name}.png`);
+      const bytes = await target.screenshot({ path: file });
+      const colours = distinctColours(decodePng(bytes), minPixels);
+      assert.ok(colours > minColours, `The picture ${file} looks blank: ${colours} colours.`);
+      return colours;
+    },
+    async finish() {
+      const seen = problems.splice(0);
+      for (const context of contexts) await context.close().catch(() => {});
+      await browser.close().catch(() => {});
+      const { code, signal, output } = await program.stop();
+      const keep = process.env.KETTERLY_E2E_KEEP || seen.length > 0;
+      if (keep) console.log(`The test's files are kept in ${program.work}`);
+      else fs.rmSync(program.work, { recursive: true, force: true });
+      assert.deepEqual(seen, [], 'The page reported problems.');
+      assert.ok(!SANITIZER_REPORT.test(output), `The program reported a fault:\n${output}`);
+      assert.ok(signal === 'SIGTERM' || code === 0, `The program ended badly (${code ?? signal}):\n${output}`);
+    },
+  };
+}
+
+// Waits until `expression` (a function run in the page) gives a truthy value,
+// with a message that says what was awaited when it does not come.
+export async function waitForPage(page, what, fn, arg, timeout = 15000) {
+  try {
+    return await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+  } catch (error) {
+    throw new Error(`Waited ${timeout} ms for ${what}: ${error.message.split('\n')[0]}`);
+  }
+}
+
+// Waits for the page to have started: the version shown and a design loaded
+// when the page has the files feature.
+export async function pageReady(page) {
+  await waitForPage(page, 'the version in the sidebar', () => {
+    const v = document.getElementById('version');
+    return v && v.textContent && v.textContent !== '…';
+  });
+}
+
+// Calls a function of the page's global scope and returns its value.
+export function pageCall(page, name, ...args) {
+  return page.evaluate(([n, a]) => globalThis[n](...a), [name, args]);
+}
+
+// Whether the page has a function (a feature script that has landed).
+export function pageHas(page, name) {
+  return page.evaluate((n) => typeof globalThis[n] === 'function', name);
+}

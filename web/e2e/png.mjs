@@ -1,0 +1,81 @@
+// Reads the pixels of a PNG picture (8-bit grey, RGB or RGBA, not interlaced:
+// what the browser's screenshots are), so that a test can tell a drawn picture
+// from a blank one without a picture library.
+import zlib from 'node:zlib';
+
+const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+const CHANNELS = { 0: 1, 2: 3, 4: 2, 6: 4 };
+
+export function decodePng(bytes) {
+  const data = Buffer.from(bytes);
+  if (data.length < 8 || !data.subarray(0, 8).equals(SIGNATURE)) throw new Error('This is not a PNG picture.');
+  let offset = 8;
+  let header = null;
+  const compressed = [];
+  while (offset + 8 <= data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      header = {
+        width: body.readUInt32BE(0), height: body.readUInt32BE(4),
+        depth: body[8], colourType: body[9], interlace: body[12],
+      };
+    } else if (type === 'IDAT') {
+      compressed.push(body);
+    } else if (type === 'IEND') {
+      break;
+    }
+    offset += 12 + length;
+  }
+  if (!header) throw new Error('The PNG picture has no header.');
+  const channels = CHANNELS[header.colourType];
+  if (header.depth !== 8 || !channels || header.interlace !== 0) {
+    throw new Error(`PNG pictures of depth ${header.depth}, colour type ${header.colourType} or interlaced are not read here.`);
+  }
+  const raw = zlib.inflateSync(Buffer.concat(compressed));
+  const stride = header.width * channels;
+  const pixels = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? pixels[out + x - channels] : 0;
+      const up = y > 0 ? pixels[out - stride + x] : 0;
+      const upLeft = y > 0 && x >= channels ? pixels[out - stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) predicted = paeth(left, up, upLeft);
+      else if (filter !== 0) throw new Error(`The PNG picture uses an unknown filter ${filter}.`);
+      pixels[out + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  return { width: header.width, height: header.height, channels, pixels };
+}
+
+function paeth(a, b, c) {
+  const p = a + b - c;
+  const pa = Math.abs(p - a);
+  const pb = Math.abs(p - b);
+  const pc = Math.abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// How many distinct colours the picture holds (alpha ignored), counting only
+// colours that cover at least `minPixels` pixels, so that the soft edges of one
+// shape do not count as a drawing.
+export function distinctColours(png, minPixels = 1) {
+  const counts = new Map();
+  const { pixels, channels } = png;
+  for (let i = 0; i < pixels.length; i += channels) {
+    const key = channels >= 3 ? (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2] : pixels[i];
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  let n = 0;
+  for (const count of counts.values()) if (count >= minPixels) n++;
+  return n;
+}

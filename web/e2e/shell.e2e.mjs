@@ -1,0 +1,62 @@
+// The page's frame in a real browser: it starts, talks to the program, switches
+// views and keeps the unit system across a reload.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { pageReady, startSession, waitForPage } from './harness.mjs';
+
+let session;
+before(async () => { session = await startSession(); });
+after(async () => { await session.finish(); });
+
+test('the page starts, shows the program version and draws a picture', async () => {
+  const page = await session.openPage();
+  await pageReady(page);
+  const version = await page.textContent('#version');
+  assert.match(version, /^\d+\.\d+\.\d+/);
+  assert.equal(await page.isVisible('#view-design'), true);
+  await session.assertDrawn(page, 'start');
+  session.assertNoProblems();
+});
+
+test('the screenshot check tells a blank picture from a drawn one', async () => {
+  const page = await session.openPage();
+  await pageReady(page);
+  await page.evaluate(() => {
+    const cover = document.createElement('div');
+    cover.id = 'e2e-cover';
+    cover.style.cssText = 'position:fixed;inset:0;background:#808080;z-index:99999';
+    document.body.appendChild(cover);
+  });
+  await assert.rejects(session.assertDrawn(page.locator('#e2e-cover'), 'blank'), /looks blank/);
+});
+
+test('the sidebar switches between the six views, one shown at a time', async () => {
+  const page = await session.openPage();
+  await pageReady(page);
+  for (const view of ['burn', 'studies', 'propellant', 'export', 'help', 'design']) {
+    await page.click(`nav.side button.nav[data-view="${view}"]`);
+    const shown = await page.$$eval('main > section.view', (views) => views.filter((v) => !v.hidden).map((v) => v.id));
+    assert.deepEqual(shown, [`view-${view}`]);
+    assert.equal(await page.getAttribute(`nav.side button.nav[data-view="${view}"]`, 'aria-current'), 'page');
+  }
+  session.assertNoProblems();
+});
+
+test('the unit system starts imperial, and a choice of SI outlives a reload', async () => {
+  const page = await session.openPage();
+  await pageReady(page);
+  assert.equal(await page.inputValue('#unit-system'), 'imperial');
+  await page.selectOption('#unit-system', 'si');
+  await waitForPage(page, 'the unit system stored', () => localStorage.getItem('ketterly-units') === 'si');
+  await page.reload();
+  await pageReady(page);
+  assert.equal(await page.inputValue('#unit-system'), 'si');
+  session.assertNoProblems();
+});
+
+test('a stored unit system other than "si" reads as imperial', async () => {
+  const page = await session.openPage({ storage: { 'ketterly-units': 'metric' } });
+  await pageReady(page);
+  assert.equal(await page.inputValue('#unit-system'), 'imperial');
+  session.assertNoProblems();
+});
