@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop smoke test: starts the program on a virtual display with its own
 # session bus, lets the page answer one command through the bridge, and checks
-# that the window's picture is not blank. Usage: desktop_smoke.sh <ketterly>
+# that the window's picture shows the page, rendered with its style sheets.
+# Usage: desktop_smoke.sh <ketterly>
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
@@ -23,5 +24,16 @@ spread=$(identify -format "%[fx:standard_deviation]" "$work/window.png")
 if ! awk -v s="$spread" 'BEGIN { exit !(s > 0.001) }'; then
   echo "The window's picture is blank (spread $spread)."; exit 1
 fi
+# The rendered page, not only some pixels: its text brings many colours (edges
+# smoothed against the background) and the style sheets give the sidebar its
+# colour (light or dark theme) down its left edge.
+colours=$(identify -format "%k" "$work/window.png")
+if ((colours < 50)); then
+  echo "The window's picture shows no rendered page: only $colours colours."; exit 1
+fi
+sidebar=$(convert "$work/window.png" -format "%[pixel:p{100,600}]" info:)
+if [[ $sidebar != "srgb(15,27,45)" && $sidebar != "srgb(22,36,61)" ]]; then
+  echo "The window's picture shows the page without its style: the sidebar is $sidebar."; exit 1
+fi
 [[ -f $work/home/Documents/Brennock/Apps/Ketterly.json ]] || { echo "No presence record was written."; exit 1; }
-echo "Desktop smoke test passed: bridge answered $answer, picture spread $spread."
+echo "Desktop smoke test passed: bridge answered $answer, picture spread $spread, $colours colours."
