@@ -1,0 +1,107 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage, loadScripts, plain } from './page.mjs';
+
+const pure = loadScripts(['model-view.js']);
+
+test('the model view is 200 to 380 px high, following the motor\'s shape', () => {
+  const height = pure.get('modelViewHeight');
+  assert.equal(height(500, [{ od: 0.05, length: 1 }]), 200, 'a 1 m by 50 mm motor in a 500 px card');
+  assert.equal(height(500, [{ od: 0.1, length: 0.1 }]), 380, 'a 100 mm by 100 mm motor');
+  assert.equal(height(0, [{ od: 0.05, length: 0.25 }]), 246, 'no width: 500 px assumed');
+  assert.equal(height(500, [{ od: 0.05, length: 0.125 }, { od: 0.05, length: 0.125 }]), 246, 'the stack length counts');
+  assert.equal(height(500, []), 200, 'no grains');
+});
+
+test('grain views colour each pair burning then inhibited; mandrel pieces cycle, metallic', () => {
+  const meshes = (n) => ({ meshes: Array.from({ length: n }, (_, i) => ({ positions: [i], indices: [] })) });
+  const grain = plain(pure.get('modelMeshes')(meshes(4), 'cutaway'));
+  assert.deepEqual(grain.map((m) => m.color), ['#a3a8ae', '#c9a86e', '#a3a8ae', '#c9a86e']);
+  assert.ok(grain.every((m) => m.capColor === '#6f757c' && !m.metal));
+  const mandrel = plain(pure.get('modelMeshes')(meshes(5), 'mandrel'));
+  assert.equal(mandrel.length, 5);
+  assert.ok(mandrel.every((m) => m.metal === true));
+  assert.deepEqual(mandrel.map((m) => m.positions[0]), [0, 1, 2, 3, 4]);
+  assert.deepEqual(plain(pure.get('modelMeshes')(null, 'grain')), []);
+});
+
+const HTML = `<!DOCTYPE html><html><body>
+  <span id="view-mode"><button data-mode="grain" aria-selected="true">Grain</button><button data-mode="cutaway" aria-selected="false">Cutaway</button><button data-mode="mandrel" aria-selected="false">Mandrel</button></span>
+  <div id="viewer"><p id="viewer-msg"></p></div><p id="mandrel-note"></p></body></html>`;
+
+// The page with a fake viewer and a bridge whose answers the test settles.
+function modelPage() {
+  const pending = [];
+  const bridge = {
+    invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
+    listen: () => () => {},
+  };
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js'], { html: HTML, bridge });
+  const shown = [];
+  const viewer = { ready: true, cleared: 0, show: (meshes, options) => shown.push({ meshes, options }), clear() { this.cleared++; } };
+  p.window.Viewer = viewer;
+  p.get('S').motor = { name: 'm', grains: [{ od: 0.05, length: 1 }] };
+  const timers = [];
+  p.window.setTimeout = (f, ms) => { timers.push({ f, ms }); return timers.length; };
+  p.window.clearTimeout = (id) => { if (timers[id - 1]) timers[id - 1].f = null; };
+  const runTimers = () => { for (const t of timers.splice(0)) if (t.f) t.f(); };
+  const settle = () => new Promise((resolve) => setImmediate(resolve));
+  return { ...p, pending, shown, viewer, runTimers, settle, timers };
+}
+
+test('only the newest mesh answer is drawn; the mandrel notes go under the view', async () => {
+  const p = modelPage();
+  p.get('S').viewMode = 'mandrel';
+  p.get('loadMeshes(true)');
+  p.get('loadMeshes(false)');
+  assert.equal(p.pending.length, 2);
+  assert.equal(p.pending[0].name, 'preview_meshes');
+  assert.equal(p.pending[0].args.mode, 'mandrel');
+  assert.notEqual(p.pending[0].args.motor, p.get('S.motor'), 'a deep copy of the design');
+  p.pending[1].resolve({ meshes: [{ positions: [0, 0, 0], indices: [] }], notes: ['Grain 1: pulls out.', 'Grain 2: needs a printed core.'] });
+  await p.settle();
+  p.pending[0].resolve({ meshes: [], notes: ['old'] });
+  await p.settle();
+  assert.equal(p.shown.length, 1, 'the older answer is dropped');
+  assert.equal(p.shown[0].options.cutaway, false);
+  assert.equal(p.document.getElementById('mandrel-note').textContent, 'Grain 1: pulls out. Grain 2: needs a printed core.');
+  assert.equal(p.document.getElementById('viewer-msg').textContent, 'Drag to turn, scroll to zoom, right-drag to pan.');
+  assert.equal(p.document.getElementById('viewer').style.height, '200px');
+});
+
+test('a failed request empties the view and shows its text as it comes', async () => {
+  const p = modelPage();
+  p.get('S').viewMode = 'cutaway';
+  p.get('loadMeshes(false)');
+  assert.equal(p.pending[0].args.mode, 'grain', 'the cutaway asks for the grain meshes');
+  p.pending[0].reject('The 3D preview is not available in this version yet.');
+  await p.settle();
+  assert.equal(p.viewer.cleared, 1);
+  assert.equal(p.shown.length, 0);
+  assert.equal(p.document.getElementById('viewer-msg').textContent, 'The 3D preview is not available in this version yet.');
+  assert.equal(p.document.getElementById('mandrel-note').textContent, '');
+});
+
+test('requests wait 260 ms after the last call; a refit asked on the way is kept', async () => {
+  const p = modelPage();
+  p.get('scheduleMeshes(true)');
+  for (let i = 0; i < 9; i++) p.get('scheduleMeshes()');
+  assert.equal(p.pending.length, 0);
+  assert.ok(p.timers.every((t) => t.ms === 260));
+  p.runTimers();
+  assert.equal(p.pending.length, 1, 'ten calls, one request');
+  p.pending[0].resolve({ meshes: [], notes: [] });
+  await p.settle();
+  assert.equal(p.shown[0].options.refit, true);
+});
+
+test('the view buttons switch the mode, mark the choice and reframe', async () => {
+  const p = modelPage();
+  await p.settle();  // bound once the document has loaded
+  p.document.querySelector('#view-mode button[data-mode="cutaway"]').click();
+  assert.equal(p.get('S.viewMode'), 'cutaway');
+  const selected = [...p.document.querySelectorAll('#view-mode button')].map((b) => b.getAttribute('aria-selected'));
+  assert.deepEqual(selected, ['false', 'true', 'false']);
+  p.runTimers();
+  assert.equal(p.pending.length, 1);
+});
