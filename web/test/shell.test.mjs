@@ -133,7 +133,9 @@ test('Ctrl+Z undoes a design edit, except while typing text', async () => {
 });
 
 test('Ctrl+S saves, with Shift saves as, even while typing', async () => {
-  const { document, window } = await loadIndex({ bridge: bridge(), before: 'var saves = []; function save(asNew) { saves.push(asNew); }' });
+  const { document, window, get } = await loadIndex({ bridge: bridge() });
+  // The page's own save is replaced by a recorder once every script has loaded.
+  get('var saves = []; save = function (asNew) { saves.push(asNew); }');
   const text = document.getElementById('motor-name');
   text.focus();
   text.dispatchEvent(key(window, 's'));
