@@ -53,12 +53,24 @@ test('navigation shows one view at a time', async () => {
 });
 
 test('a view whose script is absent says so; a present one does not', async () => {
-  const { document } = await loadIndex({ bridge: bridge(), before: 'function renderStudies() {}' });
+  const { document, get } = await loadIndex({ bridge: bridge(), before: 'function renderStudies() {}' });
   const note = (view) => document.querySelector(`#${view} .pending`);
-  assert.equal(note('view-burn').hidden, false);
-  assert.match(note('view-burn').textContent, /not available yet/);
   assert.equal(note('view-studies').hidden, true);
   assert.ok(!document.querySelector('#view-studies [data-needs]').classList.contains('absent'));
+  // Every view's note follows whether the functions it names are there.
+  for (const part of document.querySelectorAll('main > section.view > [data-needs]')) {
+    const present = part.dataset.needs.split(/\s+/).every((name) => get(`typeof globalThis[${JSON.stringify(name)}] !== 'undefined'`));
+    assert.equal(part.querySelector(':scope > .pending').hidden, present, part.parentNode.id);
+    assert.equal(part.classList.contains('absent'), !present, part.parentNode.id);
+  }
+  // A part whose script is missing keeps its note.
+  const part = document.createElement('div');
+  part.dataset.needs = 'renderNothingYet';
+  part.innerHTML = '<p class="pending">Nothing here is available yet in this version of Ketterly.</p><div>content</div>';
+  document.querySelector('main').appendChild(part);
+  get('markPending(document)');
+  assert.equal(part.querySelector('.pending').hidden, false);
+  assert.ok(part.classList.contains('absent'));
 });
 
 test('help links and data-goto open their view', async () => {
