@@ -193,7 +193,7 @@ function sliderPosition(value, lo, hi) {
   return hi <= lo ? 0 : 1000 * (value - lo) / (hi - lo);
 }
 
-function sideOfAxis(e) {
+function axisSideWord(e) {
   return e > 0 ? 'short of' : e < 0 ? 'past' : 'on';
 }
 
@@ -215,7 +215,7 @@ function editorWords(kind, d, R, end) {
     const e = d.offset;
     const hw = d.width / 2;
     const m = slotMouth(R, d.width);
-    return lead + 'slot ' + len(d.width) + ' wide, its bottom ' + len(Math.abs(e)) + ' ' + sideOfAxis(e) + ' the axis. Web '
+    return lead + 'slot ' + len(d.width) + ' wide, its bottom ' + len(Math.abs(e)) + ' ' + axisSideWord(e) + ' the axis. Web '
       + len(R + e) + ' from the bottom to the far wall, ' + len(Math.max(0, R - hw)) + ' beside the slot at most; the slot is '
       + len(m - e) + ' deep.';
   }
@@ -223,7 +223,7 @@ function editorWords(kind, d, R, end) {
   const c = dFlatAt(e, R);
   const h = Math.sqrt(Math.max(0, 1 - c * c));
   const a = Math.acos(c) - c * h;  // port area over R²
-  return lead + 'flat ' + len(Math.abs(e)) + ' ' + sideOfAxis(e) + ' the axis. Web ' + len(R + e)
+  return lead + 'flat ' + len(Math.abs(e)) + ' ' + axisSideWord(e) + ' the axis. Web ' + len(R + e)
     + ' from the flat to the far wall; the port is ' + fmt(100 * a / Math.PI, 0) + '% of the bore.';
 }
 
@@ -343,13 +343,13 @@ function isWholeGrainKind(kind) {
   return typeof WHOLE_GRAIN !== 'undefined' ? WHOLE_GRAIN.includes(kind) : kind === 'd_grain' || kind === 'c_slot';
 }
 
-function pathOf(points) {
+function profilePath(points) {
   return points.map(([x, y], i) => (i ? 'L' : 'M') + x.toFixed(1) + ',' + y.toFixed(1)).join(' ');
 }
 
 // The side view as a list of SVG parts ({tag, attrs, text}) with its size, so
 // that it can be checked without a document. `width` is the element's width.
-function sideView(grains, width) {
+function profileView(grains, width) {
   const W = Math.max(320, width || 800);
   const L = grains.reduce((sum, g) => sum + coreNum(g.length), 0);
   const R = grains.reduce((most, g) => Math.max(most, coreNum(g.od) / 2), 0);
@@ -359,7 +359,7 @@ function sideView(grains, width) {
   const k = (cy - 6) / R;
   const zx = (z) => PROFILE_LEFT + (z / L) * (W - 88);
   const parts = [];
-  const path = (cls, points, closed) => parts.push({ tag: 'path', attrs: { class: cls, d: pathOf(points) + (closed ? ' Z' : '') } });
+  const path = (cls, points, closed) => parts.push({ tag: 'path', attrs: { class: cls, d: profilePath(points) + (closed ? ' Z' : '') } });
 
   let z0 = 0;
   grains.forEach((g, gi) => {
@@ -409,12 +409,12 @@ function sideView(grains, width) {
 }
 
 // Draws the side view into the element `profile`.
-function renderSideView() {
+function renderMotorProfile() {
   const box = document.getElementById('profile');
   if (!box) return;
   box.textContent = '';
   const grains = (S.motor && S.motor.grains) || [];
-  const view = sideView(grains, box.clientWidth);
+  const view = profileView(grains, box.clientWidth);
   if (!view.parts.length) return;
   const svg = coreSvgNode('svg', { class: 'side-profile', viewBox: `0 0 ${view.W} ${view.H}`, height: view.H, role: 'img', 'aria-label': 'Side view of the grain stack, cut along the axis.' });
   for (const part of view.parts) {
@@ -427,6 +427,6 @@ function renderSideView() {
 
 // The side view, then the flux chart under it.
 function renderProfile() {
-  renderSideView();
+  renderMotorProfile();
   if (typeof renderFluxChart === 'function') renderFluxChart();
 }

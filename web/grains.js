@@ -81,16 +81,16 @@ function fieldTip(kind, key) {
   return (field && field.tip) || FIELD_TIPS[key] || '';
 }
 
-function deepCopy(value) {
+function cloneRecord(value) {
   return JSON.parse(JSON.stringify(value));
 }
 
-function zeroDims() {
+function zeroCoreDims() {
   return { core_d: 0, tip_d: 0, width: 0, offset: 0 };
 }
 
-function newSection(length, kind, start, end) {
-  return { length, kind, count: 0, start: { ...zeroDims(), ...start }, end: end ? { ...zeroDims(), ...end } : null };
+function newCoreSection(length, kind, start, end) {
+  return { length, kind, count: 0, start: { ...zeroCoreDims(), ...start }, end: end ? { ...zeroCoreDims(), ...end } : null };
 }
 
 // ---------------------------------------------------------------------------
@@ -108,7 +108,7 @@ function reshape(sec, kind, od) {
   sec.kind = kind;
   sec.count = kind === 'star' || kind === 'finocyl' ? 6 : 0;
   if (kind === 'solid') {
-    sec.start = zeroDims();
+    sec.start = zeroCoreDims();
     sec.end = null;
     return sec;
   }
@@ -169,12 +169,12 @@ function setEndShape(g, shape) {
   const across = round ? Math.max(round.start ? round.start.core_d || 0 : 0, round.end ? round.end.core_d || 0 : 0) : 0;
   g.inhibit_top = true;
   if (shape === 'flat') {
-    g.sections = [newSection(g.length, 'solid')];
+    g.sections = [newCoreSection(g.length, 'solid')];
     g.inhibit_bottom = false;
   } else if (shape === 'cone') {
-    g.sections = [newSection(g.length - depth, 'solid'), newSection(depth, 'round', { core_d: 0 }, { core_d: across || 0.6 * g.od })];
+    g.sections = [newCoreSection(g.length - depth, 'solid'), newCoreSection(depth, 'round', { core_d: 0 }, { core_d: across || 0.6 * g.od })];
   } else if (shape === 'hole') {
-    g.sections = [newSection(g.length - depth, 'solid'), newSection(depth, 'round', { core_d: across || 0.3 * g.od })];
+    g.sections = [newCoreSection(g.length - depth, 'solid'), newCoreSection(depth, 'round', { core_d: across || 0.3 * g.od })];
   }
   return g;
 }
@@ -183,8 +183,8 @@ function setEndShape(g, shape) {
 // taking half its length (normalize gives it the rest).
 function addSection(g) {
   const last = g.sections[g.sections.length - 1];
-  const copy = deepCopy(last);
-  copy.start = deepCopy(last.end || last.start);
+  const copy = cloneRecord(last);
+  copy.start = cloneRecord(last.end || last.start);
   copy.end = null;
   last.length /= 2;
   copy.length = last.length;
@@ -204,12 +204,12 @@ function removeSection(g, si) {
 // The count typed in the number-of-grains box: rounded and held to 2..40; a
 // text that is not a number keeps the current count.
 function grainCountFrom(text, current) {
-  const v = parseNumberText(text);
+  const v = typedNumber(text);
   if (!Number.isFinite(v)) return current;
   return Math.min(GRAIN_COUNT_MAX, Math.max(GRAIN_COUNT_MIN, Math.round(v)));
 }
 
-function parseNumberText(text) {
+function typedNumber(text) {
   const trimmed = String(text == null ? '' : text).trim();
   return trimmed === '' ? NaN : Number(trimmed);
 }
@@ -229,7 +229,7 @@ function numInput(q, value, onSet, attrs = {}) {
   }
   box.value = q ? inputNum(toDisp(q, value), U(q).d) : inputNum(value, 0);
   box.addEventListener('input', () => {
-    const v = parseNumberText(box.value);
+    const v = typedNumber(box.value);
     if (!Number.isFinite(v)) return;
     onSet(q ? fromDisp(q, v) : v);
   });
@@ -260,11 +260,11 @@ function grainEdit(key, change, structure = false) {
   changed(structure ? { structure: true } : {});
 }
 
-function unitLabel(text, q) {
+function lengthLabel(text, q) {
   return text + ' (' + U(q).u + ')';
 }
 
-function stackLength(m) {
+function grainStackLength(m) {
   return ((m && m.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
 }
 
@@ -307,12 +307,12 @@ function grainCountRow(m) {
       return;
     }
     grainEdit(null, () => {
-      m.grains = Array.from({ length: n }, () => deepCopy(m.grains[0]));
+      m.grains = Array.from({ length: n }, () => cloneRecord(m.grains[0]));
     }, true);
   });
   return el('div', { class: 'grain-count-row' },
     el('label', { for: 'grain-count' }, 'Number of grains'), box,
-    el('span', { class: 'muted grain-total' }, ' · ' + fqu('len', stackLength(m)) + ' of propellant in all'));
+    el('span', { class: 'muted grain-total' }, ' · ' + fqu('len', grainStackLength(m)) + ' of propellant in all'));
 }
 
 function grainHeadText(gi, count, together) {
@@ -334,7 +334,7 @@ function grainCard(g, gi, together) {
       el('button', { type: 'button', class: 'small', title: 'Move this grain one place toward the nozzle end.', disabled: gi === count - 1, onclick: () => move(gi + 1) }, '↓'),
       el('button', {
         type: 'button', class: 'small', title: 'Add a copy of this grain right after it, toward the nozzle end.',
-        onclick: () => grainEdit(null, () => m.grains.splice(gi + 1, 0, deepCopy(g)), true),
+        onclick: () => grainEdit(null, () => m.grains.splice(gi + 1, 0, cloneRecord(g)), true),
       }, 'Copy'),
       count > 1 ? el('button', {
         type: 'button', class: 'small', title: 'Remove this grain from the motor. Undo with Ctrl+Z.',
@@ -360,9 +360,9 @@ function grainCard(g, gi, together) {
   const card = el('div', { class: 'grain', 'data-grain': gi }, head,
     el('div', { class: 'grain-dims' },
       el('label', { class: 'field', title: 'Outside diameter of the propellant (the casting tube\'s inside diameter).' },
-        el('span', { class: 'field-name' }, unitLabel('Outside diameter', 'len')), od),
+        el('span', { class: 'field-name' }, lengthLabel('Outside diameter', 'len')), od),
       el('label', { class: 'field', title: 'Length of this grain. The last core section stretches or shrinks to match.' },
-        el('span', { class: 'field-name' }, unitLabel('Length', 'len')), length)),
+        el('span', { class: 'field-name' }, lengthLabel('Length', 'len')), length)),
     el('div', { class: 'grain-faces' }, faces));
 
   if (g.sections && g.sections[0] && g.sections[0].kind === 'solid') {
@@ -408,7 +408,7 @@ function renderSection(g, gi, sec, si) {
       changed({ structure: true });
       return;
     }
-    if (!sec[which]) sec[which] = zeroDims();
+    if (!sec[which]) sec[which] = zeroCoreDims();
     sec[which][key] = v;
     changed();
     if (from !== 'box') setInput(boxes[which][key], 'len', v);
@@ -442,11 +442,11 @@ function renderSection(g, gi, sec, si) {
   }, { 'data-len': si, disabled: last, 'aria-label': 'Section length' });
   const lengthRow = el('div', { class: 'section-length' },
     el('label', { class: 'field', title: last ? 'The last section takes up the rest of the grain.' : 'Length of this section; the sections after it move.' },
-      el('span', { class: 'field-name' }, unitLabel('Length', 'len') + (last && several ? ' · rest of grain' : '')), lengthBox));
+      el('span', { class: 'field-name' }, lengthLabel('Length', 'len') + (last && several ? ' · rest of grain' : '')), lengthBox));
   if (sec.kind !== 'solid') {
     const tapers = el('input', { type: 'checkbox', checked: sec.end != null });
     tapers.addEventListener('change', () => grainEdit(null, () => {
-      sec.end = tapers.checked ? deepCopy(sec.start) : null;
+      sec.end = tapers.checked ? cloneRecord(sec.start) : null;
     }, true));
     lengthRow.appendChild(el('label', { class: 'tapers', title: 'The section changes size along its length: set its dimensions at each end.' }, tapers, ' Tapers'));
   }
@@ -462,7 +462,7 @@ function renderSection(g, gi, sec, si) {
   let dims;
   if (sec.end == null) {
     dims = el('div', { class: 'section-dims' }, fields.map((field) => el('label', { class: 'field', title: fieldTip(sec.kind, field.key) },
-      el('span', { class: 'field-name' }, field.whole ? field.label : unitLabel(field.label, 'len')),
+      el('span', { class: 'field-name' }, field.whole ? field.label : lengthLabel(field.label, 'len')),
       dimBox(field, 'start', fieldTip(sec.kind, field.key)))));
   } else {
     dims = el('div', { class: 'taper-grid' }, el('span'), el('span', { class: 'col-head' }, 'Head end'), el('span', { class: 'col-head' }, 'Nozzle end'));
@@ -471,7 +471,7 @@ function renderSection(g, gi, sec, si) {
       if (field.whole) {
         dims.append(el('span', { class: 'field-name', title: tip }, field.label), dimBox(field, 'start', tip), el('span'));
       } else {
-        dims.append(el('span', { class: 'field-name', title: tip }, unitLabel(field.label, 'len')),
+        dims.append(el('span', { class: 'field-name', title: tip }, lengthLabel(field.label, 'len')),
           dimBox(field, 'start', tip + ' At the head end of the section.'),
           dimBox(field, 'end', tip + ' At the nozzle end of the section.'));
       }
@@ -507,7 +507,7 @@ function bindGrainsCard() {
     add.addEventListener('click', () => {
       const grains = S.motor && S.motor.grains;
       if (!grains || !grains.length) return;
-      grainEdit(null, () => grains.push(deepCopy(grains[grains.length - 1])), true);
+      grainEdit(null, () => grains.push(cloneRecord(grains[grains.length - 1])), true);
     });
   }
 }

@@ -20,11 +20,11 @@ const SIZING_TARGET_LABELS = {
 };
 
 // The last simulation's summary, or null.
-function simSummary() {
+function lastSimSummary() {
   return (S.sim && S.sim.summary) || null;
 }
 
-function positive(x) {
+function isPositiveNumber(x) {
   return typeof x === 'number' && Number.isFinite(x) && x > 0;
 }
 
@@ -40,14 +40,14 @@ function erosionScale() {
 function applySizingMode(motor, mode, s) {
   const nozzle = motor.nozzle;
   if (mode === 'fixed') {
-    if (s && positive(s.throat_d)) nozzle.throat_d = s.throat_d;
+    if (s && isPositiveNumber(s.throat_d)) nozzle.throat_d = s.throat_d;
     nozzle.sizing = { mode: 'fixed' };
   } else if (mode === 'peak_pressure') {
-    nozzle.sizing = { mode, value: s && positive(s.peak_pressure) ? s.peak_pressure : 0.8 * motor.limits.max_pressure };
+    nozzle.sizing = { mode, value: s && isPositiveNumber(s.peak_pressure) ? s.peak_pressure : 0.8 * motor.limits.max_pressure };
   } else if (mode === 'initial_kn') {
-    nozzle.sizing = { mode, value: s && positive(s.initial_kn) ? Math.round(s.initial_kn) : DEFAULT_START_KN };
+    nozzle.sizing = { mode, value: s && isPositiveNumber(s.initial_kn) ? Math.round(s.initial_kn) : DEFAULT_START_KN };
   } else if (mode === 'peak_kn') {
-    nozzle.sizing = { mode, value: s && positive(s.peak_kn) ? Math.round(s.peak_kn) : DEFAULT_PEAK_KN };
+    nozzle.sizing = { mode, value: s && isPositiveNumber(s.peak_kn) ? Math.round(s.peak_kn) : DEFAULT_PEAK_KN };
   }
   return nozzle;
 }
@@ -55,9 +55,9 @@ function applySizingMode(motor, mode, s) {
 // A new throat-erosion mode starts at a value that opens the throat by about
 // 5 % by burnout.
 function applyErosionMode(nozzle, mode, s) {
-  const d0 = s && positive(s.throat_d) ? s.throat_d : nozzle.throat_d;
+  const d0 = s && isPositiveNumber(s.throat_d) ? s.throat_d : nozzle.throat_d;
   const grow = EROSION_START_GROWTH * d0;
-  const t = s && positive(s.burn_time) ? s.burn_time : DEFAULT_BURN_S;
+  const t = s && isPositiveNumber(s.burn_time) ? s.burn_time : DEFAULT_BURN_S;
   const integral = (s ? s.avg_pressure : DEFAULT_AVG_PRESSURE_PA) * t;
   if (mode === 'rate') nozzle.erosion = { mode, rate: grow / t };
   else if (mode === 'pressure') nozzle.erosion = { mode, coefficient: integral > 0 ? grow / integral : 1e-11 };
@@ -102,7 +102,7 @@ function erosionNoteText(nozzle, s) {
     return 'The throat opens from ' + fqu('len', s.throat_d) + ' to ' + fqu('len', s.throat_d_end) + ' over the burn, '
       + fmt(100 * (s.throat_d_end / s.throat_d - 1), 1) + '% wider.';
   }
-  const start = s && positive(s.throat_d) ? s.throat_d : nozzle.throat_d;
+  const start = s && isPositiveNumber(s.throat_d) ? s.throat_d : nozzle.throat_d;
   if (mode === 'measured' && nozzle.erosion.end_d <= start) {
     return 'The measured throat is not larger than the starting throat, so there is no erosion to model.';
   }
@@ -121,17 +121,12 @@ function limitsSummaryText(limits) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-function setText(id, text) {
+function nlSetText(id, text) {
   const node = $(id);
   if (node) node.textContent = text;
 }
 
-function setTitle(id, text) {
-  const node = $(id);
-  if (node) node.title = text;
-}
-
-function selectValue(id, value) {
+function nlSelectValue(id, value) {
   const select = $(id);
   if (select && document.activeElement !== select) select.value = value;
 }
@@ -140,25 +135,25 @@ function renderNozzle() {
   const nozzle = S.motor && S.motor.nozzle;
   if (!nozzle) return;
   const mode = (nozzle.sizing && nozzle.sizing.mode) || 'fixed';
-  const s = simSummary();
-  selectValue('noz-sizing', mode);
+  const s = lastSimSummary();
+  nlSelectValue('noz-sizing', mode);
   const wrap = $('noz-target-wrap');
   if (wrap) wrap.hidden = mode === 'fixed';
   if (mode !== 'fixed') {
-    setText('noz-target-label', SIZING_TARGET_LABELS[mode] ? SIZING_TARGET_LABELS[mode]() : '');
+    nlSetText('noz-target-label', SIZING_TARGET_LABELS[mode] ? SIZING_TARGET_LABELS[mode]() : '');
     setInput($('noz-target'), mode === 'peak_pressure' ? 'pressure' : null, nozzle.sizing.value);
   }
   const throat = $('noz-throat');
   if (throat) {
     throat.disabled = mode !== 'fixed';
     throat.title = mode === 'fixed' ? 'Throat diameter.' : 'Worked out from the target; switch Throat to Fixed diameter to type one.';
-    const shown = mode !== 'fixed' && s && positive(s.throat_d) ? s.throat_d : nozzle.throat_d;
+    const shown = mode !== 'fixed' && s && isPositiveNumber(s.throat_d) ? s.throat_d : nozzle.throat_d;
     setInput(throat, 'len', shown);
   }
   setInput($('noz-exit'), 'len', nozzle.exit_d);
   setInput($('noz-eff'), null, nozzle.efficiency * 100);
   setInput($('noz-angle'), null, nozzle.div_half_angle);
-  setText('noz-summary', nozzleSummaryText(nozzle));
+  nlSetText('noz-summary', nozzleSummaryText(nozzle));
   renderErosionSetting();
 }
 
@@ -166,25 +161,25 @@ function renderErosionSetting() {
   const nozzle = S.motor && S.motor.nozzle;
   if (!nozzle) return;
   const mode = erosionMode(nozzle);
-  selectValue('noz-erosion', mode);
+  nlSelectValue('noz-erosion', mode);
   const wrap = $('noz-erosion-wrap');
   if (wrap) wrap.hidden = mode === 'none';
   const box = $('noz-erosion-value');
   if (mode === 'rate') {
-    setText('noz-erosion-label', 'Rate the diameter grows (' + U('rate').u + ')');
+    nlSetText('noz-erosion-label', 'Rate the diameter grows (' + U('rate').u + ')');
     if (box) box.title = 'How fast the throat diameter grows, on average.';
   } else if (mode === 'pressure') {
-    setText('noz-erosion-label', 'Growth (' + erosionScale().label + ')');
+    nlSetText('noz-erosion-label', 'Growth (' + erosionScale().label + ')');
     if (box) box.title = 'The diameter grows at this rate for each unit of chamber pressure, as openMotor models it.';
   } else if (mode === 'measured') {
-    setText('noz-erosion-label', 'Throat after firing (' + U('len').u + ')');
+    nlSetText('noz-erosion-label', 'Throat after firing (' + U('len').u + ')');
     if (box) box.title = 'The throat diameter you measured after the firing. Ketterly works out the erosion that takes the throat from its starting size to this.';
   }
   if (box && mode !== 'none' && document.activeElement !== box) {
     const decimals = mode === 'pressure' ? Math.max(5, U('rate').d) : U(mode === 'measured' ? 'len' : 'rate').d;
     box.value = inputNum(erosionShown(nozzle.erosion), decimals);
   }
-  setText('noz-erosion-note', erosionNoteText(nozzle, simSummary()));
+  nlSetText('noz-erosion-note', erosionNoteText(nozzle, lastSimSummary()));
 }
 
 function renderLimits() {
@@ -194,8 +189,8 @@ function renderLimits() {
   setInput($('lim-pressure'), 'pressure', limits.max_pressure);
   setInput($('lim-pt'), null, limits.min_port_throat);
   setInput($('lim-amb'), 'pressure', limits.ambient_pressure);
-  selectValue('lim-res', limits.resolution || 'normal');
-  setText('lim-summary', limitsSummaryText(limits));
+  nlSelectValue('lim-res', limits.resolution || 'normal');
+  nlSetText('lim-summary', limitsSummaryText(limits));
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +218,7 @@ function bindNozzle() {
     sizing.addEventListener('change', () => {
       if (!S.motor) return;
       beforeChange();
-      applySizingMode(S.motor, sizing.value, simSummary());
+      applySizingMode(S.motor, sizing.value, lastSimSummary());
       renderNozzle();
       changed();
     });
@@ -249,7 +244,7 @@ function bindNozzle() {
     erosion.addEventListener('change', () => {
       if (!S.motor) return;
       beforeChange();
-      applyErosionMode(nozzle(), erosion.value, simSummary());
+      applyErosionMode(nozzle(), erosion.value, lastSimSummary());
       renderNozzle();
       changed();
     });

@@ -132,32 +132,32 @@ test('slider ranges; a C-slot as wide as the grain leaves its offset no range an
 
 test('the side view: its height follows the motor, a moon clear of the axis shows propellant on both sides of the core', () => {
   const get = shapes();
-  const sideView = get('sideView');
+  const profileView = get('profileView');
   const moon = (offset) => ({ od: 0.1, length: 0.2, sections: [{ length: 0.2, kind: 'moon', count: 0, start: { core_d: 0.02, offset }, end: null }] });
-  const long = plain(sideView([moon(0)], 800));
+  const long = plain(profileView([moon(0)], 800));
   assert.equal(long.H, Math.max(110, Math.min(200, (800 - 88) * 0.1 / 0.2 + 32)));
-  const slender = plain(sideView([{ od: 0.05, length: 1, sections: [{ length: 1, kind: 'round', count: 0, start: { core_d: 0.02 }, end: null }] }], 500));
+  const slender = plain(profileView([{ od: 0.05, length: 1, sections: [{ length: 1, kind: 'round', count: 0, start: { core_d: 0.02 }, end: null }] }], 500));
   assert.equal(slender.H, 110);
   assert.equal(slender.W, 500);
-  assert.equal(plain(sideView([], 800)).parts.length, 0, 'nothing to draw');
+  assert.equal(plain(profileView([], 800)).parts.length, 0, 'nothing to draw');
 
   const count = (view, cls) => view.parts.filter((p) => p.attrs.class === cls).length;
   assert.equal(count(long, 'prop'), 2, 'a centred moon draws as a round core');
-  const clear = plain(sideView([moon(0.02)], 800));
+  const clear = plain(profileView([moon(0.02)], 800));
   assert.equal(count(clear, 'prop'), 3, 'propellant between the axis and the core');
   // The lower half's core edge (the second outline) lies on the axis all along.
   const cy = (clear.H - 16) / 2;
   const lower = clear.parts.filter((p) => p.attrs.class === 'outline')[1].attrs.d;
   for (const y of lower.match(/,[-\d.]+/g).map((t) => Number(t.slice(1)))) near(y, cy, 'no core below the axis', 0.051);
 
-  const three = plain(sideView([moon(0), moon(0), moon(0)], 800));
+  const three = plain(profileView([moon(0), moon(0), moon(0)], 800));
   assert.equal(count(three, 'joint'), 2);
   assert.deepEqual(three.parts.filter((p) => p.tag === 'text').map((p) => p.text), ['head end', 'nozzle end']);
 });
 
 test('the side view draws D-grain and C-slot grains by their offset, above the axis when positive', () => {
   const get = shapes();
-  const d = (offset) => plain(get('sideView')([{ od: 0.1, length: 0.2, sections: [{ length: 0.2, kind: 'd_grain', count: 0, start: { offset }, end: null }] }], 800));
+  const d = (offset) => plain(get('profileView')([{ od: 0.1, length: 0.2, sections: [{ length: 0.2, kind: 'd_grain', count: 0, start: { offset }, end: null }] }], 800));
   for (const [offset, side] of [[0.02, -1], [-0.02, 1], [0.2, -1]]) {
     const view = d(offset);
     const cy = (view.H - 16) / 2;
@@ -165,5 +165,29 @@ test('the side view draws D-grain and C-slot grains by their offset, above the a
     const edge = view.parts.find((p) => p.attrs.class === 'outline').attrs.d;
     const y = Number(edge.match(/^M[-\d.]+,([-\d.]+)/)[1]);
     near(y, cy + side * Math.min(Math.abs(offset), 0.05) * k, `offset ${offset}`, 0.051);
+  }
+});
+
+test('the names these cards publish are declared by no other page script', async () => {
+  // Classic scripts share one global scope: a second function of the same
+  // name silently replaces the first, a second const stops the script.
+  const fs = await import('node:fs');
+  const path = await import('node:path');
+  const { webDir } = await import('./scripts.mjs');
+  const declared = (file) => {
+    const text = fs.readFileSync(path.join(webDir, file), 'utf8');
+    return [...text.matchAll(/^(?:async\s+)?(?:function\s*\*?\s*(\w+)|(?:const|let|var|class)\s+(\w+))/gm)].map((m) => m[1] || m[2]);
+  };
+  const mine = ['core-shapes.js', 'grains.js', 'nozzle-limits.js'];
+  const others = fs.readdirSync(webDir).filter((f) => f.endsWith('.js') && !mine.includes(f) && f !== 'viewer.js');
+  const theirs = new Map();
+  for (const file of others) for (const name of declared(file)) theirs.set(name, file);
+  const seen = new Set();
+  for (const file of mine) {
+    for (const name of declared(file)) {
+      assert.ok(!theirs.has(name), `${name} of ${file} is also declared by ${theirs.get(name)}`);
+      assert.ok(!seen.has(name), `${name} is declared twice among the cards' scripts`);
+      seen.add(name);
+    }
   }
 });
