@@ -1,0 +1,246 @@
+#include "meshes/grain_mesh.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/section_shape.hpp"
+#include "meshes/cut_prism.hpp"
+
+namespace ketterly {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2.0 * kPi;
+
+bool has_featured_shape(const std::vector<Section>& sections) {
+    return std::any_of(sections.begin(), sections.end(),
+                       [](const Section& s) { return s.kind != CoreShape::round && s.kind != CoreShape::solid; });
+}
+
+// Star tips and valleys and fin corners of one end of a section.
+void add_feature_angles(const Section& section, const Dims& d, std::vector<double>& out) {
+    if (section.kind == CoreShape::star) {
+        const uint32_t n = section.count;
+        for (uint32_t j = 0; j < n; ++j) {
+            out.push_back(j * kTwoPi / n);
+            out.push_back((j + 0.5) * kTwoPi / n);
+        }
+    } else if (section.kind == CoreShape::finocyl) {
+        const uint32_t n = section.count == 0 ? 1 : section.count;
+        const double rc = d.core_d / 2.0, rt = d.tip_d / 2.0, hw = d.width / 2.0;
+        for (uint32_t j = 0; j < n; ++j) {
+            const double c = j * kTwoPi / n;
+            out.push_back(c);
+            if (rc > hw) {
+                out.push_back(c - std::asin(hw / rc));
+                out.push_back(c + std::asin(hw / rc));
+            }
+            if (rt > 0) {
+                out.push_back(c - std::atan(hw / rt));
+                out.push_back(c + std::atan(hw / rt));
+            }
+        }
+    }
+}
+
+double circular_distance(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, kTwoPi - d);
+}
+
+bool same_ring(const CoreRing& a, const CoreRing& b) {
+    if (!(std::fabs(a.z - b.z) < 1e-12) || a.points.size() != b.points.size()) return false;
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        if (!(std::fabs(a.points[i].first - b.points[i].first) <= 1e-12) ||
+            !(std::fabs(a.points[i].second - b.points[i].second) <= 1e-12))
+            return false;
+    }
+    return true;
+}
+
+CoreRing make_ring(const Section& sec, double od, double s, double z, const std::vector<double>& angles) {
+    const SectionShape shape = section_shape_at(sec, od, (z - s) / sec.length);
+    CoreRing ring;
+    ring.z = z;
+    ring.points.reserve(angles.size());
+    ring.radii.reserve(angles.size());
+    if (shape.kind == CoreShape::moon) {
+        const double rc = shape.core_d / 2.0;
+        // A bore touching the outer wall is pulled in to 10 µm inside it, so
+        // the propellant between them keeps a thickness.
+        const double limit = od / 2.0 - 1e-5;
+        ring.centre = {shape.offset, 0.0};
+        for (double t : angles) {
+            const double x = rc * std::cos(t) + shape.offset, y = rc * std::sin(t);
+            const double f = std::min(1.0, limit / std::hypot(x, y));
+            ring.points.emplace_back(x * f, y * f);
+            ring.radii.push_back(rc + shape.offset * std::cos(t));
+        }
+        return ring;
+    }
+    for (double t : angles) {
+        const PlanePoint p = core_boundary_point(shape, t);
+        ring.points.emplace_back(p.x, p.y);
+        ring.radii.push_back(core_radius_at_angle(shape, t));
+    }
+    return ring;
+}
+
+// Length of the leading solid sections: the plug ahead of the core.
+double leading_solid_length(const std::vector<Section>& sections) {
+    double zc = 0.0;
+    for (const Section& s : sections) {
+        if (s.kind != CoreShape::solid) break;
+        zc += s.length;
+    }
+    return zc;
+}
+
+}  // namespace
+
+std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_export) {
+    const MeshResolution res = mesh_resolution(for_export);
+    const uint32_t n = has_featured_shape(sections) ? res.featured_steps : res.plain_steps;
+
+    std::vector<double> features;
+    for (const Section& s : sections) {
+        add_feature_angles(s, s.start, features);
+        add_feature_angles(s, s.end ? *s.end : s.start, features);
+    }
+    for (double& a : features) {
+        a = std::fmod(a, kTwoPi);
+        if (a < 0) a += kTwoPi;
+    }
+    std::sort(features.begin(), features.end());
+    std::vector<double> kept;
+    for (double a : features) {
+        if (kept.empty() || !(std::fabs(a - kept.back()) < 1e-9)) kept.push_back(a);
+    }
+    if (kept.size() >= 2 && kTwoPi - kept.back() + kept.front() < 1e-9) kept.pop_back();
+
+    std::vector<double> out = kept;
+    const double step = kTwoPi / n;
+    for (uint32_t k = 0; k < n; ++k) {
+        const double a = k * kTwoPi / n;
+        const bool near_feature = std::any_of(kept.begin(), kept.end(),
+                                              [&](double f) { return circular_distance(a, f) < 0.25 * step; });
+        if (!near_feature) out.push_back(a);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& angles, double z_start,
+                                 double z_end, bool for_export) {
+    const double h = mesh_resolution(for_export).taper_step;
+    const std::vector<double> starts = section_start_offsets(grain.sections, 0.0);
+    std::vector<CoreRing> rings;
+    for (size_t i = 0; i < grain.sections.size(); ++i) {
+        const Section& sec = grain.sections[i];
+        const double s = starts[i], len = sec.length;
+        const double m = std::max(s, z_start), o = std::min(s + len, z_end);
+        if (m + 1e-12 >= o) continue;
+        double t = 1.0;
+        if (is_tapered(sec)) t = sec.kind == CoreShape::round ? 8.0 : std::clamp(std::ceil(len / h), 8.0, 400.0);
+        const int n = std::max(1, static_cast<int>(std::ceil(t * (o - m) / len)));
+        for (int v = 0; v <= n; ++v) {
+            const double z = v == n ? o : m + v * (o - m) / n;
+            CoreRing ring = make_ring(sec, grain.od, s, z, angles);
+            if (!rings.empty() && same_ring(rings.back(), ring)) continue;
+            rings.push_back(std::move(ring));
+        }
+    }
+    if (!rings.empty()) {
+        rings.front().z = z_start;
+        rings.back().z = z_end;
+    }
+    return rings;
+}
+
+TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) {
+    const auto& sections = grain.sections;
+    const uint8_t head_tag = grain.inhibit_top ? kNonBurningTag : kBurningTag;
+    const uint8_t nozzle_tag = grain.inhibit_bottom ? kNonBurningTag : kBurningTag;
+    if (!sections.empty() &&
+        (sections.front().kind == CoreShape::d_grain || sections.front().kind == CoreShape::c_slot)) {
+        return mesh_cut_profile(grain.od / 2.0, cut_profile(sections, 0.0, grain.length),
+                                sections.front().kind == CoreShape::c_slot, axial_offset, false, for_export,
+                                head_tag, nozzle_tag);
+    }
+
+    const std::vector<double> angles = mesh_angles(sections, for_export);
+    const uint32_t n = static_cast<uint32_t>(angles.size());
+    const double zc = leading_solid_length(sections);
+    const bool solid = zc >= 0.999999999 * grain.length;
+
+    std::vector<CoreRing> rings;
+    if (!solid) {
+        rings = core_rings(grain, angles, zc, grain.length, for_export);
+        if (rings.size() < 2) return {};
+    }
+    const bool apex = !solid && std::all_of(rings.front().points.begin(), rings.front().points.end(),
+                                            [](const auto& p) { return p.first == 0.0 && p.second == 0.0; });
+    const bool head_disk = !sections.empty() && (sections.front().kind == CoreShape::solid ||
+                                                 (sections.front().kind == CoreShape::round &&
+                                                  sections.front().start.core_d == 0.0));
+    const bool cap = head_disk && !solid && !apex;
+
+    TaggedMesh mesh;
+    const size_t emitted_from = apex ? 1 : 0;
+    const size_t emitted = rings.size() - emitted_from;
+    mesh.positions.reserve(3 * (n * (emitted + 2) + 4));
+    for (size_t r = emitted_from; r < rings.size(); ++r) {
+        for (const auto& [x, y] : rings[r].points) push_vertex(mesh, x, y, rings[r].z + axial_offset);
+    }
+    const uint32_t head_outer = static_cast<uint32_t>(mesh.vertex_count());
+    for (double t : angles) push_vertex(mesh, grain.od / 2.0 * std::cos(t), grain.od / 2.0 * std::sin(t), axial_offset);
+    const uint32_t nozzle_outer = static_cast<uint32_t>(mesh.vertex_count());
+    for (double t : angles) {
+        push_vertex(mesh, grain.od / 2.0 * std::cos(t), grain.od / 2.0 * std::sin(t), axial_offset + grain.length);
+    }
+    auto add_point = [&](double x, double y, double z) {
+        push_vertex(mesh, x, y, z);
+        return static_cast<uint32_t>(mesh.vertex_count() - 1);
+    };
+    const uint32_t apex_v = apex ? add_point(0.0, 0.0, zc + axial_offset) : 0;
+    const uint32_t head_centre = head_disk ? add_point(0.0, 0.0, axial_offset) : 0;
+    const uint32_t cap_centre =
+        cap ? add_point(rings.front().centre.first, rings.front().centre.second, rings.front().z + axial_offset) : 0;
+    const uint32_t nozzle_centre = solid ? add_point(0.0, 0.0, axial_offset + grain.length) : 0;
+
+    auto fan = [&](uint32_t centre, uint32_t ring, bool toward_nozzle, uint8_t tag) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t a = ring + i, b = ring + (i + 1) % n;
+            if (toward_nozzle) push_triangle(mesh, centre, a, b);
+            else push_triangle(mesh, centre, b, a);
+        }
+        push_tags(mesh, n, tag);
+    };
+    const uint32_t first_ring = 0;
+    const uint32_t last_ring = emitted > 0 ? static_cast<uint32_t>((emitted - 1) * n) : 0;
+
+    if (apex) fan(apex_v, first_ring, true, kBurningTag);
+    for (size_t r = 0; r + 1 < emitted; ++r) {
+        stitch_rings(mesh, static_cast<uint32_t>(r * n), static_cast<uint32_t>((r + 1) * n), n, true);
+        push_tags(mesh, 2 * size_t{n}, kBurningTag);
+    }
+    stitch_rings(mesh, head_outer, nozzle_outer, n, false);
+    push_tags(mesh, 2 * size_t{n}, kNonBurningTag);
+    if (head_disk) {
+        fan(head_centre, head_outer, false, head_tag);
+    } else {
+        stitch_rings(mesh, first_ring, head_outer, n, false);
+        push_tags(mesh, 2 * size_t{n}, head_tag);
+    }
+    if (cap) fan(cap_centre, first_ring, true, kBurningTag);
+    if (solid) {
+        fan(nozzle_centre, nozzle_outer, true, nozzle_tag);
+    } else {
+        stitch_rings(mesh, last_ring, nozzle_outer, n, true);
+        push_tags(mesh, 2 * size_t{n}, nozzle_tag);
+    }
+    return mesh;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,56 @@
+#pragma once
+// Checks the mesh tests share: closedness, winding and enclosed volume.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "meshes/mesh.hpp"
+
+namespace ketterly::mesh_checks {
+
+// Empty when every edge is used exactly once in each direction (a closed
+// surface, consistently wound), else a description of the first fault.
+inline std::string closed_surface_fault(const Mesh& m) {
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
+            if (a >= m.vertex_count() || b >= m.vertex_count()) return "index beyond the vertices";
+            ++directed[{a, b}];
+        }
+    }
+    for (const auto& [edge, count] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1) {
+            return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " used " +
+                   std::to_string(count) + " times, reverse " +
+                   std::to_string(back == directed.end() ? 0 : back->second);
+        }
+    }
+    return "";
+}
+
+// Signed volume enclosed by a closed surface: positive when the triangles face
+// outward.
+inline double signed_volume(const Mesh& m) {
+    double v = 0.0;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const float* a = &m.positions[3 * size_t{m.indices[t]}];
+        const float* b = &m.positions[3 * size_t{m.indices[t + 1]}];
+        const float* c = &m.positions[3 * size_t{m.indices[t + 2]}];
+        v += (double{a[0]} * (double{b[1]} * c[2] - double{b[2]} * c[1]) -
+              double{a[1]} * (double{b[0]} * c[2] - double{b[2]} * c[0]) +
+              double{a[2]} * (double{b[0]} * c[1] - double{b[1]} * c[0])) /
+             6.0;
+    }
+    return v;
+}
+
+inline size_t count_tag(const TaggedMesh& m, uint8_t tag) {
+    size_t n = 0;
+    for (uint8_t t : m.tags) n += t == tag;
+    return n;
+}
+
+}  // namespace ketterly::mesh_checks
