@@ -292,15 +292,21 @@ function bindMotorName() {
   });
 }
 
-// The Model card's view buttons ("view-mode"): each names its view in data-mode (or value).
+// The Model card's view buttons ("view-mode"), each naming its view in
+// data-mode. The model view's own setter is used when its script is there.
 function bindViewModes() {
-  document.addEventListener('click', (event) => {
-    const button = event.target.closest && event.target.closest('#view-mode button');
-    if (!button) return;
-    const mode = button.dataset.mode || button.value;
-    if (!mode) return;
-    S.viewMode = mode;
-    for (const other of button.parentNode.querySelectorAll('button')) other.setAttribute('aria-selected', other === button ? 'true' : 'false');
+  const group = $('view-mode');
+  if (!group || group.dataset.bound) return;
+  group.dataset.bound = '1';
+  group.addEventListener('click', (event) => {
+    const button = event.target.closest && event.target.closest('button[data-mode]');
+    if (!button || button.dataset.mode === S.viewMode) return;
+    if (typeof setViewMode === 'function') {
+      setViewMode(button.dataset.mode);
+      return;
+    }
+    S.viewMode = button.dataset.mode;
+    for (const other of group.querySelectorAll('button[data-mode]')) other.setAttribute('aria-selected', other === button ? 'true' : 'false');
     if (typeof scheduleMeshes === 'function') scheduleMeshes(true);
   });
 }

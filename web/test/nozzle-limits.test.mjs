@@ -175,3 +175,15 @@ test('limits: shown in display units, typed back in SI; the name box marks the d
   assert.equal(page.document.title, '• Ketterly — Ketterly');
   assert.equal(page.S.undo.length, 5, 'typing the name makes one undo point');
 });
+
+test('the Model card view buttons set the view and ask for the meshes again, once per click', async () => {
+  const page = await designPage(motor([grain(0.05, 0.1)]));
+  const asked = [];
+  page.window.scheduleMeshes = (refit) => asked.push(refit);
+  page.get('bindDesignInputs()');  // a second binding adds nothing
+  page.document.querySelector('#view-mode button[data-mode="cutaway"]').click();
+  assert.equal(page.S.viewMode, 'cutaway');
+  assert.deepEqual(asked, [true]);
+  const selected = [...page.document.querySelectorAll('#view-mode button[aria-selected="true"]')].map((b) => b.dataset.mode);
+  assert.deepEqual(selected, ['cutaway']);
+});
