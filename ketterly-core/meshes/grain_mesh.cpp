@@ -87,17 +87,21 @@ CoreRing make_ring(const Section& sec, double od, double s, double z, const std:
     return ring;
 }
 
-// Length of the leading solid sections: the plug ahead of the core.
-double leading_solid_length(const std::vector<Section>& sections) {
-    double zc = 0.0;
-    for (const Section& s : sections) {
-        if (s.kind != CoreShape::solid) break;
-        zc += s.length;
-    }
-    return zc;
+}  // namespace
+
+bool ring_is_axis_point(const CoreRing& ring) {
+    return std::all_of(ring.points.begin(), ring.points.end(),
+                       [](const auto& p) { return p.first == 0.0 && p.second == 0.0; });
 }
 
-}  // namespace
+double leading_solid_length(const std::vector<Section>& sections) {
+    double length = 0.0;
+    for (const Section& s : sections) {
+        if (s.kind != CoreShape::solid) break;
+        length += s.length;
+    }
+    return length;
+}
 
 std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_export) {
     const MeshResolution res = mesh_resolution(for_export);
@@ -179,8 +183,7 @@ TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) 
         rings = core_rings(grain, angles, zc, grain.length, for_export);
         if (rings.size() < 2) return {};
     }
-    const bool apex = !solid && std::all_of(rings.front().points.begin(), rings.front().points.end(),
-                                            [](const auto& p) { return p.first == 0.0 && p.second == 0.0; });
+    const bool apex = !solid && ring_is_axis_point(rings.front());
     const bool head_disk = !sections.empty() && (sections.front().kind == CoreShape::solid ||
                                                  (sections.front().kind == CoreShape::round &&
                                                   sections.front().start.core_d == 0.0));

@@ -21,6 +21,13 @@ struct CoreRing {
     std::pair<double, double> centre{0.0, 0.0};  // (offset, 0) for a moon, else the axis
 };
 
+// True when every point of the ring is exactly the axis: a round core that
+// starts at zero diameter, meshed as the tip of a cone.
+bool ring_is_axis_point(const CoreRing& ring);
+
+// The length of the leading solid sections: the plug ahead of the core.
+double leading_solid_length(const std::vector<Section>& sections);
+
 // The angles every ring of the grain uses, ascending in [0, 2π): a uniform
 // set plus the star tips and valleys and the fin corners, so the mesh passes
 // exactly through the shape's corners.
