@@ -312,7 +312,11 @@ function grainCountRow(m) {
   });
   return el('div', { class: 'grain-count-row' },
     el('label', { for: 'grain-count' }, 'Number of grains'), box,
-    el('span', { class: 'muted grain-total' }, ' · ' + fqu('len', grainStackLength(m)) + ' of propellant in all'));
+    el('span', { class: 'muted grain-total' }, grainTotalText(m)));
+}
+
+function grainTotalText(m) {
+  return ' · ' + fqu('len', grainStackLength(m)) + ' of propellant in all';
 }
 
 function grainHeadText(gi, count, together) {
@@ -344,10 +348,16 @@ function grainCard(g, gi, together) {
   }
 
   const sections = el('div', { class: 'sections', 'data-grain': gi });
-  const od = numInput('len', g.od, (v) => grainEdit('od-' + gi, () => { g.od = v; }), { 'aria-label': 'Outside diameter' });
+  const od = numInput('len', g.od, (v) => {
+    grainEdit('od-' + gi, () => { g.od = v; });
+    // The cross-section drawings are to the grain's scale.
+    for (const section of sections.children) if (section.refreshShapes) section.refreshShapes();
+  }, { 'aria-label': 'Outside diameter' });
   const length = numInput('len', g.length, (v) => {
     grainEdit('len-' + gi, () => { g.length = v; });
     lengthNote.textContent = '· ' + fqu('len', g.length);
+    const total = document.querySelector('#grain-list .grain-total');
+    if (total) total.textContent = grainTotalText(m);
     renderSectionLengths(gi);
   }, { 'aria-label': 'Grain length' });
   const faces = [
@@ -488,7 +498,9 @@ function renderSection(g, gi, sec, si) {
     }
   }
 
-  return el('div', { class: 'section', 'data-section': si }, head, lengthRow, dims, editors.length ? editorRow : null);
+  const element = el('div', { class: 'section', 'data-section': si }, head, lengthRow, dims, editors.length ? editorRow : null);
+  element.refreshShapes = () => { for (const editor of editors) editor.refresh(); };
+  return element;
 }
 
 // The check box and the Add grain button stand in the card's own markup.

@@ -263,3 +263,27 @@ test('moving grains and copying one; each button records one undo point', async 
   assert.notEqual(page.S.motor.grains[1], page.S.motor.grains[2], 'a copy, not the same grain');
   assert.equal(page.S.undo.length, 2);
 });
+
+test('a D grain editor follows the outside diameter typed; a slider range follows it too', async () => {
+  const inch = 0.0254;
+  const d = { length: 4 * inch, kind: 'd_grain', count: 0, start: { core_d: 0, tip_d: 0, width: 0, offset: 0 }, end: null };
+  const page = await designPage(motor([grain(2 * inch, 4 * inch, [d])]));
+  const words = () => page.document.querySelector('.shape-words').textContent;
+  assert.equal(words(), 'flat 0.000 in on the axis. Web 1.000 in from the flat to the far wall; the port is 50% of the bore.');
+  const slider = page.document.querySelector('.shape-editor input[type="range"]');
+  assert.equal(slider.value, '500');
+  type(page, page.document.querySelector('input[aria-label="Outside diameter"]'), '4');
+  assert.match(words(), /Web 2\.000 in from the flat/);
+  slider.value = '1000';
+  fire(page, slider, 'input');
+  near(page.S.motor.grains[0].sections[0].start.offset, 0.45 * 4 * inch, 'flat offset at the top of the range', 1e-15);
+  assert.equal(page.document.querySelector('input[aria-label="Flat offset"]').value, '1.8');
+});
+
+test('the total propellant length follows a grain length typed while editing together', async () => {
+  const page = await designPage(motor([0, 1, 2].map(() => grain(0.05, 0.1))), { units: 'si' });
+  assert.equal(page.document.querySelector('.grain-total').textContent, ' · 300.0 mm of propellant in all');
+  type(page, page.document.querySelector('input[aria-label="Grain length"]'), '120');
+  assert.equal(page.document.querySelector('.grain-total').textContent, ' · 360.0 mm of propellant in all');
+  assert.deepEqual(page.S.motor.grains.map((g) => g.sections[0].length), [0.12, 0.12, 0.12]);
+});
