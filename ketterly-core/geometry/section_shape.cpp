@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/shape_parts.hpp"
 
@@ -148,15 +149,18 @@ bool raster_cell_is_port(const SectionShape& s, double x, double y) {
 
 namespace {
 
-// core_boundary_point for the many evaluations of one boundary search: the
-// star's per-shape constants are worked out once and the sine and cosine of an
-// angle come from one call. The arithmetic is the same, so are the results.
+// core_boundary_point for the many evaluations of one boundary search. A star's
+// outline is a straight edge in each half sector: the point at angle phi is
+// where the ray meets that edge, r = f·rt / (A cos phi + B sin phi), with the
+// edge's coefficients worked out once per half sector. That needs one sine and
+// cosine per point instead of two and no remainder.
 class OutlineWalker {
 public:
     explicit OutlineWalker(const SectionShape& s) : s_(s) {
         if (s.kind == CoreShape::star) {
             a_ = 2.0 * kPi / star_points(s.count);
             h_ = a_ / 2.0;
+            inv_a_ = 1.0 / a_;
             rt_ = s.tip_d / 2.0;
             const double rv = s.core_d / 2.0;
             f_ = rv * std::sin(h_);
@@ -164,33 +168,90 @@ public:
         }
     }
 
-    PlanePoint point(double phi) const {
-        double sp, cp;
+    // The outline point at angle phi, given sp = sin phi and cp = cos phi.
+    PlanePoint point(double phi, double sp, double cp) const {
         if (s_.kind == CoreShape::round) {
-            ::sincos(phi, &sp, &cp);
             const double r = s_.core_d / 2.0;
             return {r * cp, r * sp};
         }
         if (s_.kind == CoreShape::finocyl) {
             const double r = finocyl_radius(s_, phi);
-            ::sincos(phi, &sp, &cp);
             return {r * cp, r * sp};
         }
         if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
-        double t = std::fmod(phi, a_);
-        if (t < 0) t += a_;
-        if (t > h_) t = a_ - t;
-        double st, ct;
-        ::sincos(t, &st, &ct);
-        const double g = f_ * ct - e_ * st;
+        const Edge& edge = edge_at(phi);
+        const double g = edge.a * cp + edge.b * sp;
         const double r = std::fabs(g) < 1e-300 ? rt_ : f_ * rt_ / g;
-        ::sincos(phi, &sp, &cp);
         return {r * cp, r * sp};
     }
 
 private:
+    // In sector n (angles n·a to (n+1)·a) the rising half uses t = phi - n·a
+    // and the falling half t = (n+1)·a - phi; f cos t - e sin t expands to
+    // A cos phi + B sin phi.
+    struct Edge {
+        double half = std::numeric_limits<double>::quiet_NaN();  // n·a or (n+1)·a, with the side below
+        double a = 0.0, b = 0.0;
+    };
+
+    const Edge& edge_at(double phi) const {
+        const double n = std::floor(phi * inv_a_);
+        const bool falling = phi - n * a_ > h_;
+        const double base = falling ? n + 1.0 : n;
+        Edge& e = cache_[falling];
+        if (e.half != base) {
+            double sb, cb;
+            ::sincos(base * a_, &sb, &cb);
+            e.half = base;
+            if (falling) {
+                e.a = f_ * cb - e_ * sb;
+                e.b = f_ * sb + e_ * cb;
+            } else {
+                e.a = f_ * cb + e_ * sb;
+                e.b = f_ * sb - e_ * cb;
+            }
+        }
+        return e;
+    }
+
     SectionShape s_;
-    double a_ = 0, h_ = 0, rt_ = 0, f_ = 0, e_ = 0;
+    double a_ = 0, h_ = 0, inv_a_ = 0, rt_ = 0, f_ = 0, e_ = 0;
+    mutable Edge cache_[2];
+};
+
+// Sine and cosine of angles close to a centre angle: every angle a boundary
+// search visits lies within about w of theta, so one sincos of the centre and
+// a short series for the offset replace a library call per point. The series
+// are exact to rounding for offsets up to 0.3 rad; farther angles (only near
+// the axis, where w is wide) take the library call.
+class AngleNear {
+public:
+    explicit AngleNear(double centre) : centre_(centre) { ::sincos(centre, &sc_, &cc_); }
+
+    void sin_cos(double phi, double& sp, double& cp) const {
+        const double d = phi - centre_;
+        if (!(std::fabs(d) <= 0.3)) {
+            ::sincos(phi, &sp, &cp);
+            return;
+        }
+        const double d2 = d * d;
+        const double sd =
+            d * (1.0 + d2 * (-1.0 / 6.0 +
+                             d2 * (1.0 / 120.0 +
+                                   d2 * (-1.0 / 5040.0 +
+                                         d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
+        const double cd =
+            1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
+                                     d2 * (-1.0 / 720.0 +
+                                           d2 * (1.0 / 40320.0 +
+                                                 d2 * (-1.0 / 3628800.0 +
+                                                       d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
+        sp = sc_ * cd + cc_ * sd;
+        cp = cc_ * cd - sc_ * sd;
+    }
+
+private:
+    double centre_, sc_ = 0.0, cc_ = 1.0;
 };
 
 }  // namespace
@@ -205,29 +266,34 @@ double section_boundary_distance(const SectionShape& s, double x, double y, doub
     }
     // A coarse scan along the outline near theta, then golden-section refinement.
     const OutlineWalker outline(s);
-    auto dist = [&](double phi) {
-        const PlanePoint b = outline.point(phi);
+    const AngleNear angles(theta);
+    // Squared distances for the comparisons; one square root at the end.
+    auto dist2 = [&](double phi) {
+        double sp, cp;
+        angles.sin_cos(phi, sp, cp);
+        const PlanePoint b = outline.point(phi, sp, cp);
         const double dx = x - b.x, dy = y - b.y;
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
+        return dx * dx + dy * dy + dz * dz;
     };
-    double best_phi = theta, best = dist(theta);
+    double best_phi = theta, best2 = dist2(theta);
     for (int m = 0; m <= 24; ++m) {
         const double phi = theta - w + 2.0 * w * m / 24.0;
-        const double d = dist(phi);
-        if (d < best) {
-            best = d;
+        const double d2 = dist2(phi);
+        if (d2 < best2) {
+            best2 = d2;
             best_phi = phi;
         }
     }
     double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
     for (int it = 0; it < 24; ++it) {
         const double v = (hi - lo) * 0.61803398875;
-        if (dist(hi - v) < dist(lo + v))
+        if (dist2(hi - v) < dist2(lo + v))
             hi = lo + v;
         else
             lo = hi - v;
     }
-    const double last = dist((lo + hi) / 2.0);
+    const double best = std::sqrt(best2);
+    const double last = std::sqrt(dist2((lo + hi) / 2.0));
     return std::isnan(last) ? best : std::min(best, last);
 }
 
