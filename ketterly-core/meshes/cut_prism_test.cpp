@@ -13,16 +13,7 @@ namespace {
 using namespace mesh_checks;
 
 Grain slot_grain(CoreShape kind, Dims start, std::optional<Dims> end = std::nullopt) {
-    Grain g;
-    g.od = 0.054;
-    g.length = 0.1;
-    Section s;
-    s.kind = kind;
-    s.length = 0.1;
-    s.start = start;
-    s.end = end;
-    g.sections = {s};
-    return g;
+    return grain({section(kind, 0.1, start, end)});
 }
 
 TEST(CutPrism, DGrainCountsAndSideTags) {

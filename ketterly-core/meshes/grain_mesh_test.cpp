@@ -14,28 +14,6 @@ namespace {
 using namespace mesh_checks;
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
 
-Section section(CoreShape kind, double length, Dims start, std::optional<Dims> end = std::nullopt,
-                uint32_t count = 0) {
-    Section s;
-    s.kind = kind;
-    s.length = length;
-    s.start = start;
-    s.end = end;
-    s.count = count;
-    return s;
-}
-
-Grain grain(std::vector<Section> sections, double od = 0.054, bool inhibit_top = false, bool inhibit_bottom = false) {
-    Grain g;
-    g.od = od;
-    g.inhibit_top = inhibit_top;
-    g.inhibit_bottom = inhibit_bottom;
-    for (const Section& s : sections) g.length += s.length;
-    g.sections = std::move(sections);
-    g.inhibit_top = g.inhibit_top || starts_without_core(g);  // a closed head end cannot burn
-    return g;
-}
-
 Grain round_grain(double length = 0.1, double core_d = 0.02) {
     return grain({section(CoreShape::round, length, {core_d, 0, 0, 0})});
 }

@@ -13,26 +13,8 @@ using namespace mesh_checks;
 const std::string kHeadNote = "One piece: the mandrel slides out the head end.";
 const std::string kNozzleNote = "One piece: the mandrel slides out the nozzle end.";
 
-Section sec(CoreShape kind, double length, Dims start, std::optional<Dims> end = std::nullopt, uint32_t count = 0) {
-    Section s;
-    s.kind = kind;
-    s.length = length;
-    s.start = start;
-    s.end = end;
-    s.count = count;
-    return s;
-}
 Section round(double length, double d0, std::optional<double> d1 = std::nullopt) {
-    return sec(CoreShape::round, length, {d0, 0, 0, 0}, d1 ? std::optional<Dims>(Dims{*d1, 0, 0, 0}) : std::nullopt);
-}
-
-Grain grain(std::vector<Section> sections) {
-    Grain g;
-    g.od = 0.054;
-    for (const Section& s : sections) g.length += s.length;
-    g.sections = std::move(sections);
-    g.inhibit_top = starts_without_core(g);
-    return g;
+    return section(CoreShape::round, length, {d0, 0, 0, 0}, d1 ? std::optional<Dims>(Dims{*d1, 0, 0, 0}) : std::nullopt);
 }
 
 std::pair<float, float> z_range(const Mesh& m) {
@@ -64,14 +46,14 @@ TEST(Mandrel, PlansForTheCoreShapes) {
     const Dims star{0.012, 0.03, 0, 0};
     const std::string no_split = "This slot cannot be pulled out in two pieces; use a printed or lost core. ";
     const std::vector<PlanCase> cases = {
-        {"solid", grain({sec(CoreShape::solid, 0.1, {})}), "An end burner has no core, so it needs no mandrel.", true, {}},
+        {"solid", grain({section(CoreShape::solid, 0.1, {})}), "An end burner has no core, so it needs no mandrel.", true, {}},
         {"round", grain({round(0.1, 0.02)}), kHeadNote, true, {{0, 0.1, false}}},
-        {"star", grain({sec(CoreShape::star, 0.1, star, std::nullopt, 5)}), kHeadNote, true, {{0, 0.1, false}}},
-        {"finocyl", grain({sec(CoreShape::finocyl, 0.1, {0.016, 0.036, 0.003, 0}, std::nullopt, 6)}), kHeadNote, true,
+        {"star", grain({section(CoreShape::star, 0.1, star, std::nullopt, 5)}), kHeadNote, true, {{0, 0.1, false}}},
+        {"finocyl", grain({section(CoreShape::finocyl, 0.1, {0.016, 0.036, 0.003, 0}, std::nullopt, 6)}), kHeadNote, true,
          {{0, 0.1, false}}},
-        {"moon", grain({sec(CoreShape::moon, 0.1, {0.02, 0, 0, 0.008})}), kHeadNote, true, {{0, 0.1, false}}},
-        {"d grain", grain({sec(CoreShape::d_grain, 0.1, {0, 0, 0, 0.01})}), kHeadNote, true, {{0, 0.1, false}}},
-        {"c slot", grain({sec(CoreShape::c_slot, 0.1, {0, 0, 0.006, 0})}), kHeadNote, true, {{0, 0.1, false}}},
+        {"moon", grain({section(CoreShape::moon, 0.1, {0.02, 0, 0, 0.008})}), kHeadNote, true, {{0, 0.1, false}}},
+        {"d grain", grain({section(CoreShape::d_grain, 0.1, {0, 0, 0, 0.01})}), kHeadNote, true, {{0, 0.1, false}}},
+        {"c slot", grain({section(CoreShape::c_slot, 0.1, {0, 0, 0.006, 0})}), kHeadNote, true, {{0, 0.1, false}}},
         {"widening taper", grain({round(0.1, 0.02, 0.03)}), kNozzleNote, true, {{0, 0.1, true}}},
         {"narrowing taper", grain({round(0.1, 0.03, 0.02)}), kHeadNote, true, {{0, 0.1, false}}},
         {"waist", grain({round(0.05, 0.03, 0.02), round(0.05, 0.02, 0.03)}),
@@ -82,19 +64,19 @@ TEST(Mandrel, PlansForTheCoreShapes) {
          "Two pieces, split at 60 mm: the forward piece comes out the head end, the aft piece out the nozzle end.", true,
          {{0, 0.06, false}, {0.06, 0.1, true}}},
         {"step to a wider core", grain({round(0.05, 0.02), round(0.05, 0.03)}), kNozzleNote, true, {{0, 0.1, true}}},
-        {"solid plug", grain({sec(CoreShape::solid, 0.02, {}), round(0.08, 0.02)}),
+        {"solid plug", grain({section(CoreShape::solid, 0.02, {}), round(0.08, 0.02)}),
          "One piece: the plug for the end of the grain slides out the nozzle end.", true, {{0.02, 0.1, true}}},
         {"cone from the head end", grain({round(0.1, 0.0, 0.03)}),
          "One piece: the plug for the end of the grain slides out the nozzle end.", true, {{0, 0.1, true}}},
-        {"closed head narrowing", grain({sec(CoreShape::solid, 0.02, {}), round(0.08, 0.03, 0.02)}),
+        {"closed head narrowing", grain({section(CoreShape::solid, 0.02, {}), round(0.08, 0.03, 0.02)}),
          "The core is closed at the head end, so its mandrel can only come out the nozzle end, and it is 5.0 mm too big "
          "to; use a printed or lost core, or drill or turn it after casting.",
          false, {{0.02, 0.1, true}}},
-        {"c slot widening", grain({sec(CoreShape::c_slot, 0.1, {0, 0, 0.004, 0}, Dims{0, 0, 0.008, 0})}), kNozzleNote,
+        {"c slot widening", grain({section(CoreShape::c_slot, 0.1, {0, 0, 0.004, 0}, Dims{0, 0, 0.008, 0})}), kNozzleNote,
          true, {{0, 0.1, true}}},
         {"slot shallowest at its head end",
-         grain({sec(CoreShape::d_grain, 0.05, {0, 0, 0, 0.01}, Dims{0, 0, 0, 0.0}),
-                sec(CoreShape::d_grain, 0.05, {0, 0, 0, 0.0}, Dims{0, 0, 0, 0.005})}),
+         grain({section(CoreShape::d_grain, 0.05, {0, 0, 0, 0.01}, Dims{0, 0, 0, 0.0}),
+                section(CoreShape::d_grain, 0.05, {0, 0, 0, 0.0}, Dims{0, 0, 0, 0.005})}),
          no_split + "The best split is at 0 mm.", false, {{0, 0, false}, {0, 0.1, true}}},
         {"no sections", grain({}), "The core could not be meshed.", false, {}},
     };
@@ -155,7 +137,7 @@ TEST(Mandrel, AStepInsideSplitsOnItsTwoSides) {
 
 TEST(Mandrel, HandleLengthensOnlyTheExitEnd) {
     const Grain forward = grain({round(0.1, 0.02)});
-    const Grain aft_slot = grain({sec(CoreShape::c_slot, 0.1, {0, 0, 0.004, 0}, Dims{0, 0, 0.008, 0})});
+    const Grain aft_slot = grain({section(CoreShape::c_slot, 0.1, {0, 0, 0.004, 0}, Dims{0, 0, 0.008, 0})});
     for (const Grain& g : {forward, aft_slot}) {
         const MandrelPlan plain = mesh_mandrel(g, 0.0, false);
         const MandrelPlan handled = mesh_mandrel(g, 0.015, false);

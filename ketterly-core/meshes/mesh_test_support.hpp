@@ -2,12 +2,41 @@
 // Checks the mesh tests share: closedness, winding and enclosed volume.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "design/grain.hpp"
 #include "meshes/mesh.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly::mesh_checks {
+
+inline Section section(CoreShape kind, double length, Dims start, std::optional<Dims> end = std::nullopt,
+                       uint32_t count = 0) {
+    Section s;
+    s.kind = kind;
+    s.length = length;
+    s.start = start;
+    s.end = end;
+    s.count = count;
+    return s;
+}
+
+// A grain of the sections, as long as they are; a head end without a core is
+// inhibited, as validation demands.
+inline Grain grain(std::vector<Section> sections, double od = 0.054, bool inhibit_top = false,
+                   bool inhibit_bottom = false) {
+    Grain g;
+    g.od = od;
+    g.inhibit_top = inhibit_top;
+    g.inhibit_bottom = inhibit_bottom;
+    for (const Section& s : sections) g.length += s.length;
+    g.sections = std::move(sections);
+    g.inhibit_top = g.inhibit_top || starts_without_core(g);
+    return g;
+}
 
 // Empty when every edge is used exactly once in each direction (a closed
 // surface, consistently wound), else a description of the first fault.
