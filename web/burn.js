@@ -516,15 +516,21 @@ function burnStepFacts() {
     if (P.method) facts.method = (entry && entry.name) || P.method;
     facts.computes = Boolean(entry) && entry.computes !== false;
   }
-  const missing = callPage('eiMissingCount');
-  if (typeof missing === 'number') facts.missing = missing;
+  // The checklist counts what is missing only for the method it was made for.
+  if (typeof EI !== 'undefined' && EI && EI.data && EI.data.readiness && typeof P !== 'undefined' && P &&
+      EI.data.readiness.method === P.method && typeof EI.data.readiness.missing_count === 'number') {
+    facts.missing = EI.data.readiness.missing_count;
+  }
   const pred = burnLive();
   if (pred) {
     facts.predicted = true;
     facts.predictedPeak = pred.summary ? fqu('pressure', pred.summary.peak_pressure) : '';
   }
-  const ref = callPage('rmStepFacts');
-  if (ref && typeof ref === 'object') Object.assign(facts, ref);
+  if (typeof RM !== 'undefined' && RM) {
+    facts.hardwareYours = Boolean(RM.hardware) && RM.hardware.placeholder === false;
+    facts.refDesign = RM.design || '';
+    facts.refBlockers = RM.instance && Array.isArray(RM.instance.blockers) ? RM.instance.blockers.length : null;
+  }
   return facts;
 }
 

@@ -268,3 +268,34 @@ test('a cross-section error is the legend; an answer for an older cut is dropped
   assert.equal(document.getElementById('xs-legend').textContent, 'No such grain. (0.03)', 'the late answer for 50 mm is not drawn');
   assert.equal(b.calls.filter(([name]) => name === 'cross_section').length, 2);
 });
+
+test('a live erosive prediction is drawn beside the baseline, dashed in the cross-section and as a second liner row', async () => {
+  const liner = (exposed) => ({ z: [0.02, 0.06, 0.1], r_case: [0.025, 0.025, 0.025], exposed_at: exposed, end_exposed_at: [null, null, null], burn_end: 2 });
+  const pred = {
+    method: 'M-MP',
+    summary: { peak_eps: 1.4, peak_pressure: 3.5e6 },
+    steps: [{ t: 0.1, thrust: 250, pressure: 3.2e6 }, { t: 1.9, thrust: 260, pressure: 3.5e6 }],
+    stations: [0.02, 0.06, 0.1],
+    snapshots: [{ t: 0, web: [0, 0, 0] }, { t: 2, web: [0.009, 0.01, 0.012] }],
+    liner_baseline: liner([null, 1.5, null]),
+    liner: liner([null, 1.0, 1.2]),
+  };
+  const { document, get, b } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) } });
+  get('S').sim = simAnswer();
+  get('globalThis').livePrediction = () => pred;
+  document.getElementById('burn-time').value = '500';
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const legend = (id) => Array.from(document.querySelectorAll(`#${id} .chart-legend-item`)).map((n) => n.textContent);
+  assert.deepEqual(legend('chart-thrust'), ['Ketterly baseline (no erosive burning)', 'Predicted: M-MP']);
+  assert.deepEqual(legend('chart-pressure'), ['Chamber pressure: Ketterly baseline (no erosive burning)', 'Predicted: M-MP', 'Limit']);
+  const xs = document.getElementById('xs-legend').textContent;
+  assert.match(xs, /the orange line is the burning surface at 1\.00 s without erosive burning\./);
+  assert.match(xs, /Dashed line: the burning surface with erosive burning \(M-MP\) at the same moment, 5\.0 mm burnt here against 4\.8 mm without\.This view/);
+  assert.equal(b.calls.filter(([name]) => name === 'liner_exposure').length, 0, 'the prediction brings both liner rows');
+  const side = document.getElementById('side-view');
+  assert.equal(side.querySelectorAll('rect').length, 6);
+  assert.match(side.textContent, /Rows: standard, then with erosion/);
+  assert.match(side.textContent, /With erosion \(M-MP\): up to 1\.00 s, 60\.0 mm from the head end \(2\.0× the standard simulation's 0\.50 s there\)\./);
+  assert.equal(side.querySelector('rect title').textContent, '20.0 mm: liner covered until burnout');
+});
