@@ -219,6 +219,15 @@ export async function waitForPage(page, what, fn, arg, timeout = 15000) {
   }
 }
 
+// Waits until `condition` (a function in the test, which may be async) holds.
+export async function waitUntil(what, condition, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`Waited ${timeout} ms for ${what}.`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
 // Waits for the page to have started: the version shown and a design loaded
 // when the page has the files feature.
 export async function pageReady(page) {

@@ -1,0 +1,94 @@
+// The Design page as a user meets it: it opens on the BATES template, the
+// results follow every edit, the units switch, and undo and redo walk back and
+// forth through the edits.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { pageReady, startSession, waitForPage } from './harness.mjs';
+import { readTiles, totalImpulse, waitForDesign, waitForImpulse, waitForResults } from './design-page.mjs';
+
+let session;
+let page;
+let fourGrainImpulse;
+
+before(async () => {
+  session = await startSession();
+  page = await session.openPage();
+  await pageReady(page);
+});
+after(async () => { await session.finish(); });
+
+test('the page opens on the four-grain BATES stack and simulates it', async () => {
+  await waitForDesign(page, 'BATES stack');
+  await waitForResults(page);
+  assert.equal(await page.isHidden('#error'), true, 'The template simulates without an error.');
+  const tiles = await readTiles(page);
+  assert.match(tiles.Motor.value, /^[A-O]\d+$/, 'The Motor tile gives a motor class and average thrust.');
+  fourGrainImpulse = await totalImpulse(page);
+  assert.ok(fourGrainImpulse > 100, `A four-grain 2 in BATES has a real impulse, not ${fourGrainImpulse} N·s.`);
+  assert.match(await page.textContent('#status'), /^\d+\.\d\d s$/, 'The status line gives the time the simulation took.');
+  // The stack is edited as one: a single card for every grain, with the count.
+  assert.equal(await page.isChecked('#grains-together'), true);
+  assert.equal(await page.inputValue('#grain-count'), '4');
+  assert.match(await page.textContent('#grain-list .grain-head'), /Every grain \(× 4\)/);
+  assert.equal(await page.getAttribute('#btn-undo', 'disabled'), '', 'Nothing to undo at the start.');
+  assert.equal(await page.title(), 'BATES stack — Ketterly');
+  await session.assertDrawn(page.locator('#results-card'), 'results');
+  await session.assertDrawn(page.locator('#flux-chart'), 'flux-chart');
+  session.assertNoProblems();
+});
+
+test('two grains instead of four: the results follow and the design is marked unsaved', async () => {
+  await page.fill('#grain-count', '2');
+  await page.press('#grain-count', 'Tab');
+  // Half the propellant, about half the impulse.
+  const impulse = await waitForImpulse(page, 0.4 * fourGrainImpulse, 0.6 * fourGrainImpulse);
+  assert.match(await page.textContent('#grain-list .grain-head'), /Every grain \(× 2\)/);
+  assert.match(await page.textContent('.grain-total'), /of propellant in all/);
+  assert.equal(await page.title(), '• BATES stack — Ketterly');
+  assert.equal(await page.getAttribute('#btn-undo', 'disabled'), null, 'The edit can be undone.');
+  assert.ok(impulse < fourGrainImpulse);
+  await session.assertDrawn(page.locator('#flux-chart'), 'flux-chart-two-grains');
+  session.assertNoProblems();
+});
+
+test('undo brings the four grains back, redo the two, with the results each time', async () => {
+  await page.click('#btn-undo');
+  await waitForImpulse(page, fourGrainImpulse, fourGrainImpulse);
+  assert.equal(await page.inputValue('#grain-count'), '4');
+  assert.equal(await page.getAttribute('#btn-undo', 'disabled'), '', 'Nothing left to undo.');
+  assert.equal(await page.getAttribute('#btn-redo', 'disabled'), null);
+
+  // Ctrl+Y redoes from anywhere but a text box; a number box does not count.
+  await page.click('#grain-count');
+  await page.keyboard.press('Control+y');
+  await waitForImpulse(page, 0.4 * fourGrainImpulse, 0.6 * fourGrainImpulse);
+  assert.equal(await page.inputValue('#grain-count'), '2');
+  assert.equal(await page.getAttribute('#btn-redo', 'disabled'), '');
+
+  await page.keyboard.press('Control+z');
+  await waitForImpulse(page, fourGrainImpulse, fourGrainImpulse);
+  await page.click('#btn-redo');
+  await waitForImpulse(page, 0.4 * fourGrainImpulse, 0.6 * fourGrainImpulse);
+  session.assertNoProblems();
+});
+
+test('an edited diameter shows in the chosen units, and the results are written in them', async () => {
+  const od = page.locator('#grain-list input[aria-label="Outside diameter"]').first();
+  assert.equal(await od.inputValue(), '2', 'The BATES grain is 2 in across.');
+  await page.selectOption('#unit-system', 'si');
+  await waitForPage(page, 'the diameter in millimetres', () =>
+    document.querySelector('#grain-list input[aria-label="Outside diameter"]').value === '50.8');
+  const tiles = await readTiles(page);
+  assert.match(tiles['Peak pressure'].value, /MPa$/);
+  assert.match(tiles.Throat.value, /mm$/);
+
+  // A typed diameter is taken in the unit shown: 60 mm is 2.3622 in, to four decimals.
+  const before = await totalImpulse(page);
+  await od.fill('60');
+  await waitForImpulse(page, before * 1.05, Infinity);
+  await page.selectOption('#unit-system', 'imperial');
+  await waitForPage(page, 'the diameter back in inches', () =>
+    document.querySelector('#grain-list input[aria-label="Outside diameter"]').value === '2.3622');
+  assert.match((await readTiles(page))['Peak pressure'].value, /psi$/);
+  session.assertNoProblems();
+});
