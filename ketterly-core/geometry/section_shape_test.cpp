@@ -25,6 +25,38 @@ TEST(CoreGeometry, StarRadiusPeriodicAndSymmetric) {
         EXPECT_NEAR(core_radius_at_angle(s, t), core_radius_at_angle(s, a - t), 1e-14);
 }
 
+// The boundary search against the exact distance to a star's straight edges
+// and corners, on both halves of a sector, below the x axis, off the plane,
+// and with a search window wide enough to need the library sine.
+TEST(CoreGeometry, BoundarySearchFindsTheNearestOutlinePoint) {
+    const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, 5);
+    const double h = kPi / 5;
+    const double tip[2] = {0.025, 0.0}, valley[2] = {0.01 * std::cos(h), 0.01 * std::sin(h)};
+    const double ex = valley[0] - tip[0], ey = valley[1] - tip[1], len = std::hypot(ex, ey);
+    const double nx = ey / len, ny = -ex / len;  // outward, into the propellant
+    const double mid[2] = {(tip[0] + valley[0]) / 2, (tip[1] + valley[1]) / 2};
+    struct Case {
+        const char* what;
+        double x, y, dz, w, expected;
+        double theta;  // polar angle of the nearest outline point, as a nearest source cell gives it
+    };
+    const double off = 0.003, at_mid = std::atan2(mid[1], mid[0]);
+    const Case cases[] = {
+        {"edge, rising half", mid[0] + off * nx, mid[1] + off * ny, 0.0, 0.1, off, at_mid},
+        {"edge, mirrored below the axis", mid[0] + off * nx, -(mid[1] + off * ny), 0.0, 0.1, off, -at_mid},
+        {"edge, one slice away", mid[0] + off * nx, mid[1] + off * ny, 0.004, 0.1, std::hypot(off, 0.004), at_mid},
+        {"edge, wide window", mid[0] + off * nx, mid[1] + off * ny, 0.0, 1.2, off, at_mid + 0.5},
+        {"tip corner", 0.029, 0.0, 0.0, 0.1, 0.004, 0.0},
+        {"falling half of the next sector", (mid[0] + off * nx) * std::cos(2 * h) + (mid[1] + off * ny) * std::sin(2 * h),
+         (mid[0] + off * nx) * std::sin(2 * h) - (mid[1] + off * ny) * std::cos(2 * h), 0.0, 0.1, off, 2 * h - at_mid},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(section_boundary_distance(s, c.x, c.y, c.dz, c.theta, c.w), c.expected, 1e-8) << c.what;
+    }
+    const SectionShape round = shape(CoreShape::round, 0.03);
+    EXPECT_NEAR(section_boundary_distance(round, 0.0, -0.02, 0.0, -kPi / 2, 0.2), 0.005, 1e-12);
+}
+
 TEST(CoreGeometry, FewStarPointsDrawnAsTwoAndNoFinsAsOne) {
     for (uint32_t n : {0u, 1u, 2u}) {
         const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, n);
