@@ -250,7 +250,7 @@ function renderBurn() {
   callPage('dropStalePrediction');
   renderBurnCharts(moment);
   renderCrossSection();
-  callPage('renderLinerStrip');
+  callPage('renderSideView');
   callPage('renderResearch');
   refreshBurnSteps();
 }

@@ -105,7 +105,7 @@ function svBaselineLiner() {
   ).then(() => {
     SV.busy = false;
     const view = $('view-burn');
-    if (view && !view.hidden && S.sim) renderLinerStrip();
+    if (view && !view.hidden && S.sim) renderSideView();
   });
   return SV.answer;
 }
@@ -116,9 +116,9 @@ function svSvg(tag, attrs) {
   return node;
 }
 
-// The liner strip (asks the 3D burn-back to redraw first, as both show the
-// same moment). Also published as renderSideView, its name for other scripts.
-function renderLinerStrip() {
+// The liner strip; the 3D burn-back above it is asked to redraw first, as
+// both show the same moment.
+function renderSideView() {
   callPage('renderBurn3d');
   const box = $('side-view');
   if (!box || !S.sim) return;
@@ -159,8 +159,4 @@ function renderLinerStrip() {
     ...linerSummary(strip.exposures, rows.map((r) => r.z), method, erosion).map((t) => el('p', null, t)),
     el('p', { class: 'muted' }, 'The liner counts as exposed from when the web burns through to it, or an open grain end burns past it, whichever is first.'),
   );
-}
-
-function renderSideView() {
-  renderLinerStrip();
 }
