@@ -564,8 +564,15 @@ function b3Controls(pred, erosion) {
 
 function b3Moment() {
   const sim = S.sim;
-  const i = typeof snapIndex === 'function' ? snapIndex() : -1;
-  const snap = i >= 0 && Array.isArray(sim.snapshots) ? sim.snapshots[i] : null;
+  const snaps = Array.isArray(sim.snapshots) ? sim.snapshots : [];
+  let i = -1;
+  if (typeof snapIndex === 'function') i = snapIndex();
+  else if (snaps.length > 0) {
+    // The Burn page's own rule, for when its script is absent.
+    const slider = $('burn-time');
+    i = Math.min(snaps.length - 1, Math.max(0, Math.round((slider ? Number(slider.value) || 0 : 0) / 1000 * (snaps.length - 1))));
+  }
+  const snap = i >= 0 ? snaps[i] : null;
   return { snap, t: snap ? snap.t : sim.steps[0].t };
 }
 

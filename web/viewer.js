@@ -25,8 +25,13 @@ function styleColor(name, fallback) {
 
 function webglAvailable() {
   try {
+    if (!window.WebGLRenderingContext) return false;
     const canvas = document.createElement('canvas');
-    return Boolean(window.WebGLRenderingContext && (canvas.getContext('webgl2') || canvas.getContext('webgl')));
+    const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    // Browsers hold only a few contexts at once: give the probe's back now.
+    const lose = gl && gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return Boolean(gl);
   } catch (_) {
     return false;
   }

@@ -288,3 +288,121 @@ test('colouring by mass flux: scaled by the limit, the ramp from the plain colou
   assert.equal(b3Coloring({ choice: 'none', t: 1 }, plainColor), null);
   assert.equal(b3Coloring({ choice: 'eps', t: 1, state: null }, plainColor), null, 'no erosion measure without a prediction');
 });
+
+// ---------------------------------------------------------------- the card on a page
+
+const CARD = `<!DOCTYPE html><html><body>
+  <input type="range" id="burn-time" min="0" max="1000" value="0">
+  <span id="b3-drag"><button data-mode="turn" aria-selected="true">Turn</button><button data-mode="slide" aria-selected="false">Slide</button></span>
+  <select id="b3-model"><option value="standard">Standard simulation (no erosion)</option><option value="erosive">With erosive burning</option></select>
+  <select id="b3-color"><option value="eps">Erosion now</option><option value="extra">Erosion so far</option><option value="flux" selected>Mass flux</option><option value="none">Nothing</option></select>
+  <label id="b3-ghost-label"><input type="checkbox" id="b3-ghost"> Ghost of the other</label>
+  <select id="b3-detail"><option value="draft">Draft</option><option value="normal" selected>Normal</option><option value="fine">Fine</option></select>
+  <input type="range" id="b3-time" min="0" max="1000" value="0"><span id="b3-time-label"></span>
+  <div id="b3-view"></div><p id="b3-msg"></p><div id="b3-legend"></div></body></html>`;
+
+function fieldReply(info, grains) {
+  const header = JSON.stringify({ fields: [{ h: info.h, hz: info.hz, nx: info.nx, ny: info.ny, nz: info.nz, offset: 0 }], grains });
+  return reply(header, Array.from(info.values)).buffer;
+}
+
+async function cardPage() {
+  const { loadPage } = await import('./page.mjs');
+  const pending = [];
+  const bridge = {
+    invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
+    listen: () => () => {},
+  };
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js'], { html: CARD, bridge });
+  const viewer = { shown: [], cleared: 0, mode: null, problem: null };
+  viewer.init = () => true;
+  viewer.show = (meshes, options) => viewer.shown.push({ meshes, options });
+  viewer.clear = () => { viewer.cleared++; };
+  viewer.dragMode = (mode) => { viewer.mode = mode; };
+  p.window.makeViewer = () => viewer;
+  const timers = [];
+  p.window.setTimeout = (f, ms) => { timers.push({ f, ms }); return timers.length; };
+  p.window.clearTimeout = (id) => { if (timers[id - 1]) timers[id - 1].f = null; };
+  p.window.requestAnimationFrame = (f) => { timers.push({ f, ms: 16 }); return timers.length; };
+  const S = p.get('S');
+  S.motor = { grains: [{ od: 0.05, length: 0.1, inhibit_top: false, inhibit_bottom: false, sections: [] }], limits: { max_mass_flux: 700 } };
+  S.sim = {
+    steps: [{ t: 0, web: 0 }, { t: 2, web: 0.01 }],
+    stations: [0.05, 0.1],
+    snapshots: [{ t: 0, web: 0, flux: [100, 300] }, { t: 2, web: 0.01, flux: [50, 150] }],
+  };
+  const settle = () => new Promise((resolve) => setImmediate(resolve));
+  const text = (id) => p.document.getElementById(id).textContent;
+  return { ...p, pending, viewer, timers, settle, text };
+}
+
+test('the card says it is working, then draws the field it was sent; without a prediction it shows the standard burn by mass flux', async () => {
+  const p = await cardPage();
+  p.get('drawBurn3d()');
+  assert.equal(p.text('b3-msg'), 'Working out the 3D burnback…');
+  assert.deepEqual(p.pending.map((c) => c.args.detail).sort(), ['draft', 'normal']);
+  assert.equal(p.pending[0].name, 'burn_field');
+  p.get('drawBurn3d()');
+  assert.equal(p.pending.length, 2, 'a level already asked for is not asked again');
+  const info = roundField();
+  const grains = [{ field: 0, length: 0.1, od: 0.05, z0: 0 }];
+  for (const call of p.pending) call.resolve(fieldReply(info, grains));
+  await p.settle();
+  p.get('drawBurn3d()');
+  assert.equal(p.viewer.shown.length, 1);
+  const { meshes, options } = p.viewer.shown[0];
+  assert.equal(meshes.length, 1, 'one grain, and no tube without a liner record');
+  assert.equal(options.edges, false);
+  assert.equal(options.key, JSON.stringify(p.get('S.motor.grains')));
+  assert.equal(p.text('b3-msg'), 'Scroll to zoom where the mouse is · drag to turn · right-drag (or Slide) to move along');
+  assert.equal(p.text('b3-time-label'), '0.00 s · web 0.000 in');
+  assert.match(p.text('b3-legend'), /Mass flux down the core at 0\.00 s, from the standard simulation\. Erosion follows the flux\./);
+  assert.match(p.text('b3-legend'), /Drawn from the standard simulation, which leaves erosion out\. The far half of the motor is shown/);
+  const doc = p.document;
+  assert.equal(doc.getElementById('b3-model').value, 'standard');
+  const erosive = doc.querySelector('#b3-model option[value="erosive"]');
+  assert.equal(erosive.disabled, true);
+  assert.equal(erosive.textContent, 'With erosive burning (predict in Erosive burning first)');
+  assert.equal(doc.querySelector('#b3-color option[value="eps"]').disabled, true);
+  assert.equal(doc.getElementById('b3-ghost').disabled, true);
+  assert.ok(doc.getElementById('b3-ghost-label').classList.contains('muted'));
+});
+
+test('a burn_field error clears the view and is shown in the message line', async () => {
+  const p = await cardPage();
+  p.get('drawBurn3d()');
+  for (const call of p.pending) call.reject('Add at least one grain.');
+  await p.settle();
+  p.get('drawBurn3d()');
+  assert.equal(p.viewer.cleared, 1);
+  assert.equal(p.viewer.shown.length, 0);
+  assert.equal(p.text('b3-msg'), 'The 3D burnback could not be worked out: Add at least one grain.');
+  p.get('drawBurn3d()');
+  assert.equal(p.pending.length, 2, 'asked again only when the grains change');
+});
+
+test('Fine while dragging draws the draft, then Fine once still, or Normal while Fine is on its way', async () => {
+  const p = await cardPage();
+  const choose = (level, now) => p.get(`(() => { const c = b3ChooseField(${JSON.stringify(level)}, ${now}); return c && c.level; })()`);
+  const ready = (level) => p.get(`Object.assign(B3.cache.${level}, { key: b3Key('${level}'), field: { name: '${level}' }, error: null, fetching: null })`);
+  ready('draft');
+  ready('normal');
+  const now = 1e6;
+  p.get(`B3.movedAt = ${now - 50}`);
+  p.timers.length = 0;
+  assert.equal(choose('fine', now), 'draft', 'moving: the draft');
+  assert.ok(p.timers.some((t) => t.ms === 200 && t.f), 'a redraw 200 ms later');
+  p.get(`B3.movedAt = ${now - 500}`);
+  assert.equal(choose('fine', now), 'normal', 'still, Fine not there: Normal, which matches the design');
+  ready('fine');
+  assert.equal(choose('fine', now), 'fine');
+  p.get(`B3.movedAt = ${now - 50}`);
+  assert.equal(choose('fine', now), 'draft');
+  p.timers.length = 0;
+  assert.equal(choose('draft', now), 'draft');
+  assert.equal(p.timers.filter((t) => t.ms === 200).length, 0, 'no settling on Draft');
+  // Another design: nothing cached fits it.
+  p.get('S.motor.grains[0].length = 0.2');
+  p.get(`B3.movedAt = ${now - 500}`);
+  assert.equal(choose('fine', now), null);
+});
