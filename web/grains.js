@@ -271,6 +271,9 @@ function grainStackLength(m) {
 function renderGrains() {
   const list = $('grain-list');
   if (!list) return;
+  // A box typed in that redraws the card (a count of points) keeps the focus.
+  const active = document.activeElement;
+  const focusKey = active && list.contains(active) && active.dataset ? active.dataset.focus : null;
   list.textContent = '';
   const m = S.motor;
   const grains = (m && m.grains) || [];
@@ -291,12 +294,14 @@ function renderGrains() {
     list.appendChild(grainCard(g, gi, together));
   });
   if (typeof titleHelpLinks === 'function') titleHelpLinks(list);
+  const again = focusKey ? list.querySelector('[data-focus="' + focusKey + '"]') : null;
+  if (again) again.focus();
 }
 
 function grainCountRow(m) {
   const count = m.grains.length;
   const box = el('input', {
-    type: 'number', step: 1, min: GRAIN_COUNT_MIN, max: GRAIN_COUNT_MAX, id: 'grain-count',
+    type: 'number', step: 1, min: GRAIN_COUNT_MIN, max: GRAIN_COUNT_MAX, id: 'grain-count', 'data-focus': 'grain-count',
     title: 'How many identical grains the motor stacks.',
   });
   box.value = String(count);
@@ -352,14 +357,14 @@ function grainCard(g, gi, together) {
     grainEdit('od-' + gi, () => { g.od = v; });
     // The cross-section drawings are to the grain's scale.
     for (const section of sections.children) if (section.refreshShapes) section.refreshShapes();
-  }, { 'aria-label': 'Outside diameter' });
+  }, { 'aria-label': 'Outside diameter', 'data-focus': 'od-' + gi });
   const length = numInput('len', g.length, (v) => {
     grainEdit('len-' + gi, () => { g.length = v; });
     lengthNote.textContent = '· ' + fqu('len', g.length);
     const total = document.querySelector('#grain-list .grain-total');
     if (total) total.textContent = grainTotalText(m);
     renderSectionLengths(gi);
-  }, { 'aria-label': 'Grain length' });
+  }, { 'aria-label': 'Grain length', 'data-focus': 'len-' + gi });
   const faces = [
     ['inhibit_top', 'Head-end face', 'Whether the forward face of the grain burns, or is coated or bonded so it cannot.'],
     ['inhibit_bottom', 'Nozzle-end face', 'Whether the aft face of the grain burns, or is coated so it cannot.'],
@@ -449,7 +454,7 @@ function renderSection(g, gi, sec, si) {
   const lengthBox = numInput('len', sec.length, (v) => {
     grainEdit('sec-len-' + gi + '-' + si, () => { sec.length = v; });
     renderSectionLengths(gi);
-  }, { 'data-len': si, disabled: last, 'aria-label': 'Section length' });
+  }, { 'data-len': si, disabled: last, 'aria-label': 'Section length', 'data-focus': 'sec-len-' + gi + '-' + si });
   const lengthRow = el('div', { class: 'section-length' },
     el('label', { class: 'field', title: last ? 'The last section takes up the rest of the grain.' : 'Length of this section; the sections after it move.' },
       el('span', { class: 'field-name' }, lengthLabel('Length', 'len') + (last && several ? ' · rest of grain' : '')), lengthBox));
@@ -465,7 +470,8 @@ function renderSection(g, gi, sec, si) {
   const dimBox = (field, which, title) => {
     const box = numInput(field.whole ? null : 'len', field.whole ? sec.count : (sec[which] || {})[field.key] || 0,
       (v) => setDim(which, field.key, v, 'box'),
-      { min: field.whole ? 1 : field.signed ? null : 0, step: field.whole ? 1 : 'any', title, 'aria-label': field.label + (which === 'end' ? ', nozzle end' : '') });
+      { min: field.whole ? 1 : field.signed ? null : 0, step: field.whole ? 1 : 'any', title, 'aria-label': field.label + (which === 'end' ? ', nozzle end' : ''),
+        'data-focus': ['dim', gi, si, which, field.key].join('-') });
     boxes[which][field.key] = box;
     return box;
   };

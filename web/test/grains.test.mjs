@@ -287,3 +287,19 @@ test('the total propellant length follows a grain length typed while editing tog
   assert.equal(page.document.querySelector('.grain-total').textContent, ' · 360.0 mm of propellant in all');
   assert.deepEqual(page.S.motor.grains.map((g) => g.sections[0].length), [0.12, 0.12, 0.12]);
 });
+
+test('typing the number of star points redraws the section and keeps the focus in the box', async () => {
+  const star = { length: 0.1, kind: 'star', count: 6, start: { core_d: 0.012, tip_d: 0.03, width: 0, offset: 0 }, end: null };
+  const page = await designPage(motor([grain(0.05, 0.1, [star])]));
+  const points = () => page.document.querySelector('input[aria-label="Points"]');
+  const before = points();
+  before.focus();
+  type(page, before, '1.4');
+  assert.equal(page.S.motor.grains[0].sections[0].count, 1);
+  type(page, points(), '0');
+  assert.equal(page.S.motor.grains[0].sections[0].count, 1, 'at least one point');
+  type(page, points(), '12');
+  assert.equal(page.S.motor.grains[0].sections[0].count, 12);
+  assert.notEqual(points(), before, 'the section was drawn again');
+  assert.equal(page.document.activeElement, points());
+});
