@@ -410,6 +410,8 @@ function setSaveMenu(open) {
 }
 
 function bindFiles() {
+  if (document.body.dataset.filesBound) return;
+  document.body.dataset.filesBound = '1';
   const on = (id, fn) => {
     const node = $(id);
     if (node) node.addEventListener('click', fn);

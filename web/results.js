@@ -74,7 +74,11 @@ function scheduleSim() {
 }
 
 async function runSim() {
-  if (!S.motor) return;
+  if (!S.motor) {
+    setSimStatus('');
+    markResultsStale(false);
+    return;
+  }
   const seq = ++S.seq;
   const motor = JSON.parse(JSON.stringify(S.motor));
   const started = SIM.clock.now();

@@ -91,6 +91,8 @@ function onUpdateProgress(event) {
 }
 
 function bindUpdates() {
+  if (document.body.dataset.updatesBound) return;
+  document.body.dataset.updatesBound = '1';
   const on = (id, fn) => {
     const node = $(id);
     if (node) node.addEventListener('click', fn);
