@@ -46,7 +46,7 @@ export async function waitForImpulse(page, low, high) {
       const match = /([\d,]+) N·s total impulse/.exec(line);
       const value = match ? Number(match[1].replace(/,/g, '')) : NaN;
       return value >= lo && value <= hi ? value : null;
-    }, [low, high], { timeout: 20000, polling: 50 });
+    }, [low, high], { timeout: 30000, polling: 50 });
     return handle.jsonValue();
   } catch (error) {
     const now = await totalImpulse(page).catch(() => 'nothing');

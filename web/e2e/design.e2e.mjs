@@ -2,20 +2,15 @@
 // results follow every edit, the units switch, and undo and redo walk back and
 // forth through the edits.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { pageReady, startSession, waitForPage } from './harness.mjs';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage } from './harness.mjs';
 import { readTiles, totalImpulse, waitForDesign, waitForImpulse, waitForResults } from './design-page.mjs';
 
 let session;
 let page;
 let fourGrainImpulse;
 
-before(async () => {
-  session = await startSession();
-  page = await session.openPage();
-  await pageReady(page);
-});
-after(async () => { await session.finish(); });
+sessionPerFile({ ready: (file) => { ({ session, page } = file); } });
 
 test('the page opens on the four-grain BATES stack and simulates it', async () => {
   await waitForDesign(page, 'BATES stack');

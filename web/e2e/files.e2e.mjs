@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { pageReady, startSession, waitForPage, waitUntil } from './harness.mjs';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
 
 const NAME = 'Test stand motor 7';
@@ -15,14 +15,13 @@ let session;
 let page;
 let savedFile;
 
-before(async () => {
-  session = await startSession();
-  page = await session.openPage();
-  await pageReady(page);
-  await waitForDesign(page, 'BATES stack');
-  await waitForResults(page);
+sessionPerFile({
+  ready: async (file) => {
+    ({ session, page } = file);
+    await waitForDesign(page, 'BATES stack');
+    await waitForResults(page);
+  },
 });
-after(async () => { await session.finish(); });
 
 async function rename(name) {
   await page.fill('#motor-name', name);

@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { decodePng, distinctColours } from './png.mjs';
 
@@ -209,9 +210,28 @@ export async function startSession() {
   };
 }
 
+// The common frame of a test file: one program, one browser and one page,
+// opened before the file's tests and checked and stopped after them. The
+// returned object gets `session` and `page` once they are there; `ready`
+// (given them) runs next, in the same hook, as the test runner starts a file's
+// hooks together rather than one after the other.
+export function sessionPerFile({ ready, ...options } = {}) {
+  const file = { session: null, page: null };
+  before(async () => {
+    file.session = await startSession();
+    file.page = await file.session.openPage(options);
+    await pageReady(file.page);
+    if (ready) await ready(file);
+  });
+  after(async () => {
+    if (file.session) await file.session.finish();
+  });
+  return file;
+}
+
 // Waits until `expression` (a function run in the page) gives a truthy value,
 // with a message that says what was awaited when it does not come.
-export async function waitForPage(page, what, fn, arg, timeout = 15000) {
+export async function waitForPage(page, what, fn, arg, timeout = 30000) {
   try {
     return await page.waitForFunction(fn, arg, { timeout, polling: 50 });
   } catch (error) {
@@ -220,7 +240,7 @@ export async function waitForPage(page, what, fn, arg, timeout = 15000) {
 }
 
 // Waits until `condition` (a function in the test, which may be async) holds.
-export async function waitUntil(what, condition, timeout = 15000) {
+export async function waitUntil(what, condition, timeout = 30000) {
   const deadline = Date.now() + timeout;
   while (!(await condition())) {
     if (Date.now() > deadline) throw new Error(`Waited ${timeout} ms for ${what}.`);

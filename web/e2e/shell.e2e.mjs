@@ -1,26 +1,23 @@
 // The page's frame in a real browser: it starts, talks to the program, switches
 // views and keeps the unit system across a reload.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { pageReady, startSession, waitForPage } from './harness.mjs';
+import { test } from 'node:test';
+import { pageReady, sessionPerFile, waitForPage } from './harness.mjs';
 
-let session;
-before(async () => { session = await startSession(); });
-after(async () => { await session.finish(); });
+const file = sessionPerFile();
 
 test('the page starts, shows the program version and draws a picture', async () => {
-  const page = await session.openPage();
-  await pageReady(page);
+  const { page, session } = file;
   const version = await page.textContent('#version');
   assert.match(version, /^\d+\.\d+\.\d+/);
   assert.equal(await page.isVisible('#view-design'), true);
+  assert.equal(await page.locator('.start-error').count(), 0, 'The page started without an error box.');
   await session.assertDrawn(page, 'start');
   session.assertNoProblems();
 });
 
 test('the screenshot check tells a blank picture from a drawn one', async () => {
-  const page = await session.openPage();
-  await pageReady(page);
+  const { page, session } = file;
   await page.evaluate(() => {
     const cover = document.createElement('div');
     cover.id = 'e2e-cover';
@@ -28,11 +25,11 @@ test('the screenshot check tells a blank picture from a drawn one', async () => 
     document.body.appendChild(cover);
   });
   await assert.rejects(session.assertDrawn(page.locator('#e2e-cover'), 'blank'), /looks blank/);
+  await page.evaluate(() => document.getElementById('e2e-cover').remove());
 });
 
 test('the sidebar switches between the six views, one shown at a time', async () => {
-  const page = await session.openPage();
-  await pageReady(page);
+  const { page, session } = file;
   for (const view of ['burn', 'studies', 'propellant', 'export', 'help', 'design']) {
     await page.click(`nav.side button.nav[data-view="${view}"]`);
     const shown = await page.$$eval('main > section.view', (views) => views.filter((v) => !v.hidden).map((v) => v.id));
@@ -43,6 +40,7 @@ test('the sidebar switches between the six views, one shown at a time', async ()
 });
 
 test('the unit system starts imperial, and a choice of SI outlives a reload', async () => {
+  const { session } = file;
   const page = await session.openPage();
   await pageReady(page);
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
@@ -55,6 +53,7 @@ test('the unit system starts imperial, and a choice of SI outlives a reload', as
 });
 
 test('a stored unit system other than "si" reads as imperial', async () => {
+  const { session } = file;
   const page = await session.openPage({ storage: { 'ketterly-units': 'metric' } });
   await pageReady(page);
   assert.equal(await page.inputValue('#unit-system'), 'imperial');

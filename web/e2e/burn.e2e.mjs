@@ -1,0 +1,78 @@
+// The Burn page: the charts through the burn, the moment slider, the
+// cross-section burnt back to that moment and the 3D burnback drawn with WebGL.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage } from './harness.mjs';
+import { waitForDesign, waitForResults } from './design-page.mjs';
+
+const file = sessionPerFile();
+
+const CHARTS = ['chart-thrust', 'chart-pressure', 'chart-flux-t', 'chart-port', 'chart-kn'];
+
+function crossSectionDrawnAt(page, time) {
+  return waitForPage(page, `the cross-section burnt back to ${time} s`, (t) => {
+    const legend = document.getElementById('xs-legend').textContent;
+    return legend.includes('The outline is the core as cast') && legend.includes(`the burning surface at ${t} s`);
+  }, time);
+}
+
+test('the Burn page charts the BATES burn and slices its first grain at ignition', async () => {
+  const { page, session } = file;
+  await waitForDesign(page, 'BATES stack');
+  await waitForResults(page);
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await waitForPage(page, 'the Burn page with its parts', () =>
+    !document.getElementById('burn-parts').hidden && document.getElementById('burn-empty').hidden);
+  assert.equal(await page.textContent('#burn-name'), 'BATES stack');
+  for (const id of CHARTS) {
+    await page.locator(`#${id} svg`).first().waitFor();
+  }
+  // The slider starts at the first snapshot of the burn.
+  const first = await page.evaluate(() => S.sim.snapshots[0].t.toFixed(2));
+  assert.match(await page.textContent('#burn-time-label'), new RegExp(`^${first} s · web [\\d.]+ in · peak flux [\\d.]+ lb/in²·s$`));
+  await crossSectionDrawnAt(page, first);
+  assert.match(await page.textContent('#xs-legend'), /^Grain 1, [\d.]+ in from its head end\./);
+  assert.deepEqual(await page.$$eval('#xs-grain option', (os) => os.map((o) => o.textContent)),
+    ['Grain 1', 'Grain 2', 'Grain 3', 'Grain 4']);
+  await session.assertDrawn(page.locator('#chart-thrust'), 'thrust-chart');
+  await session.assertDrawn(page.locator('#xs-canvas'), 'cross-section-ignition');
+  session.assertNoProblems();
+});
+
+test('the moment slider moves the labels, the charts\' marker and the burning surface to the end of the burn', async () => {
+  const { page, session } = file;
+  const burnTime = await page.evaluate(() => S.sim.steps[S.sim.steps.length - 1].t);
+  const lastSnap = await page.evaluate(() => S.sim.snapshots[S.sim.snapshots.length - 1].t);
+  const before = await page.locator('#xs-canvas').screenshot();
+  await page.focus('#burn-time');
+  await page.keyboard.press('End');
+  const shown = lastSnap.toFixed(2);
+  await waitForPage(page, 'the label at the last moment', (t) =>
+    document.getElementById('burn-time-label').textContent.startsWith(t + ' s · web '), shown);
+  await crossSectionDrawnAt(page, shown);
+  assert.ok(lastSnap <= burnTime + 1e-9);
+  const after = await page.locator('#xs-canvas').screenshot();
+  assert.notDeepEqual(after, before, 'The burnt-back slice is drawn afresh.');
+  await session.assertDrawn(page.locator('#xs-canvas'), 'cross-section-end');
+  session.assertNoProblems();
+});
+
+test('another grain and a typed position cut the motor where asked', async () => {
+  const { page } = file;
+  await page.selectOption('#xs-grain', '2');
+  await waitForPage(page, 'the cut in grain 3', () => /^Grain 3, /.test(document.getElementById('xs-legend').textContent) &&
+    document.getElementById('xs-legend').textContent.includes('The outline is the core as cast'));
+  await page.fill('#xs-z', '1');
+  await waitForPage(page, 'the cut 1 in into grain 3', () =>
+    document.getElementById('xs-legend').textContent.startsWith('Grain 3, 1.000 in from its head end.'));
+  file.session.assertNoProblems();
+});
+
+test('the 3D burnback draws the burnt motor with WebGL', async () => {
+  const { page, session } = file;
+  await waitForPage(page, 'the 3D burnback drawn', () =>
+    document.getElementById('b3-msg').textContent.startsWith('Scroll to zoom') && document.querySelector('#b3-view canvas'));
+  await session.assertDrawn(page.locator('#b3-view canvas'), 'burnback-3d', { minColours: 8 });
+  assert.match(await page.textContent('#b3-time-label'), /^[\d.]+ s · web /);
+  session.assertNoProblems();
+});
