@@ -1,7 +1,51 @@
 # Writes a C++ source holding the bytes of every page file, looked up by its
-# absolute path ("/index.html"). Run at build time by app/CMakeLists.txt.
+# absolute path ("/index.html"), and the SHA-256 digest of every script file in
+# the security policy's source form ('sha256-<base64>'), sorted by their text.
+# Run at build time by app/CMakeLists.txt.
+
+# The base64 text of the bytes written as `hex` (two digits a byte).
+function(hex_to_base64 hex out)
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  string(LENGTH "${hex}" hex_len)
+  set(text "")
+  set(at 0)
+  while(at LESS hex_len)
+    math(EXPR left "${hex_len} - ${at}")
+    if(left GREATER_EQUAL 6)
+      set(take 6)
+    else()
+      set(take ${left})
+    endif()
+    string(SUBSTRING "${hex}" ${at} ${take} group)
+    # A short last group is filled with zero bytes and padded with "=".
+    if(take EQUAL 4)
+      set(group "${group}00")
+      set(chars 3)
+    elseif(take EQUAL 2)
+      set(group "${group}0000")
+      set(chars 2)
+    else()
+      set(chars 4)
+    endif()
+    math(EXPR value "0x${group}")
+    foreach(shift 18 12 6 0)
+      if(chars GREATER 0)
+        math(EXPR index "(${value} >> ${shift}) & 63")
+        string(SUBSTRING "${alphabet}" ${index} 1 char)
+        string(APPEND text "${char}")
+        math(EXPR chars "${chars} - 1")
+      else()
+        string(APPEND text "=")
+      endif()
+    endforeach()
+    math(EXPR at "${at} + ${take}")
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(body "")
 set(table "")
+set(digests "")
 set(index 0)
 string(REPLACE "|" ";" FILES "${FILES}")
 list(SORT FILES)
@@ -13,11 +57,29 @@ foreach(file IN LISTS FILES)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND body "static const unsigned char asset_${index}[] = {${bytes}0};\n")
   string(APPEND table "    {\"/${rel}\", asset_${index}, ${size}},\n")
+  if(rel MATCHES "\\.m?js$")
+    file(SHA256 ${file} sha)
+    hex_to_base64("${sha}" sha_base64)
+    list(APPEND digests "'sha256-${sha_base64}'")
+  endif()
   math(EXPR index "${index} + 1")
 endforeach()
+
+list(SORT digests)
+list(LENGTH digests digest_count)
+set(digest_table "")
+foreach(digest IN LISTS digests)
+  string(APPEND digest_table "    \"${digest}\",\n")
+endforeach()
+if(digest_count EQUAL 0)
+  set(digest_table "    \"\",\n")
+endif()
+
 file(WRITE ${OUT}.tmp "// Generated at build time from web/; do not edit.\n"
   "#include \"platform/web_assets.hpp\"\n\nnamespace ketterly::platform {\nnamespace {\n${body}"
-  "const WebAsset assets[] = {\n${table}    {nullptr, nullptr, 0},\n};\n}  // namespace\n\n"
+  "const WebAsset assets[] = {\n${table}    {nullptr, nullptr, 0},\n};\n"
+  "const std::string_view script_digests[] = {\n${digest_table}};\n}  // namespace\n\n"
   "std::span<const WebAsset> embedded_web_assets() { return {assets, ${index}}; }\n\n"
+  "std::span<const std::string_view> embedded_script_digests() { return {script_digests, ${digest_count}}; }\n\n"
   "}  // namespace ketterly::platform\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,11 +1,17 @@
 #include "platform/serve.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/http.hpp"
+#include "platform/web_assets.hpp"
+#include "update/minisign.hpp"
 
 namespace ketterly::platform {
 namespace {
@@ -102,6 +108,50 @@ TEST(Serve, PageFilesComeWithThePolicy) {
     ASSERT_TRUE(bridge);
     EXPECT_NE(bridge->body.find("X-Ketterly-Token"), std::string::npos);
     EXPECT_EQ(client.Get("/nothing-here.js")->status, 404);
+}
+
+// The policy's script sources: 'self' first, then one 'sha256-…' per script.
+std::vector<std::string> script_sources(const std::string& policy) {
+    const std::string directive = "script-src ";
+    const auto at = policy.find(directive);
+    if (at == std::string::npos) return {};
+    std::istringstream words(policy.substr(at + directive.size(), policy.find(';', at) - at - directive.size()));
+    std::vector<std::string> sources;
+    for (std::string w; words >> w;) sources.push_back(w);
+    return sources;
+}
+
+std::string sha256_source(std::string_view bytes) {
+    std::uint8_t digest[32];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    return "'sha256-" + update::base64_encode(digest, size) + "'";
+}
+
+TEST(Serve, PolicyListsTheDigestOfEveryServedScript) {
+    Served s;
+    httplib::Client client("127.0.0.1", s.port);
+    auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    auto sources = script_sources(policy);
+    ASSERT_FALSE(sources.empty()) << policy;
+    EXPECT_EQ(sources.front(), "'self'");
+    const std::vector<std::string> digests(sources.begin() + 1, sources.end());
+    EXPECT_TRUE(std::is_sorted(digests.begin(), digests.end()));
+    EXPECT_EQ(policy.find("unsafe-inline", policy.find("script-src")), std::string::npos) << policy;
+
+    std::set<std::string> served;
+    for (const WebAsset& asset : embedded_web_assets()) {
+        if (!media_type_for(asset.path).starts_with("text/javascript")) continue;
+        auto script = client.Get(asset.path);
+        ASSERT_TRUE(script);
+        ASSERT_EQ(script->status, 200) << asset.path;
+        EXPECT_EQ(script->get_header_value("Content-Security-Policy"), policy) << asset.path;
+        served.insert(sha256_source(script->body));
+    }
+    EXPECT_EQ(served.size(), digests.size());
+    EXPECT_EQ(served, std::set<std::string>(digests.begin(), digests.end()));
 }
 
 TEST(Serve, EventsReachAnOpenStream) {

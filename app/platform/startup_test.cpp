@@ -1,8 +1,11 @@
 #include "platform/startup.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <fstream>
+
+#include "platform/web_assets.hpp"
 
 namespace ketterly::platform {
 namespace {
@@ -66,7 +69,7 @@ TEST(Startup, WindowAttemptsUseOwnDataFoldersFromTheFifth) {
     const fs::path local = fs::temp_directory_path() / ("ketterly-startup-" + std::to_string(::getpid()));
     fs::remove_all(local);
     fs::create_directories(local / "webview-1");
-    std::ofstream(local / "webview-1" / "damaged") << "x";
+    std::ofstream(local / "webview-1" / "kept") << "x";
 
     std::vector<std::optional<fs::path>> folders;
     int waits = 0;
@@ -86,10 +89,31 @@ TEST(Startup, WindowAttemptsUseOwnDataFoldersFromTheFifth) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(folders[i], std::nullopt);
     EXPECT_EQ(folders[4], local / "webview-1");
     EXPECT_EQ(waits, 4);
-    // The damaged profile was moved aside, not reused.
-    EXPECT_FALSE(fs::exists(local / "webview-1" / "damaged"));
-    EXPECT_TRUE(fs::exists(local / "webview-1.old" / "damaged"));
+    // The folder of an earlier start is reused as found, neither emptied nor moved.
+    EXPECT_TRUE(fs::exists(local / "webview-1" / "kept"));
+    EXPECT_FALSE(fs::exists(local / "webview-1.old"));
     fs::remove_all(local);
+}
+
+TEST(Startup, ContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
+    std::size_t stack = 0;
+    bool other_thread = false;
+    const auto caller = pthread_self();
+    ASSERT_TRUE(run_on_large_stack([&] {
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+        other_thread = !pthread_equal(pthread_self(), caller);
+    }));
+    EXPECT_TRUE(other_thread);
+    EXPECT_GE(stack, std::size_t{8} * 1024 * 1024);
+
+    auto context = build_shell_context_on_own_thread("ketterly-app:");
+    ASSERT_TRUE(context) << context.error();
+    EXPECT_EQ(context->page, "/index.html");
+    EXPECT_EQ(context->policy, content_security_policy("ketterly-app:"));
+    EXPECT_NE(context->policy.find("script-src 'self' ketterly-app: 'sha256-"), std::string::npos) << context->policy;
 }
 
 TEST(Startup, SevenFailuresFailWithTheSeventh) {

@@ -20,11 +20,16 @@ std::string media_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-std::string content_security_policy(std::string_view own_source) {
+std::string content_security_policy(std::string_view own_source, std::span<const std::string_view> script_digests) {
     std::string own = "'self'";
     if (own_source != own) own += " " + std::string(own_source);
+    std::string scripts = own;
+    for (std::string_view digest : script_digests) {
+        scripts += ' ';
+        scripts += digest;
+    }
     return "default-src " + own + "; style-src " + own + " 'unsafe-inline'; img-src " + own +
-           " data: blob:; connect-src " + own;
+           " data: blob:; connect-src " + own + "; script-src " + scripts;
 }
 
 std::optional<ServedFile> find_page_file(std::string_view request_path, std::string_view bridge) {

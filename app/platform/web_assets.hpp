@@ -18,6 +18,11 @@ struct WebAsset {
 // Every page file, embedded at build time.
 std::span<const WebAsset> embedded_web_assets();
 
+// The SHA-256 digest of every embedded script file, computed at build time, in
+// the policy's source form ("'sha256-<base64 of the digest>'", 53 characters),
+// sorted by their text.
+std::span<const std::string_view> embedded_script_digests();
+
 struct ServedFile {
     std::string_view bytes;
     std::string media_type;
@@ -37,7 +42,13 @@ std::string media_type_for(std::string_view path);
 // shell's own origin. `own_source` names the page's origin in the policy's
 // source form; a custom scheme's origin is opaque, so the window names its
 // scheme ("ketterly-app:") beside 'self'.
-std::string content_security_policy(std::string_view own_source = "'self'");
+// Scripts: the page's origin and the digests of its script files. Browsers
+// check a digest only against inline scripts or scripts loaded with an
+// integrity attribute, so the origin is what lets the page's own files load;
+// the digests still keep every inline script and handler attribute out
+// ('unsafe-inline' is never given).
+std::string content_security_policy(std::string_view own_source = "'self'",
+                                    std::span<const std::string_view> script_digests = embedded_script_digests());
 
 inline constexpr std::string_view kBridgePath = "/ketterly-bridge.js";
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ketterly::platform {
 namespace {
 
@@ -25,11 +27,33 @@ TEST(WebAssets, PagePathsAndTypes) {
 }
 
 TEST(WebAssets, PolicyAdmitsOnlyThePagesOwnOrigin) {
-    EXPECT_EQ(content_security_policy(),
-              "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; connect-src 'self'");
-    EXPECT_EQ(content_security_policy("ketterly-app:"),
+    const std::string_view digests[] = {"'sha256-AAAA'", "'sha256-BBBB'"};
+    EXPECT_EQ(content_security_policy("'self'", digests),
+              "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+              "connect-src 'self'; script-src 'self' 'sha256-AAAA' 'sha256-BBBB'");
+    EXPECT_EQ(content_security_policy("ketterly-app:", {}),
               "default-src 'self' ketterly-app:; style-src 'self' ketterly-app: 'unsafe-inline'; "
-              "img-src 'self' ketterly-app: data: blob:; connect-src 'self' ketterly-app:");
+              "img-src 'self' ketterly-app: data: blob:; connect-src 'self' ketterly-app:; "
+              "script-src 'self' ketterly-app:");
+}
+
+TEST(WebAssets, ScriptDigestsAreSortedAndInTheirSourceForm) {
+    const auto digests = embedded_script_digests();
+    std::size_t scripts = 0;
+    for (const WebAsset& asset : embedded_web_assets())
+        if (media_type_for(asset.path).starts_with("text/javascript")) ++scripts;
+    ASSERT_GT(scripts, 0u);
+    EXPECT_EQ(digests.size(), scripts);
+    for (std::string_view d : digests) {
+        EXPECT_EQ(d.size(), 53u) << d;
+        EXPECT_TRUE(d.starts_with("'sha256-") && d.ends_with("='")) << d;
+    }
+    EXPECT_TRUE(std::is_sorted(digests.begin(), digests.end()));
+    // Only the test harnesses' own files would end in .mjs; none is a page file.
+    for (const WebAsset& asset : embedded_web_assets()) {
+        const std::string_view path = asset.path;
+        EXPECT_FALSE(path.ends_with(".mjs") || path.starts_with("/test/") || path.starts_with("/e2e/")) << path;
+    }
 }
 
 }  // namespace

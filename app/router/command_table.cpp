@@ -4,6 +4,7 @@
 
 #include "library/library_commands.hpp"
 #include "router/core_commands.hpp"
+#include "router/reference_commands.hpp"
 #include "router/router_queries.hpp"
 #include "router/shell_commands.hpp"
 
@@ -76,7 +77,7 @@ std::vector<CommandEntry> build_table() {
         {"open_research_result", async, {}},
         {"open_test_traces", async, {}},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
-        {"preview_meshes", async, {motor, {"mode", K::text}}},
+        {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},
         {"propellant_edited", sync, {propellant}, propellant_edited_command},
         {"propellant_link", async, {propellant}},
         {"push_to_ombrant", async,
@@ -86,8 +87,8 @@ std::vector<CommandEntry> build_table() {
         {"reference_as_motor", async,
          {propellant, request, {"nozzle", K::text}, {"exitRatio", K::number_or_null}}},
         {"reference_build_sheet", async, {propellant, request}},
-        {"reference_designs", sync, {}},
-        {"reference_document", sync, {}},
+        {"reference_designs", sync, {}, reference_designs_command},
+        {"reference_document", sync, {}, reference_document_command},
         {"reference_hardware", sync, {}},
         {"reference_hardware_default", routed, {}, reference_hardware_default_query},
         {"reference_hardware_save", routed, {{"hardware", K::record}}},

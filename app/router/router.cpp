@@ -136,9 +136,23 @@ struct Router::Impl {
                 finish(answer, CommandAnswer::error(not_available_text(entry.name)));
                 return;
             }
+            // The updater talks to the network synchronously: it waits on a
+            // blocking-pool worker, never on a runtime thread that other
+            // commands' tasks need.
             auto shared_answer = std::make_shared<AnswerSink>(std::move(answer));
-            update(app, [this, shared_answer](Result<OrderedJson> r) {
-                finish(*shared_answer, r ? CommandAnswer::value(std::move(*r)) : CommandAnswer::error(r.error()));
+            auto answered = std::make_shared<std::atomic<bool>>(false);
+            const auto answer_once = [this, shared_answer, answered](CommandAnswer result) {
+                if (!answered->exchange(true)) finish(*shared_answer, std::move(result));
+            };
+            asio::post(blocking, [this, &update, answer_once]() {
+                try {
+                    update(app, [answer_once](Result<OrderedJson> r) {
+                        answer_once(r ? CommandAnswer::value(std::move(*r)) : CommandAnswer::error(r.error()));
+                    });
+                } catch (...) {
+                    answer_once(CommandAnswer::error("The update stopped without an answer because of an internal "
+                                                     "fault. Try again; if it keeps happening, please report it."));
+                }
             });
             return;
         }

@@ -5,6 +5,7 @@
 #include "files/read_file.hpp"
 #include "library/templates.hpp"
 #include "platform/presence.hpp"
+#include "reference/reference_designs.hpp"
 
 namespace ketterly {
 
@@ -24,22 +25,8 @@ CommandAnswer skarrow_accepts_query(const CommandCall& call) {
     return CommandAnswer::value(found);
 }
 
-OrderedJson placeholder_hardware_profile() {
-    OrderedJson p = OrderedJson::object();
-    p["grain_od_m"] = 0.05;
-    p["max_grain_len_m"] = 0.6;
-    p["case_rating_pa"] = 1e7;
-    p["safety_factor"] = 1.5;
-    p["segment_gap_m"] = 0.003;
-    p["drill_increment_m"] = 0.0001;
-    p["mandrels_m"] = OrderedJson::array();
-    p["transducer_ranges_pa"] = OrderedJson::array();
-    p["placeholder"] = true;
-    return p;
-}
-
 CommandAnswer reference_hardware_default_query(const CommandCall&) {
-    return CommandAnswer::value(placeholder_hardware_profile());
+    return CommandAnswer::value(placeholder_hardware_json());
 }
 
 }  // namespace ketterly

@@ -9,7 +9,4 @@ CommandAnswer app_version_query(const CommandCall& call);
 CommandAnswer skarrow_accepts_query(const CommandCall& call);
 CommandAnswer reference_hardware_default_query(const CommandCall& call);
 
-// The placeholder hardware profile of the reference test motors.
-OrderedJson placeholder_hardware_profile();
-
 }  // namespace ketterly

@@ -84,6 +84,30 @@ TEST_F(QueriesTest, PlaceholderHardwareProfile) {
               R"("placeholder":true})");
 }
 
+TEST_F(QueriesTest, ReferenceDesignSummariesAndTheRegistryText) {
+    auto designs = call("reference_designs");
+    ASSERT_TRUE(designs.ok());
+    const OrderedJson& list = *designs.json();
+    ASSERT_EQ(list.size(), 3u);
+    const char* ids[] = {"REF-BATES-50", "REF-EB-50-HI", "REF-EB-50-MID"};
+    const unsigned segments[] = {2, 3, 3}, nozzles[] = {3, 1, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i]["id"], ids[i]);
+        EXPECT_TRUE(list[i]["segments"].is_number_integer());
+        EXPECT_EQ(list[i]["segments"].get<unsigned>(), segments[i]);
+        EXPECT_EQ(list[i]["nozzles"].get<unsigned>(), nozzles[i]);
+    }
+    EXPECT_EQ(to_compact(list[0]).rfind(R"({"id":"REF-BATES-50","purpose":"base_rate","name":)", 0), 0u);
+    EXPECT_EQ(to_compact(*call("reference_designs").json()), to_compact(list));
+
+    auto document = call("reference_document");
+    ASSERT_TRUE(document.ok());
+    ASSERT_TRUE(document.json()->is_string());
+    auto parsed = Json::parse(document.json()->get<std::string>());
+    EXPECT_EQ(parsed["format"], "brennock.eb-reference-motors");
+    EXPECT_EQ(parsed["designs"].size(), 3u);
+}
+
 TEST_F(QueriesTest, HardwareSaveWithoutProfileIsRefused) {
     auto a = call("reference_hardware_save");
     EXPECT_EQ(a.error_text(),

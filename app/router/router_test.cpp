@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <set>
+#include <stdexcept>
 
 #include "router/command_table.hpp"
 
@@ -176,6 +178,51 @@ TEST_F(RouterTest, EveryCommandAnswersAnEmptyRequestOnce) {
         }
         EXPECT_EQ(answers.load(), 1) << entry.name;
     }
+}
+
+TEST(RouterUpdate, TheUpdaterWaitsOnTheBlockingPoolNotOnTheRuntime) {
+    AppState state;
+    AppHandle app = handle_of(state);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> started;
+    app.check_update = [released, &started](const AppHandle&, UpdateDone done) {
+        started.set_value();
+        released.wait();  // a network call that takes its time
+        done(OrderedJson());
+    };
+    // One runtime thread: were the update to hold it, no other task could run.
+    Router router(app, RouterOptions{1, 2});
+    std::promise<CommandAnswer> update_answered;
+    router.invoke({"check_update", Json::object()},
+                  [&](CommandAnswer a) { update_answered.set_value(std::move(a)); });
+    started.get_future().wait();
+
+    std::promise<CommandAnswer> other_answered;
+    auto other = other_answered.get_future();
+    router.invoke({"simulate", Json::object()}, [&](CommandAnswer a) { other_answered.set_value(std::move(a)); });
+    const bool answered_meanwhile = other.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(answered_meanwhile);
+    EXPECT_FALSE(other.get().ok());
+    auto update = update_answered.get_future().get();
+    ASSERT_TRUE(update.ok());
+    EXPECT_TRUE(update.json()->is_null());
+}
+
+TEST(RouterUpdate, AnUpdaterThatThrowsStillAnswersOnce) {
+    AppState state;
+    AppHandle app = handle_of(state);
+    app.install_update = [](const AppHandle&, UpdateDone) { throw std::runtime_error("broken"); };
+    Router router(app, RouterOptions{1, 1});
+    std::atomic<int> answers{0};
+    std::promise<CommandAnswer> answered;
+    router.invoke({"install_update", Json::object()}, [&](CommandAnswer a) {
+        if (answers.fetch_add(1) == 0) answered.set_value(std::move(a));
+    });
+    auto a = answered.get_future().get();
+    EXPECT_TRUE(a.error_text().starts_with("The update stopped without an answer")) << a.error_text();
+    EXPECT_EQ(answers.load(), 1);
 }
 
 TEST_F(RouterTest, ManyRequestsInFlightEachAnswerOnce) {

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPageScheme = "ketterly-app";
-constexpr const char* kPageAddress = "ketterly-app://main/index.html";
+constexpr const char* kPageOrigin = "ketterly-app://main";
 constexpr const char* kMessageHandler = "ketterly";
 
 // Runs `work` on the main thread: at once when called there, else queued.
@@ -85,6 +85,7 @@ struct Desktop {
     bool restart = false;
     std::vector<std::string> arguments;
     std::optional<fs::path> smoke_folder;
+    ShellContext context;
 
     Status emit(std::string_view event, const Json& payload) {
         if (!page_ready) return fail("The page is not open.");
@@ -186,7 +187,8 @@ void GtkPlatform::restart() {
 
 // ---- the page's files ------------------------------------------------------
 
-void serve_page_file(WebKitURISchemeRequest* request, gpointer) {
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* desktop = static_cast<const Desktop*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto file = find_page_file(path ? path : "/", window_bridge_script());
     if (!file) {
@@ -204,7 +206,7 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer) {
     const std::string bare_type = file->media_type.substr(0, file->media_type.find(';'));
     webkit_uri_scheme_response_set_content_type(response, bare_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy(std::string(kPageScheme) + ":").c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", desktop->context.policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     // Given headers replace the response's own, the type among them.
     soup_message_headers_set_content_type(headers, bare_type.c_str(), nullptr);
@@ -374,7 +376,7 @@ Status create_window(Desktop& desktop, const std::optional<fs::path>& data_folde
 
     desktop.window = window;
     desktop.view = WEBKIT_WEB_VIEW(view);
-    webkit_web_view_load_uri(desktop.view, kPageAddress);
+    webkit_web_view_load_uri(desktop.view, (kPageOrigin + desktop.context.page).c_str());
     gtk_widget_show_all(window);
     return {};
 }
@@ -417,6 +419,15 @@ int run_desktop(int argc, char** argv) {
     Desktop desktop;
     desktop.arguments.assign(argv, argv + argc);
     if (const char* smoke = g_getenv("KETTERLY_SMOKE_DIR"); smoke && *smoke) desktop.smoke_folder = fs::path(smoke);
+
+    // The context is built on a thread of its own before the application, as
+    // the shell's own start-up does; a failure ends the program here.
+    auto context = build_shell_context_on_own_thread(std::string(kPageScheme) + ":");
+    if (!context) {
+        std::cerr << context.error() << "\n";
+        return 101;
+    }
+    desktop.context = std::move(*context);
 
     desktop.handle.state = &desktop.state;
     desktop.handle.emit = [&desktop](std::string_view event, const Json& payload) {

@@ -36,4 +36,7 @@ if [[ $sidebar != "srgb(15,27,45)" && $sidebar != "srgb(22,36,61)" ]]; then
   echo "The window's picture shows the page without its style: the sidebar is $sidebar."; exit 1
 fi
 [[ -f $work/home/Documents/Brennock/Apps/Ketterly.json ]] || { echo "No presence record was written."; exit 1; }
+for registry in eb-fields.json eb-reference-motors.json; do
+  [[ -f $work/home/Documents/Brennock/$registry ]] || { echo "The registry $registry was not published."; exit 1; }
+done
 echo "Desktop smoke test passed: bridge answered $answer, picture spread $spread, $colours colours."

@@ -1,0 +1,156 @@
+#include "platform/registries.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "files/read_file.hpp"
+#include "platform/startup.hpp"
+
+namespace ketterly::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Documents {
+    fs::path root;
+    AppHandle app;
+
+    explicit Documents(const std::string& name)
+        : root(fs::temp_directory_path() / ("ketterly-registries-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        app.documents_folder = [r = root]() -> Result<fs::path> { return r; };
+    }
+    ~Documents() { fs::remove_all(root); }
+
+    fs::path shared() const { return root / "Brennock"; }
+    void write(const fs::path& relative, const std::string& text) const {
+        fs::create_directories((shared() / relative).parent_path());
+        std::ofstream(shared() / relative, std::ios::binary) << text;
+    }
+    std::string read(const fs::path& relative) const {
+        auto bytes = read_whole_file(shared() / relative);
+        return bytes ? *bytes : std::string();
+    }
+    void previous_presence(const std::string& app, const std::string& version,
+                           const std::string& registries_version = "") const {
+        std::string text = R"({"format": "brennock.app", "version": 1, "app": ")" + app + R"(", "app_version": ")" +
+                           version + "\"";
+        if (!registries_version.empty()) text += R"(, "registries_version": ")" + registries_version + "\"";
+        write("Apps/Ketterly.json", text + "}");
+    }
+};
+
+const std::string kFields = "eb-fields.json";
+const std::string kReference = "eb-reference-motors.json";
+
+TEST(Registries, FirstRunWritesEveryDocumentIntoTheSharedFolder) {
+    Documents docs("first");
+    auto paths = publish_registries(docs.app);
+    ASSERT_TRUE(paths) << paths.error();
+    const std::vector<fs::path> expected{docs.shared() / kFields, docs.shared() / kReference};
+    EXPECT_EQ(*paths, expected);
+    for (const auto& document : registry_documents()) {
+        EXPECT_EQ(docs.read(document.file_name), document.text) << document.file_name;
+        EXPECT_EQ(document.text.back(), '\n');
+    }
+    // Nothing goes into the Apps folder but the presence records.
+    EXPECT_FALSE(fs::exists(docs.shared() / "Apps" / kFields));
+}
+
+TEST(Registries, UnchangedDocumentsAreNotRewritten) {
+    Documents docs("again");
+    ASSERT_TRUE(publish_registries(docs.app));
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& name : {kFields, kReference}) fs::last_write_time(docs.shared() / name, old_time);
+    ASSERT_TRUE(publish_registries(docs.app));
+    for (const auto& name : {kFields, kReference})
+        EXPECT_EQ(fs::last_write_time(docs.shared() / name), old_time) << name;
+}
+
+TEST(Registries, ANewerVersionsDocumentsStayButMissingOnesAreWritten) {
+    Documents docs("newer");
+    docs.previous_presence("Ketterly", "0.34.0", "0.40.0");
+    docs.write(kReference, "{\"from\": \"0.40.0\"}\n");
+    ASSERT_TRUE(publish_registries(docs.app));
+    EXPECT_EQ(docs.read(kReference), "{\"from\": \"0.40.0\"}\n");
+    // A deleted document is written again whoever published the others.
+    EXPECT_EQ(docs.read(kFields), registry_documents().front().text);
+}
+
+TEST(Registries, VersionRule) {
+    struct Case {
+        std::string app, version, registries_version;
+        bool may_write;
+    };
+    const Case cases[] = {
+        {"Ketterly", "0.34.0", "", true},
+        {"Ketterly", "0.33.9", "", true},
+        {"Ketterly", "0.35.0", "", false},
+        {"Ketterly", "0.100.0", "", false},   // numeric, not text, comparison
+        {"Ketterly", "v0.100.0", "", false},  // a leading v is ignored
+        {"Ketterly", "0.30.0", "0.40.0", false},
+        {"Ketterly", "0.34.0", "0.33.0", true},
+        {"Ombrant", "9.0.0", "", true},  // another program's record says nothing
+    };
+    for (const auto& c : cases) {
+        Presence p;
+        p.format = "brennock.app";
+        p.version = 1;
+        p.app = c.app;
+        p.app_version = c.version;
+        if (!c.registries_version.empty()) p.registries_version = c.registries_version;
+        EXPECT_EQ(may_replace_registries(p), c.may_write) << c.app << " " << c.version << " " << c.registries_version;
+    }
+    EXPECT_TRUE(may_replace_registries(std::nullopt));
+
+    Documents docs("foreign");
+    docs.previous_presence("Ombrant", "9.0.0");
+    docs.write(kFields, "old\n");
+    ASSERT_TRUE(publish_registries(docs.app));
+    EXPECT_EQ(docs.read(kFields), registry_documents().front().text);
+}
+
+TEST(Registries, FailuresNameTheirCause) {
+    AppHandle none;
+    auto missing = publish_registries(none);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "Could not find the Documents folder.");
+
+    // A file where the shared folder should be.
+    Documents docs("blocked");
+    std::ofstream(docs.shared()) << "not a folder";
+    auto blocked = publish_registries(docs.app);
+    ASSERT_FALSE(blocked);
+    EXPECT_TRUE(blocked.error().starts_with("Could not create " + docs.shared().string() + ": ")) << blocked.error();
+}
+
+TEST(Registries, StartUpPublishesBeforeItWritesThePresenceRecord) {
+    // A newer version published before this start: the record it left is
+    // what publishing reads, and the new record carries that version on.
+    Documents docs("order");
+    docs.previous_presence("Ketterly", "0.35.0");
+    docs.write(kFields, "from 0.35.0\n");
+    finish_startup(docs.app);
+    EXPECT_EQ(docs.read(kFields), "from 0.35.0\n");
+    auto record = parse_presence(docs.read("Apps/Ketterly.json"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->app_version, "0.34.0");
+    EXPECT_EQ(record->registries_version, "0.35.0");
+}
+
+TEST(Registries, WithoutADocumentsFolderStartUpReportsBothAndGoesOn) {
+    AppHandle none;
+    ::testing::internal::CaptureStderr();
+    finish_startup(none);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "Could not publish the erosive registries: Could not find the Documents folder.\n"
+              "Could not write the presence file: Could not find the Documents folder.\n");
+}
+
+}  // namespace
+}  // namespace ketterly::platform
