@@ -350,3 +350,27 @@ test('the first-run box shows until "Got it", which is remembered', async () => 
   const again = await loadIndex({ bridge, storage: { 'ketterly-start-seen': '1' } });
   assert.equal(again.document.getElementById('start-here').hidden, true);
 });
+
+test('a save that answers after another design came in leaves the new design alone', async () => {
+  const { get, pending } = filesPage();
+  setDesign(get, MOTOR, { path: '/m/Test motor.kty', dirty: true });
+  const saving = get('save(false)');
+  get('load')({ ...MOTOR, name: 'Other' }, '/m/other.kty');
+  pending[0].resolve({ ...SAVED });
+  await saving;
+  assert.equal(get('S.path'), '/m/other.kty');
+  assert.equal(get('S.motor.id'), undefined);
+  assert.equal(get('S.motor.name'), 'Other');
+});
+
+test('a link to another design asks about unsaved work first and opens nothing when the user goes back', async () => {
+  const { get, document, names } = filesPage({ take_link: 'ktd_0123456789abcdef01234567', design_for_link: '/m/b.kty' });
+  setDesign(get, MOTOR, { dirty: true });
+  const following = get('followLink()');
+  await settle();
+  assert.equal(document.getElementById('confirm-title').textContent, 'Save changes?');
+  clickAnswer(document, 'cancel');
+  await following;
+  assert.deepEqual(names(), ['take_link', 'design_for_link']);
+  assert.equal(get('S.motor.name'), 'Test motor');
+});

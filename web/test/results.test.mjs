@@ -226,3 +226,24 @@ test('the motor designation of a prediction matches the native rule', () => {
   assert.equal(get('motorDesignation(160, 80.5)'), 'G81');
   assert.equal(get('motorDesignation(0, 10)'), '');
 });
+
+test('a live erosive prediction adds its lines under the tiles and its own limit problem', async () => {
+  const { get, sims, document } = resultsPage({ units: 'si' });
+  // What the research tools publish: the prediction that is current for this design.
+  get(`globalThis.livePrediction = () => ({ method: 'M-MP', summary: { peak_pressure: 7.5e6, peak_flux: 520, burn_time: 1.9, total_impulse: 255, peak_eps: 1.3 }, steps: [{ thrust: 150 }, { thrust: 170 }] })`);
+  get('runSim()');
+  sims()[0].resolve(answer());
+  await settle();
+  const verdict = document.getElementById('verdict');
+  assert.equal(verdict.querySelector('b').textContent, 'Outside a limit');
+  assert.equal(verdict.querySelector('.what').textContent, 'With erosive burning (M-MP), chamber pressure peaks at 7.50 MPa (limit 6.89).');
+  assert.match(verdict.querySelector('.hint').textContent, /^The standard simulation is under the limit because it leaves erosion out\./);
+  const pressure = [...document.querySelectorAll('#tiles .tile')].find((t) => t.querySelector('.k').textContent === 'Peak pressure');
+  assert.ok(pressure.classList.contains('bad'));
+  assert.equal(pressure.querySelector('.ero').textContent, 'with erosion: 7.50 MPa ▲50%');
+  assert.ok(pressure.querySelector('.ero').classList.contains('worse'));
+  const motor = document.querySelector('#tiles .tile.hero .ero');
+  assert.equal(motor.textContent, 'with erosion: H134, 255 N·s ▲2%');
+  assert.ok(!motor.classList.contains('worse'));
+  assert.match(document.getElementById('erosion-note').textContent, /^Under each number: the same motor with erosive burning \(M-MP\)\./);
+});
