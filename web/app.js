@@ -24,6 +24,10 @@ function showStartFailure(error) {
   else document.body.prepend(box);
 }
 
+// Links that arrive while the page starts stay pending on the native side
+// until the start has opened its first design, so none is overwritten by it.
+const START = { ready: false };
+
 async function init() {
   showVersion();
   try {
@@ -49,13 +53,16 @@ async function init() {
     callPage('bindModelView');
     callPage('bindCaseRequest');
     listen('close-requested', () => callPage('onCloseRequested'));
-    listen('ketterly-link', () => callPage('followLink'));
+    listen('ketterly-link', () => {
+      if (START.ready) callPage('followLink');
+    });
     callPage('startModelView');
     const templates = await invoke('templates');
     TEMPLATES.splice(0, TEMPLATES.length, ...(Array.isArray(templates) ? templates : []));
     const first = startTemplate(TEMPLATES);
     if (first) load(deepCopy(first.motor), null);
-    // A link given when the program started waits for the page until now.
+    // A link given when the program started, or sent since, waits for the page until now.
+    START.ready = true;
     await followLink();
   } catch (error) {
     showStartFailure(error);

@@ -374,3 +374,26 @@ test('a link to another design asks about unsaved work first and opens nothing w
   assert.deepEqual(names(), ['take_link', 'design_for_link']);
   assert.equal(get('S.motor.name'), 'Test motor');
 });
+
+test('a link that arrives while the page starts is followed after the start, not overwritten by it', async () => {
+  let giveTemplates;
+  const handlers = {};
+  const bridge = recorder({
+    templates: () => new Promise((resolve) => { giveTemplates = resolve; }),
+    take_link: 'ktd_0123456789abcdef01234567',
+    design_for_link: '/m/linked.kty',
+    open_design: { motor: { ...MOTOR, name: 'Linked' }, path: '/m/linked.kty' },
+  });
+  const listen = bridge.listen;
+  bridge.listen = (name, handler) => { handlers[name] = handler; return listen(name); };
+  const { get } = await loadIndex({ bridge });
+  handlers['ketterly-link'](null);
+  await settle();
+  assert.ok(!bridge.log.includes('take_link'), 'the link waits for the start');
+  giveTemplates([TEMPLATE('bates', 'BATES')]);
+  await settle();
+  await settle();
+  assert.equal(bridge.log.filter((n) => n === 'take_link').length, 1);
+  assert.equal(get('S.motor.name'), 'Linked');
+  assert.equal(get('S.path'), '/m/linked.kty');
+});
