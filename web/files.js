@@ -116,7 +116,18 @@ function saveSummary() {
   return { designation, total_impulse, burn_time, avg_thrust, peak_pressure, peak_flux, throat_d };
 }
 
-async function save(asNew = false) {
+// One save at a time: a second press while the file dialog is up would
+// otherwise ask twice and could give one design two files and two ids.
+const SAVING = { running: null };
+
+function save(asNew = false) {
+  if (!SAVING.running) {
+    SAVING.running = saveNow(asNew).finally(() => { SAVING.running = null; });
+  }
+  return SAVING.running;
+}
+
+async function saveNow(asNew) {
   if (!S.motor) return false;
   const token = S.designToken;
   callPage('csSyncMemory');  // the case loads sent after the save hold the prediction on screen

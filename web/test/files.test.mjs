@@ -397,3 +397,17 @@ test('a link that arrives while the page starts is followed after the start, not
   assert.equal(get('S.motor.name'), 'Linked');
   assert.equal(get('S.path'), '/m/linked.kty');
 });
+
+test('pressing Save again while a save runs does not start a second one', async () => {
+  const { get, pending } = filesPage();
+  setDesign(get, MOTOR, { dirty: true });
+  const first = get('save(false)');
+  const second = get('save(true)');
+  assert.equal(pending.filter((p) => p.name === 'save_design').length, 1);
+  pending[0].resolve({ ...SAVED });
+  assert.deepEqual([await first, await second], [true, true]);
+  get('save(false)');
+  await settle();
+  assert.equal(pending.filter((p) => p.name === 'save_design').length, 2, 'the next save runs once the first has ended');
+  pending[1].resolve(null);
+});
