@@ -179,7 +179,7 @@ DesignListing write_motor_index(const fs::path& folder) {
     OrderedJson doc = OrderedJson::object();
     doc["format"] = "brennock.motor-index";
     doc["version"] = 1;
-    doc["generator"] = std::string(kAppName) + " " + std::string(kAppVersion);
+    doc["generator"] = std::string(kGeneratorText);
     doc["written_utc"] = utc_now_text() + "Z";
     OrderedJson motors = OrderedJson::array();
     for (auto& [file, entry] : entries) motors.push_back(std::move(entry));

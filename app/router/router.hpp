@@ -26,17 +26,13 @@
 
 #include "json/json.hpp"
 #include "support/result.hpp"
+#include "support/version.hpp"
 
 namespace ketterly {
 
 namespace platform {
 class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, quitting
 }
-
-// The program's name and version, as the page, the presence record and the
-// documents' generator texts carry them.
-inline constexpr std::string_view kAppName = "Ketterly";
-inline constexpr std::string_view kAppVersion = "0.34.0";
 
 using Bytes = std::vector<std::uint8_t>;
 

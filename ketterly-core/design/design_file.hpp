@@ -10,12 +10,13 @@
 #include "design/saved.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
+#include "support/version.hpp"
 
 namespace ketterly {
 
 inline constexpr std::string_view design_file_format = "brennock.ketterly.design";
 inline constexpr uint32_t design_file_version = 1;
-inline constexpr std::string_view design_file_generator = "Ketterly 0.34.0";
+inline constexpr std::string_view design_file_generator = kGeneratorText;
 
 struct DesignFile {
     std::string format;
