@@ -77,7 +77,7 @@ std::vector<CommandEntry> build_table() {
         {"open_research_result", async, {}},
         {"open_test_traces", async, {}},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
-        {"preview_meshes", async, {motor, {"mode", K::text}}},
+        {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},
         {"propellant_edited", sync, {propellant}, propellant_edited_command},
         {"propellant_link", async, {propellant}},
         {"push_to_ombrant", async,

@@ -3,6 +3,7 @@
 #include "ballistics/simulate_command.hpp"
 #include "burn_map/burn_field.hpp"
 #include "burn_map/cross_section.hpp"
+#include "meshes/preview_meshes.hpp"
 #include "propellant/propellant_identity.hpp"
 #include "propellant/propellant_json.hpp"
 
@@ -27,6 +28,10 @@ CommandAnswer burn_field_command_handler(const CommandCall& call) {
     auto bytes = burn_field_command(call.args.motor(), call.args.text_or_null("detail"));
     if (!bytes) return CommandAnswer::error(bytes.error());
     return CommandAnswer::bytes(std::move(*bytes));
+}
+
+CommandAnswer preview_meshes_command_handler(const CommandCall& call) {
+    return answer_from_compact(preview_meshes_command(call.args.motor(), call.args.text("mode")));
 }
 
 CommandAnswer propellant_edited_command(const CommandCall& call) {

@@ -8,6 +8,7 @@ namespace ketterly {
 CommandAnswer simulate_command_handler(const CommandCall& call);
 CommandAnswer cross_section_command_handler(const CommandCall& call);
 CommandAnswer burn_field_command_handler(const CommandCall& call);
+CommandAnswer preview_meshes_command_handler(const CommandCall& call);
 CommandAnswer propellant_edited_command(const CommandCall& call);
 
 // A body's compact JSON text as an answer, its members kept in their order.

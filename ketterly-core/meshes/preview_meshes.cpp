@@ -1,6 +1,7 @@
 #include "meshes/preview_meshes.hpp"
 
 #include <charconv>
+#include <optional>
 
 #include "ballistics/sim_result.hpp"
 #include "json/write.hpp"
@@ -31,10 +32,28 @@ void append_index_list(std::string& out, const std::vector<uint32_t>& indices) {
     out += ']';
 }
 
+// Every star point and fin corner becomes a ring angle, so an absurd count
+// would exhaust memory instead of drawing anything.
+constexpr uint32_t kMaxDrawnCorners = 10000;
+
+std::optional<std::string> too_many_corners(const Motor& motor) {
+    for (size_t i = 0; i < motor.grains.size(); ++i) {
+        for (const Section& s : motor.grains[i].sections) {
+            if ((s.kind == CoreShape::star || s.kind == CoreShape::finocyl) && s.count > kMaxDrawnCorners) {
+                return "Grain " + std::to_string(i + 1) + " has a core of " + std::to_string(s.count) +
+                       " star points or fins, more than the 3D view can draw (up to " +
+                       std::to_string(kMaxDrawnCorners) + "). Check the number of points or fins.";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<MeshPreview> preview_meshes_body(const Motor& motor, const std::string& mode) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
+    if (auto problem = too_many_corners(motor)) return fail(*problem);
     MeshPreview preview;
     const bool mandrels = mode == kMandrelMode;
     const bool numbered = motor.grains.size() >= 2;

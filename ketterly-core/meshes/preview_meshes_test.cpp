@@ -102,6 +102,17 @@ TEST(PreviewMeshes, AnInvalidDesignIsRefusedWithItsFirstProblem) {
     }
 }
 
+TEST(PreviewMeshes, AStarOfAbsurdlyManyPointsIsRefusedNotDrawn) {
+    Motor m = test_motors::bates_motor(2);
+    m.grains[1] = test_motors::star_grain();
+    m.grains[1].sections[0].count = 4000000000u;
+    const auto p = preview_meshes_body(m, "mandrel");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error(),
+              "Grain 2 has a core of 4000000000 star points or fins, more than the 3D view can draw (up to 10000). "
+              "Check the number of points or fins.");
+}
+
 TEST(PreviewMeshes, AnswerTextIsCompactWithShortestFloatsAndNullForNonFinite) {
     MeshPreview p;
     Mesh m;
