@@ -299,3 +299,27 @@ test('a live erosive prediction is drawn beside the baseline, dashed in the cros
   assert.match(side.textContent, /With erosion \(M-MP\): up to 1\.00 s, 60\.0 mm from the head end \(2\.0× the standard simulation's 0\.50 s there\)\./);
   assert.equal(side.querySelector('rect title').textContent, '20.0 mm: liner covered until burnout');
 });
+
+test('the Burn page parts read the method, its checklist and the reference motors as the other tools hold them', async () => {
+  const { loadPage } = await import('./page.mjs');
+  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn.js'], { storage: { 'ketterly-units': 'si' } });
+  get('S').motor = bates();
+  get('S').sim = simAnswer();
+  const lines = () => plain(get('StepWords.burn(burnStepFacts()).steps.map((s) => s.summary)'));
+  assert.deepEqual(lines(), [
+    'H210: burns 2.01 s, peak 3.00 MPa',
+    'The motor cut in half, burnt back to the moment chosen, and the liner\'s exposure',
+    'No method chosen',
+    'Your hardware is not entered: placeholders are in use',
+    'None loaded',
+  ]);
+  get(`globalThis.P = { methods: [{ code: 'M-MP', name: 'Mukunda-Paul', computes: true }, { code: 'M-KG', computes: false }], method: 'M-MP' };
+    globalThis.EI = { data: { readiness: { method: 'M-MP', missing_count: 2 } } };
+    globalThis.RM = { hardware: { placeholder: false }, design: 'REF-BATES-50', instance: { blockers: ['The case is too short.'] } };`);
+  assert.deepEqual(lines().slice(2, 4), ['Mukunda-Paul: 2 inputs needed', 'REF-BATES-50: 1 thing to fix before a test plan']);
+  get(`EI.data.readiness.method = 'M-LR'; RM.instance = null; P.method = 'M-KG';`);
+  assert.deepEqual(lines().slice(2, 4), ['M-KG cannot be computed', 'REF-BATES-50']);
+  get(`P.method = 'M-MP'; RM.instance = { blockers: [] };`);
+  assert.deepEqual(lines().slice(2, 4), ['Mukunda-Paul', 'REF-BATES-50: sized and checked for your hardware'], 'a checklist made for another method counts nothing');
+  close();
+});
