@@ -7,12 +7,10 @@
 const SURFACE_NETS_FIRST_FLOATS = 65536;
 const SURFACE_NETS_FIRST_INDICES = 131072;
 
-// The 12 edges of a cell as corner pairs; a corner's bits are x (1), y (2), z (4).
-const SURFACE_NETS_EDGES = [
-  [0, 1], [2, 3], [4, 5], [6, 7],
-  [0, 2], [1, 3], [4, 6], [5, 7],
-  [0, 4], [1, 5], [2, 6], [3, 7],
-];
+// The 12 edges of a cell as corner pairs (a, b): along x, then y, then z.
+// A corner's bits are x (1), y (2), z (4).
+const SURFACE_NETS_EDGE_A = [0, 2, 4, 6, 0, 1, 4, 5, 0, 1, 2, 3];
+const SURFACE_NETS_EDGE_B = [1, 3, 5, 7, 2, 3, 6, 7, 4, 5, 6, 7];
 
 // An array of the same kind at least `size` long, keeping the old contents.
 function snGrow(array, size) {
@@ -87,8 +85,8 @@ function surfaceNets(phi, dims, origin, step, scratch) {
         let mz = 0;
         let crossings = 0;
         for (let e = 0; e < 12; e++) {
-          const a = SURFACE_NETS_EDGES[e][0];
-          const b = SURFACE_NETS_EDGES[e][1];
+          const a = SURFACE_NETS_EDGE_A[e];
+          const b = SURFACE_NETS_EDGE_B[e];
           if (((mask >> a) & 1) === ((mask >> b) & 1)) continue;
           const va = value[a];
           const vb = value[b];

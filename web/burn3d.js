@@ -160,7 +160,7 @@ function b3Closing(field, R, L) {
     const y = -field.h / 2 + j * field.h;
     for (let i = 0; i < X; i++) {
       const x = -R - field.h / 2 + i * field.h;
-      column[i + X * j] = Math.min(R - Math.hypot(x, y), y);
+      column[i + X * j] = Math.min(R - Math.sqrt(x * x + y * y), y);
     }
   }
   const layer = new Float32Array(Z);
@@ -265,14 +265,27 @@ function b3Ramp(u, plain) {
 // The meshes of every grain at the web given per position. field: a decoded
 // burn field; grains: the design's grains; colorAt(z): a colour or null;
 // ghostOnly: only the burning surface, see-through.
+// A webAt marked `uniform` burns one web everywhere: grains that share a
+// field then share one surface, meshed once and moved along the axis.
 function b3Grains(field, grains, webAt, colorAt, ghostOnly, scratch, colors) {
   const meshes = [];
+  const meshed = new Map();
   field.grains.forEach((entry, gi) => {
     const grain = grains[gi];
     const info = field.fields[entry.field];
     if (!grain || !info) return;
-    const nodes = b3Phi(entry, info, field.values, webAt, scratch);
-    const mesh = surfaceNets(nodes.phi, nodes.dims, nodes.origin, nodes.step, scratch);
+    let mesh;
+    const earlier = webAt.uniform ? meshed.get(entry.field) : null;
+    if (earlier) {
+      const positions = earlier.mesh.positions.slice();
+      const dz = entry.z0 - earlier.z0;
+      for (let k = 2; k < positions.length; k += 3) positions[k] += dz;
+      mesh = { positions, indices: earlier.mesh.indices, count: earlier.mesh.count };
+    } else {
+      const nodes = b3Phi(entry, info, field.values, webAt, scratch);
+      mesh = surfaceNets(nodes.phi, nodes.dims, nodes.origin, nodes.step, scratch);
+      if (webAt.uniform) meshed.set(entry.field, { mesh: { positions: mesh.positions.slice(), indices: mesh.indices, count: mesh.count }, z0: entry.z0 });
+    }
     if (mesh.count === 0) return;
     meshes.push(b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors));
   });
@@ -306,7 +319,7 @@ function b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors) {
     if (Math.abs(y) < nearPlane) {
       kind[v] = B3_CUT;
       c = colors.cut;
-    } else if (Math.abs(Math.hypot(x, y) - R) < nearPlane) {
+    } else if (Math.abs(Math.sqrt(x * x + y * y) - R) < nearPlane) {
       kind[v] = B3_OUTER;
       c = colors.plain;
     } else if ((grain.inhibit_top && zl < nearEnd) || (grain.inhibit_bottom && entry.length - zl < nearEnd)) {
@@ -320,7 +333,8 @@ function b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors) {
     rgb[3 * v + 1] = c[1];
     rgb[3 * v + 2] = c[2];
   }
-  const kept = [];
+  const kept = new Uint32Array(indices.length);
+  let used = 0;
   for (let t = 0; t < indices.length; t += 3) {
     const a = indices[t];
     const b = indices[t + 2];
@@ -330,12 +344,14 @@ function b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors) {
     } else if (kind[a] === B3_OUTER && kind[b] === B3_OUTER && kind[c] === B3_OUTER) {
       continue;  // under the tube, never seen
     }
-    kept.push(a, b, c);
+    kept[used++] = a;
+    kept[used++] = b;
+    kept[used++] = c;
   }
   if (ghostOnly) {
-    return { positions, indices: Uint32Array.from(kept), color: B3_GHOST.color, opacity: B3_GHOST.opacity, twoSided: true, edges: false };
+    return { positions, indices: kept.slice(0, used), color: B3_GHOST.color, opacity: B3_GHOST.opacity, twoSided: true, edges: false };
   }
-  return { positions, indices: Uint32Array.from(kept), colors: rgb, edges: false };
+  return { positions, indices: kept.slice(0, used), colors: rgb, edges: false };
 }
 
 // When the liner at station i is uncovered: the earlier of its web and
@@ -653,6 +669,7 @@ function drawBurn3d() {
   const erosive = erosion && modelBox && modelBox.value === 'erosive';
   const erosiveWeb = (z) => b3Lerp(live.stations, state.web, z);
   const standardWeb = () => stdWeb;
+  standardWeb.uniform = true;
   const colors = b3Colors();
   const method = live ? b3MethodName(live) : '';
   if (erosion && B3.extra.pred !== live) B3.extra = { pred: live, value: b3LargestExtra(live, sim.steps) };

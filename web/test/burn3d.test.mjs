@@ -169,6 +169,22 @@ test('grain meshes: far half on x >= 0, cut face and burning surface coloured, o
   assert.ok(inhibited > 0);
 });
 
+test('with one web everywhere, grains sharing a field share one surface, moved along the axis', () => {
+  const info = roundField();
+  const field = fieldOf(info, [{ field: 0, length: 0.1, od: 0.05, z0: 0 }, { field: 0, length: 0.1, od: 0.05, z0: 0.1 }]);
+  const grains = [{}, {}];
+  const uniform = () => 0.004;
+  uniform.uniform = true;
+  const shared = b3Grains(field, grains, uniform, null, false, {}, colors);
+  const apart = b3Grains(field, grains, () => 0.004, null, false, {}, colors);
+  assert.equal(shared.length, 2);
+  for (let g = 0; g < 2; g++) {
+    assert.deepEqual(Array.from(shared[g].indices), Array.from(apart[g].indices));
+    assert.equal(shared[g].positions.length, apart[g].positions.length);
+    for (let k = 0; k < apart[g].positions.length; k++) assert.ok(Math.abs(shared[g].positions[k] - apart[g].positions[k]) < 1e-6);
+  }
+});
+
 test('a port on the field\'s +x side points up once drawn', () => {
   // A D-grain-like port: propellant where x < 0.005, port beyond.
   const n = 20;
