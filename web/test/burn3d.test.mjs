@@ -422,3 +422,50 @@ test('Fine while dragging draws the draft, then Fine once still, or Normal while
   p.get(`B3.movedAt = ${now - 500}`);
   assert.equal(choose('fine', now), null);
 });
+
+test('a live prediction with erosion: Show and Colour by move to it until the user picks, the ghost and the prediction\'s tube come in', async () => {
+  const p = await cardPage();
+  p.get(`globalThis.P = { methods: [{ code: 'M-MP', name: 'Mukunda-Paul' }] }`);
+  const liner = (hot) => ({ z: [0.025, 0.075], r_case: [0.026, 0.026], exposed_at: [hot, null], end_exposed_at: [null, null], burn_end: [2, 2] });
+  p.get(`globalThis.PRED = ${JSON.stringify({
+    method: 'M-MP',
+    summary: { peak_eps: 1.8 },
+    stations: [0.05, 0.1],
+    snapshots: [{ t: 0, web: [0.001, 0.002], eps: [1, 1.8], flux: [100, 300] }, { t: 2, web: [0.012, 0.015], eps: [1, 1.4], flux: [50, 150] }],
+    liner: liner(0),
+    liner_baseline: liner(null),
+  })}; globalThis.livePrediction = () => PRED;`);
+  p.get('drawBurn3d()');
+  const info = roundField();
+  for (const call of p.pending) call.resolve(fieldReply(info, [{ field: 0, length: 0.1, od: 0.05, z0: 0 }]));
+  await p.settle();
+  p.get('drawBurn3d()');
+  const doc = p.document;
+  const model = doc.getElementById('b3-model');
+  assert.equal(model.value, 'erosive');
+  assert.equal(model.querySelector('option[value="erosive"]').textContent, 'With erosive burning (Mukunda-Paul)');
+  assert.equal(doc.getElementById('b3-color').value, 'eps');
+  assert.equal(doc.getElementById('b3-ghost').disabled, false);
+  assert.equal(p.text('b3-time-label'), '0.00 s · erosive web 0.039 in to 0.079 in');
+  assert.match(p.text('b3-legend'), /×1\.00 \(no erosion\).*×1\.80 \(the peak anywhere in the burn\)/);
+  assert.match(p.text('b3-legend'), /Burn rate over the propellant's own law at 0\.00 s, from the erosive prediction \(Mukunda-Paul\)\./);
+  assert.match(p.text('b3-legend'), /Drawn from the erosive prediction \(Mukunda-Paul\)\./);
+  let { meshes } = p.viewer.shown.at(-1);
+  assert.equal(meshes.length, 2, 'the grain and the prediction\'s tube');
+  const hot = (tube) => Array.from(tube.colors).some((v, k) => k % 3 === 0 && Math.abs(v - 0xc4 / 255) < 1e-6);
+  assert.equal(hot(meshes[1]), true, 'the erosive liner is uncovered at 0 s');
+  // The ghost of the standard burn, then the user's own pick of the standard model.
+  doc.getElementById('b3-ghost').checked = true;
+  p.get('drawBurn3d()');
+  ({ meshes } = p.viewer.shown.at(-1));
+  assert.equal(meshes.length, 3);
+  assert.equal(meshes[1].opacity, 0.38);
+  assert.match(p.text('b3-legend'), /The see-through blue surface is the standard simulation at the same moment\./);
+  model.value = 'standard';
+  model.dispatchEvent(new p.window.Event('change'));
+  p.get('drawBurn3d()');
+  assert.equal(model.value, 'standard', 'the user\'s pick stays');
+  ({ meshes } = p.viewer.shown.at(-1));
+  assert.equal(hot(meshes.at(-1)), false, 'the standard model draws the baseline liner');
+  assert.match(p.text('b3-legend'), /The see-through blue surface is the erosive prediction at the same moment\./);
+});
