@@ -84,5 +84,61 @@ TEST_F(CoreCommandsTest, PropellantEditedDropsTheIdentity) {
     EXPECT_FALSE(a.json()->contains("revision"));
 }
 
+// The BATES design with `grains` copies of its first grain.
+Json bates_with_grains(Json motor, size_t grains) {
+    const Json grain = motor["grains"][0];
+    motor["grains"] = Json::array();
+    for (size_t i = 0; i < grains; ++i) motor["grains"].push_back(grain);
+    return motor;
+}
+
+TEST_F(CoreCommandsTest, PreviewMeshesAnswersMeshesThenNotes) {
+    auto a = call("preview_meshes", {{"motor", bates_with_grains(bates(), 1)}, {"mode", "grains"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const OrderedJson& v = *a.json();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v.begin().key(), "meshes");
+    EXPECT_EQ(v["notes"], OrderedJson::array());
+    ASSERT_EQ(v["meshes"].size(), 2u);
+    for (const auto& mesh : v["meshes"]) {
+        EXPECT_EQ(mesh.begin().key(), "positions");
+        EXPECT_EQ(mesh["positions"].size() % 3, 0u);
+        EXPECT_EQ(mesh["indices"].size() % 3, 0u);
+        for (const auto& i : mesh["indices"]) ASSERT_LT(i.get<uint64_t>(), mesh["positions"].size() / 3);
+    }
+
+    auto m = call("preview_meshes", {{"motor", bates_with_grains(bates(), 3)}, {"mode", "mandrel"}});
+    ASSERT_TRUE(m.ok()) << m.error_text();
+    ASSERT_EQ((*m.json())["notes"].size(), 3u);
+    EXPECT_EQ((*m.json())["notes"][2], "Grain 3: One piece: the mandrel slides out the head end.");
+}
+
+TEST_F(CoreCommandsTest, PreviewMeshesRefusalsNameTheArgument) {
+    struct Case {
+        Json payload;
+        std::string expected;
+        bool exact;
+    };
+    const std::vector<Case> cases = {
+        {{{"motor", bates()}},
+         "invalid args `mode` for command `preview_meshes`: command preview_meshes missing required key mode", true},
+        {{{"motor", bates()}, {"mode", 3}}, "invalid args `mode` for command `preview_meshes`: ", false},
+        {{{"motor", bates()}, {"mode", nullptr}}, "invalid args `mode` for command `preview_meshes`: ", false},
+        // The motor is read first, so it is the one reported.
+        {{{"motor", "BATES"}, {"mode", 3}}, "invalid args `motor` for command `preview_meshes`: ", false},
+        {{{"mode", "mandrel"}}, "invalid args `motor` for command `preview_meshes`: ", false},
+    };
+    for (const Case& c : cases) {
+        const auto a = call("preview_meshes", c.payload);
+        ASSERT_FALSE(a.ok()) << c.payload.dump();
+        if (c.exact) EXPECT_EQ(a.error_text(), c.expected);
+        else EXPECT_TRUE(a.error_text().starts_with(c.expected)) << a.error_text();
+    }
+    for (const char* mode : {"mandrel", ""}) {
+        const auto a = call("preview_meshes", {{"motor", bates_with_grains(bates(), 0)}, {"mode", mode}});
+        EXPECT_EQ(a.error_text(), "Add at least one grain.");
+    }
+}
+
 }  // namespace
 }  // namespace ketterly
