@@ -411,3 +411,24 @@ test('pressing Save again while a save runs does not start a second one', async 
   assert.equal(pending.filter((p) => p.name === 'save_design').length, 2, 'the next save runs once the first has ended');
   pending[1].resolve(null);
 });
+
+test('the New dialog offers each template with its shape icons and size, and a click loads a clean copy', async () => {
+  const star = { ...MOTOR, name: 'Star', grains: [{ od: 0.0762, length: 0.2, sections: [{ kind: 'star', count: 5 }, { kind: 'round', count: 0 }, { kind: 'star', count: 8 }] }] };
+  const bates = { ...MOTOR, name: 'BATES', grains: [MOTOR.grains[0], MOTOR.grains[0]] };
+  const { get, document } = filesPage();
+  get(`function shapeIcon(kind, count) { const s = document.createElement('i'); s.dataset.kind = kind + count; return s; }`);
+  get('TEMPLATES').push({ id: 'star', name: 'Star', blurb: 'Quick start.', motor: star }, { id: 'bates', name: 'BATES', blurb: '', motor: bates });
+  await get('newMotor()');
+  const buttons = document.querySelectorAll('#template-list button.preset.template');
+  assert.equal(buttons[0].title, 'Start a new motor from the Star template.');
+  assert.deepEqual([...buttons[0].querySelectorAll('.icons i')].map((i) => i.dataset.kind), ['star5', 'round6']);
+  assert.equal(buttons[0].querySelector('.facts').textContent, '3.00 in × 7.87 in · Blue Thunder');
+  assert.equal(buttons[1].querySelector('.facts').textContent, '2 grains, 2.00 in × 7.87 in · Blue Thunder');
+  buttons[0].click();
+  assert.ok(!dialogOpen(document, 'new-dialog'));
+  assert.equal(get('S.motor.name'), 'Star');
+  assert.equal(get('S.path'), null);
+  assert.equal(get('S.dirty'), false);
+  get('S.motor.grains[0].od = 1');
+  assert.equal(get('TEMPLATES[0].motor.grains[0].od'), 0.0762, 'the template itself is never edited');
+});
