@@ -99,8 +99,20 @@ function setDirty(value) {
 }
 
 // Another script's function is called only when that script is present.
+// The saved identity (id, revision, content hash) belongs to the file, not to
+// the edit history: an undo past a save keeps it, so the next save updates the
+// same design instead of giving the file a new id.
+const IDENTITY_KEYS = ['id', 'revision', 'content_sha256'];
+
 function restoreSnapshot(text) {
+  const current = S.motor;
   S.motor = JSON.parse(text).motor;
+  if (current && S.motor) {
+    for (const key of IDENTITY_KEYS) {
+      if (current[key] === undefined) delete S.motor[key];
+      else S.motor[key] = current[key];
+    }
+  }
   if (typeof eiFromMotor === 'function') eiFromMotor();
   if (typeof lkRefresh === 'function') lkRefresh();
   if (typeof renderAll === 'function') renderAll();

@@ -143,3 +143,19 @@ test('a failing set_dirty is ignored', async () => {
   assert.equal(loaded.get('S').dirty, true);
   assert.equal(loaded.document.title, '• Ketterly — Ketterly');
 });
+
+test('an undo past a save keeps the saved identity, so the next save updates the same design', () => {
+  const { get } = page();
+  const S = get('S');
+  get('beforeChange')('od', 0);
+  S.motor.grains[0].od = 0.2;
+  Object.assign(S.motor, { id: 'ktd_0123456789abcdef01234567', revision: 3, content_sha256: 'ab'.repeat(32) });
+  get('undo()');
+  assert.equal(S.motor.grains[0].od, 0.1);
+  assert.equal(S.motor.id, 'ktd_0123456789abcdef01234567');
+  assert.equal(S.motor.revision, 3);
+  assert.equal(S.motor.content_sha256, 'ab'.repeat(32));
+  get('redo()');
+  assert.equal(S.motor.grains[0].od, 0.2);
+  assert.equal(S.motor.revision, 3);
+});
