@@ -10,6 +10,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +65,28 @@ public:
     void quit(int exit_code) override;
     void restart() override;
 
+    // Once the event loop has ended no dialog can answer: every dialog still
+    // open, and every one asked for from now on, counts as cancelled, so that
+    // the commands waiting on them finish and the program can end.
+    void cancel_dialogs();
+
 private:
+    // One dialog's answer, given once: by the user, or by cancel_dialogs.
+    struct DialogWait {
+        std::promise<DialogAnswer> promise;
+        std::atomic<bool> settled{false};
+        void settle(DialogAnswer answer) {
+            if (!settled.exchange(true)) promise.set_value(std::move(answer));
+        }
+    };
+
     Result<DialogAnswer> ask(GtkFileChooserAction action, const std::string& title,
                              const std::vector<FileFilter>& filters, const std::optional<fs::path>& folder,
                              const std::string& file_name);
     Desktop& desktop_;
+    std::mutex dialogs_mutex_;
+    bool dialogs_closed_ = false;
+    std::vector<std::shared_ptr<DialogWait>> open_dialogs_;
 };
 
 struct Desktop {
@@ -121,8 +139,13 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
                                       const std::string& file_name) {
     if (g_main_context_is_owner(g_main_context_default()))
         return fail("A file dialog was asked for on the window's own thread, where it would wait for itself.");
-    auto answer = std::make_shared<std::promise<DialogAnswer>>();
-    auto answered = answer->get_future();
+    auto answer = std::make_shared<DialogWait>();
+    auto answered = answer->promise.get_future();
+    {
+        std::lock_guard lock(dialogs_mutex_);
+        if (dialogs_closed_) return DialogAnswer{};
+        open_dialogs_.push_back(answer);
+    }
     on_main([this, answer, action, title, filters, folder, file_name] {
         GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
             title.c_str(), desktop_.window ? GTK_WINDOW(desktop_.window) : nullptr, action, nullptr, nullptr);
@@ -148,9 +171,9 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
             gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
             if (!file_name.empty()) gtk_file_chooser_set_current_name(as_chooser, file_name.c_str());
         }
-        auto* pending = new std::shared_ptr<std::promise<DialogAnswer>>(answer);
+        auto* pending = new std::shared_ptr<DialogWait>(answer);
         g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                             auto* promise = static_cast<std::shared_ptr<std::promise<DialogAnswer>>*>(data);
+                             auto* promise = static_cast<std::shared_ptr<DialogWait>*>(data);
                              DialogAnswer chosen;
                              if (response == GTK_RESPONSE_ACCEPT) {
                                  if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -158,14 +181,23 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
                                      g_free(name);
                                  }
                              }
-                             (*promise)->set_value(std::move(chosen));
+                             (*promise)->settle(std::move(chosen));
                              delete promise;
                              g_object_unref(dialog);
                          }),
                          pending);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     });
-    return answered.get();
+    DialogAnswer chosen = answered.get();
+    std::lock_guard lock(dialogs_mutex_);
+    std::erase(open_dialogs_, answer);
+    return chosen;
+}
+
+void GtkPlatform::cancel_dialogs() {
+    std::lock_guard lock(dialogs_mutex_);
+    dialogs_closed_ = true;
+    for (const auto& wait : open_dialogs_) wait->settle(std::nullopt);
 }
 
 Result<DialogAnswer> GtkPlatform::ask_open_path(const OpenDialog& d) {
@@ -446,6 +478,9 @@ int run_desktop(int argc, char** argv) {
     g_signal_connect(desktop.application, "command-line", G_CALLBACK(on_command_line), &desktop);
     const int status = g_application_run(G_APPLICATION(desktop.application), argc, argv);
     g_object_unref(desktop.application);
+    // Commands still in flight finish before the router goes; none of them
+    // may be left waiting on a dialog that the ended loop will never show.
+    desktop.platform.cancel_dialogs();
     desktop.router.reset();
     if (desktop.restart) restart_program(desktop.arguments);
     return desktop.exit_code != 0 ? desktop.exit_code : status;
