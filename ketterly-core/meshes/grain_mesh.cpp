@@ -119,7 +119,7 @@ std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_e
     std::sort(features.begin(), features.end());
     std::vector<double> kept;
     for (double a : features) {
-        if (kept.empty() || !(std::fabs(a - kept.back()) < 1e-9)) kept.push_back(a);
+        if (kept.empty() || !(std::fabs(a - kept.back()) <= 1e-9)) kept.push_back(a);
     }
     if (kept.size() >= 2 && kTwoPi - kept.back() + kept.front() < 1e-9) kept.pop_back();
 

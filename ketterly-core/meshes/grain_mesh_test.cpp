@@ -72,9 +72,10 @@ TEST(GrainMesh, EveryCoreShapeIsClosedOutwardAndHoldsThePropellantVolume) {
         {"c slot taper", grain({section(CoreShape::c_slot, 0.1, {0, 0, 0.006, 0.005}, Dims{0, 0, 0.004, -0.005})})},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+      for (bool for_export : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (for_export ? ", export" : ", preview"));
         ASSERT_EQ(validate_grain(c.g), std::nullopt);
-        const TaggedMesh m = mesh_grain(c.g, 0.3, false);
+        const TaggedMesh m = mesh_grain(c.g, 0.3, for_export);
         ASSERT_GT(m.triangle_count(), 0u);
         EXPECT_EQ(m.tags.size(), m.triangle_count());
         EXPECT_EQ(closed_surface_fault(m), "");
@@ -87,6 +88,7 @@ TEST(GrainMesh, EveryCoreShapeIsClosedOutwardAndHoldsThePropellantVolume) {
         }
         EXPECT_FLOAT_EQ(zmin, 0.3f);
         EXPECT_FLOAT_EQ(zmax, static_cast<float>(0.3 + c.g.length));
+      }
     }
 }
 

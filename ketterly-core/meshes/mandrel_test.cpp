@@ -81,9 +81,10 @@ TEST(Mandrel, PlansForTheCoreShapes) {
         {"no sections", grain({}), "The core could not be meshed.", false, {}},
     };
     for (const PlanCase& c : cases) {
-        SCOPED_TRACE(c.name);
+      for (bool for_export : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (for_export ? ", export" : ", preview"));
         if (!c.g.sections.empty()) ASSERT_EQ(validate_grain(c.g), std::nullopt);
-        const MandrelPlan plan = mesh_mandrel(c.g, 0.0, false);
+        const MandrelPlan plan = mesh_mandrel(c.g, 0.0, for_export);
         EXPECT_EQ(plan.note, c.note);
         EXPECT_EQ(plan.extractable, c.extractable);
         ASSERT_EQ(plan.pieces.size(), c.pieces.size());
@@ -101,6 +102,7 @@ TEST(Mandrel, PlansForTheCoreShapes) {
             }
         }
         expect_closed_pieces(plan);
+      }
     }
 }
 

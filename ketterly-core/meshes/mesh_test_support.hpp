@@ -1,7 +1,7 @@
 #pragma once
 // Checks the mesh tests share: closedness, winding and enclosed volume.
 #include <cstdint>
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,21 +41,21 @@ inline Grain grain(std::vector<Section> sections, double od = 0.054, bool inhibi
 // Empty when every edge is used exactly once in each direction (a closed
 // surface, consistently wound), else a description of the first fault.
 inline std::string closed_surface_fault(const Mesh& m) {
-    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    std::vector<uint64_t> directed;  // (from << 32) | to
+    directed.reserve(m.indices.size());
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         for (int k = 0; k < 3; ++k) {
-            const uint32_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
+            const uint64_t a = m.indices[t + k], b = m.indices[t + (k + 1) % 3];
             if (a >= m.vertex_count() || b >= m.vertex_count()) return "index beyond the vertices";
-            ++directed[{a, b}];
+            directed.push_back(a << 32 | b);
         }
     }
-    for (const auto& [edge, count] : directed) {
-        const auto back = directed.find({edge.second, edge.first});
-        if (count != 1 || back == directed.end() || back->second != 1) {
-            return "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " used " +
-                   std::to_string(count) + " times, reverse " +
-                   std::to_string(back == directed.end() ? 0 : back->second);
-        }
+    std::sort(directed.begin(), directed.end());
+    for (size_t i = 0; i < directed.size(); ++i) {
+        const uint64_t e = directed[i], reverse = (e & 0xffffffffu) << 32 | e >> 32;
+        const std::string name = std::to_string(e >> 32) + "-" + std::to_string(e & 0xffffffffu);
+        if (i + 1 < directed.size() && directed[i + 1] == e) return "edge " + name + " used twice the same way";
+        if (!std::binary_search(directed.begin(), directed.end(), reverse)) return "edge " + name + " has no twin";
     }
     return "";
 }
