@@ -162,6 +162,28 @@ std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& 
     return rings;
 }
 
+double grain_mesh_vertex_bound(const Grain& grain, bool for_export) {
+    const MeshResolution res = mesh_resolution(for_export);
+    const auto& sections = grain.sections;
+    const bool prism = !sections.empty() && (sections.front().kind == CoreShape::d_grain ||
+                                             sections.front().kind == CoreShape::c_slot);
+    double angles = prism ? res.arc_segments + 5.0 * res.run_segments
+                          : (has_featured_shape(sections) ? res.featured_steps : res.plain_steps);
+    double rings = 2.0;  // outer rings, or room for the centres of caps
+    for (const Section& s : sections) {
+        double steps = 1.0;
+        if (is_tapered(s)) {
+            steps = prism || s.kind == CoreShape::round ? 8.0
+                                                        : std::clamp(std::ceil(s.length / res.taper_step), 8.0, 400.0);
+        }
+        rings += steps + 1.0;
+        // Both ends of a section add their corners.
+        if (s.kind == CoreShape::star) angles += 4.0 * s.count;
+        if (s.kind == CoreShape::finocyl) angles += 10.0 * std::max<uint32_t>(s.count, 1);
+    }
+    return angles * rings + 4.0;
+}
+
 TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) {
     const auto& sections = grain.sections;
     const uint8_t head_tag = grain.inhibit_top ? kNonBurningTag : kBurningTag;

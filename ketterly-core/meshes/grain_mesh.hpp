@@ -39,6 +39,11 @@ std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_e
 std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& angles, double z_start,
                                  double z_end, bool for_export);
 
+// An upper bound on the vertices of the grain's mesh (and of its mandrel's),
+// worked out without meshing: callers refuse designs too detailed to draw
+// before they exhaust memory (a star of a billion points is a valid shape).
+double grain_mesh_vertex_bound(const Grain& grain, bool for_export);
+
 // The grain's closed surface, its head-end face at z = axial_offset. The grain
 // must have passed validate_grain.
 TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export);

@@ -79,6 +79,7 @@ TEST(GrainMesh, EveryCoreShapeIsClosedOutwardAndHoldsThePropellantVolume) {
         ASSERT_GT(m.triangle_count(), 0u);
         EXPECT_EQ(m.tags.size(), m.triangle_count());
         EXPECT_EQ(closed_surface_fault(m), "");
+        EXPECT_LE(m.vertex_count(), grain_mesh_vertex_bound(c.g, for_export));
         const double expected = grain_propellant_volume(c.g);
         EXPECT_NEAR(signed_volume(m), expected, 0.01 * expected);
         float zmin = 1e9f, zmax = -1e9f;

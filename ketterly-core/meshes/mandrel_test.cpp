@@ -102,6 +102,9 @@ TEST(Mandrel, PlansForTheCoreShapes) {
             }
         }
         expect_closed_pieces(plan);
+        size_t vertices = 0;
+        for (const MandrelPiece& p : plan.pieces) vertices += p.mesh.vertex_count();
+        EXPECT_LE(vertices, grain_mesh_vertex_bound(c.g, for_export));
       }
     }
 }

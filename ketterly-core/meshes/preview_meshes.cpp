@@ -1,6 +1,7 @@
 #include "meshes/preview_meshes.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "ballistics/sim_result.hpp"
@@ -32,18 +33,23 @@ void append_index_list(std::string& out, const std::vector<uint32_t>& indices) {
     out += ']';
 }
 
-// Every star point and fin corner becomes a ring angle, so an absurd count
-// would exhaust memory instead of drawing anything.
-constexpr uint32_t kMaxDrawnCorners = 10000;
+// Far beyond any real grain (a long tapered star needs some 20 000), yet
+// small enough that the answer stays a few tens of megabytes.
+constexpr double kMaxPreviewVertices = 250000;
 
-std::optional<std::string> too_many_corners(const Motor& motor) {
+std::string whole_number_text(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", value);
+    return buf;
+}
+
+std::optional<std::string> too_detailed(const Motor& motor) {
     for (size_t i = 0; i < motor.grains.size(); ++i) {
-        for (const Section& s : motor.grains[i].sections) {
-            if ((s.kind == CoreShape::star || s.kind == CoreShape::finocyl) && s.count > kMaxDrawnCorners) {
-                return "Grain " + std::to_string(i + 1) + " has a core of " + std::to_string(s.count) +
-                       " star points or fins, more than the 3D view can draw (up to " +
-                       std::to_string(kMaxDrawnCorners) + "). Check the number of points or fins.";
-            }
+        const double bound = grain_mesh_vertex_bound(motor.grains[i], false);
+        if (bound > kMaxPreviewVertices) {
+            return "Grain " + std::to_string(i + 1) + " is too detailed to draw in the 3D view: it could need up to " +
+                   whole_number_text(bound) + " mesh points, and the view draws at most 250000. Check its number " +
+                   "of sections and of star points or fins.";
         }
     }
     return std::nullopt;
@@ -53,7 +59,7 @@ std::optional<std::string> too_many_corners(const Motor& motor) {
 
 Result<MeshPreview> preview_meshes_body(const Motor& motor, const std::string& mode) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
-    if (auto problem = too_many_corners(motor)) return fail(*problem);
+    if (auto problem = too_detailed(motor)) return fail(*problem);
     MeshPreview preview;
     const bool mandrels = mode == kMandrelMode;
     const bool numbered = motor.grains.size() >= 2;
