@@ -43,8 +43,15 @@ std::string reason_phrase(long status) {
     }
 }
 
+// The most a manifest or an installer may hold: a host that sends more is
+// misconfigured or hostile, and must not fill the memory.
+constexpr std::size_t kManifestLimit = std::size_t{1} << 20;     // 1 MiB
+constexpr std::size_t kInstallerLimit = std::size_t{512} << 20;  // 512 MiB
+
 struct Transfer {
     std::string body;
+    std::size_t limit = 0;
+    bool too_large = false;
     std::string status_line;
     std::optional<std::uint64_t> total;
     const ChunkReport* on_chunk = nullptr;
@@ -73,6 +80,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length >= 0) t->total = static_cast<std::uint64_t>(length);
     }
+    if (t->body.size() + size * count > t->limit) {
+        t->too_large = true;
+        return 0;  // ends the transfer; reported by the caller
+    }
     t->body.append(data, size * count);
     if (t->on_chunk && *t->on_chunk) (*t->on_chunk)(size * count, t->total);
     return size * count;
@@ -91,12 +102,14 @@ std::string status_text(const Transfer& t) {
     return std::to_string(t.status) + (phrase.empty() ? "" : " " + phrase);
 }
 
-Result<std::string> fetch(const std::string& url, const ChunkReport* on_chunk, std::string_view what) {
+Result<std::string> fetch(const std::string& url, const ChunkReport* on_chunk, std::string_view what,
+                          std::size_t limit) {
     global_curl_init();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return fail("The network library could not start.");
     Transfer t;
     t.on_chunk = on_chunk;
+    t.limit = limit;
     t.handle = curl.get();
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
@@ -120,6 +133,10 @@ Result<std::string> fetch(const std::string& url, const ChunkReport* on_chunk, s
     if (!t.status_checked) curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &t.status);
     if (t.status != 0 && (t.status < 200 || t.status > 299))
         return fail(std::string(what) + " request failed with status: " + status_text(t));
+    if (t.too_large)
+        return fail(std::string(what) + " stopped: the update host sent more than " +
+                    std::to_string(limit >> 20) + " MiB, more than any release needs. The update host may be "
+                    "misconfigured; try again later.");
     if (code != CURLE_OK)
         return fail(std::string(what) + " failed: " + (error[0] ? std::string(error) : curl_easy_strerror(code)));
     return std::move(t.body);
@@ -134,7 +151,7 @@ std::string text_member(const Json& object, const char* key) {
 
 Result<std::optional<Release>> check_for_update(const UpdateConfig& config) {
     if (config.endpoint.empty()) return fail("this copy has no update address configured.");
-    auto body = fetch(config.endpoint, nullptr, "Manifest");
+    auto body = fetch(config.endpoint, nullptr, "Manifest", kManifestLimit);
     if (!body) return std::move(body).take_error();
     auto manifest = parse_json(*body);
     if (!manifest || !manifest->is_object()) return fail("the update manifest is not a JSON object.");
@@ -165,7 +182,7 @@ std::optional<int> download_percent(std::uint64_t received, std::optional<std::u
 }
 
 Result<std::string> download(const std::string& url, const ChunkReport& on_chunk) {
-    return fetch(url, &on_chunk, "Download");
+    return fetch(url, &on_chunk, "Download", kInstallerLimit);
 }
 
 Status verify_release(const UpdateConfig& config, const Release& release, std::string_view tarball) {

@@ -174,6 +174,17 @@ TEST(Update, CheckAnswersNewerReleasesOnly) {
     EXPECT_EQ(offline.error().rfind("Could not check for updates: ", 0), 0u);
 }
 
+TEST(Update, AnOversizedManifestIsRefusedBeforeItFillsTheMemory) {
+    UpdateHost host;
+    SigningKey key(1);
+    host.manifest = std::string(std::size_t{2} << 20, ' ') + "{}";
+    auto result = check_update(host.config(key));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().rfind("Could not check for updates: Manifest stopped: the update host sent more than 1 MiB", 0),
+              0u)
+        << result.error();
+}
+
 TEST(Update, MissingDownloadIsReportedWithItsStatus) {
     UpdateHost host;
     SigningKey key(1);
