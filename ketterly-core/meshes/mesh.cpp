@@ -3,7 +3,6 @@
 namespace ketterly {
 
 void stitch_rings(Mesh& mesh, uint32_t ring_a, uint32_t ring_b, uint32_t n, bool flip) {
-    mesh.indices.reserve(mesh.indices.size() + 6 * size_t{n});
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t j = i + 1 == n ? 0 : i + 1;
         const uint32_t a0 = ring_a + i, a1 = ring_a + j, b0 = ring_b + i, b1 = ring_b + j;

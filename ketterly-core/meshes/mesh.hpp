@@ -6,6 +6,7 @@
 // x and y span the cross-section. Positions are metres as 32-bit floats, three
 // per vertex; indices three per triangle, wound counter-clockwise seen from
 // outside the solid.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
