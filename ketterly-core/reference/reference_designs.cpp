@@ -1,6 +1,7 @@
 #include "reference/reference_designs.hpp"
 
 #include "json/write.hpp"
+#include "reference/hardware.hpp"
 
 namespace ketterly {
 
@@ -92,19 +93,7 @@ Result<const ReferenceDesign*> reference_design_by_id(std::string_view id) {
                 ". They are REF-BATES-50, REF-EB-50-HI and REF-EB-50-MID.");
 }
 
-OrderedJson placeholder_hardware_json() {
-    OrderedJson p = OrderedJson::object();
-    p["grain_od_m"] = 0.05;
-    p["max_grain_len_m"] = 0.6;
-    p["case_rating_pa"] = 1e7;
-    p["safety_factor"] = 1.5;
-    p["segment_gap_m"] = 0.003;
-    p["drill_increment_m"] = 0.0001;
-    p["mandrels_m"] = OrderedJson::array();
-    p["transducer_ranges_pa"] = OrderedJson::array();
-    p["placeholder"] = true;
-    return p;
-}
+OrderedJson placeholder_hardware_json() { return write_hardware_json(placeholder_hardware()); }
 
 OrderedJson reference_design_json(const ReferenceDesign& d) {
     OrderedJson entry = OrderedJson::object();

@@ -1,0 +1,123 @@
+#include "router/reference_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+
+#include "files/read_file.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's data folder in a folder of the test's own.
+struct HardwareTest : ::testing::Test {
+    fs::path data;
+    std::optional<std::string> saved_variable;
+    AppState state;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("ketterly-hardware-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data);
+        if (const char* v = std::getenv("XDG_DATA_HOME")) saved_variable = v;
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        AppHandle app;
+        app.state = &state;
+        router = std::make_unique<Router>(app, RouterOptions{1, 1});
+    }
+    void TearDown() override {
+        router.reset();
+        if (saved_variable) setenv("XDG_DATA_HOME", saved_variable->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        fs::remove_all(data);
+    }
+    CommandAnswer call(std::string name, Json payload = Json::object()) {
+        std::promise<CommandAnswer> answered;
+        router->invoke({std::move(name), std::move(payload)}, [&](CommandAnswer a) { answered.set_value(std::move(a)); });
+        return answered.get_future().get();
+    }
+    fs::path file() const { return *hardware_profile_path(); }
+    bool answers_placeholder() {
+        auto a = call("reference_hardware");
+        EXPECT_TRUE(a.ok());
+        return a.ok() && (*a.json())["placeholder"] == true && (*a.json())["grain_od_m"] == 0.05;
+    }
+};
+
+Json profile(double safety_factor, double case_rating_pa = 8e6) {
+    return Json{{"grain_od_m", 0.038},   {"max_grain_len_m", 0.3},          {"case_rating_pa", case_rating_pa},
+                {"safety_factor", safety_factor}, {"segment_gap_m", 0.002}, {"drill_increment_m", 0.0005}};
+}
+
+TEST_F(HardwareTest, ASavedUsableProfileIsAnsweredBack) {
+    EXPECT_EQ(file().parent_path().parent_path(), data);
+    EXPECT_TRUE(answers_placeholder());  // nothing saved yet
+    auto saved = call("reference_hardware_save", {{"hardware", profile(2)}});
+    ASSERT_TRUE(saved.ok()) << saved.error_text();
+    EXPECT_TRUE(saved.json()->is_null());
+    auto a = call("reference_hardware");
+    EXPECT_EQ(to_compact(*a.json()),
+              R"({"grain_od_m":0.038,"max_grain_len_m":0.3,"case_rating_pa":8000000.0,"safety_factor":2.0,)"
+              R"("segment_gap_m":0.002,"drill_increment_m":0.0005,"mandrels_m":[],"transducer_ranges_pa":[],)"
+              R"("placeholder":false})");
+}
+
+TEST_F(HardwareTest, UnusableProfilesAreSavedButThePlaceholderAnswers) {
+    for (const Json& p : {profile(0.8), profile(2, 0)}) {
+        ASSERT_TRUE(call("reference_hardware_save", {{"hardware", p}}).ok());
+        EXPECT_TRUE(answers_placeholder()) << p;
+        auto stored = read_whole_file(file());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(read_hardware(parse_json(*stored).value()["hardware"])->safety_factor, p["safety_factor"].get<double>());
+    }
+}
+
+TEST_F(HardwareTest, SavingThePlaceholderRemovesTheDocument) {
+    ASSERT_TRUE(call("reference_hardware_save", {{"hardware", profile(2)}}).ok());
+    ASSERT_TRUE(fs::exists(file()));
+    const Json placeholder = to_value(write_hardware_json(placeholder_hardware()));
+    for (int i = 0; i < 2; ++i) {  // again, with nothing left to remove
+        auto a = call("reference_hardware_save", {{"hardware", placeholder}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_FALSE(fs::exists(file()));
+    }
+}
+
+TEST_F(HardwareTest, BadProfilesAreRefusedAndWriteNothing) {
+    Json without_od = profile(2);
+    without_od.erase("grain_od_m");
+    struct Case {
+        Json payload;
+        std::string error;
+    };
+    const Case cases[] = {
+        {Json::object(), "command reference_hardware_save missing required key hardware"},
+        {Json{{"hardware", nullptr}}, "invalid type: null, expected struct Hardware"},
+        {Json{{"hardware", without_od}}, "missing field `grain_od_m`"},
+    };
+    for (const auto& c : cases) {
+        auto a = call("reference_hardware_save", c.payload);
+        EXPECT_EQ(a.error_text(), "invalid args `hardware` for command `reference_hardware_save`: " + c.error);
+    }
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(HardwareTest, AForeignOrNewerDocumentIsIgnored) {
+    fs::create_directories(file().parent_path());
+    for (const char* text : {R"({"format": "brennock.ketterly.reference-hardware", "version": 2, "hardware": {}})",
+                             R"({"format": "brennock.other", "version": 1})", "not json"}) {
+        std::ofstream(file()) << text;
+        EXPECT_TRUE(answers_placeholder()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace ketterly

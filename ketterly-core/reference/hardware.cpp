@@ -1,0 +1,104 @@
+#include "reference/hardware.hpp"
+
+#include <cmath>
+
+#include "json/parse.hpp"
+#include "json/record_reader.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+
+namespace {
+
+constexpr std::string_view kDocumentFormat = "brennock.ketterly.reference-hardware";
+
+const RecordShape<Hardware>& hardware_shape() {
+    static const RecordShape<Hardware> shape{
+        "Hardware",
+        {
+            required("grain_od_m", &Hardware::grain_od_m, read_f64),
+            required("max_grain_len_m", &Hardware::max_grain_len_m, read_f64),
+            required("case_rating_pa", &Hardware::case_rating_pa, read_f64),
+            required("safety_factor", &Hardware::safety_factor, read_f64),
+            required("segment_gap_m", &Hardware::segment_gap_m, read_f64),
+            required("drill_increment_m", &Hardware::drill_increment_m, read_f64),
+            defaulted("mandrels_m", &Hardware::mandrels_m, list_of(read_f64)),
+            defaulted("transducer_ranges_pa", &Hardware::transducer_ranges_pa, list_of(read_f64)),
+            defaulted("placeholder", &Hardware::placeholder, read_bool),
+        },
+    };
+    return shape;
+}
+
+}  // namespace
+
+Hardware placeholder_hardware() {
+    Hardware h;
+    h.grain_od_m = 0.05;
+    h.max_grain_len_m = 0.6;
+    h.case_rating_pa = 1e7;
+    h.safety_factor = 1.5;
+    h.segment_gap_m = 0.003;
+    h.drill_increment_m = 0.0001;
+    h.placeholder = true;
+    return h;
+}
+
+Result<Hardware> read_hardware(const Json& value) { return read_record(hardware_shape(), value); }
+
+OrderedJson write_hardware_json(const Hardware& h) {
+    OrderedJson out = OrderedJson::object();
+    out["grain_od_m"] = h.grain_od_m;
+    out["max_grain_len_m"] = h.max_grain_len_m;
+    out["case_rating_pa"] = h.case_rating_pa;
+    out["safety_factor"] = h.safety_factor;
+    out["segment_gap_m"] = h.segment_gap_m;
+    out["drill_increment_m"] = h.drill_increment_m;
+    out["mandrels_m"] = h.mandrels_m;
+    out["transducer_ranges_pa"] = h.transducer_ranges_pa;
+    out["placeholder"] = h.placeholder;
+    return out;
+}
+
+std::vector<std::string> hardware_blockers(const Hardware& h) {
+    std::vector<std::string> blockers;
+    // Written so that a NaN, which compares false, counts as failing.
+    const auto above_zero = [](double v) { return v > 0.0; };
+    if (h.placeholder)
+        blockers.emplace_back(
+            "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, "
+            "safety factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel.");
+    if (!above_zero(h.grain_od_m) || !above_zero(h.max_grain_len_m))
+        blockers.emplace_back("The hardware profile needs a grain outside diameter and a maximum length above zero.");
+    if (!above_zero(h.case_rating_pa))
+        blockers.emplace_back("The hardware profile needs a case pressure rating, or the hardware check cannot run.");
+    if (!(h.safety_factor >= 1.0)) blockers.emplace_back("The safety factor must be at least 1.");
+    return blockers;
+}
+
+std::string hardware_document_text(const Hardware& hardware) {
+    // The in-memory form keys its objects in byte order: alphabetical here.
+    Json document = Json::object();
+    document["format"] = std::string(kDocumentFormat);
+    document["hardware"] = to_value(write_hardware_json(hardware));
+    document["version"] = 1u;
+    return to_pretty(document) + "\n";
+}
+
+Hardware usable_hardware_from_document(std::string_view bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed || !parsed->is_object()) return placeholder_hardware();
+    const Json& doc = *parsed;
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kDocumentFormat)
+        return placeholder_hardware();
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_unsigned() || version->get<std::uint64_t>() != 1)
+        return placeholder_hardware();
+    const auto member = doc.find("hardware");
+    auto hardware = read_hardware(member == doc.end() ? Json() : *member);
+    if (!hardware || hardware->placeholder || !hardware_blockers(*hardware).empty()) return placeholder_hardware();
+    return std::move(*hardware);
+}
+
+}  // namespace ketterly

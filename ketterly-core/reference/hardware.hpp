@@ -1,0 +1,50 @@
+#pragma once
+// The hardware profile: the test hardware the user owns, for which the
+// reference test motors are sized. One profile per user, kept as the document
+// reference-hardware.json; until the user enters one, the placeholder stands in.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+struct Hardware {
+    double grain_od_m = 0.0;
+    double max_grain_len_m = 0.0;
+    double case_rating_pa = 0.0;
+    double safety_factor = 0.0;
+    double segment_gap_m = 0.0;
+    double drill_increment_m = 0.0;
+    std::vector<double> mandrels_m;
+    std::vector<double> transducer_ranges_pa;
+    bool placeholder = false;
+};
+
+// 50 mm grains, 0.6 m, 10 MPa, safety factor 1.5, 3 mm gaps, 0.1 mm drills.
+Hardware placeholder_hardware();
+
+// The six numbers are required, the two lists and `placeholder` optional;
+// also read from the array form. Refusals are the shared reader's texts.
+Result<Hardware> read_hardware(const Json& value);
+
+// The nine members in declaration order; a number that is not finite as null.
+OrderedJson write_hardware_json(const Hardware& hardware);
+
+// Why the profile may not be used for a test plan, in a fixed order; empty
+// when it may. A NaN fails every test it takes part in.
+std::vector<std::string> hardware_blockers(const Hardware& hardware);
+
+// The document reference-hardware.json ("brennock.ketterly.reference-hardware",
+// version 1): members in alphabetical order at both levels, indented, with a
+// line feed at the end.
+std::string hardware_document_text(const Hardware& hardware);
+
+// The profile a stored document gives: its own when the document is of this
+// format and version 1 exactly, its profile reads, is not the placeholder and
+// has no blockers; the placeholder otherwise, without a message.
+Hardware usable_hardware_from_document(std::string_view bytes);
+
+}  // namespace ketterly
