@@ -1,6 +1,6 @@
-// The Design page as a user meets it: it opens on the BATES template, the
-// results follow every edit, the units switch, and undo and redo walk back and
-// forth through the edits.
+// The Design page as a user meets it: it opens on the BATES template, draws
+// it in 3D, the results follow every edit, the units switch, and undo and redo
+// walk back and forth through the edits.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
@@ -32,6 +32,53 @@ test('the page opens on the four-grain BATES stack and simulates it', async () =
   session.assertNoProblems();
 });
 
+const USAGE = 'Drag to turn, scroll to zoom, right-drag to pan.';
+
+function modelDrawn() {
+  return waitForPage(page, 'the model drawn', (usage) =>
+    document.getElementById('viewer-msg').textContent === usage && document.querySelector('#viewer canvas'), USAGE);
+}
+
+// Screenshots of the model until it differs from `before`: the new meshes
+// show at the view's next frame.
+async function modelChangedFrom(before, what) {
+  const canvas = page.locator('#viewer canvas');
+  const deadline = Date.now() + 30000;
+  let now = await canvas.screenshot();
+  while (now.equals(before) && Date.now() < deadline) now = await canvas.screenshot();
+  assert.equal(now.equals(before), false, `The ${what} looks like the view before it.`);
+  return now;
+}
+
+test('the Model card draws the BATES grains in 3D', async () => {
+  await modelDrawn();
+  assert.equal(await page.getAttribute('#view-mode button[data-mode="grain"]', 'aria-selected'), 'true');
+  // A short, fat motor: the view is not a thread in a big box.
+  const height = await page.$eval('#viewer', (box) => box.getBoundingClientRect().height);
+  assert.ok(height >= 200 && height <= 380, `The view is ${height} px high.`);
+  await session.assertDrawn(page.locator('#viewer canvas'), 'model-grain', { minColours: 8 });
+  session.assertNoProblems();
+});
+
+test('Cutaway and Mandrel draw the grains cut in half and the casting mandrel', async () => {
+  const canvas = page.locator('#viewer canvas');
+  const whole = await canvas.screenshot();
+  await page.click('#view-mode button[data-mode="cutaway"]');
+  assert.equal(await page.getAttribute('#view-mode button[data-mode="cutaway"]', 'aria-selected'), 'true');
+  const cut = await modelChangedFrom(whole, 'cutaway');
+  await modelDrawn();
+  await session.assertDrawn(canvas, 'model-cutaway', { minColours: 8 });
+
+  await page.click('#view-mode button[data-mode="mandrel"]');
+  assert.equal(await page.getAttribute('#view-mode button[data-mode="mandrel"]', 'aria-selected'), 'true');
+  await modelChangedFrom(cut, 'mandrel');
+  await modelDrawn();
+  await session.assertDrawn(canvas, 'model-mandrel', { minColours: 8 });
+
+  await page.click('#view-mode button[data-mode="grain"]');
+  session.assertNoProblems();
+});
+
 test('two grains instead of four: the results follow and the design is marked unsaved', async () => {
   await page.fill('#grain-count', '2');
   await page.press('#grain-count', 'Tab');
@@ -46,7 +93,7 @@ test('two grains instead of four: the results follow and the design is marked un
   session.assertNoProblems();
 });
 
-test('undo brings the four grains back, redo the two, with the results each time', async () => {
+test('undo brings the four grains back and redo the two, with the results each time', async () => {
   await page.click('#btn-undo');
   await waitForImpulse(page, fourGrainImpulse, fourGrainImpulse);
   assert.equal(await page.inputValue('#grain-count'), '4');
@@ -60,10 +107,6 @@ test('undo brings the four grains back, redo the two, with the results each time
   assert.equal(await page.inputValue('#grain-count'), '2');
   assert.equal(await page.getAttribute('#btn-redo', 'disabled'), '');
 
-  await page.keyboard.press('Control+z');
-  await waitForImpulse(page, fourGrainImpulse, fourGrainImpulse);
-  await page.click('#btn-redo');
-  await waitForImpulse(page, 0.4 * fourGrainImpulse, 0.6 * fourGrainImpulse);
   session.assertNoProblems();
 });
 

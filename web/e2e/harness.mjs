@@ -124,10 +124,45 @@ export async function launchBrowser() {
       '--use-angle=swiftshader',
       '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist',
+      '--disable-gpu-compositing',
       '--disable-dev-shm-usage',
       '--font-render-hinting=none',
     ],
   });
+}
+
+// The 3D views draw every animation frame. Drawn in software, without a
+// graphics card, that takes more than two cores at full frame rate, so the
+// page gets a frame only every FRAME_MS here. Every callback of one frame
+// still runs in that frame (they share its time stamp).
+const FRAME_MS = 500;
+
+function slowerFrames(frameMs) {
+  const request = window.requestAnimationFrame.bind(window);
+  const cancel = window.cancelAnimationFrame.bind(window);
+  const waiting = new Map();  // our id: the browser's id of the frame it waits for now
+  let ids = 0;
+  let frameTime = -1;
+  let lastRun = -Infinity;
+  window.requestAnimationFrame = (callback) => {
+    const id = ++ids;
+    const wait = (now) => {
+      if (now !== frameTime && now - lastRun < frameMs) {
+        waiting.set(id, request(wait));
+        return;
+      }
+      waiting.delete(id);
+      frameTime = now;
+      lastRun = now;
+      callback(now);
+    };
+    waiting.set(id, request(wait));
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => {
+    if (waiting.has(id)) cancel(waiting.get(id));
+    waiting.delete(id);
+  };
 }
 
 // A failed command answers with an error status; the browser logs that as a
@@ -153,19 +188,17 @@ export async function startSession() {
   const contexts = [];
   let shotCount = 0;
 
-  async function openPage({ storage = {}, viewport = { width: 1400, height: 900 }, colorScheme = 'light' } = {}) {
+  async function openPage({ viewport = { width: 1400, height: 900 }, colorScheme = 'light' } = {}) {
     // One page at a time: serve mode answers from a small pool of threads,
     // which an earlier page's open connections would hold.
     for (const earlier of contexts.splice(0)) await earlier.close().catch(() => {});
     const context = await browser.newContext({ viewport, colorScheme, locale: 'en-US' });
     contexts.push(context);
-    if (Object.keys(storage).length) {
-      await context.addInitScript((entries) => {
-        if (sessionStorage.getItem('ketterly-e2e-seeded')) return;
-        sessionStorage.setItem('ketterly-e2e-seeded', '1');
-        for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-      }, storage);
-    }
+    await context.addInitScript(slowerFrames, FRAME_MS);
+    // Serve mode compresses answers with brotli at its slowest setting when the
+    // browser offers it: over a second of the program's time for each large
+    // answer (a simulation, three.js). The page is the same with gzip.
+    await context.setExtraHTTPHeaders({ 'Accept-Encoding': 'gzip, deflate' });
     const page = await context.newPage();
     page.on('pageerror', (error) => problems.push(`Uncaught page error: ${error.stack || error.message}`));
     page.on('console', (message) => {
@@ -186,12 +219,16 @@ export async function startSession() {
     },
     // A screenshot of the page or of one element, kept in the temporary folder,
     // asserted to show a drawing: more than `minColours` colours that each
-    // cover a few pixels.
-    async assertDrawn(target, name, { minColours = 4, minPixels = 4 } = {}) {
+    // cover a few pixels. A 3D view shows its picture at its next frame, so
+    // the picture is taken again until it shows one, for up to `waitMs`.
+    async assertDrawn(target, name, { minColours = 4, minPixels = 4, waitMs = 10000 } = {}) {
       shotCount += 1;
       const file = path.join(program.shots, `${String(shotCount).padStart(2, '0')}-${name}.png`);
-      const bytes = await target.screenshot({ path: file });
-      const colours = distinctColours(decodePng(bytes), minPixels);
+      const deadline = Date.now() + waitMs;
+      let colours = 0;
+      do {
+        colours = distinctColours(decodePng(await target.screenshot({ path: file })), minPixels);
+      } while (colours <= minColours && Date.now() < deadline);
       assert.ok(colours > minColours, `The picture ${file} looks blank: ${colours} colours.`);
       return colours;
     },

@@ -24,7 +24,7 @@ test('the screenshot check tells a blank picture from a drawn one', async () => 
     cover.style.cssText = 'position:fixed;inset:0;background:#808080;z-index:99999';
     document.body.appendChild(cover);
   });
-  await assert.rejects(session.assertDrawn(page.locator('#e2e-cover'), 'blank'), /looks blank/);
+  await assert.rejects(session.assertDrawn(page.locator('#e2e-cover'), 'blank', { waitMs: 0 }), /looks blank/);
   await page.evaluate(() => document.getElementById('e2e-cover').remove());
 });
 
@@ -39,22 +39,17 @@ test('the sidebar switches between the six views, one shown at a time', async ()
   session.assertNoProblems();
 });
 
-test('the unit system starts imperial, and a choice of SI outlives a reload', async () => {
-  const { session } = file;
-  const page = await session.openPage();
-  await pageReady(page);
+test('the unit system starts imperial, a choice of SI outlives a reload, and a stored value other than "si" reads as imperial', async () => {
+  const { page, session } = file;
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
   await page.selectOption('#unit-system', 'si');
   await waitForPage(page, 'the unit system stored', () => localStorage.getItem('ketterly-units') === 'si');
   await page.reload();
   await pageReady(page);
   assert.equal(await page.inputValue('#unit-system'), 'si');
-  session.assertNoProblems();
-});
 
-test('a stored unit system other than "si" reads as imperial', async () => {
-  const { session } = file;
-  const page = await session.openPage({ storage: { 'ketterly-units': 'metric' } });
+  await page.evaluate(() => localStorage.setItem('ketterly-units', 'metric'));
+  await page.reload();
   await pageReady(page);
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
   session.assertNoProblems();
