@@ -68,11 +68,16 @@ test('another grain and a typed position cut the motor where asked', async () =>
   file.session.assertNoProblems();
 });
 
-test('the 3D burnback draws the burnt motor with WebGL', async () => {
+test('the 3D burnback draws the motor at the chosen moment with WebGL', async () => {
   const { page, session } = file;
+  // At the end of the burn nothing is left to draw; go back to ignition.
+  await page.focus('#burn-time');
+  await page.keyboard.press('Home');
+  const first = await page.evaluate(() => S.sim.snapshots[0].t.toFixed(2));
+  await waitForPage(page, 'the 3D burnback at ignition', (t) =>
+    document.getElementById('b3-time-label').textContent.startsWith(t + ' s · web '), first);
   await waitForPage(page, 'the 3D burnback drawn', () =>
     document.getElementById('b3-msg').textContent.startsWith('Scroll to zoom') && document.querySelector('#b3-view canvas'));
-  await session.assertDrawn(page.locator('#b3-view canvas'), 'burnback-3d', { minColours: 8 });
-  assert.match(await page.textContent('#b3-time-label'), /^[\d.]+ s · web /);
+  await session.assertDrawn(page.locator('#b3-view canvas'), 'burnback-3d', { minColours: 8, minInk: 0.05 });
   session.assertNoProblems();
 });

@@ -56,7 +56,7 @@ test('the Model card draws the BATES grains in 3D', async () => {
   // A short, fat motor: the view is not a thread in a big box.
   const height = await page.$eval('#viewer', (box) => box.getBoundingClientRect().height);
   assert.ok(height >= 200 && height <= 380, `The view is ${height} px high.`);
-  await session.assertDrawn(page.locator('#viewer canvas'), 'model-grain', { minColours: 8 });
+  await session.assertDrawn(page.locator('#viewer canvas'), 'model-grain', { minColours: 8, minInk: 0.05 });
   session.assertNoProblems();
 });
 
@@ -67,13 +67,13 @@ test('Cutaway and Mandrel draw the grains cut in half and the casting mandrel', 
   assert.equal(await page.getAttribute('#view-mode button[data-mode="cutaway"]', 'aria-selected'), 'true');
   const cut = await modelChangedFrom(whole, 'cutaway');
   await modelDrawn();
-  await session.assertDrawn(canvas, 'model-cutaway', { minColours: 8 });
+  await session.assertDrawn(canvas, 'model-cutaway', { minColours: 8, minInk: 0.05 });
 
   await page.click('#view-mode button[data-mode="mandrel"]');
   assert.equal(await page.getAttribute('#view-mode button[data-mode="mandrel"]', 'aria-selected'), 'true');
   await modelChangedFrom(cut, 'mandrel');
   await modelDrawn();
-  await session.assertDrawn(canvas, 'model-mandrel', { minColours: 8 });
+  await session.assertDrawn(canvas, 'model-mandrel', { minColours: 8, minInk: 0.05 });
 
   await page.click('#view-mode button[data-mode="grain"]');
   session.assertNoProblems();

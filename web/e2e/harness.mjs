@@ -16,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
-import { decodePng, distinctColours } from './png.mjs';
+import { decodePng, distinctColours, inkShare } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoDir = path.resolve(here, '..', '..');
@@ -219,17 +219,23 @@ export async function startSession() {
     },
     // A screenshot of the page or of one element, kept in the temporary folder,
     // asserted to show a drawing: more than `minColours` colours that each
-    // cover a few pixels. A 3D view shows its picture at its next frame, so
-    // the picture is taken again until it shows one, for up to `waitMs`.
-    async assertDrawn(target, name, { minColours = 4, minPixels = 4, waitMs = 10000 } = {}) {
+    // cover a few pixels, and at least the share `minInk` of the picture
+    // standing out from its edges' colour (a view shaded by a gradient has many
+    // colours and nothing drawn). A 3D view shows its picture at its next
+    // frame, so the picture is taken again until it shows one, for up to `waitMs`.
+    async assertDrawn(target, name, { minColours = 4, minPixels = 4, minInk = 0.005, waitMs = 10000 } = {}) {
       shotCount += 1;
       const file = path.join(program.shots, `${String(shotCount).padStart(2, '0')}-${name}.png`);
       const deadline = Date.now() + waitMs;
       let colours = 0;
+      let ink = 0;
       do {
-        colours = distinctColours(decodePng(await target.screenshot({ path: file })), minPixels);
-      } while (colours <= minColours && Date.now() < deadline);
-      assert.ok(colours > minColours, `The picture ${file} looks blank: ${colours} colours.`);
+        const png = decodePng(await target.screenshot({ path: file }));
+        colours = distinctColours(png, minPixels);
+        ink = inkShare(png);
+      } while ((colours <= minColours || ink < minInk) && Date.now() < deadline);
+      assert.ok(colours > minColours && ink >= minInk,
+        `The picture ${file} looks blank: ${colours} colours, ${(100 * ink).toFixed(2)}% of it drawn.`);
       return colours;
     },
     async finish() {

@@ -79,3 +79,33 @@ export function distinctColours(png, minPixels = 1) {
   for (const count of counts.values()) if (count >= minPixels) n++;
   return n;
 }
+
+// The share of the picture's pixels that stand out from its background, taken
+// as the average colour of its outermost rows and columns: a drawing covers
+// some of the picture, where a blank view (even one shaded by a gradient) has
+// nothing far from its edges' colour.
+export function inkShare(png, threshold = 48) {
+  const { width, height, channels, pixels } = png;
+  const colour = (x, y) => {
+    const i = (y * width + x) * channels;
+    return channels >= 3 ? [pixels[i], pixels[i + 1], pixels[i + 2]] : [pixels[i], pixels[i], pixels[i]];
+  };
+  const edge = [0, 0, 0];
+  let n = 0;
+  const add = (x, y) => {
+    const c = colour(x, y);
+    for (let k = 0; k < 3; k++) edge[k] += c[k];
+    n += 1;
+  };
+  for (let x = 0; x < width; x++) { add(x, 0); add(x, height - 1); }
+  for (let y = 1; y < height - 1; y++) { add(0, y); add(width - 1, y); }
+  for (let k = 0; k < 3; k++) edge[k] /= n;
+  let ink = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const c = colour(x, y);
+      if (Math.max(Math.abs(c[0] - edge[0]), Math.abs(c[1] - edge[1]), Math.abs(c[2] - edge[2])) > threshold) ink += 1;
+    }
+  }
+  return ink / (width * height);
+}
