@@ -130,3 +130,31 @@ test('an edited diameter shows in the chosen units, and the results are written 
   assert.match((await readTiles(page))['Peak pressure'].value, /psi$/);
   session.assertNoProblems();
 });
+
+test('a core wider than the grain is refused in a sentence, on the Design and Burn pages, and undo mends it', async () => {
+  const od = page.locator('#grain-list input[aria-label="Outside diameter"]').first();
+  await od.fill('1');  // the core is 1.125 in across
+  await waitForPage(page, 'the simulation refused', () => {
+    const card = document.getElementById('results-card');
+    return !card.classList.contains('stale') && !document.getElementById('error').hidden;
+  });
+  const refusal = await page.textContent('#error');
+  assert.match(refusal, /^This design cannot be simulated \S.*[.!]$/, 'The box says what is wrong in a sentence.');
+  assert.equal(await page.locator('#tiles .tile').count(), 0);
+  assert.equal(await page.isHidden('#verdict'), true);
+  assert.equal(await page.textContent('#status'), '');
+  assert.equal(await page.locator('#flux-chart svg').count(), 0);
+
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await waitForPage(page, 'the Burn page\'s empty state', () => !document.getElementById('burn-empty').hidden);
+  const reason = refusal.replace(/^This design cannot be simulated /, '');
+  assert.equal(await page.textContent('#burn-empty-text'), `${reason} Fix it on the Design page.`);
+  assert.equal(await page.isHidden('#burn-parts'), true);
+
+  await page.click('nav.side button.nav[data-view="design"]');
+  await page.click('#btn-undo');
+  await waitForResults(page);
+  assert.equal(await page.isHidden('#error'), true);
+  assert.equal(await od.inputValue(), '2.3622');
+  session.assertNoProblems();
+});
