@@ -176,7 +176,7 @@ double grain_mesh_vertex_bound(const Grain& grain, bool for_export) {
             steps = prism || s.kind == CoreShape::round ? 8.0
                                                         : std::clamp(std::ceil(s.length / res.taper_step), 8.0, 400.0);
         }
-        rings += steps + 1.0;
+        rings += steps + 2.0;  // rounding of a clipped span may add a step
         // Both ends of a section add their corners.
         if (s.kind == CoreShape::star) angles += 4.0 * s.count;
         if (s.kind == CoreShape::finocyl) angles += 10.0 * std::max<uint32_t>(s.count, 1);

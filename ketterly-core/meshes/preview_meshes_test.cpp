@@ -109,7 +109,7 @@ TEST(PreviewMeshes, AStarOfAbsurdlyManyPointsIsRefusedNotDrawn) {
     const auto p = preview_meshes_body(m, "mandrel");
     ASSERT_FALSE(p);
     EXPECT_EQ(p.error(),
-              "Grain 2 is too detailed to draw in the 3D view: it could need up to 64000000772 mesh points, and the "
+              "Grain 2 is too detailed to draw in the 3D view: it could need up to 80000000964 mesh points, and the "
               "view draws at most 250000. Check its number of sections and of star points or fins.");
     // A long tapered star, as detailed as real designs get, is drawn.
     m.grains[1] = test_motors::star_grain(0.1, 1.0, Dims{0.02, 0.05, 0, 0});
