@@ -1,6 +1,7 @@
 #include "burn_map/burn_field.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -74,8 +75,10 @@ std::vector<float> make_field(const Grain& grain, const GrainGrid& grid) {
     const GrainRaster raster = build_grain_raster(grain, grid, grain.length / 2.0);
     const size_t plane = grid.plane(), layers = grid.nz_raster, cells = grid.cells();
     std::vector<float> v(cells);
+    tbb::enumerable_thread_specific<ScanCache> caches;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, layers, 1), [&](const tbb::blocked_range<size_t>& br) {
-        for (size_t c = br.begin() * plane; c != br.end() * plane; ++c) v[c] = signed_cell_distance(raster, c);
+        ScanCache& cache = caches.local();
+        for (size_t c = br.begin() * plane; c != br.end() * plane; ++c) v[c] = signed_cell_distance(raster, c, &cache);
     });
     if (!grid.extruded) {
         const float bound = static_cast<float>(2.0 * (grid.length + grid.radius));

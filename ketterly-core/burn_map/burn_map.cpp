@@ -1,6 +1,7 @@
 #include "burn_map/burn_map.hpp"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -243,13 +244,15 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
             coverage[i + grid.nx * j] = circle_cell_coverage(grid.x_of(i), grid.y_of(j), h, grid.radius);
 
     // An extruded grain's cell distances hold for every slice.
+    tbb::enumerable_thread_specific<ScanCache> caches;
     std::vector<std::optional<double>> extruded;
     if (grid.extruded) {
         extruded.resize(plane);
         tbb::parallel_for(tbb::blocked_range<size_t>(0, plane, 512), [&](const tbb::blocked_range<size_t>& br) {
+            ScanCache& cache = caches.local();
             for (size_t c = br.begin(); c != br.end(); ++c) {
                 if (coverage[c] <= 0) continue;
-                extruded[c] = cell_burn_distance(raster, c % grid.nx, c / grid.nx, 0, hz / 2.0);
+                extruded[c] = cell_burn_distance(raster, c % grid.nx, c / grid.nx, 0, hz / 2.0, &cache);
             }
         });
     }
@@ -258,6 +261,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     out.slices = plain_slices(grain, plan.nz, hz);
     out.tables.resize(plan.nz);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
+        ScanCache& cache = caches.local();
         for (size_t k = br.begin(); k != br.end(); ++k) {
             std::vector<double> bins(plan.bins, 0.0);
             const double zc = (static_cast<double>(k) + 0.5) * hz;
@@ -268,7 +272,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
                     const double cov = coverage[c];
                     if (cov <= 0) continue;
                     const std::optional<double> dc =
-                        grid.extruded ? extruded[c] : cell_burn_distance(raster, i, j, k, zc);
+                        grid.extruded ? extruded[c] : cell_burn_distance(raster, i, j, k, zc, &cache);
                     if (!dc) continue;
                     const double e = std::min(d_end, *dc);
                     if (std::isinf(e) || std::isnan(e)) continue;

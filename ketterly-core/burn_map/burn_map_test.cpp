@@ -210,5 +210,28 @@ TEST(Raster, PortCellsNearPropellantTakePart) {
     EXPECT_NEAR(*cell_burn_distance(r, i, 22, 0, 0.0125), 0.0025, 1e-12);  // exact distance to the slot side
 }
 
+// A worker's cache of outline scans, small enough to be overwritten often
+// here, gives every cell exactly the distance worked out afresh.
+TEST(Raster, ScanCacheChangesNoDistance) {
+    Grain g = star(0.05, 0.06, 0.012, 0.03, 5);
+    g.sections[0].end = Dims{0.016, 0.034};
+    const GrainGrid grid = make_grain_grid(g, 48, 12);
+    const GrainRaster r = build_grain_raster(g, grid, 0.03);
+    ScanCache cache;
+    size_t compared = 0;
+    for (size_t k = 0; k < grid.nz_raster; ++k)
+        for (size_t j = 0; j < grid.ny; ++j)
+            for (size_t i = 0; i < grid.nx; ++i) {
+                const double z = (static_cast<double>(k) + 0.5) * grid.hz;
+                const std::optional<double> fresh = cell_burn_distance(r, i, j, k, z);
+                const std::optional<double> cached = cell_burn_distance(r, i, j, k, z, &cache);
+                ASSERT_EQ(fresh.has_value(), cached.has_value());
+                if (!fresh) continue;
+                ASSERT_EQ(*fresh, *cached) << i << ' ' << j << ' ' << k;
+                ++compared;
+            }
+    EXPECT_GT(compared, grid.nx * grid.ny);
+}
+
 }  // namespace
 }  // namespace ketterly

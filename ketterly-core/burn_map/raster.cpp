@@ -153,17 +153,38 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     return r;
 }
 
-double boundary_distance(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s,
-                         bool in_plane_only) {
+namespace {
+
+BoundaryScan source_scan(const GrainRaster& r, uint32_t s) {
     const GrainGrid& g = r.grid;
-    if (!r.flats.empty()) return flat_distance(r.flats, g.radius, x, y, z);
     const size_t is = s % g.nx, js = (s / g.nx) % g.ny, ks = s / (g.nx * g.ny);
     const double xs = g.x_of(is), ys = g.y_of(js);
     const double theta = std::atan2(ys, xs);
     const double rs = std::sqrt(xs * xs + ys * ys);
     const double w = std::min(3.0 * g.h / std::max(rs, g.h), 3.141592653589793);
+    return boundary_scan(r.shapes[ks], theta, w);
+}
+
+}  // namespace
+
+const BoundaryScan& ScanCache::scan(const GrainRaster& r, uint32_t source) {
+    Entry& e = entries_[source % entries_.size()];
+    if (e.source != source) {
+        e.scan = source_scan(r, source);
+        e.source = source;
+    }
+    return e.scan;
+}
+
+double boundary_distance(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s,
+                         bool in_plane_only, ScanCache* cache) {
+    const GrainGrid& g = r.grid;
+    if (!r.flats.empty()) return flat_distance(r.flats, g.radius, x, y, z);
+    const size_t is = s % g.nx, js = (s / g.nx) % g.ny, ks = s / (g.nx * g.ny);
+    const double xs = g.x_of(is), ys = g.y_of(js);
     const double dz = in_plane_only ? 0.0 : z - (static_cast<double>(ks) + 0.5) * g.hz;
-    const double d = section_boundary_distance(r.shapes[ks], x, y, dz, theta, w);
+    const double d = cache ? section_boundary_distance(r.shapes[ks], cache->scan(r, s), x, y, dz)
+                           : section_boundary_distance(r.shapes[ks], source_scan(r, s), x, y, dz);
     if (in_plane_only || k == ks) return d;
     const double a = std::max(std::sqrt((x - xs) * (x - xs) + (y - ys) * (y - ys)) - g.h / 2.0, 0.0);
     const double b2 = std::max(std::fabs(dz) - g.hz / 2.0, 0.0);
@@ -171,23 +192,24 @@ double boundary_distance(const GrainRaster& r, double x, double y, double z, siz
     return std::isnan(b) ? d : std::min(d, b);
 }
 
-std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z) {
+std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z,
+                                         ScanCache* cache) {
     const GrainGrid& g = r.grid;
     const size_t c = i + g.nx * j + g.plane() * k;
     const double x = g.x_of(i), y = g.y_of(j);
     if (r.port_mask[c] != 0.0f) {
         const uint32_t p = r.port_nearest[c];
         if (p == kNoSource) return kInf;
-        return boundary_distance(r, x, y, z, k, p);
+        return boundary_distance(r, x, y, z, k, p, false, cache);
     }
     const double s = r.propellant_mask[c];
     if (s > 4.0 * g.h * g.h) return std::nullopt;
     const uint32_t q = r.propellant_nearest[c];
     if (q == kNoSource) return std::nullopt;
-    return -boundary_distance(r, x, y, z, k, q);
+    return -boundary_distance(r, x, y, z, k, q, false, cache);
 }
 
-float signed_cell_distance(const GrainRaster& r, size_t c) {
+float signed_cell_distance(const GrainRaster& r, size_t c, ScanCache* cache) {
     const GrainGrid& g = r.grid;
     const size_t i = c % g.nx, j = (c / g.nx) % g.ny, k = c / g.plane();
     const double z = g.extruded ? g.length / 2.0 : (static_cast<double>(k) + 0.5) * g.hz;
@@ -195,13 +217,13 @@ float signed_cell_distance(const GrainRaster& r, size_t c) {
     if (r.port_mask[c] != 0.0f) {
         const uint32_t p = r.port_nearest[c];
         if (p == kNoSource) return 1e10f;
-        return static_cast<float>(boundary_distance(r, x, y, z, k, p, g.extruded));
+        return static_cast<float>(boundary_distance(r, x, y, z, k, p, g.extruded, cache));
     }
     const uint32_t q = r.propellant_nearest[c];
     if (q == kNoSource) return -1e10f;
     const double s = r.propellant_mask[c];
     if (s > 4.0 * g.h * g.h) return static_cast<float>(-std::sqrt(s));
-    return static_cast<float>(-boundary_distance(r, x, y, z, k, q, g.extruded));
+    return static_cast<float>(-boundary_distance(r, x, y, z, k, q, g.extruded, cache));
 }
 
 }  // namespace ketterly

@@ -77,18 +77,34 @@ struct GrainRaster {
 // transforms both.
 GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double extruded_z);
 
+// The outline scan of a boundary search depends only on the source cell, and
+// many cells share a source: a worker keeps the scans of the sources it met
+// last. What it holds never changes a result, only how often it is worked out.
+class ScanCache {
+public:
+    const BoundaryScan& scan(const GrainRaster& r, uint32_t source);
+
+private:
+    struct Entry {
+        uint32_t source = UINT32_MAX;
+        BoundaryScan scan;
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(2048);
+};
+
 // Distance to the port boundary near source cell s, for the point (x, y, z) of
 // query slice k. With `in_plane_only` (an extruded burn field) the search is in
 // the source's plane and not capped by the source cell's box.
 double boundary_distance(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s,
-                         bool in_plane_only = false);
+                         bool in_plane_only = false, ScanCache* cache = nullptr);
 
 // The burn distance of cell (i, j) of query slice k at position z: none when
 // the cell takes no part (a port cell farther than two cells from propellant).
-std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z);
+std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z,
+                                         ScanCache* cache = nullptr);
 
 // The burn field's signed distance of cell c: positive outside the port,
 // negative inside it, ±1e10 where no port or no propellant exists.
-float signed_cell_distance(const GrainRaster& r, size_t c);
+float signed_cell_distance(const GrainRaster& r, size_t c, ScanCache* cache = nullptr);
 
 }  // namespace ketterly

@@ -256,7 +256,32 @@ private:
 
 }  // namespace
 
-double section_boundary_distance(const SectionShape& s, double x, double y, double dz, double theta, double w) {
+namespace {
+
+bool has_closed_form_distance(CoreShape kind) {
+    return kind == CoreShape::moon || kind == CoreShape::c_slot || kind == CoreShape::d_grain;
+}
+
+}  // namespace
+
+BoundaryScan boundary_scan(const SectionShape& s, double theta, double w) {
+    BoundaryScan scan;
+    scan.theta = theta;
+    scan.w = w;
+    if (has_closed_form_distance(s.kind)) return scan;
+    const OutlineWalker outline(s);
+    const AngleNear angles(theta);
+    auto at = [&](double phi) {
+        double sp, cp;
+        angles.sin_cos(phi, sp, cp);
+        return outline.point(phi, sp, cp);
+    };
+    scan.points[0] = at(theta);
+    for (int m = 0; m <= 24; ++m) scan.points[1 + m] = at(theta - w + 2.0 * w * m / 24.0);
+    return scan;
+}
+
+double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan, double x, double y, double dz) {
     auto with_axial = [dz](double f) { return std::sqrt(dz * dz + f * f); };
     switch (s.kind) {
         case CoreShape::moon: return with_axial(moon_plane_distance(s, x, y));
@@ -264,26 +289,28 @@ double section_boundary_distance(const SectionShape& s, double x, double y, doub
         case CoreShape::d_grain: return with_axial(d_grain_plane_distance(s, x, y));
         default: break;
     }
-    // A coarse scan along the outline near theta, then golden-section refinement.
-    const OutlineWalker outline(s);
-    const AngleNear angles(theta);
-    // Squared distances for the comparisons; one square root at the end.
-    auto dist2 = [&](double phi) {
-        double sp, cp;
-        angles.sin_cos(phi, sp, cp);
-        const PlanePoint b = outline.point(phi, sp, cp);
+    // The coarse scan along the outline near theta, then golden-section
+    // refinement. Squared distances for the comparisons; one square root at the end.
+    const double theta = scan.theta, w = scan.w;
+    auto from = [&](const PlanePoint& b) {
         const double dx = x - b.x, dy = y - b.y;
         return dx * dx + dy * dy + dz * dz;
     };
-    double best_phi = theta, best2 = dist2(theta);
+    double best_phi = theta, best2 = from(scan.points[0]);
     for (int m = 0; m <= 24; ++m) {
-        const double phi = theta - w + 2.0 * w * m / 24.0;
-        const double d2 = dist2(phi);
+        const double d2 = from(scan.points[1 + m]);
         if (d2 < best2) {
             best2 = d2;
-            best_phi = phi;
+            best_phi = theta - w + 2.0 * w * m / 24.0;
         }
     }
+    const OutlineWalker outline(s);
+    const AngleNear angles(theta);
+    auto dist2 = [&](double phi) {
+        double sp, cp;
+        angles.sin_cos(phi, sp, cp);
+        return from(outline.point(phi, sp, cp));
+    };
     double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
     for (int it = 0; it < 24; ++it) {
         const double v = (hi - lo) * 0.61803398875;
@@ -295,6 +322,10 @@ double section_boundary_distance(const SectionShape& s, double x, double y, doub
     const double best = std::sqrt(best2);
     const double last = std::sqrt(dist2((lo + hi) / 2.0));
     return std::isnan(last) ? best : std::min(best, last);
+}
+
+double section_boundary_distance(const SectionShape& s, double x, double y, double dz, double theta, double w) {
+    return section_boundary_distance(s, boundary_scan(s, theta, w), x, y, dz);
 }
 
 namespace {

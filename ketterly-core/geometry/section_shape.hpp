@@ -5,6 +5,7 @@
 // on the axis and +x along the first star point, the first fin, the moon's
 // offset, the D grain's flat normal and the C-slot's opening; angles run
 // counter-clockwise from +x. Every shape is symmetric about the x axis.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -67,6 +68,17 @@ bool raster_cell_is_port(const SectionShape& shape, double x, double y);
 // Distance from (x, y), at axial offset dz from the plane of `shape`, to that
 // plane's port boundary, searched near polar angle theta within ± w.
 double section_boundary_distance(const SectionShape& shape, double x, double y, double dz, double theta, double w);
+
+// The search in two parts: the outline points scanned around theta depend only
+// on where the search starts, so every cell with the same nearest source can
+// share them. Same results as the call above.
+struct BoundaryScan {
+    double theta = 0.0;
+    double w = 0.0;
+    std::array<PlanePoint, 26> points{};  // at theta, then theta - w + 2w·m/24 for m = 0..24
+};
+BoundaryScan boundary_scan(const SectionShape& shape, double theta, double w);
+double section_boundary_distance(const SectionShape& shape, const BoundaryScan& scan, double x, double y, double dz);
 
 // Initial burning surface of a validated grain: core walls, steps between
 // sections and uninhibited end faces (m²).
