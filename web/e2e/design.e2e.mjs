@@ -132,8 +132,9 @@ test('an edited diameter shows in the chosen units, and the results are written 
 });
 
 test('a core wider than the grain is refused in a sentence, on the Design and Burn pages, and undo mends it', async () => {
-  const od = page.locator('#grain-list input[aria-label="Outside diameter"]').first();
-  await od.fill('1');  // the core is 1.125 in across
+  const core = page.locator('#grain-list input[aria-label="Core diameter"]').first();
+  assert.equal(await core.inputValue(), '1.125');
+  await core.fill('3');  // the grain is 2.3622 in across
   await waitForPage(page, 'the simulation refused', () => {
     const card = document.getElementById('results-card');
     return !card.classList.contains('stale') && !document.getElementById('error').hidden;
@@ -155,6 +156,6 @@ test('a core wider than the grain is refused in a sentence, on the Design and Bu
   await page.click('#btn-undo');
   await waitForResults(page);
   assert.equal(await page.isHidden('#error'), true);
-  assert.equal(await od.inputValue(), '2.3622');
+  assert.equal(await core.inputValue(), '1.125');
   session.assertNoProblems();
 });
