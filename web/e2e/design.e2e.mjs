@@ -80,12 +80,17 @@ test('Cutaway and Mandrel draw the grains cut in half and the casting mandrel', 
 });
 
 test('two grains instead of four: the results follow and the design is marked unsaved', async () => {
+  const fourGrainChart = await page.locator('#flux-chart').screenshot();
+  const fourGrainMass = parseFloat((await readTiles(page)).Propellant.value);
   await page.fill('#grain-count', '2');
   await page.press('#grain-count', 'Tab');
   // Half the propellant, about half the impulse.
   const impulse = await waitForImpulse(page, 0.4 * fourGrainImpulse, 0.6 * fourGrainImpulse);
   assert.match(await page.textContent('#grain-list .grain-head'), /Every grain \(× 2\)/);
-  assert.match(await page.textContent('.grain-total'), /of propellant in all/);
+  assert.match(await page.textContent('.grain-total'), / · 7\.000 in of propellant in all$/);
+  const mass = parseFloat((await readTiles(page)).Propellant.value);
+  assert.ok(Math.abs(mass / fourGrainMass - 0.5) < 0.01, `Half the propellant: ${mass} lb of ${fourGrainMass} lb.`);
+  assert.equal((await page.locator('#flux-chart').screenshot()).equals(fourGrainChart), false, 'The flux chart is drawn again.');
   assert.equal(await page.title(), '• BATES stack — Ketterly');
   assert.equal(await page.getAttribute('#btn-undo', 'disabled'), null, 'The edit can be undone.');
   assert.ok(impulse < fourGrainImpulse);
