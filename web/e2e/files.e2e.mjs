@@ -99,6 +99,20 @@ test('the Open dialog lists the saved design and opens it', async () => {
   session.assertNoProblems();
 });
 
+test('Ctrl+S saves an opened design to its own file, asking for none', async () => {
+  await page.fill('#grain-count', '3');
+  await page.press('#grain-count', 'Tab');
+  await waitForPage(page, 'the edit to mark the design unsaved', (n) => document.title === '• ' + n + ' — Ketterly', NAME);
+  await page.keyboard.press('Control+s');
+  await waitForPage(page, 'the design saved again', (n) => document.title === n + ' — Ketterly', NAME);
+  assert.equal(session.program.dialogAnswersLeft(), 0);
+  const written = JSON.parse(fs.readFileSync(savedFile, 'utf8'));
+  const text = JSON.stringify(written);
+  assert.equal((text.match(/"inhibit_top"/g) || []).length, 3, 'The file holds three grains.');
+  assert.match(text, /"revision":2\b/, 'The second save is the second revision.');
+  session.assertNoProblems();
+});
+
 test('unsaved changes before New: Cancel keeps them, "Don\'t save" gives them up', async () => {
   await rename(`${NAME} (changed)`);
   await page.click('#btn-new');
