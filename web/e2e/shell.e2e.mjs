@@ -39,14 +39,18 @@ test('the sidebar switches between the six views, one shown at a time', async ()
   session.assertNoProblems();
 });
 
-test('the unit system starts imperial, a choice of SI outlives a reload, and a stored value other than "si" reads as imperial', async () => {
+test('the unit system and the dismissed first-run box outlive a reload; a stored unit system other than "si" reads as imperial', async () => {
   const { page, session } = file;
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
   await page.selectOption('#unit-system', 'si');
   await waitForPage(page, 'the unit system stored', () => localStorage.getItem('ketterly-units') === 'si');
+  assert.equal(await page.isVisible('#start-here'), true, 'A first start shows the first-run box.');
+  await page.click('#start-dismiss');
+  assert.equal(await page.isHidden('#start-here'), true);
   await page.reload();
   await pageReady(page);
   assert.equal(await page.inputValue('#unit-system'), 'si');
+  assert.equal(await page.isHidden('#start-here'), true, 'The first-run box stays dismissed.');
 
   await page.evaluate(() => localStorage.setItem('ketterly-units', 'metric'));
   await page.reload();
