@@ -426,7 +426,7 @@ function askCrossSection(key, gi, z) {
     Object.assign(XS, { key, answer, error, asking: null });
     return true;
   };
-  invoke('cross_section', { motor: JSON.parse(JSON.stringify(S.motor)), grain: gi, z, n: XS_CELLS }).then(
+  invoke('cross_section', { motor: deepCopy(S.motor), grain: gi, z, n: XS_CELLS }).then(
     (answer) => keep(answer, null),
     (error) => keep(null, String(error)),
   ).then((kept) => {

@@ -486,7 +486,7 @@ function b3Fetch(level) {
   const key = b3Key(level);
   if (cache.key === key || cache.fetching === key) return;
   cache.fetching = key;
-  const motor = JSON.parse(JSON.stringify(S.motor));
+  const motor = deepCopy(S.motor);
   Promise.resolve(invoke('burn_field', { motor, detail: level })).then(
     (answer) => {
       try {

@@ -23,6 +23,11 @@ const UNDO_LIMIT = 200;
 // Typing in one field makes one undo point per pause this long.
 const UNDO_COALESCE_MS = 1500;
 
+// A copy of a design record that shares nothing with it (records are plain JSON).
+function deepCopy(value) {
+  return value == null ? value : JSON.parse(JSON.stringify(value));
+}
+
 function snapshot() {
   return JSON.stringify({ motor: S.motor });
 }
@@ -77,7 +82,7 @@ function changed(options = {}) {
   setDirty(true);
   const grains = S.motor && S.motor.grains;
   if (S.together && grains && grains.length >= 2) {
-    for (let i = 1; i < grains.length; i++) grains[i] = JSON.parse(JSON.stringify(grains[0]));
+    for (let i = 1; i < grains.length; i++) grains[i] = deepCopy(grains[0]);
   }
   normalize(S.motor);
   if (options.structure && typeof renderGrains === 'function') renderGrains();

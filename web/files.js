@@ -10,10 +10,6 @@ const TEMPLATES = [];
 // caller (a close request during the question) shares the same answer.
 const UNSAVED = { asking: null };
 
-function deepCopy(value) {
-  return value == null ? value : JSON.parse(JSON.stringify(value));
-}
-
 function designTitle() {
   const name = S.motor && S.motor.name;
   return (S.dirty ? '• ' : '') + (name || 'Ketterly') + ' — Ketterly';

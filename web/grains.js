@@ -81,10 +81,6 @@ function fieldTip(kind, key) {
   return (field && field.tip) || FIELD_TIPS[key] || '';
 }
 
-function cloneRecord(value) {
-  return JSON.parse(JSON.stringify(value));
-}
-
 function zeroCoreDims() {
   return { core_d: 0, tip_d: 0, width: 0, offset: 0 };
 }
@@ -183,8 +179,8 @@ function setEndShape(g, shape) {
 // taking half its length (normalize gives it the rest).
 function addSection(g) {
   const last = g.sections[g.sections.length - 1];
-  const copy = cloneRecord(last);
-  copy.start = cloneRecord(last.end || last.start);
+  const copy = deepCopy(last);
+  copy.start = deepCopy(last.end || last.start);
   copy.end = null;
   last.length /= 2;
   copy.length = last.length;
@@ -312,7 +308,7 @@ function grainCountRow(m) {
       return;
     }
     grainEdit(null, () => {
-      m.grains = Array.from({ length: n }, () => cloneRecord(m.grains[0]));
+      m.grains = Array.from({ length: n }, () => deepCopy(m.grains[0]));
     }, true);
   });
   return el('div', { class: 'grain-count-row' },
@@ -343,7 +339,7 @@ function grainCard(g, gi, together) {
       el('button', { type: 'button', class: 'small', title: 'Move this grain one place toward the nozzle end.', disabled: gi === count - 1, onclick: () => move(gi + 1) }, '↓'),
       el('button', {
         type: 'button', class: 'small', title: 'Add a copy of this grain right after it, toward the nozzle end.',
-        onclick: () => grainEdit(null, () => m.grains.splice(gi + 1, 0, cloneRecord(g)), true),
+        onclick: () => grainEdit(null, () => m.grains.splice(gi + 1, 0, deepCopy(g)), true),
       }, 'Copy'),
       count > 1 ? el('button', {
         type: 'button', class: 'small', title: 'Remove this grain from the motor. Undo with Ctrl+Z.',
@@ -461,7 +457,7 @@ function renderSection(g, gi, sec, si) {
   if (sec.kind !== 'solid') {
     const tapers = el('input', { type: 'checkbox', checked: sec.end != null });
     tapers.addEventListener('change', () => grainEdit(null, () => {
-      sec.end = tapers.checked ? cloneRecord(sec.start) : null;
+      sec.end = tapers.checked ? deepCopy(sec.start) : null;
     }, true));
     lengthRow.appendChild(el('label', { class: 'tapers', title: 'The section changes size along its length: set its dimensions at each end.' }, tapers, ' Tapers'));
   }
@@ -525,7 +521,7 @@ function bindGrainsCard() {
     add.addEventListener('click', () => {
       const grains = S.motor && S.motor.grains;
       if (!grains || !grains.length) return;
-      grainEdit(null, () => grains.push(cloneRecord(grains[grains.length - 1])), true);
+      grainEdit(null, () => grains.push(deepCopy(grains[grains.length - 1])), true);
     });
   }
 }

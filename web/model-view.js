@@ -107,7 +107,7 @@ function loadMeshes(refit) {
   const mode = S.viewMode;
   const box = $('viewer');
   if (box) box.style.height = modelViewHeight(box.clientWidth, S.motor.grains) + 'px';
-  const motor = JSON.parse(JSON.stringify(S.motor));
+  const motor = deepCopy(S.motor);
   return invoke('preview_meshes', { motor, mode: mode === 'mandrel' ? 'mandrel' : 'grain' }).then(
     (answer) => {
       if (seq !== MV.seq) return;  // a newer request is under way

@@ -80,7 +80,7 @@ async function runSim() {
     return;
   }
   const seq = ++S.seq;
-  const motor = JSON.parse(JSON.stringify(S.motor));
+  const motor = deepCopy(S.motor);
   const started = SIM.clock.now();
   let answer = null;
   let failure = null;
