@@ -686,8 +686,7 @@ function drawBurn3d() {
   if (ghost) meshes.push(...b3Grains(chosen.field, grains, erosive ? standardWeb : erosiveWeb, null, true, B3.scratch, colors));
   const liner = erosion ? (erosive ? live.liner : live.liner_baseline)
     : (typeof svBaselineLiner === 'function' ? svBaselineLiner() : null);
-  const stackLength = grains.reduce((sum, g) => sum + (g.length || 0), 0);
-  const tube = b3Liner(liner, t, stackLength, colors);
+  const tube = b3Liner(liner, t, stackLengthOf(S.motor), colors);
   if (tube) meshes.push(tube);
   B3.drawn = { field: chosen.field, level: chosen.level };
   B3.viewer.show(meshes, { key: JSON.stringify(grains), edges: false });

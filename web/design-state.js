@@ -28,6 +28,11 @@ function deepCopy(value) {
   return value == null ? value : JSON.parse(JSON.stringify(value));
 }
 
+// The length of the motor's grain stack (m).
+function stackLengthOf(motor) {
+  return ((motor && motor.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
+}
+
 function snapshot() {
   return JSON.stringify({ motor: S.motor });
 }

@@ -322,10 +322,6 @@ async function renderDesigns() {
 
 // ---- The New dialog ----
 
-function stackLengthOf(motor) {
-  return ((motor && motor.grains) || []).reduce((sum, g) => sum + (g.length || 0), 0);
-}
-
 // One icon per distinct core shape of the first grain, with the points of its first section.
 function templateIcons(motor) {
   const sections = (motor && motor.grains && motor.grains[0] && motor.grains[0].sections) || [];

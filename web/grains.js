@@ -260,10 +260,6 @@ function lengthLabel(text, q) {
   return text + ' (' + U(q).u + ')';
 }
 
-function grainStackLength(m) {
-  return ((m && m.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
-}
-
 function renderGrains() {
   const list = $('grain-list');
   if (!list) return;
@@ -317,7 +313,7 @@ function grainCountRow(m) {
 }
 
 function grainTotalText(m) {
-  return ' · ' + fqu('len', grainStackLength(m)) + ' of propellant in all';
+  return ' · ' + fqu('len', stackLengthOf(m)) + ' of propellant in all';
 }
 
 function grainHeadText(gi, count, together) {

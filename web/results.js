@@ -455,10 +455,6 @@ function renderErosionNote(s) {
 
 // ---- The flux chart ----
 
-function stackLength(motor) {
-  return ((motor && motor.grains) || []).reduce((sum, g) => sum + (g.length || 0), 0);
-}
-
 // The three series of the flux chart in SI: at ignition, the worst per station, the limit.
 function fluxSeries(sim, motor) {
   const stations = (sim && sim.stations) || [];
@@ -477,7 +473,7 @@ function fluxSeries(sim, motor) {
   return {
     ignition: [[0, 0], ...stations.map((z, i) => [z, typeof first[i] === 'number' ? first[i] : null])],
     worst: [[0, 0], ...stations.map((z, i) => [z, worst[i]])],
-    limit: [[0, limit], [stackLength(motor), limit]],
+    limit: [[0, limit], [stackLengthOf(motor), limit]],
   };
 }
 

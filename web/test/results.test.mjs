@@ -211,7 +211,7 @@ test('the warnings box names an example propellant and carries the simulation wa
 });
 
 test('the flux chart draws ignition, the worst per station and the limit from the head end', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'design-state.js', 'results.js']);
   const series = plain(get(`fluxSeries(${JSON.stringify(answer())}, ${JSON.stringify(MOTOR)})`));
   assert.deepEqual(series.ignition, [[0, 0], [0.1, 100], [0.2, 300]]);
   assert.deepEqual(series.worst, [[0, 0], [0.1, 200], [0.2, 300]]);
