@@ -354,14 +354,6 @@ function b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors) {
   return { positions, indices: kept.slice(0, used), colors: rgb, edges: false };
 }
 
-// When the liner at station i is uncovered: the earlier of its web and
-// end-face uncovering times, or null.
-function b3UncoveredAt(liner, i) {
-  if (typeof linerUncoveredAt === 'function') return linerUncoveredAt(liner, i);
-  const times = [liner.exposed_at && liner.exposed_at[i], liner.end_exposed_at && liner.end_exposed_at[i]].filter((v) => typeof v === 'number');
-  return times.length ? Math.min(...times) : null;
-}
-
 // The half casing tube around the grains (angles -90° to +90°), one stretch
 // per station of the liner record; its inside turns hot where the liner is
 // uncovered by t. Null without stations.
@@ -399,7 +391,7 @@ function b3Liner(liner, t, stackLength, colors) {
     const [za, zb] = ends[i];
     const ri = inner(i);
     const ro = ri + wall;
-    const uncovered = b3UncoveredAt(liner, i);
+    const uncovered = linerUncoveredAt(liner, i);
     const hot = typeof uncovered === 'number' && uncovered <= t + 1e-9;
     band(arc(ri, za, hot ? colors.hot : colors.tube), arc(ri, zb, hot ? colors.hot : colors.tube));
     band(arc(ro, za, colors.tube), arc(ro, zb, colors.tube));
