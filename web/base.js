@@ -24,6 +24,13 @@ function $(id) {
   return document.getElementById(id);
 }
 
+// Sets the text of the element with this id, leaving the node alone when it
+// already says so (a redraw per frame would otherwise touch the page each time).
+function setTextOf(id, text) {
+  const node = $(id);
+  if (node && node.textContent !== text) node.textContent = text;
+}
+
 function cssVar(name) {
   return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 }

@@ -222,11 +222,6 @@ function erosiveWebAt(gi, z, t) {
   return at ? at.web : null;
 }
 
-function setTextOf(id, text) {
-  const node = $(id);
-  if (node && node.textContent !== text) node.textContent = text;
-}
-
 // ---------------------------------------------------------------- the page
 
 function renderBurn() {

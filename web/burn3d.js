@@ -530,11 +530,6 @@ function b3MethodName(pred) {
   return (found && found.name) || pred.method || 'the chosen method';
 }
 
-function b3SetText(id, text) {
-  const node = $(id);
-  if (node && node.textContent !== text) node.textContent = text;
-}
-
 // Step 3 of a draw: the controls follow what can be shown.
 function b3Controls(pred, erosion) {
   const model = $('b3-model');
@@ -596,7 +591,7 @@ function b3Height(width, grains) {
 }
 
 function b3Message(text) {
-  b3SetText('b3-msg', text);
+  setTextOf('b3-msg', text);
 }
 
 // Asks for one redraw at the next animation frame however often it is called.
@@ -690,7 +685,7 @@ function drawBurn3d() {
     label = ft(t) + ' s · erosive web ' + b3Length(Math.min(...webs)) + ' to ' + b3Length(Math.max(...webs));
     if (state.burntOut) label += ' · burnt out at ' + ft(state.lastT) + ' s';
   }
-  b3SetText('b3-time-label', label);
+  setTextOf('b3-time-label', label);
   b3Legend(coloring, colors.plain, erosive ? 'the erosive prediction (' + method + ')' : 'the standard simulation, which leaves erosion out',
     ghost ? (erosive ? 'the standard simulation' : 'the erosive prediction') : null);
 }
