@@ -172,7 +172,7 @@ function isCommandFailure(message) {
   return Boolean(where && /\/invoke\//.test(where.url || '')) && /Failed to load resource/.test(message.text());
 }
 
-// One program and one browser for a test file. `page()` opens the page in a
+// One program and one browser for a test file. `openPage()` opens the page in a
 // fresh browser context (its own local storage); `finish()` asserts that
 // nothing went wrong on any page and stops everything.
 export async function startSession() {
@@ -189,8 +189,9 @@ export async function startSession() {
   let shotCount = 0;
 
   async function openPage({ viewport = { width: 1400, height: 900 }, colorScheme = 'light' } = {}) {
-    // One page at a time: serve mode answers from a small pool of threads,
-    // which an earlier page's open connections would hold.
+    // One page at a time: serve mode answers from a pool of eight threads, and
+    // an open page holds one for its event stream and others for the
+    // connections the browser keeps open.
     for (const earlier of contexts.splice(0)) await earlier.close().catch(() => {});
     const context = await browser.newContext({ viewport, colorScheme, locale: 'en-US' });
     contexts.push(context);
