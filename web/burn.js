@@ -13,7 +13,6 @@ const XS_DASH_SECTORS = 48;     // the erosive line's dashes around the axis
 const XS_ORANGE = [242, 85, 27];
 const XS_INK = { light: [15, 27, 45], dark: [233, 237, 245] };
 const XS_BG = { light: 238, dark: 28 };
-const NO_EROSION_EPS = 1 + 1e-9;
 
 // The cross-section's cache: the key it was asked for and the answer or error.
 const XS = { key: null, answer: null, error: null, asking: null };
@@ -129,10 +128,6 @@ function predictionWebAt(pred, zAbs, t) {
   if (wa === null || wb === null) return { web: null, burntOut: false, lastT: last.t, station: i };
   const span = b.t - a.t;
   return { web: span > 0 ? wa + (wb - wa) * (t - a.t) / span : wb, burntOut: false, lastT: last.t, station: i };
-}
-
-function predictionShowsErosion(pred) {
-  return Boolean(pred && pred.summary && pred.summary.peak_eps > NO_EROSION_EPS);
 }
 
 // The cross-section's pixels, RGBA with y upward (cell row j at pixel row

@@ -8,7 +8,6 @@
 const B3_LEVELS = ['draft', 'normal', 'fine'];
 const B3_MOVING_MS = 180;   // a slider moved more recently than this is moving
 const B3_SETTLE_MS = 200;   // the chosen level is drawn this long after it stops
-const B3_NO_EROSION = 1 + 1e-9;
 const B3_GHOST = { color: '#2f7fd8', opacity: 0.38 };
 const B3_TUBE_SEGMENTS = 48;
 const B3_USAGE_TEXT = 'Scroll to zoom where the mouse is · drag to turn · right-drag (or Slide) to move along';
@@ -129,8 +128,8 @@ function b3PredictionAt(pred, t) {
 }
 
 function b3ShowsErosion(pred) {
-  return Boolean(pred && pred.summary && pred.summary.peak_eps > B3_NO_EROSION &&
-    Array.isArray(pred.snapshots) && pred.snapshots.length > 0 && Array.isArray(pred.stations) && pred.stations.length > 0);
+  return predictionShowsErosion(pred) &&
+    Array.isArray(pred.snapshots) && pred.snapshots.length > 0 && Array.isArray(pred.stations) && pred.stations.length > 0;
 }
 
 // The largest extra web of the erosive prediction over the standard one, over

@@ -153,6 +153,12 @@ function simPrediction() {
   return p && p.summary ? p : null;
 }
 
+// Whether a prediction burns anywhere faster than the standard simulation:
+// a peak erosive ratio above one by more than rounding.
+function predictionShowsErosion(pred) {
+  return Boolean(pred && pred.summary && pred.summary.peak_eps > 1 + 1e-9);
+}
+
 function predictionState() {
   return typeof P === 'object' && P ? P : null;
 }
@@ -419,7 +425,7 @@ function renderErosionNote(s) {
   if (pred) {
     box.append(el('b', null, 'Under each number: the same motor with erosive burning'),
       ' (' + name + '). An engineering estimate from an unverified method; confirm by static test. Exports use the standard simulation. ');
-    if (pred.summary.peak_eps > 1 + 1e-9 && pred.summary.peak_pressure < s.peak_pressure) {
+    if (predictionShowsErosion(pred) && pred.summary.peak_pressure < s.peak_pressure) {
       box.append(el('div', { class: 'ero-lower' }, el('b', null, 'A lower peak pressure here is not good news. '),
         'Erosion is worst near the nozzle, so that end of the grain burns through first and the late rise in burning area never happens. The motor is in worse shape, not better.'));
     }

@@ -148,7 +148,7 @@ function renderSideView() {
     }
   }
   const two = rows.length > 1;
-  const erosion = two && Boolean(pred.summary && pred.summary.peak_eps > 1 + 1e-9);
+  const erosion = two && predictionShowsErosion(pred);
   const scale = el('p', { class: 'liner-scale muted' },
     'Rows: standard' + (two ? ', then with erosion' : ''), ' ', el('span', { class: 'liner-swatch' }), ' ',
     '0 to ' + fmt(strip.max, 2) + ' s exposed');
