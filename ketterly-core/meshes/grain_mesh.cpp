@@ -59,6 +59,16 @@ bool same_ring(const CoreRing& a, const CoreRing& b) {
     return true;
 }
 
+// Axial steps across a whole section: one unless it tapers; eight for a
+// tapered round bore (a cone) or a D-grain or C-slot prism (cut_profile's
+// count); otherwise one per taper_step, 8 to 400. The core mesher and the
+// vertex bound both count with this, so the bound cannot fall behind it.
+double section_steps(const Section& s, const MeshResolution& res, bool prism) {
+    if (!is_tapered(s)) return 1.0;
+    if (prism || s.kind == CoreShape::round) return 8.0;
+    return std::clamp(std::ceil(s.length / res.taper_step), 8.0, 400.0);
+}
+
 CoreRing make_ring(const Section& sec, double od, double s, double z, const std::vector<double>& angles) {
     const SectionShape shape = section_shape_at(sec, od, (z - s) / sec.length);
     CoreRing ring;
@@ -137,7 +147,7 @@ std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_e
 
 std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& angles, double z_start,
                                  double z_end, bool for_export) {
-    const double h = mesh_resolution(for_export).taper_step;
+    const MeshResolution res = mesh_resolution(for_export);
     const std::vector<double> starts = section_start_offsets(grain.sections, 0.0);
     std::vector<CoreRing> rings;
     for (size_t i = 0; i < grain.sections.size(); ++i) {
@@ -145,8 +155,7 @@ std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& 
         const double s = starts[i], len = sec.length;
         const double m = std::max(s, z_start), o = std::min(s + len, z_end);
         if (m + 1e-12 >= o) continue;
-        double t = 1.0;
-        if (is_tapered(sec)) t = sec.kind == CoreShape::round ? 8.0 : std::clamp(std::ceil(len / h), 8.0, 400.0);
+        const double t = section_steps(sec, res, false);
         const int n = std::max(1, static_cast<int>(std::ceil(t * (o - m) / len)));
         for (int v = 0; v <= n; ++v) {
             const double z = v == n ? o : m + v * (o - m) / n;
@@ -171,12 +180,7 @@ double grain_mesh_vertex_bound(const Grain& grain, bool for_export) {
                           : (has_featured_shape(sections) ? res.featured_steps : res.plain_steps);
     double rings = 2.0;  // outer rings, or room for the centres of caps
     for (const Section& s : sections) {
-        double steps = 1.0;
-        if (is_tapered(s)) {
-            steps = prism || s.kind == CoreShape::round ? 8.0
-                                                        : std::clamp(std::ceil(s.length / res.taper_step), 8.0, 400.0);
-        }
-        rings += steps + 2.0;  // rounding of a clipped span may add a step
+        rings += section_steps(s, res, prism) + 2.0;  // rounding of a clipped span may add a step
         // Both ends of a section add their corners.
         if (s.kind == CoreShape::star) angles += 4.0 * s.count;
         if (s.kind == CoreShape::finocyl) angles += 10.0 * std::max<uint32_t>(s.count, 1);
