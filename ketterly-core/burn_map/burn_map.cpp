@@ -11,6 +11,7 @@
 
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -94,11 +95,6 @@ double slice_mean_port_area(const Grain& grain, double zs, double hz, PortAreaMe
     return sum / 5.0;
 }
 
-bool end_burner(const Grain& grain) {
-    const Section& first = grain.sections.front();
-    return first.kind == CoreShape::solid || (first.kind == CoreShape::round && first.start.core_d == 0.0);
-}
-
 // Everything known about a grain before any work: its grid numbers and the
 // length of its tables.
 struct GrainPlan {
@@ -123,7 +119,7 @@ double grain_max_web(const Grain& grain, bool axisymmetric) {
         }
         w = off + r;
     }
-    if (end_burner(grain)) w = std::max(w, grain.length);
+    if (starts_without_core(grain)) w = std::max(w, grain.length);
     return w;
 }
 

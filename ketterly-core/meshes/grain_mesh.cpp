@@ -5,6 +5,7 @@
 
 #include "geometry/section_shape.hpp"
 #include "meshes/cut_prism.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -210,9 +211,7 @@ TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) 
         if (rings.size() < 2) return {};
     }
     const bool apex = !solid && ring_is_axis_point(rings.front());
-    const bool head_disk = !sections.empty() && (sections.front().kind == CoreShape::solid ||
-                                                 (sections.front().kind == CoreShape::round &&
-                                                  sections.front().start.core_d == 0.0));
+    const bool head_disk = starts_without_core(grain);
     const bool cap = head_disk && !solid && !apex;
 
     TaggedMesh mesh;

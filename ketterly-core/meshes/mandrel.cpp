@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "meshes/cut_prism.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -249,9 +250,7 @@ MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export) {
         if (first.kind == CoreShape::d_grain || first.kind == CoreShape::c_slot) {
             return slot_path(grain, handle, for_export);
         }
-        if (first.kind == CoreShape::solid || (first.kind == CoreShape::round && first.start.core_d == 0.0)) {
-            return closed_head_path(grain, handle, for_export);
-        }
+        if (starts_without_core(grain)) return closed_head_path(grain, handle, for_export);
     }
     return general_path(grain, handle, for_export);
 }
