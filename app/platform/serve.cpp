@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -80,9 +81,25 @@ bool same_secret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
+// The packaged HTTP library compresses a body with brotli at its slowest
+// setting whenever the browser offers it: over a second for a simulation answer
+// or three.js, on loopback where compression gains nothing. A body of known
+// length given through a content provider goes out as it is.
+void set_body(httplib::Response& res, std::string body, const char* media_type) {
+    if (body.empty()) {
+        res.set_content(std::string(), media_type);
+        return;
+    }
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    res.set_content_provider(shared->size(), media_type,
+                             [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(shared->data() + offset, length);
+                             });
+}
+
 void answer_text(httplib::Response& res, int status, std::string_view message) {
     res.status = status;
-    res.set_content(to_compact(Json(std::string(message))), "application/json");
+    set_body(res, to_compact(Json(std::string(message))), "application/json");
 }
 
 }  // namespace
@@ -138,10 +155,10 @@ struct ServeServer::Impl {
             CommandAnswer answer = answered.get();
             if (const Bytes* bytes = answer.raw()) {
                 res.status = 200;
-                res.set_content(std::string(bytes->begin(), bytes->end()), "application/octet-stream");
+                set_body(res, std::string(bytes->begin(), bytes->end()), "application/octet-stream");
             } else if (const OrderedJson* value = answer.json()) {
                 res.status = 200;
-                res.set_content(to_compact(*value), "application/json");
+                set_body(res, to_compact(*value), "application/json");
             } else {
                 answer_text(res, 400, answer.error_text());
             }
@@ -178,7 +195,7 @@ struct ServeServer::Impl {
             }
             res.set_header("Content-Security-Policy", content_security_policy());
             res.set_header("X-Content-Type-Options", "nosniff");
-            res.set_content(std::string(file->bytes), file->media_type);
+            set_body(res, std::string(file->bytes), file->media_type.c_str());
         });
     }
 

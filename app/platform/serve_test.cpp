@@ -110,6 +110,28 @@ TEST(Serve, PageFilesComeWithThePolicy) {
     EXPECT_EQ(client.Get("/nothing-here.js")->status, 404);
 }
 
+// Bodies go out as they are even when the client offers compression: on
+// loopback, compressing a large answer only delays it.
+TEST(Serve, BodiesAreNotCompressedWhenTheClientOffersIt) {
+    Served s;
+    httplib::Client client("127.0.0.1", s.port);
+    const httplib::Headers offers{{"Accept-Encoding", "br, gzip, deflate"}, {"X-Ketterly-Token", s.token}};
+    auto page = client.Get("/", offers);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->get_header_value("Content-Encoding"), "");
+    EXPECT_NE(page->body.find("ketterly-bridge.js"), std::string::npos);
+    const std::string args = R"({"text":")" + std::string(20000, 'x') + R"("})";
+    auto answer = client.Post("/invoke/echo", offers, args, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Encoding"), "");
+    EXPECT_TRUE(answer->body == R"({"echo":)" + args + "}") << answer->body.size() << " bytes";
+    auto failed = client.Post("/invoke/fails", offers, "{}", "application/json");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 400);
+    EXPECT_EQ(failed->body, R"("It went wrong.")");
+}
+
 // The policy's script sources: 'self' first, then one 'sha256-…' per script.
 std::vector<std::string> script_sources(const std::string& policy) {
     const std::string directive = "script-src ";
