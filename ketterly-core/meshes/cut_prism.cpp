@@ -56,6 +56,11 @@ std::vector<std::array<uint32_t, 3>> clip_ears(const std::vector<Point>& outline
 
 }  // namespace
 
+bool meshed_as_prism(const Grain& grain) {
+    return !grain.sections.empty() &&
+           (grain.sections.front().kind == CoreShape::d_grain || grain.sections.front().kind == CoreShape::c_slot);
+}
+
 std::vector<CutStation> cut_profile(const std::vector<Section>& sections, double z_start, double z_end) {
     std::vector<CutStation> out;
     const std::vector<double> starts = section_start_offsets(sections, 0.0);

@@ -12,6 +12,10 @@
 
 namespace ketterly {
 
+// True for a D-grain or C-slot grain (its first section names the kind), which
+// is meshed, and its mandrel planned, as a prism.
+bool meshed_as_prism(const Grain& grain);
+
 struct CutStation {
     double z = 0.0;           // from the grain's head-end face, m
     double offset = 0.0;      // x of the D grain's flat or the C-slot's bottom, m

@@ -175,8 +175,7 @@ std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& 
 double grain_mesh_vertex_bound(const Grain& grain, bool for_export) {
     const MeshResolution res = mesh_resolution(for_export);
     const auto& sections = grain.sections;
-    const bool prism = !sections.empty() && (sections.front().kind == CoreShape::d_grain ||
-                                             sections.front().kind == CoreShape::c_slot);
+    const bool prism = meshed_as_prism(grain);
     double angles = prism ? res.arc_segments + 5.0 * res.run_segments
                           : (has_featured_shape(sections) ? res.featured_steps : res.plain_steps);
     double rings = 2.0;  // outer rings, or room for the centres of caps
@@ -193,8 +192,7 @@ TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) 
     const auto& sections = grain.sections;
     const uint8_t head_tag = grain.inhibit_top ? kNonBurningTag : kBurningTag;
     const uint8_t nozzle_tag = grain.inhibit_bottom ? kNonBurningTag : kBurningTag;
-    if (!sections.empty() &&
-        (sections.front().kind == CoreShape::d_grain || sections.front().kind == CoreShape::c_slot)) {
+    if (meshed_as_prism(grain)) {
         return mesh_cut_profile(grain.od / 2.0, cut_profile(sections, 0.0, grain.length),
                                 sections.front().kind == CoreShape::c_slot, axial_offset, false, for_export,
                                 head_tag, nozzle_tag);

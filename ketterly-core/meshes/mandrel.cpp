@@ -245,13 +245,8 @@ MandrelPlan one_piece_plan(const Grain& grain, double handle, bool for_export, b
 }
 
 MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export) {
-    if (!grain.sections.empty()) {
-        const Section& first = grain.sections.front();
-        if (first.kind == CoreShape::d_grain || first.kind == CoreShape::c_slot) {
-            return slot_path(grain, handle, for_export);
-        }
-        if (starts_without_core(grain)) return closed_head_path(grain, handle, for_export);
-    }
+    if (meshed_as_prism(grain)) return slot_path(grain, handle, for_export);
+    if (starts_without_core(grain)) return closed_head_path(grain, handle, for_export);
     return general_path(grain, handle, for_export);
 }
 
