@@ -66,17 +66,12 @@ std::vector<double> cumulative_volume_table(const std::vector<double>& b, double
     return t;
 }
 
-bool same_shape(const SectionShape& a, const SectionShape& b) {
-    return a.kind == b.kind && a.count == b.count && a.core_d == b.core_d && a.tip_d == b.tip_d &&
-           a.width == b.width && a.offset == b.offset && a.od == b.od;
-}
-
 // Port areas of the shapes met last. A finocyl's area is a sum of 8192 polar
 // samples, and an untapered section repeats one shape along all its slices.
 class PortAreaMemo {
 public:
     double operator()(const SectionShape& s) {
-        if (has_ && same_shape(s, last_)) return area_;
+        if (has_ && s == last_) return area_;
         last_ = s;
         area_ = port_area(s);
         has_ = true;

@@ -24,6 +24,8 @@ struct SectionShape {
     double od = 0.0;  // the grain's outside diameter
     uint32_t count = 0;
     CoreShape kind = CoreShape::round;
+
+    friend bool operator==(const SectionShape&, const SectionShape&) = default;
 };
 
 // A section is tapered when its end dimensions differ from its start ones
