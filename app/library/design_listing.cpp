@@ -24,13 +24,6 @@ namespace {
 // Ticks of 100 ns between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kTicksTo1970 = 116444736000000000;
 
-OrderedJson optional_json(const std::optional<double>& v) { return v ? OrderedJson(*v) : OrderedJson(nullptr); }
-
-template <class T>
-OrderedJson or_null(const std::optional<T>& v) {
-    return v ? OrderedJson(*v) : OrderedJson(nullptr);
-}
-
 }  // namespace
 
 std::int64_t unix_seconds(fs::file_time_type time) {
@@ -79,13 +72,13 @@ OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const
     if (motor.case_ref) e["case"] = write_case_ref(*motor.case_ref);
     e["designation"] = summary ? summary->designation : std::string();
     e["total_impulse"] = summary ? summary->total_impulse : 0.0;
-    e["burn_time"] = summary ? optional_json(summary->burn_time) : OrderedJson(nullptr);
-    e["avg_thrust"] = summary ? optional_json(summary->avg_thrust) : OrderedJson(nullptr);
+    e["burn_time"] = summary ? or_null(summary->burn_time) : OrderedJson(nullptr);
+    e["avg_thrust"] = summary ? or_null(summary->avg_thrust) : OrderedJson(nullptr);
     const std::optional<double> peak = summary ? summary->peak_pressure : std::nullopt;
-    e["peak_pressure"] = optional_json(peak);
+    e["peak_pressure"] = or_null(peak);
     e["peak_pressure_gauge"] =
         peak ? OrderedJson(*peak - motor.limits.ambient_pressure) : OrderedJson(nullptr);
-    e["peak_mass_flux"] = summary ? optional_json(summary->peak_flux) : OrderedJson(nullptr);
+    e["peak_mass_flux"] = summary ? or_null(summary->peak_flux) : OrderedJson(nullptr);
     e["grains"] = motor.grains.size();
     double od = 0.0, stack = 0.0;
     for (const auto& g : motor.grains) {

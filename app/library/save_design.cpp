@@ -14,6 +14,7 @@
 #include "files/read_file.hpp"
 #include "files/save_dialog.hpp"
 #include "files/shared_folders.hpp"
+#include "json/write.hpp"
 #include "library/design_listing.hpp"
 #include "platform/deep_link.hpp"
 
@@ -147,7 +148,7 @@ OrderedJson write_save_outcome(const SaveOutcome& o) {
     out["id"] = o.id;
     out["revision"] = o.revision;
     out["content_sha256"] = o.content_sha256;
-    out["index_error"] = o.index_error ? OrderedJson(*o.index_error) : OrderedJson(nullptr);
+    out["index_error"] = or_null(o.index_error);
     out["copied"] = o.copied;
     return out;
 }

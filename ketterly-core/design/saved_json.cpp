@@ -1,6 +1,7 @@
 #include "design/saved_json.hpp"
 
 #include "json/record_reader.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 
@@ -19,15 +20,14 @@ Result<Saved> read_saved(const Json& v) {
 }
 
 OrderedJson write_saved(const Saved& summary) {
-    auto number_or_null = [](const std::optional<double>& x) { return x ? OrderedJson(*x) : OrderedJson(nullptr); };
     OrderedJson o = OrderedJson::object();
     o["designation"] = summary.designation;
     o["total_impulse"] = summary.total_impulse;
-    o["burn_time"] = number_or_null(summary.burn_time);
-    o["avg_thrust"] = number_or_null(summary.avg_thrust);
-    o["peak_pressure"] = number_or_null(summary.peak_pressure);
-    o["peak_flux"] = number_or_null(summary.peak_flux);
-    o["throat_d"] = number_or_null(summary.throat_d);
+    o["burn_time"] = or_null(summary.burn_time);
+    o["avg_thrust"] = or_null(summary.avg_thrust);
+    o["peak_pressure"] = or_null(summary.peak_pressure);
+    o["peak_flux"] = or_null(summary.peak_flux);
+    o["throat_d"] = or_null(summary.throat_d);
     return o;
 }
 

@@ -1,6 +1,7 @@
 #include "erosive/run_in_json.hpp"
 
 #include "json/record_reader.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 
@@ -33,13 +34,13 @@ OrderedJson write_override_in(const OverrideIn& override_in) {
     o["key"] = override_in.key;
     o["value"] = override_in.value;
     o["provenance"] = override_in.provenance;
-    o["note"] = override_in.note ? OrderedJson(*override_in.note) : OrderedJson(nullptr);
+    o["note"] = or_null(override_in.note);
     return o;
 }
 
 OrderedJson write_erosive_inputs(const RunIn& inputs) {
     OrderedJson o = OrderedJson::object();
-    o["t_initial"] = inputs.t_initial ? OrderedJson(*inputs.t_initial) : OrderedJson(nullptr);
+    o["t_initial"] = or_null(inputs.t_initial);
     o["t_initial_measured"] = inputs.t_initial_measured;
     OrderedJson list = OrderedJson::array();
     for (const auto& entry : inputs.overrides) list.push_back(write_override_in(entry));

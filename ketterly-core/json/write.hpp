@@ -1,6 +1,7 @@
 #pragma once
 // The one JSON writer of Ketterly: numbers, texts and the indented, compact
 // and in-memory forms of a written record.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,11 @@ bool all_numbers_finite(const Json& value);
 // Appends the kept unknown members of a record after its own members. A kept
 // member that bears the name of an own member is left out: the own value wins.
 void append_extra(OrderedJson& object, const Json& extra);
+
+// An optional member as a writer puts it: its value, or null when absent.
+template <class T>
+OrderedJson or_null(const std::optional<T>& value) {
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
 
 }  // namespace ketterly

@@ -94,7 +94,7 @@ OrderedJson propellant_to_json(const Propellant& p) {
     out["gamma"] = p.gamma;
     out["molar_mass"] = p.molar_mass;
     out["chamber_t"] = p.chamber_t;
-    out["cstar"] = p.cstar ? OrderedJson(*p.cstar) : OrderedJson(nullptr);
+    out["cstar"] = or_null(p.cstar);
     out["cstar_efficiency"] = p.cstar_efficiency;
     out["tests"] = list_to_json(p.tests, burn_test_to_json);
     out["notes"] = p.notes;

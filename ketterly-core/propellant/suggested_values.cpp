@@ -31,8 +31,8 @@ OrderedJson suggested_value_to_json(const SuggestedValue& v) {
     o["key"] = v.key;
     o["value"] = v.value;
     o["unit"] = v.unit;
-    o["provenance"] = v.provenance ? OrderedJson(*v.provenance) : OrderedJson(nullptr);
-    o["basis"] = v.basis ? OrderedJson(*v.basis) : OrderedJson(nullptr);
+    o["provenance"] = or_null(v.provenance);
+    o["basis"] = or_null(v.basis);
     append_extra(o, v.extra);
     return o;
 }

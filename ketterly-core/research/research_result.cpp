@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "json/record_reader.hpp"
+#include "json/write.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -65,11 +66,6 @@ OrderedJson write_curve(const std::vector<TimeValue>& points) {
     OrderedJson out = OrderedJson::array();
     for (const auto& p : points) out.push_back(OrderedJson::array({p[0], p[1]}));
     return out;
-}
-
-template <class T>
-OrderedJson or_null(const std::optional<T>& x) {
-    return x ? OrderedJson(*x) : OrderedJson(nullptr);
 }
 
 }  // namespace

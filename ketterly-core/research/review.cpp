@@ -1,6 +1,7 @@
 #include "research/review.hpp"
 
 #include "json/record_reader.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 namespace {
@@ -55,11 +56,10 @@ Result<std::optional<Validation>> read_review(const Json& v) {
 }
 
 OrderedJson write_applicability(const Applicability& a) {
-    auto bound = [](const std::optional<double>& x) { return x ? OrderedJson(*x) : OrderedJson(nullptr); };
     OrderedJson out = OrderedJson::object();
-    out["min_pressure"] = bound(a.min_pressure);
-    out["max_pressure"] = bound(a.max_pressure);
-    out["max_mass_flux"] = bound(a.max_mass_flux);
+    out["min_pressure"] = or_null(a.min_pressure);
+    out["max_pressure"] = or_null(a.max_pressure);
+    out["max_mass_flux"] = or_null(a.max_mass_flux);
     out["notes"] = a.notes;
     return out;
 }
