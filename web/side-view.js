@@ -110,12 +110,6 @@ function svBaselineLiner() {
   return SV.answer;
 }
 
-function svSvg(tag, attrs) {
-  const node = document.createElementNS('http://www.w3.org/2000/svg', tag);
-  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, String(v));
-  return node;
-}
-
 // The liner strip; the 3D burn-back above it is asked to redraw first, as
 // both show the same moment.
 function renderSideView() {
@@ -135,15 +129,13 @@ function renderSideView() {
   }
   const W = Math.max(480, box.clientWidth || 900);
   const strip = linerStrip(rows, W);
-  const svg = svSvg('svg', { viewBox: '0 0 ' + W + ' 38', class: 'liner-strip', role: 'img', 'aria-label': 'Liner exposure along the motor', preserveAspectRatio: 'none' });
+  const svg = chartSvgNode('svg', { viewBox: '0 0 ' + W + ' 38', class: 'liner-strip', role: 'img', 'aria-label': 'Liner exposure along the motor', preserveAspectRatio: 'none' });
   for (const row of strip.cells) {
     for (const c of row) {
-      const rect = svSvg('rect', { x: c.x, y: c.y, width: c.width, height: SV_ROW_HEIGHT, style: 'fill: ' + c.fill });
-      const tip = svSvg('title', {});
-      tip.textContent = c.d > 0
+      const rect = chartSvgNode('rect', { x: c.x, y: c.y, width: c.width, height: SV_ROW_HEIGHT, style: 'fill: ' + c.fill });
+      rect.appendChild(chartSvgNode('title', null, c.d > 0
         ? fqu('len', c.z) + ' from the head end: liner exposed ' + fmt(c.d, 2) + ' s before burnout'
-        : fqu('len', c.z) + ': liner covered until burnout';
-      rect.appendChild(tip);
+        : fqu('len', c.z) + ': liner covered until burnout'));
       svg.appendChild(rect);
     }
   }
