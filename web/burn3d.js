@@ -564,20 +564,6 @@ function b3Controls(pred, erosion) {
   if (own && page && document.activeElement !== own) own.value = page.value;
 }
 
-function b3Moment() {
-  const sim = S.sim;
-  const snaps = Array.isArray(sim.snapshots) ? sim.snapshots : [];
-  let i = -1;
-  if (typeof snapIndex === 'function') i = snapIndex();
-  else if (snaps.length > 0) {
-    // The Burn page's own rule, for when its script is absent.
-    const slider = $('burn-time');
-    i = Math.min(snaps.length - 1, Math.max(0, Math.round((slider ? Number(slider.value) || 0 : 0) / 1000 * (snaps.length - 1))));
-  }
-  const snap = i >= 0 ? snaps[i] : null;
-  return { snap, t: snap ? snap.t : sim.steps[0].t };
-}
-
 function b3Height(width, grains) {
   let od = 0;
   let length = 0;
@@ -648,7 +634,7 @@ function drawBurn3d() {
     return;
   }
 
-  const { snap, t } = b3Moment();
+  const { snap, t } = burnMoment();
   const stdWeb = b3StandardWeb(sim.steps, t);
   const state = erosion ? b3PredictionAt(live, t) : null;
   const modelBox = $('b3-model');

@@ -329,7 +329,7 @@ async function cardPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'results.js'], { html: CARD, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn.js', 'side-view.js', 'results.js'], { html: CARD, bridge });
   const viewer = { shown: [], cleared: 0, mode: null, problem: null };
   viewer.init = () => true;
   viewer.show = (meshes, options) => viewer.shown.push({ meshes, options });
