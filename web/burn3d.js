@@ -418,7 +418,7 @@ function b3Liner(liner, t, stackLength, colors) {
 // erosive model is drawn), pred, state (the prediction at t), t, stdWeb,
 // snap and stations (the standard simulation's), limit, method, extra.
 function b3Coloring(ctx, plain) {
-  const t = typeof ft === 'function' ? ft(ctx.t) : String(ctx.t);
+  const t = ft(ctx.t);
   const along = (stations, list) => (z) => b3Lerp(stations, list, z);
   if (ctx.choice === 'eps' && ctx.state) {
     const peak = Math.max(1 + 1e-6, ctx.pred.summary.peak_eps);
@@ -435,7 +435,7 @@ function b3Coloring(ctx, plain) {
     return {
       colorAt: (z) => b3Ramp((web(z) - ctx.stdWeb) / ctx.extra, plain),
       low: 'none',
-      high: b3Length(ctx.extra) + ' (the most anywhere in the burn)',
+      high: fqu('len', ctx.extra) + ' (the most anywhere in the burn)',
       text: 'How much further the erosive prediction (' + ctx.method + ') has burnt than the standard simulation, by ' + t + ' s.',
     };
   }
@@ -449,19 +449,11 @@ function b3Coloring(ctx, plain) {
     return {
       colorAt: (z) => b3Ramp(flux(z) / scale, plain),
       low: '0',
-      high: ctx.limit > 0 ? b3Flux(ctx.limit) + ', your limit, and over' : b3Flux(scale),
+      high: ctx.limit > 0 ? fqu('flux', ctx.limit) + ', your limit, and over' : fqu('flux', scale),
       text: 'Mass flux down the core at ' + t + ' s, from ' + (fromPrediction ? 'the erosive prediction' : 'the standard simulation') + '. Erosion follows the flux.',
     };
   }
   return null;
-}
-
-function b3Length(v) {
-  return typeof fqu === 'function' ? fqu('len', v) : String(v) + ' m';
-}
-
-function b3Flux(v) {
-  return typeof fqu === 'function' ? fqu('flux', v) : String(v) + ' kg/m²·s';
 }
 
 // ---------------------------------------------------------------- fetching
@@ -664,10 +656,10 @@ function drawBurn3d() {
   B3.viewer.show(meshes, { key: JSON.stringify(grains), edges: false });
   b3Message(B3_USAGE_TEXT);
 
-  let label = ft(t) + ' s · web ' + b3Length(stdWeb);
+  let label = ft(t) + ' s · web ' + fqu('len', stdWeb);
   if (erosive) {
     const webs = state.web.filter(Number.isFinite);
-    label = ft(t) + ' s · erosive web ' + b3Length(Math.min(...webs)) + ' to ' + b3Length(Math.max(...webs));
+    label = ft(t) + ' s · erosive web ' + fqu('len', Math.min(...webs)) + ' to ' + fqu('len', Math.max(...webs));
     if (state.burntOut) label += ' · burnt out at ' + ft(state.lastT) + ' s';
   }
   setTextOf('b3-time-label', label);
