@@ -116,6 +116,13 @@ Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     return write_file_atomic(target, bytes, system_write_steps());
 }
 
+Status create_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("Could not create " + folder.string() + ": " + ec.message());
+    return {};
+}
+
 Status write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteSteps& steps) {
     const std::string name = target.has_filename() ? target.filename().string() : std::string();
     const fs::path folder = target.has_filename() ? target.parent_path() : target;

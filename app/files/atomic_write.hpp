@@ -35,6 +35,10 @@ AtomicWriteSteps system_write_steps();
 Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 Status write_file_atomic(const std::filesystem::path& target, std::string_view bytes, const AtomicWriteSteps& steps);
 
+// Creates the folder and any missing parents; an existing folder is fine.
+// Failure: "Could not create <path>: <error>".
+Status create_folder(const std::filesystem::path& folder);
+
 // "<name>.<pid>-<nanos>-<counter>.tmp"
 std::string temporary_file_name(std::string_view target_name, std::uint64_t pid, std::uint64_t nanos,
                                 std::uint64_t counter);

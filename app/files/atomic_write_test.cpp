@@ -35,6 +35,19 @@ struct AtomicWriteTest : ::testing::Test {
     }
 };
 
+TEST_F(AtomicWriteTest, CreateFolderMakesParentsAcceptsAnExistingOneAndNamesTheBlockedPath) {
+    const fs::path nested = dir / "a" / "b";
+    ASSERT_TRUE(create_folder(nested).ok());
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_TRUE(create_folder(nested).ok());
+
+    std::ofstream(dir / "plain") << "x";
+    const fs::path blocked = dir / "plain" / "sub";
+    const Status status = create_folder(blocked);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().starts_with("Could not create " + blocked.string() + ": ")) << status.error();
+}
+
 TEST_F(AtomicWriteTest, WritesExactlyTheBytesAndLeavesNoTemporaryFile) {
     const fs::path target = dir / "index.json";
     ASSERT_TRUE(write_file_atomic(target, "first\n").ok());

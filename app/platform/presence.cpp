@@ -132,9 +132,7 @@ Status write_own_presence(const AppHandle& app) {
     const bool registered = app.platform != nullptr && app.platform->link_handler_registered();
     auto folder = apps_folder(app);
     if (!folder) return std::move(folder).take_error();
-    std::error_code ec;
-    fs::create_directories(*folder, ec);
-    if (ec) return fail("Could not create " + folder->string() + ": " + ec.message());
+    KETTERLY_TRY(create_folder(*folder));
 
     const fs::path file = *folder / "Ketterly.json";
     std::optional<Presence> previous;

@@ -38,9 +38,7 @@ Result<fs::path> write_registry_file(const fs::path& folder, bool may_write, std
 Result<std::vector<fs::path>> publish_registries(const AppHandle& app) {
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
-    std::error_code ec;
-    fs::create_directories(*shared, ec);
-    if (ec) return fail("Could not create " + shared->string() + ": " + ec.message());
+    KETTERLY_TRY(create_folder(*shared));
 
     std::optional<Presence> previous;
     if (auto bytes = read_whole_file(*shared / "Apps" / "Ketterly.json")) previous = parse_presence(*bytes);

@@ -35,10 +35,7 @@ Status save_reference_hardware(const fs::path& path, const Hardware& hardware) {
             return fail("Could not remove " + path.string() + ": " + ec.message());
         return {};
     }
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) return fail("Could not create " + path.parent_path().string() + ": " + ec.message());
-    }
+    if (path.has_parent_path()) KETTERLY_TRY(create_folder(path.parent_path()));
     return write_file_atomic(path, hardware_document_text(hardware));
 }
 

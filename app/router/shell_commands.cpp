@@ -1,5 +1,6 @@
 #include "router/shell_commands.hpp"
 
+#include "files/atomic_write.hpp"
 #include "files/shared_folders.hpp"
 #include "platform/platform.hpp"
 
@@ -32,9 +33,7 @@ CommandAnswer open_flight_folder_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
     const auto folder = *shared / "Thrust Curves" / "Ketterly";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return CommandAnswer::error("Could not create " + folder.string() + ": " + ec.message());
+    if (auto created = create_folder(folder); !created) return CommandAnswer::error(created.error());
     if (!call.app.platform) return CommandAnswer::error(not_available_text(call.name));
     auto opened = call.app.platform->open_folder(folder, "the folder of flight motors");
     if (!opened) return CommandAnswer::error(opened.error());
