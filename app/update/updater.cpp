@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "files/atomic_write.hpp"
 #include "json/parse.hpp"
 #include "platform/presence.hpp"
 #include "update/minisign.hpp"
@@ -212,8 +213,7 @@ Result<fs::path> install_root_of(const fs::path& program) {
 Result<fs::path> install_tarball(const fs::path& root, const Release& release, std::string_view tarball) {
     std::error_code ec;
     const fs::path versions = root / "versions";
-    fs::create_directories(versions, ec);
-    if (ec) return fail("Could not create " + versions.string() + ": " + ec.message());
+    KETTERLY_TRY(create_folder(versions));
 
     // A folder name no earlier install used, so nothing running is overwritten.
     const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
