@@ -1,7 +1,8 @@
 // Charts of the page, drawn as SVG with no library: lineChart (one y axis,
 // lines or point markers, optional logarithmic axes, crosshair and tooltip)
 // and heatMap (a coloured grid over two variables). The charts know nothing
-// of units: callers pass display values, axis titles and formatters.
+// of units: callers pass display values, axis titles and formatters. Elements
+// are built with base.js's el.
 'use strict';
 
 const CHART_SVG_NS = 'http://www.w3.org/2000/svg';
@@ -86,16 +87,9 @@ function chartSvgNode(tag, attrs, text) {
   return node;
 }
 
-function chartHtmlNode(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text != null) node.textContent = String(text);
-  return node;
-}
-
 // A legend swatch that tells series apart by shape as well as colour.
 function chartSwatch(series) {
-  const swatch = chartHtmlNode('span', 'chart-swatch');
+  const swatch = el('span', { class: 'chart-swatch' });
   if (series.dash) {
     const parts = String(series.dash).trim().split(/[\s,]+/).map(Number).filter((n) => n >= 0);
     const on = parts[0] || 0;
@@ -110,14 +104,14 @@ function chartSwatch(series) {
 }
 
 function chartTip() {
-  const tip = chartHtmlNode('div', 'chart-tip');
+  const tip = el('div', { class: 'chart-tip' });
   tip.hidden = true;
   return tip;
 }
 
 function chartTipRow(series, name, value) {
-  const row = chartHtmlNode('div', 'chart-tip-row');
-  row.append(chartSwatch(series), document.createTextNode(name + '  '), chartHtmlNode('b', null, value));
+  const row = el('div', { class: 'chart-tip-row' });
+  row.append(chartSwatch(series), document.createTextNode(name + '  '), el('b', null, value));
   return row;
 }
 
@@ -170,15 +164,15 @@ function lineChart(container, desc) {
   const r1 = (v) => Math.round(v * 10) / 10;
 
   if (series.length >= 2) {
-    const legend = chartHtmlNode('div', 'chart-legend');
+    const legend = el('div', { class: 'chart-legend' });
     for (const s of series) {
-      const item = chartHtmlNode('span', 'chart-legend-item');
+      const item = el('span', { class: 'chart-legend-item' });
       item.append(chartSwatch(s), document.createTextNode(s.name == null ? '' : String(s.name)));
       legend.appendChild(item);
     }
     container.appendChild(legend);
   }
-  const wrap = chartHtmlNode('div', 'chart');
+  const wrap = el('div', { class: 'chart' });
   const svg = chartSvgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
   if (desc.yLabel || desc.xLabel) svg.setAttribute('aria-label', [desc.yLabel, desc.xLabel].filter(Boolean).join(' against '));
 
@@ -300,7 +294,7 @@ function lineChart(container, desc) {
     cross.setAttribute('x1', cx);
     cross.setAttribute('x2', cx);
     cross.setAttribute('visibility', 'visible');
-    tip.replaceChildren(chartHtmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(best)));
+    tip.replaceChildren(el('div', { class: 'chart-tip-head' }, (desc.xLabel || 'x') + ': ' + fmtX(best)));
     series.forEach((s, i) => {
       const p = byX[i].get(best);
       if (!p) { dots[i].setAttribute('visibility', 'hidden'); return; }
@@ -352,7 +346,7 @@ function heatMap(container, desc) {
   const cellY = (j) => m.top + ph - (j + 1) * ch;  // the first y at the bottom
   const r1 = (v) => Math.round(v * 10) / 10;
 
-  const wrap = chartHtmlNode('div', 'chart');
+  const wrap = el('div', { class: 'chart' });
   const svg = chartSvgNode('svg', { width: W, height: H, viewBox: '0 0 ' + W + ' ' + H, role: 'img' });
   for (let i = 0; i < xs.length; i++) {
     for (let j = 0; j < ys.length; j++) {
@@ -422,10 +416,10 @@ function heatMap(container, desc) {
     const j = Math.floor((m.top + ph - py) / ch);
     if (px < m.left || py < m.top || i < 0 || j < 0 || i >= xs.length || j >= ys.length) { tip.hidden = true; return; }
     const v = cells[i][j];
-    const row = chartHtmlNode('div', 'chart-tip-row');
-    row.append(document.createTextNode((desc.valueLabel || 'value') + '  '), chartHtmlNode('b', null, v === null ? 'no solution' : fmtV(v)));
+    const row = el('div', { class: 'chart-tip-row' });
+    row.append(document.createTextNode((desc.valueLabel || 'value') + '  '), el('b', null, v === null ? 'no solution' : fmtV(v)));
     tip.replaceChildren(
-      chartHtmlNode('div', 'chart-tip-head', (desc.xLabel || 'x') + ': ' + fmtX(xs[i]) + ' · ' + (desc.yLabel || 'y') + ': ' + fmtY(ys[j])),
+      el('div', { class: 'chart-tip-head' }, (desc.xLabel || 'x') + ': ' + fmtX(xs[i]) + ' · ' + (desc.yLabel || 'y') + ': ' + fmtY(ys[j])),
       row);
     tip.hidden = false;
     const right = cellX(i) + cw;

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage, plain } from './page.mjs';
 
-const chartPage = () => loadPage(['chart.js'], { html: '<!DOCTYPE html><div id="c"></div>' });
+const chartPage = () => loadPage(['base.js', 'chart.js'], { html: '<!DOCTYPE html><div id="c"></div>' });
 
 test('linear y ticks pad the data and step by a nice number', () => {
   const { get } = chartPage();
