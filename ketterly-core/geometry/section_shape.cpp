@@ -12,13 +12,6 @@ using namespace shape_parts;
 
 namespace {
 
-bool same_number(double a, double b) { return a == b; }  // NaN never equals
-
-bool same_dims(const Dims& a, const Dims& b) {
-    return same_number(a.core_d, b.core_d) && same_number(a.tip_d, b.tip_d) && same_number(a.width, b.width) &&
-           same_number(a.offset, b.offset);
-}
-
 // A polygon of `steps` chords through the outline r(θ)·(cos θ, sin θ).
 double polar_polygon_perimeter(const SectionShape& s, int steps) {
     const double dt = 2.0 * kPi / steps;
@@ -39,7 +32,8 @@ double polar_polygon_perimeter(const SectionShape& s, int steps) {
 
 }  // namespace
 
-bool is_tapered(const Section& section) { return section.end && !same_dims(*section.end, section.start); }
+// Dims compare member by member, so a NaN never equals and counts as a taper.
+bool is_tapered(const Section& section) { return section.end && *section.end != section.start; }
 
 SectionShape section_shape_at(const Section& section, double od, double t) {
     t = std::min(std::max(t, 0.0), 1.0);
