@@ -114,6 +114,10 @@ double leading_solid_length(const std::vector<Section>& sections) {
     return length;
 }
 
+bool solid_throughout(const Grain& grain) {
+    return leading_solid_length(grain.sections) >= 0.999999999 * grain.length;
+}
+
 std::vector<double> mesh_angles(const std::vector<Section>& sections, bool for_export) {
     const MeshResolution res = mesh_resolution(for_export);
     const uint32_t n = has_featured_shape(sections) ? res.featured_steps : res.plain_steps;
@@ -201,7 +205,7 @@ TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) 
     const std::vector<double> angles = mesh_angles(sections, for_export);
     const uint32_t n = static_cast<uint32_t>(angles.size());
     const double zc = leading_solid_length(sections);
-    const bool solid = zc >= 0.999999999 * grain.length;
+    const bool solid = solid_throughout(grain);
 
     std::vector<CoreRing> rings;
     if (!solid) {

@@ -28,6 +28,10 @@ bool ring_is_axis_point(const CoreRing& ring);
 // The length of the leading solid sections: the plug ahead of the core.
 double leading_solid_length(const std::vector<Section>& sections);
 
+// True when the leading solid sections fill the grain (to a part in 10⁹): an
+// end burner, with no core to mesh and no mandrel.
+bool solid_throughout(const Grain& grain);
+
 // The angles every ring of the grain uses, ascending in [0, 2π): a uniform
 // set plus the star tips and valleys and the fin corners, so the mesh passes
 // exactly through the shape's corners.

@@ -114,7 +114,7 @@ MandrelPlan general_path(const Grain& grain, double handle, bool for_export) {
 MandrelPlan closed_head_path(const Grain& grain, double handle, bool for_export) {
     const double length = grain.length;
     const double plug = leading_solid_length(grain.sections);
-    if (plug >= 0.999999999 * length) return {{}, "An end burner has no core, so it needs no mandrel.", true};
+    if (solid_throughout(grain)) return {{}, "An end burner has no core, so it needs no mandrel.", true};
     const std::vector<double> angles = mesh_angles(grain.sections, for_export);
     const std::vector<CoreRing> rings = core_rings(grain, angles, plug, length, for_export);
     if (rings.size() < 2) return {{}, "The core could not be meshed.", false};
