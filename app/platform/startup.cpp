@@ -71,6 +71,15 @@ std::optional<fs::path> webview_data_folder(int attempt, const fs::path& local_d
     return local_data / ("webview-" + std::to_string(attempt - 4));
 }
 
+void move_data_folder_aside(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return;
+    fs::path aside = folder;
+    aside += ".old";
+    fs::remove_all(aside, ec);
+    fs::rename(folder, aside, ec);
+}
+
 Status create_main_window(const WindowAttempts& steps) {
     Status last;
     for (int attempt = 1; attempt <= kWindowAttempts; ++attempt) {
@@ -79,6 +88,7 @@ Status create_main_window(const WindowAttempts& steps) {
             auto local = steps.local_data();
             if (!local) return std::move(local).take_error();
             data_folder = webview_data_folder(attempt, *local);
+            move_data_folder_aside(*data_folder);
         }
         last = steps.create(attempt, data_folder);
         if (last) return {};

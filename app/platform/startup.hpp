@@ -63,10 +63,14 @@ struct WindowAttempts {
     std::function<Result<std::filesystem::path>()> local_data;
 };
 
-// Up to seven attempts 0.6 s apart; fails with the seventh failure. A data
-// folder is used as found, never emptied: the page's own storage (units, the
-// first-run notice) lives there, and a damaged one is passed over by the next
-// attempt's folder of its own.
+// Moves a data folder aside ("<name>.old", replacing an earlier one), so that
+// the attempt starts from an empty profile and a damaged one cannot fail every
+// later start; the old profile stays on disk. Failures are ignored: the attempt
+// then uses what is there.
+void move_data_folder_aside(const std::filesystem::path& folder);
+
+// Up to seven attempts 0.6 s apart; fails with the seventh failure. From the
+// fifth, each attempt starts in a fresh data folder of its own.
 Status create_main_window(const WindowAttempts& steps);
 
 // The steps after the window: the registries published, then the presence

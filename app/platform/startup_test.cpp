@@ -69,7 +69,7 @@ TEST(Startup, WindowAttemptsUseOwnDataFoldersFromTheFifth) {
     const fs::path local = fs::temp_directory_path() / ("ketterly-startup-" + std::to_string(::getpid()));
     fs::remove_all(local);
     fs::create_directories(local / "webview-1");
-    std::ofstream(local / "webview-1" / "kept") << "x";
+    std::ofstream(local / "webview-1" / "damaged") << "x";
 
     std::vector<std::optional<fs::path>> folders;
     int waits = 0;
@@ -89,9 +89,9 @@ TEST(Startup, WindowAttemptsUseOwnDataFoldersFromTheFifth) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(folders[i], std::nullopt);
     EXPECT_EQ(folders[4], local / "webview-1");
     EXPECT_EQ(waits, 4);
-    // The folder of an earlier start is reused as found, neither emptied nor moved.
-    EXPECT_TRUE(fs::exists(local / "webview-1" / "kept"));
-    EXPECT_FALSE(fs::exists(local / "webview-1.old"));
+    // The damaged profile was moved aside, not reused, and is still on disk.
+    EXPECT_FALSE(fs::exists(local / "webview-1" / "damaged"));
+    EXPECT_TRUE(fs::exists(local / "webview-1.old" / "damaged"));
     fs::remove_all(local);
 }
 
