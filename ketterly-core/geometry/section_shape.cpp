@@ -221,6 +221,12 @@ private:
 class AngleNear {
 public:
     explicit AngleNear(double centre) : centre_(centre) { ::sincos(centre, &sc_, &cc_); }
+    // With the centre's sine and cosine already known.
+    AngleNear(double centre, double sin_centre, double cos_centre)
+        : centre_(centre), sc_(sin_centre), cc_(cos_centre) {}
+
+    double sin_centre() const { return sc_; }
+    double cos_centre() const { return cc_; }
 
     void sin_cos(double phi, double& sp, double& cp) const {
         const double d = phi - centre_;
@@ -265,6 +271,8 @@ BoundaryScan boundary_scan(const SectionShape& s, double theta, double w) {
     if (has_closed_form_distance(s.kind)) return scan;
     const OutlineWalker outline(s);
     const AngleNear angles(theta);
+    scan.sin_theta = angles.sin_centre();
+    scan.cos_theta = angles.cos_centre();
     auto at = [&](double phi) {
         double sp, cp;
         angles.sin_cos(phi, sp, cp);
@@ -299,7 +307,7 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
         }
     }
     const OutlineWalker outline(s);
-    const AngleNear angles(theta);
+    const AngleNear angles(theta, scan.sin_theta, scan.cos_theta);
     auto dist2 = [&](double phi) {
         double sp, cp;
         angles.sin_cos(phi, sp, cp);

@@ -77,6 +77,7 @@ double section_boundary_distance(const SectionShape& shape, double x, double y, 
 struct BoundaryScan {
     double theta = 0.0;
     double w = 0.0;
+    double sin_theta = 0.0, cos_theta = 1.0;  // worked out once for the refinement too
     std::array<PlanePoint, 26> points{};  // at theta, then theta - w + 2w·m/24 for m = 0..24
 };
 BoundaryScan boundary_scan(const SectionShape& shape, double theta, double w);
