@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gtk/desktop.hpp"
-#include "platform/serve_run.hpp"
+#include "startup/serve_run.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);

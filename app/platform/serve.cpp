@@ -9,7 +9,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "platform/http.hpp"
-#include "platform/web_assets.hpp"
+#include "page/web_assets.hpp"
 
 namespace ketterly::platform {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/http.hpp"
-#include "platform/web_assets.hpp"
+#include "page/web_assets.hpp"
 #include "update/minisign.hpp"
 
 namespace ketterly::platform {

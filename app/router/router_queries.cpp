@@ -4,7 +4,7 @@
 
 #include "files/read_file.hpp"
 #include "library/templates.hpp"
-#include "platform/presence.hpp"
+#include "family/presence.hpp"
 #include "reference/reference_designs.hpp"
 
 namespace ketterly {

@@ -12,7 +12,7 @@
 
 #include "files/atomic_write.hpp"
 #include "json/parse.hpp"
-#include "platform/presence.hpp"
+#include "family/presence.hpp"
 #include "update/minisign.hpp"
 
 extern char** environ;

@@ -18,8 +18,8 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "platform/platform.hpp"
-#include "platform/startup.hpp"
-#include "platform/web_assets.hpp"
+#include "startup/startup.hpp"
+#include "page/web_assets.hpp"
 #include "router/router.hpp"
 #include "update/update_commands.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/presence.hpp"
+#include "family/presence.hpp"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/web_assets.hpp"
+#include "page/web_assets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/startup.hpp"
+#include "startup/startup.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <fstream>
 
-#include "platform/web_assets.hpp"
+#include "page/web_assets.hpp"
 
 namespace ketterly::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/serve_run.hpp"
+#include "startup/serve_run.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include "platform/scripted_dialogs.hpp"
 #include "platform/serve.hpp"
-#include "platform/startup.hpp"
+#include "startup/startup.hpp"
 #include "update/update_commands.hpp"
 
 namespace ketterly::platform {

@@ -1,4 +1,4 @@
-#include "platform/startup.hpp"
+#include "startup/startup.hpp"
 
 #include <pthread.h>
 
@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "platform/deep_link.hpp"
-#include "platform/presence.hpp"
-#include "platform/registries.hpp"
-#include "platform/web_assets.hpp"
+#include "family/presence.hpp"
+#include "family/registries.hpp"
+#include "page/web_assets.hpp"
 
 namespace ketterly::platform {
 

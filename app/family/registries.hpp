@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/presence.hpp"
+#include "family/presence.hpp"
 #include "router/router.hpp"
 
 namespace ketterly::platform {

@@ -1,4 +1,4 @@
-#include "platform/registries.hpp"
+#include "family/registries.hpp"
 
 #include <system_error>
 

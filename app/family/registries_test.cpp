@@ -1,4 +1,4 @@
-#include "platform/registries.hpp"
+#include "family/registries.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "files/read_file.hpp"
-#include "platform/startup.hpp"
+#include "startup/startup.hpp"
 
 namespace ketterly::platform {
 namespace {

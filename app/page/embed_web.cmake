@@ -76,7 +76,7 @@ if(digest_count EQUAL 0)
 endif()
 
 file(WRITE ${OUT}.tmp "// Generated at build time from web/; do not edit.\n"
-  "#include \"platform/web_assets.hpp\"\n\nnamespace ketterly::platform {\nnamespace {\n${body}"
+  "#include \"page/web_assets.hpp\"\n\nnamespace ketterly::platform {\nnamespace {\n${body}"
   "const WebAsset assets[] = {\n${table}    {nullptr, nullptr, 0},\n};\n"
   "const std::string_view script_digests[] = {\n${digest_table}};\n}  // namespace\n\n"
   "std::span<const WebAsset> embedded_web_assets() { return {assets, ${index}}; }\n\n"
