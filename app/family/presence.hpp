@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "context/app_context.hpp"
 #include "json/json.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly::platform {

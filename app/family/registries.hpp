@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "family/presence.hpp"
-#include "router/router.hpp"
 
 namespace ketterly::platform {
 

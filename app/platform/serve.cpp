@@ -8,8 +8,8 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "platform/http.hpp"
 #include "page/web_assets.hpp"
+#include "platform/http.hpp"
 
 namespace ketterly::platform {
 

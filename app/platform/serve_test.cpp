@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/http.hpp"
 #include "page/web_assets.hpp"
+#include "platform/http.hpp"
 #include "update/minisign.hpp"
 
 namespace ketterly::platform {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "family/presence.hpp"
 #include "files/read_file.hpp"
 #include "library/templates.hpp"
-#include "family/presence.hpp"
 #include "reference/reference_designs.hpp"
 
 namespace ketterly {

@@ -5,10 +5,10 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/deep_link.hpp"
 #include "family/presence.hpp"
 #include "family/registries.hpp"
 #include "page/web_assets.hpp"
+#include "platform/deep_link.hpp"
 
 namespace ketterly::platform {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "router/router.hpp"
+#include "context/app_context.hpp"
 
 namespace ketterly::platform {
 

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "family/presence.hpp"
 #include "files/atomic_write.hpp"
 #include "json/parse.hpp"
-#include "family/presence.hpp"
 #include "update/minisign.hpp"
 
 extern char** environ;

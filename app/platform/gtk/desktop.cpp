@@ -17,10 +17,10 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "platform/platform.hpp"
-#include "startup/startup.hpp"
 #include "page/web_assets.hpp"
+#include "platform/platform.hpp"
 #include "router/router.hpp"
+#include "startup/startup.hpp"
 #include "update/update_commands.hpp"
 
 namespace ketterly::platform {
