@@ -4,20 +4,18 @@
 
 namespace ketterly {
 
-std::optional<std::filesystem::path> ask_save_path(const AppHandle& app, const std::string& title,
-                                                   const std::string& default_file_name,
-                                                   const std::string& filter_name,
-                                                   const std::vector<std::string>& extensions,
-                                                   const std::optional<std::filesystem::path>& start_folder) {
-    if (!app.platform) return std::nullopt;
+Result<std::optional<std::filesystem::path>> ask_save_path(const AppHandle& app, const std::string& title,
+                                                           const std::string& default_file_name,
+                                                           const std::string& filter_name,
+                                                           const std::vector<std::string>& extensions,
+                                                           const std::optional<std::filesystem::path>& start_folder) {
+    if (!app.platform) return std::optional<std::filesystem::path>{};
     platform::SaveDialog dialog;
     dialog.title = title;
     dialog.filters = {{filter_name, extensions}};
     dialog.folder = start_folder;
     dialog.file_name = default_file_name;
-    auto answer = app.platform->ask_save_path(dialog);
-    if (!answer || !*answer) return std::nullopt;
-    return **answer;
+    return app.platform->ask_save_path(dialog);
 }
 
 }  // namespace ketterly

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> ask_open_path(const AppHandle& app) {
-    if (!app.platform) return std::nullopt;
+Result<std::optional<fs::path>> ask_open_path(const AppHandle& app) {
+    if (!app.platform) return std::optional<fs::path>{};
     platform::OpenDialog dialog;
     dialog.title = "Open motor design";
     dialog.filters = {{"Motor designs", {"kty", "ric"}}, {"Ketterly design", {"kty"}}, {"openMotor motor", {"ric"}}};
@@ -25,9 +25,7 @@ std::optional<fs::path> ask_open_path(const AppHandle& app) {
         std::error_code ec;
         if (fs::is_directory(*motors, ec)) dialog.folder = *motors;
     }
-    auto answer = app.platform->ask_open_path(dialog);
-    if (!answer || !*answer) return std::nullopt;
-    return **answer;
+    return app.platform->ask_open_path(dialog);
 }
 
 }  // namespace
@@ -38,8 +36,9 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
         path = *given;
     } else {
         auto chosen = ask_open_path(app);
-        if (!chosen) return std::optional<OpenedDesign>{};
-        path = *chosen;
+        if (!chosen) return std::move(chosen).take_error();
+        if (!*chosen) return std::optional<OpenedDesign>{};
+        path = **chosen;
     }
 
     auto bytes = read_whole_file(path);

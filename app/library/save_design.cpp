@@ -47,7 +47,7 @@ void put_le(std::uint8_t* out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::optional<fs::path> ask_target(const AppHandle& app, const Motor& motor) {
+Result<std::optional<fs::path>> ask_target(const AppHandle& app, const Motor& motor) {
     std::optional<fs::path> start;
     if (auto motors = motors_folder(app)) {
         std::error_code ec;
@@ -102,8 +102,9 @@ Result<std::optional<SaveOutcome>> save_design(const AppHandle& app, SaveRequest
         identity = identity_at(target, motor);
     } else {
         auto chosen = ask_target(app, motor);
-        if (!chosen) return std::optional<SaveOutcome>{};
-        target = *chosen;
+        if (!chosen) return std::move(chosen).take_error();
+        if (!*chosen) return std::optional<SaveOutcome>{};
+        target = **chosen;
         if (request.from && is_same_file(*request.from, target)) identity = identity_at(target, motor);
     }
 
