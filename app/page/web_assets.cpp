@@ -44,73 +44,18 @@ std::optional<ServedFile> find_page_file(std::string_view request_path, std::str
     return std::nullopt;
 }
 
-// Both bridges give the page one global object, `ketterly`, with
-//   invoke(name, args) -> Promise of the answer (an ArrayBuffer for bytes);
-//     a failed command rejects with its message text;
-//   listen(event, handler) -> a function that stops listening.
-std::string_view window_bridge_script() {
-    return R"JS((() => {
-  const handlers = new Map();
-  const post = window.webkit.messageHandlers.ketterly;
-  const invoke = (name, args) =>
-    post.postMessage(JSON.stringify({ name: String(name), args: args === undefined ? {} : args }))
-      .then((reply) => {
-        if (reply instanceof ArrayBuffer) return reply;
-        const answer = JSON.parse(reply);
-        if (answer.ok) return answer.value;
-        throw answer.error;
-      });
-  const listen = (event, handler) => {
-    if (!handlers.has(event)) handlers.set(event, new Set());
-    handlers.get(event).add(handler);
-    return () => handlers.get(event).delete(handler);
-  };
-  // The shell calls this on the main thread to deliver an event.
-  Object.defineProperty(window, '__ketterlyEmit', {
-    value: (event, payload) => {
-      for (const h of handlers.get(event) || []) { try { h(payload); } catch (e) { console.error(e); } }
-    },
-  });
-  Object.defineProperty(window, 'ketterly', { value: Object.freeze({ invoke, listen }) });
-})();
-)JS";
+namespace {
+
+std::string_view embedded_file(std::string_view path) {
+    for (const WebAsset& asset : embedded_web_assets())
+        if (path == asset.path) return {reinterpret_cast<const char*>(asset.data), asset.size};
+    return {};
 }
 
-std::string_view http_bridge_script() {
-    return R"JS((() => {
-  const token = new URLSearchParams(window.location.search).get('token') || '';
-  const handlers = new Map();
-  const invoke = async (name, args) => {
-    const response = await fetch('/invoke/' + encodeURIComponent(String(name)), {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Ketterly-Token': token },
-      body: JSON.stringify(args === undefined ? {} : args),
-    });
-    const type = response.headers.get('Content-Type') || '';
-    if (type.startsWith('application/octet-stream')) {
-      if (!response.ok) throw new TextDecoder().decode(await response.arrayBuffer());
-      return response.arrayBuffer();
-    }
-    const value = JSON.parse(await response.text());
-    if (!response.ok) throw value;
-    return value;
-  };
-  let source = null;
-  const listen = (event, handler) => {
-    if (!handlers.has(event)) {
-      handlers.set(event, new Set());
-      if (source === null) source = new EventSource('/events?token=' + encodeURIComponent(token));
-      source.addEventListener(event, (e) => {
-        const payload = JSON.parse(e.data);
-        for (const h of handlers.get(event)) { try { h(payload); } catch (err) { console.error(err); } }
-      });
-    }
-    handlers.get(event).add(handler);
-    return () => handlers.get(event).delete(handler);
-  };
-  Object.defineProperty(window, 'ketterly', { value: Object.freeze({ invoke, listen }) });
-})();
-)JS";
-}
+}  // namespace
+
+std::string_view window_bridge_script() { return embedded_file("/bridge/window.js"); }
+
+std::string_view http_bridge_script() { return embedded_file("/bridge/serve.js"); }
 
 }  // namespace ketterly::platform
