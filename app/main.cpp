@@ -1,5 +1,6 @@
 // The program's entry: the desktop window, or `--serve [--port N]` for the
-// same page and commands over HTTP on the loopback address.
+// same page and commands over HTTP on the loopback address (port 51743 unless
+// told otherwise; 0 takes any free port).
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -11,7 +12,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     bool serve = false;
-    int port = 0;
+    int port = ketterly::platform::kDefaultServePort;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];

@@ -2,9 +2,22 @@
 
 #include <openssl/rand.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <tuple>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -44,6 +57,11 @@ std::optional<EventHub::Event> EventHub::next(const std::shared_ptr<Stream>& str
     Event e = std::move(stream->queue.front());
     stream->queue.pop_front();
     return e;
+}
+
+bool EventHub::closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
 }
 
 void EventHub::close_all() {
@@ -102,16 +120,256 @@ void answer_text(httplib::Response& res, int status, std::string_view message) {
     set_body(res, to_compact(Json(std::string(message))), "application/json");
 }
 
+
+// ---- connections -------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until `fd` is ready for `events` or `until` passes; when `stop_fd` is
+// given, also ends the wait once it becomes readable (the server is stopping).
+// True when the socket is ready.
+bool wait_ready(int fd, short events, Clock::time_point until, int stop_fd) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
+        const int n = ::poll(fds, stop_fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (stop_fd >= 0 && (fds[1].revents & POLLIN)) return false;
+        if (fds[0].revents & (POLLERR | POLLNVAL)) return false;
+        if (fds[0].revents & (events | POLLHUP)) return true;
+    }
+}
+
+std::pair<std::string, int> address_of(int fd, bool peer) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                         : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    if (got != 0 || address.ss_family != AF_INET) return {"", 0};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    return {text, ntohs(in->sin_port)};
+}
+
+// Watches the head of each answer written, for the "Connection: close" that
+// ends the connection after it (a refused request's body is never read, so
+// nothing after it on the connection can be trusted to be a request).
+class AnswerHead {
+public:
+    void seen(const char* data, std::size_t size) {
+        if (done_) return;
+        head_.append(data, std::min<std::size_t>(size, 16384));
+        if (const auto end = head_.find("\r\n\r\n"); end != std::string::npos || head_.size() >= 16384) {
+            done_ = true;
+            std::string lower = head_.substr(0, end);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            closes_ = lower.find("\r\nconnection: close\r\n") != std::string::npos ||
+                      lower.ends_with("\r\nconnection: close");
+        }
+    }
+    bool closes() const { return closes_; }
+    void reset() { *this = AnswerHead(); }
+
+private:
+    std::string head_;
+    bool done_ = false;
+    bool closes_ = false;
+};
+
+// One client's socket as the HTTP library reads and writes it. Every read of a
+// request ends at the request's deadline, however the bytes trickle in, and
+// when the server stops; writes wait at most the write time each.
+class SocketConnection final : public httplib::Stream {
+public:
+    SocketConnection(int fd, int stop_fd, const ServeLimits& limits) : fd_(fd), stop_fd_(stop_fd), limits_(limits) {}
+
+    void begin_request() {
+        read_until_ = Clock::now() + limits_.request_time;
+        answer_.reset();
+    }
+    bool read_failed() const { return read_failed_; }
+    bool answer_closes() const { return answer_.closes(); }
+
+    bool is_readable() const override {
+        return off_ < len_ || wait_ready(fd_, POLLIN, read_until_, stop_fd_);
+    }
+    bool is_writable() const override {
+        return wait_ready(fd_, POLLOUT, Clock::now() + limits_.write_time, -1);
+    }
+    ssize_t read(char* ptr, size_t size) override {
+        if (off_ == len_) {
+            if (!wait_ready(fd_, POLLIN, read_until_, stop_fd_)) {
+                read_failed_ = true;
+                return -1;
+            }
+            // A large read goes straight to the caller; small ones (the head,
+            // a byte at a time) are served from the buffer.
+            if (size >= buffer_.size()) return receive(ptr, size);
+            const ssize_t n = receive(buffer_.data(), buffer_.size());
+            if (n <= 0) return n;
+            off_ = 0;
+            len_ = static_cast<std::size_t>(n);
+        }
+        const std::size_t take = std::min(size, len_ - off_);
+        std::memcpy(ptr, buffer_.data() + off_, take);
+        off_ += take;
+        return static_cast<ssize_t>(take);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+        if (n > 0) answer_.seen(ptr, static_cast<std::size_t>(n));
+        return n;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        std::tie(ip, port) = address_of(fd_, true);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        std::tie(ip, port) = address_of(fd_, false);
+    }
+    socket_t socket() const override { return fd_; }
+
+private:
+    ssize_t receive(char* ptr, std::size_t size) {
+        ssize_t n;
+        do n = ::recv(fd_, ptr, size, 0);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) read_failed_ = true;
+        return n;
+    }
+
+    int fd_;
+    int stop_fd_;
+    const ServeLimits& limits_;
+    Clock::time_point read_until_ = Clock::now();
+    std::array<char, 4096> buffer_{};
+    std::size_t off_ = 0, len_ = 0;
+    bool read_failed_ = false;
+    AnswerHead answer_;
+};
+
+// Requests given as bytes in memory, answers gathered as bytes.
+class MemoryConnection final : public httplib::Stream {
+public:
+    explicit MemoryConnection(std::string_view in) : in_(in) {}
+    bool exhausted() const { return at_ >= in_.size(); }
+    std::string take_written() { return std::move(out_); }
+
+    bool is_readable() const override { return !exhausted(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t take = std::min(size, in_.size() - at_);
+        if (take == 0) return -1;
+        std::memcpy(ptr, in_.data() + at_, take);
+        at_ += take;
+        return static_cast<ssize_t>(take);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+    std::string out_;
+};
+
+// The HTTP library's server with serve mode's own connection handling: request
+// deadlines, the end of a connection after a refusal, and a stop that reaches
+// every waiting connection.
+class HttpServer final : public httplib::Server {
+public:
+    HttpServer(const ServeLimits& limits, int stop_fd, const std::atomic<bool>& stopping)
+        : limits_(limits), stop_fd_(stop_fd), stopping_(stopping) {
+        const std::size_t workers = std::max<std::size_t>(1, limits.connections);
+        new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        set_payload_max_length(limits.max_body);
+    }
+
+    // Ends the accepting: shutting the listening socket down wakes the accept
+    // loop at once, and makes it end at its start when it has not begun yet.
+    void halt() {
+        const socket_t listening = svr_sock_;
+        if (listening != INVALID_SOCKET) ::shutdown(listening, SHUT_RDWR);
+    }
+
+    std::string answer_raw(std::string_view requests) {
+        MemoryConnection connection(requests);
+        for (int served = 0; served < 64 && !connection.exhausted(); ++served) {
+            bool closed = false;
+            if (!process_request(connection, false, closed, {}) || closed) break;
+        }
+        return connection.take_written();
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        SocketConnection connection(sock, stop_fd_, limits_);
+        for (int served = 0; served < 100 && !stopping_; ++served) {
+            if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time, stop_fd_)) break;
+            connection.begin_request();
+            bool closed = false;
+            const bool answered = process_request(connection, stopping_ || served == 99, closed, {});
+            if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return true;
+    }
+
+    const ServeLimits& limits_;
+    int stop_fd_;
+    const std::atomic<bool>& stopping_;
+};
+
+// ---- requests ----------------------------------------------------------------
+
+constexpr std::string_view kInvokePrefix = "/invoke/";
+constexpr std::string_view kNoToken = "This request did not carry this run's token and was refused.";
+constexpr std::string_view kNotOurs = "This request was not addressed to Ketterly's own address and was refused.";
+
+void refuse(httplib::Response& res, int status, std::string_view message) {
+    answer_text(res, status, message);
+    // The body of a refused request stays unread: the connection ends here.
+    res.set_header("Connection", "close");
+}
+
 }  // namespace
 
 struct ServeServer::Impl {
     Invoker invoke;
     EventHub& events;
     std::string token;
-    httplib::Server server;
+    ServeLimits limits;
+    int stop_fd = -1;
+    std::atomic<bool> stopping{false};
+    HttpServer server;
     int port = 0;
 
-    Impl(Invoker i, EventHub& e, std::string t) : invoke(std::move(i)), events(e), token(std::move(t)) {}
+    Impl(Invoker i, EventHub& e, std::string t, ServeLimits l)
+        : invoke(std::move(i)),
+          events(e),
+          token(std::move(t)),
+          limits(l),
+          stop_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          server(limits, stop_fd, stopping) {}
+
+    ~Impl() {
+        if (stop_fd >= 0) ::close(stop_fd);
+    }
 
     // Only requests addressed to this very server, by its loopback address
     // and port, are served: another name in Host means a page elsewhere is
@@ -127,18 +385,34 @@ struct ServeServer::Impl {
         return true;
     }
 
+    // The refusal of a request, judged from its head alone; nothing when it
+    // may go on. Commands and the event stream need this run's token.
+    std::optional<std::pair<int, std::string_view>> refusal(const httplib::Request& req) const {
+        if (!host_allowed(req)) return std::pair{403, kNotOurs};
+        if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
+            return std::pair{403, kNoToken};
+        if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))
+            return std::pair{403, kNoToken};
+        return std::nullopt;
+    }
+
     void install() {
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (host_allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
-            answer_text(res, 403, "This request was not addressed to Ketterly's own address and was refused.");
+            auto refused = refusal(req);
+            if (!refused) return httplib::Server::HandlerResponse::Unhandled;
+            refuse(res, refused->first, refused->second);
             return httplib::Server::HandlerResponse::Handled;
+        });
+        // A client that waits for leave to send its body is refused before it
+        // sends it.
+        server.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+            auto refused = refusal(req);
+            if (!refused) return 100;
+            refuse(res, refused->first, refused->second);
+            return refused->first;
         });
 
         server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!same_secret(req.get_header_value("X-Ketterly-Token"), token)) {
-                answer_text(res, 403, "This request did not carry this run's token and was refused.");
-                return;
-            }
             Json args = Json::object();
             if (!req.body.empty()) {
                 auto parsed = parse_json(req.body);
@@ -156,19 +430,15 @@ struct ServeServer::Impl {
             if (const Bytes* bytes = answer.raw()) {
                 res.status = 200;
                 set_body(res, std::string(bytes->begin(), bytes->end()), "application/octet-stream");
-            } else if (const OrderedJson* value = answer.json()) {
+            } else if (answer.ok()) {
                 res.status = 200;
-                set_body(res, to_compact(*value), "application/json");
+                set_body(res, answer.take_json_text(), "application/json");
             } else {
                 answer_text(res, 400, answer.error_text());
             }
         });
 
-        server.Get("/events", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!same_secret(req.get_param_value("token"), token)) {
-                answer_text(res, 403, "This request did not carry this run's token and was refused.");
-                return;
-            }
+        server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
             auto stream = events.open();
             res.set_header("Cache-Control", "no-store");
             res.set_chunked_content_provider("text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
@@ -177,10 +447,10 @@ struct ServeServer::Impl {
                 if (!sink.write(hello.data(), hello.size())) return false;
                 while (sink.is_writable()) {
                     auto event = events.next(stream, std::chrono::seconds(15));
+                    if (!event && events.closed()) break;
                     std::string chunk = event ? "event: " + event->name + "\ndata: " + event->payload + "\n\n"
                                               : std::string(": keep-alive\n\n");
                     if (!sink.write(chunk.data(), chunk.size())) return false;
-                    if (!event && stream_closed()) break;
                 }
                 sink.done();
                 return true;
@@ -199,12 +469,19 @@ struct ServeServer::Impl {
         });
     }
 
-    std::atomic<bool> stopping{false};
-    bool stream_closed() const { return stopping.load(); }
+    void stop() {
+        if (stopping.exchange(true)) return;
+        if (stop_fd >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(stop_fd, &one, sizeof one);
+        }
+        events.close_all();
+        server.halt();
+    }
 };
 
-ServeServer::ServeServer(Invoker invoke, EventHub& events, std::string token)
-    : impl_(std::make_unique<Impl>(std::move(invoke), events, std::move(token))) {
+ServeServer::ServeServer(Invoker invoke, EventHub& events, std::string token, ServeLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(invoke), events, std::move(token), limits)) {
     impl_->install();
 }
 
@@ -212,6 +489,7 @@ ServeServer::~ServeServer() { stop(); }
 
 Result<int> ServeServer::bind(int port) {
     if (port < 0 || port > 65535) return fail("The port must be a number from 0 to 65535.");
+    if (impl_->stop_fd < 0) return fail("Could not serve: the system refused the server a wake-up handle.");
     int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
                           : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
@@ -221,12 +499,14 @@ Result<int> ServeServer::bind(int port) {
     return bound;
 }
 
-void ServeServer::run() { impl_->server.listen_after_bind(); }
-
-void ServeServer::stop() {
-    impl_->stopping = true;
-    impl_->events.close_all();
-    impl_->server.stop();
+void ServeServer::run() {
+    // A stop before the accept loop began has shut its socket: the loop ends
+    // at its first accept.
+    impl_->server.listen_after_bind();
 }
+
+void ServeServer::stop() { impl_->stop(); }
+
+std::string ServeServer::answer_raw(std::string_view requests) { return impl_->server.answer_raw(requests); }
 
 }  // namespace ketterly::platform

@@ -4,14 +4,18 @@
 // POST /invoke/<name> with the argument object as body and the run's token in
 // X-Ketterly-Token; events go out as Server-Sent Events from
 // GET /events?token=<token>. Requests without the token, or naming a host other
-// than the loopback address and this port, are refused before anything runs.
+// than the loopback address and this port, are refused before anything runs
+// and before their body is read.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "router/router.hpp"
@@ -43,6 +47,7 @@ public:
     // or once the hub is closed.
     std::optional<Event> next(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds timeout);
     void close_all();
+    bool closed();
 
 private:
     std::mutex mutex_;
@@ -57,18 +62,41 @@ std::string random_token();
 // The one line serve mode prints.
 std::string serve_banner(int port, const std::string& token);
 
+// How long serve mode waits for its clients, and how many it serves at once.
+// A client that is slower than these is dropped, so that a few slow or
+// stalled connections cannot hold every worker.
+struct ServeLimits {
+    // The whole head and body of one request, from its first byte.
+    std::chrono::milliseconds request_time{10000};
+    // A kept-open connection waiting for its next request.
+    std::chrono::milliseconds idle_time{5000};
+    // One write of an answer waiting for the client to take bytes.
+    std::chrono::milliseconds write_time{10000};
+    std::size_t connections = 32;
+    std::size_t max_body = std::size_t{64} << 20;
+};
+
 class ServeServer {
 public:
-    ServeServer(Invoker invoke, EventHub& events, std::string token);
+    ServeServer(Invoker invoke, EventHub& events, std::string token, ServeLimits limits = {});
     ~ServeServer();
     ServeServer(const ServeServer&) = delete;
     ServeServer& operator=(const ServeServer&) = delete;
 
     // Binds 127.0.0.1 at `port` (0 picks a free one); answers the bound port.
     Result<int> bind(int port);
-    // Serves until stop(); call after bind.
+    // Serves until stop(); call after bind. Returns once every connection has
+    // ended: answers in flight are written first.
     void run();
+    // Ends serving: no new connection or request is taken, the event streams
+    // close, and run() returns once the answers in flight are written. Safe
+    // from any thread, from within a command, and before run().
     void stop();
+
+    // Answers requests given as raw bytes, without a socket: every request in
+    // `requests` in turn, the raw bytes of the answers returned. The commands
+    // must answer before the invoker returns. For tests and fuzzing.
+    std::string answer_raw(std::string_view requests);
 
 private:
     struct Impl;

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -16,30 +23,88 @@
 namespace ketterly::platform {
 namespace {
 
-// A server on a free loopback port whose commands only count their calls.
+// A server on a free loopback port whose commands only count their calls;
+// "written" answers already-written text, "held" waits until released, and
+// "quit_app" stops the server from within the command, as quitting does.
 struct Served {
     EventHub events;
     std::atomic<int> calls{0};
     std::string token = random_token();
-    ServeServer server{[this](CommandRequest request, AnswerSink answer) {
-                           ++calls;
-                           if (request.name == "burn_field") answer(CommandAnswer::bytes({1, 0, 255}));
-                           else if (request.name == "fails") answer(CommandAnswer::error("It went wrong."));
-                           else answer(CommandAnswer::value(OrderedJson{{"echo", std::get<Json>(request.payload)}}));
-                       },
-                       events, token};
+    std::promise<void> held_started;
+    std::promise<void> release_held;
+    std::shared_future<void> released = release_held.get_future().share();
+    ServeServer server;
     int port = 0;
     std::thread thread;
 
-    Served() {
+    explicit Served(ServeLimits limits = {})
+        : server{[this](CommandRequest request, AnswerSink answer) {
+                     ++calls;
+                     if (request.name == "burn_field") answer(CommandAnswer::bytes({1, 0, 255}));
+                     else if (request.name == "fails") answer(CommandAnswer::error("It went wrong."));
+                     else if (request.name == "written") answer(CommandAnswer::written(R"({"b":1.50,"a":[]})"));
+                     else if (request.name == "held") {
+                         held_started.set_value();
+                         released.wait();
+                         answer(CommandAnswer::value("finished"));
+                     } else if (request.name == "quit_app") {
+                         server.stop();
+                         answer(CommandAnswer::value(nullptr));
+                     } else answer(CommandAnswer::value(OrderedJson{{"echo", std::get<Json>(request.payload)}}));
+                 },
+                 events, token, limits} {
         port = *server.bind(0);
         thread = std::thread([this] { server.run(); });
     }
     ~Served() {
         server.stop();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
+// A raw client socket on the server's port, for requests no polite client sends.
+struct RawClient {
+    int fd = -1;
+    explicit RawClient(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        // A guard only: a server that never answers fails the test instead of hanging it.
+        timeval guard{20, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    }
+    ~RawClient() { ::close(fd); }
+    bool send_text(std::string_view text) const {
+        return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // Everything the server sends until it closes the connection; nothing
+    // when the guard ran out first.
+    std::optional<std::string> read_to_close() const {
+        std::string got;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n == 0) return got;
+            if (n < 0) return errno == ECONNRESET ? std::optional<std::string>(got) : std::nullopt;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    // True once the server has closed the connection (what it sent before is
+    // read and dropped); false when `wait` passes first.
+    bool closed_within(std::chrono::milliseconds wait) const {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return true;
+            if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
 };
 
 TEST(Serve, RequestsWithoutTheTokenOrFromAnotherHostChangeNothing) {
@@ -190,6 +255,112 @@ TEST(Serve, EventsReachAnOpenStream) {
         return received.find("data: 30\n\n") == std::string::npos;
     });
     EXPECT_NE(received.find("event: update-progress\ndata: 30\n\n"), std::string::npos);
+}
+
+// A request without the token is refused from its head: its body, however
+// large it claims to be, is never waited for, and the connection ends.
+TEST(Serve, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
+    Served s;
+    const std::string head = "POST /invoke/set_dirty HTTP/1.1\r\nHost: " + s.host() +
+                             "\r\nContent-Type: application/json\r\nContent-Length: 1073741824\r\n";
+    const std::string variants[] = {
+        head + "\r\n",
+        head + "Expect: 100-continue\r\n\r\n",
+        head + "X-Ketterly-Token: " + std::string(64, '0') + "\r\n\r\n",
+    };
+    for (const std::string& request : variants) {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(request));
+        auto answer = client.read_to_close();
+        ASSERT_TRUE(answer) << "no refusal came for:\n" << request;
+        EXPECT_TRUE(answer->starts_with("HTTP/1.1 403")) << *answer;
+        EXPECT_NE(answer->find("did not carry this run's token"), std::string::npos) << *answer;
+    }
+    EXPECT_EQ(s.calls, 0);
+}
+
+// Clients that trickle a header line now and then are dropped once their
+// request has taken longer than it may, even though no single wait is long;
+// the one worker they held then serves a prompt client.
+TEST(Serve, SlowClientsAreDroppedAndOthersServed) {
+    ServeLimits limits;
+    limits.request_time = std::chrono::milliseconds(300);
+    limits.connections = 2;
+    Served s(limits);
+    auto trickle = [&s] {
+        RawClient client(s.port);
+        if (!client.send_text("GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n")) return false;
+        for (int line = 0; line < 400; ++line) {
+            if (client.closed_within(std::chrono::milliseconds(25))) return true;
+            if (!client.send_text("X-Slow: " + std::to_string(line) + "\r\n")) return true;
+        }
+        return false;  // 10 s of trickling and still connected
+    };
+    auto first = std::async(std::launch::async, trickle);
+    auto second = std::async(std::launch::async, trickle);
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(20, 0);
+    auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+}
+
+// JSON an answer carries as written text goes out byte for byte.
+TEST(Serve, WrittenAnswersGoOutAsWritten) {
+    Served s;
+    httplib::Client client("127.0.0.1", s.port);
+    auto answer = client.Post("/invoke/written", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"({"b":1.50,"a":[]})");
+}
+
+// Stopping while a command runs: its answer is still delivered, the open
+// event stream ends, and the server's run returns.
+TEST(Serve, StopLetsTheAnswerInFlightFinish) {
+    Served s;
+    auto held = std::async(std::launch::async, [&s] {
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(20, 0);
+        return client.Post("/invoke/held", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+    });
+    s.held_started.get_future().wait();
+    s.server.stop();
+    s.release_held.set_value();
+    auto answer = held.get();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, R"("finished")");
+    s.thread.join();  // run() has returned
+    httplib::Client late("127.0.0.1", s.port);
+    late.set_connection_timeout(2, 0);
+    EXPECT_FALSE(late.Get("/"));
+}
+
+// Quitting stops the server from within the command; the page still gets the
+// answer, and the server ends after it.
+TEST(Serve, QuitIsAnsweredBeforeTheServerEnds) {
+    Served s;
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(20, 0);
+    auto answer = client.Post("/invoke/quit_app", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, "null");
+    s.thread.join();
+}
+
+// A stop asked for before the server runs is not lost.
+TEST(Serve, StopBeforeRunEndsTheRunAtOnce) {
+    EventHub events;
+    ServeServer server([](CommandRequest, AnswerSink answer) { answer(CommandAnswer::value(nullptr)); }, events,
+                       random_token());
+    ASSERT_TRUE(server.bind(0));
+    server.stop();
+    auto run = std::async(std::launch::async, [&server] { server.run(); });
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST(Serve, BannerLine) {

@@ -9,10 +9,9 @@
 
 namespace ketterly {
 
-CommandAnswer answer_from_compact(const Result<std::string>& text) {
+CommandAnswer answer_from_compact(Result<std::string> text) {
     if (!text) return CommandAnswer::error(text.error());
-    // The text is the library's own writing, so it always parses.
-    return CommandAnswer::value(OrderedJson::parse(*text));
+    return CommandAnswer::written(std::move(*text));
 }
 
 CommandAnswer simulate_command_handler(const CommandCall& call) {

@@ -11,7 +11,7 @@ CommandAnswer burn_field_command_handler(const CommandCall& call);
 CommandAnswer preview_meshes_command_handler(const CommandCall& call);
 CommandAnswer propellant_edited_command(const CommandCall& call);
 
-// A body's compact JSON text as an answer, its members kept in their order.
-CommandAnswer answer_from_compact(const Result<std::string>& text);
+// A body's compact JSON text as an answer, sent as it stands.
+CommandAnswer answer_from_compact(Result<std::string> text);
 
 }  // namespace ketterly

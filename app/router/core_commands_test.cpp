@@ -6,6 +6,7 @@
 
 #include "design/motor_json.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 #include "library/templates.hpp"
 
 namespace ketterly {
@@ -27,6 +28,9 @@ struct CoreCommandsTest : ::testing::Test {
     }
     CommandAnswer call(std::string name, Json payload) { return send(std::move(name), std::move(payload)).get(); }
 
+    // The JSON value of an answer, read from the text the page receives.
+    static OrderedJson value_of(CommandAnswer answer) { return OrderedJson::parse(answer.take_json_text()); }
+
     // A small, quick design: the BATES stack at draft resolution.
     static Json bates() {
         Motor m = template_entries()[1].motor;
@@ -43,7 +47,7 @@ TEST_F(CoreCommandsTest, CrossSectionGrainMustBeAWholeNonNegativeNumber) {
     for (Json z : {Json(0.1), Json(1)}) {
         auto a = call("cross_section", {{"motor", bates()}, {"grain", 0}, {"z", z}, {"n", 32}});
         ASSERT_TRUE(a.ok()) << a.error_text();
-        EXPECT_EQ((*a.json())["n"], 32);
+        EXPECT_EQ(value_of(a)["n"], 32);
     }
 }
 
@@ -53,8 +57,9 @@ TEST_F(CoreCommandsTest, TwoSimulationsInFlightBothAnswer) {
     for (auto* f : {&first, &second}) {
         auto a = f->get();
         ASSERT_TRUE(a.ok()) << a.error_text();
-        EXPECT_TRUE(a.json()->contains("summary"));
-        EXPECT_EQ(a.json()->begin().key(), "summary");
+        const OrderedJson v = value_of(a);
+        EXPECT_TRUE(v.contains("summary"));
+        EXPECT_EQ(v.begin().key(), "summary");
     }
 }
 
@@ -95,7 +100,7 @@ Json bates_with_grains(Json motor, size_t grains) {
 TEST_F(CoreCommandsTest, PreviewMeshesAnswersMeshesThenNotes) {
     auto a = call("preview_meshes", {{"motor", bates_with_grains(bates(), 1)}, {"mode", "grains"}});
     ASSERT_TRUE(a.ok()) << a.error_text();
-    const OrderedJson& v = *a.json();
+    const OrderedJson v = value_of(a);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v.begin().key(), "meshes");
     EXPECT_EQ(v["notes"], OrderedJson::array());
@@ -109,8 +114,30 @@ TEST_F(CoreCommandsTest, PreviewMeshesAnswersMeshesThenNotes) {
 
     auto m = call("preview_meshes", {{"motor", bates_with_grains(bates(), 3)}, {"mode", "mandrel"}});
     ASSERT_TRUE(m.ok()) << m.error_text();
-    ASSERT_EQ((*m.json())["notes"].size(), 3u);
-    EXPECT_EQ((*m.json())["notes"][2], "Grain 3: One piece: the mandrel slides out the head end.");
+    const OrderedJson notes = value_of(m)["notes"];
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[2], "Grain 3: One piece: the mandrel slides out the head end.");
+}
+
+// The domain bodies' answers go to the page as the text they wrote. That text
+// must be exactly what reading it as JSON and writing it again would give, so
+// that the page receives the same bytes it always did.
+TEST_F(CoreCommandsTest, WrittenAnswersAreTheirOwnCompactForm) {
+    const Json motor = bates_with_grains(bates(), 2);
+    const std::pair<std::string, Json> calls[] = {
+        {"simulate", {{"motor", motor}}},
+        {"cross_section", {{"motor", motor}, {"grain", 1}, {"z", 0.02}, {"n", 48}}},
+        {"preview_meshes", {{"motor", motor}, {"mode", "grains"}}},
+        {"preview_meshes", {{"motor", motor}, {"mode", "mandrel"}}},
+    };
+    for (const auto& [name, payload] : calls) {
+        CommandAnswer a = call(name, payload);
+        ASSERT_TRUE(a.ok()) << name << ": " << a.error_text();
+        ASSERT_EQ(a.json(), nullptr) << name << " was answered as a tree, not as its written text";
+        const std::string text = a.take_json_text();
+        ASSERT_GT(text.size(), 100u) << name;
+        EXPECT_TRUE(text == to_compact(OrderedJson::parse(text))) << name;
+    }
 }
 
 TEST_F(CoreCommandsTest, PreviewMeshesRefusalsNameTheArgument) {

@@ -10,12 +10,19 @@
 #include <exception>
 #include <thread>
 
+#include "json/write.hpp"
 #include "router/command_table.hpp"
 
 namespace ketterly {
 
 std::string CommandAnswer::error_text() const {
     if (auto* e = std::get_if<Error>(&content)) return e->message;
+    return {};
+}
+
+std::string CommandAnswer::take_json_text() {
+    if (auto* written = std::get_if<JsonText>(&content)) return std::move(written->text);
+    if (auto* value = std::get_if<OrderedJson>(&content)) return to_compact(*value);
     return {};
 }
 

@@ -38,21 +38,33 @@ struct CommandRequest {
     CommandPayload payload = Json::object();
 };
 
+// JSON already written compactly (a domain body's own answer text): the shells
+// send it as it stands, so a large answer is never read and written again.
+struct JsonText {
+    std::string text;
+};
+
 // The one answer of a request: a JSON value written in its record's own member
-// order, raw bytes (burn_field alone), or a failure sentence.
+// order, JSON text already written, raw bytes (burn_field alone), or a failure
+// sentence.
 struct CommandAnswer {
-    std::variant<OrderedJson, Bytes, Error> content;
+    std::variant<OrderedJson, Bytes, Error, JsonText> content;
 
     static CommandAnswer value(OrderedJson v) { return {std::move(v)}; }
+    static CommandAnswer written(std::string compact_json) { return {JsonText{std::move(compact_json)}}; }
     static CommandAnswer bytes(Bytes b) { return {std::move(b)}; }
     static CommandAnswer error(std::string message) { return {Error{std::move(message)}}; }
 
     bool ok() const { return content.index() != 2; }
     bool is_bytes() const { return content.index() == 1; }
+    // The value of an answer built from a JSON value; null for written text.
     const OrderedJson* json() const { return std::get_if<0>(&content); }
     const Bytes* raw() const { return std::get_if<1>(&content); }
     // The failure sentence; empty for a success.
     std::string error_text() const;
+    // The compact JSON text the page receives for a JSON answer (written text
+    // as it stands, moved out); empty for bytes and failures.
+    std::string take_json_text();
 };
 
 // Takes the answer of one request. Called exactly once per dispatched request,

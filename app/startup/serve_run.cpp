@@ -14,9 +14,11 @@
 
 namespace ketterly::platform {
 
-int run_serve(const std::vector<std::string>& arguments, int port) {
+int run_serve(const std::vector<std::string>& arguments, int port, const std::function<void(int)>& on_serving) {
     // Interrupts are taken by one thread of ours rather than by whichever
-    // thread the system picks, so the server can stop in order.
+    // thread the system picks, so the server can stop in order. They are held
+    // from here on: one that comes during start-up stops the server as soon
+    // as it is bound, never lost.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -28,17 +30,19 @@ int run_serve(const std::vector<std::string>& arguments, int port) {
     EventHub events;
     std::atomic<int> exit_code{0};
     std::atomic<bool> restart{false};
-    ServeServer* server_ptr = nullptr;
+    std::atomic<ServeServer*> server_ptr{nullptr};
 
+    // Quitting stops the server; the quit command's answer is still written
+    // before its connection ends.
     HeadlessPlatform desktop(
         dialog_answers_from_environment(),
         [&](int code) {
             exit_code = code;
-            if (server_ptr) server_ptr->stop();
+            if (ServeServer* s = server_ptr.load()) s->stop();
         },
         [&] {
             restart = true;
-            if (server_ptr) server_ptr->stop();
+            if (ServeServer* s = server_ptr.load()) s->stop();
         });
 
     AppHandle app;
@@ -54,21 +58,28 @@ int run_serve(const std::vector<std::string>& arguments, int port) {
     ServeServer server([&router](CommandRequest request, AnswerSink answer) {
         router.invoke(std::move(request), std::move(answer));
     }, events, token);
-    server_ptr = &server;
 
     auto bound = server.bind(port);
     if (!bound) {
-        std::cerr << bound.error() << "\n";
+        if (port == kDefaultServePort)
+            std::cerr << "Could not serve on port " << port
+                      << ", Ketterly's usual port: another program, perhaps another Ketterly, is using it. Start "
+                         "with --port and another number, or --port 0 for any free port.\n";
+        else
+            std::cerr << bound.error() << "\n";
         return 1;
     }
-    finish_startup(app);
+    server_ptr = &server;
 
     std::thread watcher([&] {
         int signal = 0;
         sigwait(&signals, &signal);
         if (signal != SIGUSR1) server.stop();
     });
+    finish_startup(app);
     std::cout << serve_banner(*bound, token) << std::endl;
+    if (on_serving) on_serving(*bound);
+    // Returns once the connections have ended, answers in flight written.
     server.run();
     pthread_kill(watcher.native_handle(), SIGUSR1);
     watcher.join();

@@ -1,12 +1,20 @@
 #pragma once
 // `ketterly --serve [--port N]`: the program without a window.
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ketterly::platform {
 
-// Serves until interrupted or until the page quits; answers the exit code.
-// `arguments` is the whole command line, the program path first.
-int run_serve(const std::vector<std::string>& arguments, int port);
+// The port serve mode takes unless told otherwise: a fixed one, so that the
+// page keeps its address, and with it its stored settings, across restarts.
+inline constexpr int kDefaultServePort = 51743;
+
+// Serves until SIGINT or SIGTERM, or until the page quits; answers the exit
+// code (0 for a stop by signal). `arguments` is the whole command line, the
+// program path first. `on_serving`, when given, is called with the bound port
+// once the banner is out.
+int run_serve(const std::vector<std::string>& arguments, int port,
+              const std::function<void(int port)>& on_serving = {});
 
 }  // namespace ketterly::platform

@@ -250,21 +250,20 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- commands from the page ------------------------------------------------
 
-void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const CommandAnswer& answer) {
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, CommandAnswer answer) {
     JSCValue* value = nullptr;
     if (const Bytes* bytes = answer.raw()) {
         void* copy = g_malloc(bytes->empty() ? 1 : bytes->size());
         if (!bytes->empty()) std::memcpy(copy, bytes->data(), bytes->size());
         value = jsc_value_new_array_buffer(context, copy, bytes->size(), g_free, copy);
+    } else if (answer.ok()) {
+        // The answer's own text goes inside the envelope as it stands.
+        const std::string envelope = "{\"ok\":true,\"value\":" + answer.take_json_text() + "}";
+        value = jsc_value_new_string(context, envelope.c_str());
     } else {
         OrderedJson envelope = OrderedJson::object();
-        if (const OrderedJson* v = answer.json()) {
-            envelope["ok"] = true;
-            envelope["value"] = *v;
-        } else {
-            envelope["ok"] = false;
-            envelope["error"] = answer.error_text();
-        }
+        envelope["ok"] = false;
+        envelope["error"] = answer.error_text();
         value = jsc_value_new_string(context, to_compact(envelope).c_str());
     }
     webkit_script_message_reply_return_value(reply, value);
@@ -279,8 +278,8 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
     g_free(text);
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    const auto finish = [reply, context](const CommandAnswer& answer) {
-        send_reply(reply, context, answer);
+    const auto finish = [reply, context](CommandAnswer answer) {
+        send_reply(reply, context, std::move(answer));
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
     };
@@ -291,7 +290,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
     CommandRequest request{(*parsed)["name"].get<std::string>(),
                            parsed->contains("args") ? (*parsed)["args"] : Json::object()};
     desktop->router->invoke(std::move(request), [finish](CommandAnswer answer) {
-        on_main([finish, answer = std::move(answer)] { finish(answer); });
+        on_main([finish, answer = std::move(answer)]() mutable { finish(std::move(answer)); });
     });
     return TRUE;
 }
