@@ -10,6 +10,7 @@ const S = {
   sim: null,          // the newest simulation answer
   simError: null,     // or its error text
   seq: 0,             // number of the newest simulation asked for
+  simPending: false,  // a simulation waits or runs; the 3D model is rebuilt after its answer
   viewMode: 'grain',  // what the 3D view shows: grain, cutaway or mandrel
   undo: [],           // snapshots, oldest first
   redo: [],
@@ -31,6 +32,17 @@ function deepCopy(value) {
 // The length of the motor's grain stack (m).
 function stackLengthOf(motor) {
   return ((motor && motor.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
+}
+
+// The largest grain diameter and the stack length of a design's grains (m).
+function stackShape(grains) {
+  let od = 0;
+  let length = 0;
+  for (const grain of grains || []) {
+    if (Number.isFinite(grain.od)) od = Math.max(od, grain.od);
+    if (Number.isFinite(grain.length)) length += grain.length;
+  }
+  return { od, length };
 }
 
 function snapshot() {

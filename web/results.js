@@ -66,6 +66,7 @@ function scheduleSim() {
   if (SIM.timer != null) SIM.clock.clear(SIM.timer);
   setSimStatus('Simulating…');
   markResultsStale(true);
+  S.simPending = true;
   SIM.timer = SIM.clock.set(() => {
     SIM.timer = null;
     runSim();
@@ -77,6 +78,7 @@ async function runSim() {
   if (!S.motor) {
     setSimStatus('');
     markResultsStale(false);
+    S.simPending = false;
     return;
   }
   const seq = ++S.seq;
@@ -100,8 +102,11 @@ async function runSim() {
     setSimStatus('');
   }
   markResultsStale(false);
+  S.simPending = false;
   if (failure == null) callPage('schedulePrediction');
   redrawAfterSim();
+  // The 3D model is rebuilt only now, once the tiles have painted.
+  callPage('modelAfterResults');
 }
 
 // Everything that reads the simulation answer.
