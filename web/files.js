@@ -164,6 +164,7 @@ async function saveNow(asNew) {
 // ---- Loading and opening ----
 
 function load(motor, path) {
+  showOpenNotes([]);
   S.motor = motor;
   S.path = path || null;
   S.designToken += 1;
@@ -207,8 +208,31 @@ async function openDesign(path = null) {
   if (!answer.path) {
     setDirty(true);
     document.title = designTitle();
+    showOpenNotes(importWarnings(answer));
   }
   return true;
+}
+
+const IMPORT_FIRST_LINE = 'Imported from openMotor.';
+
+// What an import could not carry over exactly: the answer's warnings when it
+// lists them, else the lines of the design's notes after the import's first.
+function importWarnings(answer) {
+  if (Array.isArray(answer.warnings)) return answer.warnings.map(String).filter((line) => line.trim());
+  const notes = String((answer.motor && answer.motor.notes) || '');
+  return notes.split('\n').map((line) => line.trim()).filter((line) => line && line !== IMPORT_FIRST_LINE);
+}
+
+// The notes box over the Design page's cards: shown until dismissed or
+// until another design comes in; hidden when there is nothing to say.
+function showOpenNotes(lines) {
+  const box = $('open-notes');
+  if (!box) return;
+  box.hidden = lines.length === 0;
+  $('open-notes-title').textContent = lines.length === 1
+    ? 'Opened from openMotor; one thing did not carry over exactly:'
+    : 'Opened from openMotor; ' + lines.length + ' things did not carry over exactly:';
+  $('open-notes-list').replaceChildren(...lines.map((line) => el('li', null, line)));
 }
 
 // ---- The Open dialog ----
@@ -267,6 +291,7 @@ async function deleteDesign(entry, folder) {
   if (answer === 'delete') {
     try {
       const left = await invoke('designs_remove', { file: entry.file });
+      if (entry.path && entry.path === S.path) forgetDeletedFile();
       if (left) await alertBox('Deleted, with one thing left to do', String(left));
     } catch (error) {
       await alertBox('Could not delete it', errorText(error));
@@ -274,6 +299,14 @@ async function deleteDesign(entry, folder) {
   }
   await renderDesigns();
   openDialog($('open-dialog'));
+}
+
+// The design on screen lost its file: it is unsaved work again, and its next
+// save makes a new file with a new identity rather than reviving the old one.
+function forgetDeletedFile() {
+  S.path = null;
+  if (S.motor) for (const key of IDENTITY_KEYS) delete S.motor[key];
+  setDirty(true);  // tells the native side, and the title shows it
 }
 
 function unreadableLine(item) {
@@ -441,7 +474,16 @@ function bindFiles() {
     openDesign(null);
   });
   document.addEventListener('click', () => setSaveMenu(false));
+  on('open-notes-dismiss', () => showOpenNotes([]));
+  window.addEventListener('beforeunload', holdUnsavedWork);
   bindDialogButtons();
+}
+
+// A reload or a closed browser tab would drop unsaved work: the browser asks first.
+function holdUnsavedWork(event) {
+  if (!S.dirty) return;
+  event.preventDefault();
+  event.returnValue = '';
 }
 
 // ---- The first-run box ----
