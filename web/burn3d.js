@@ -231,7 +231,7 @@ function b3Rgb(text, fallback) {
 }
 
 function b3Css(name, fallback) {
-  return b3Rgb(typeof cssVar === 'function' ? cssVar(name) : '', fallback);
+  return b3Rgb(globalThis.document ? cssVar(name) : '', fallback);
 }
 
 function b3Colors() {
@@ -621,7 +621,7 @@ function drawBurn3d() {
 
   const detail = $('b3-detail');
   const chosen = b3ChooseField(detail ? detail.value : 'normal', Date.now());
-  const live = typeof livePrediction === 'function' ? livePrediction() : null;
+  const live = askParts('livePrediction');
   const erosion = b3ShowsErosion(live);
   b3Controls(live, erosion);
   if (!chosen) {
@@ -658,8 +658,7 @@ function drawBurn3d() {
   const ghost = erosion && ghostBox && ghostBox.checked
     ? b3Grains(chosen.field, grains, erosive ? standardWeb : erosiveWeb, null, true, B3.scratch, colors) : [];
   meshes.push(...ghost);
-  const liner = erosion ? (erosive ? live.liner : live.liner_baseline)
-    : (typeof svBaselineLiner === 'function' ? svBaselineLiner() : null);
+  const liner = erosion ? (erosive ? live.liner : live.liner_baseline) : svBaselineLiner();
   const tube = b3Liner(liner, t, stackLengthOf(S.motor), colors);
   if (tube) meshes.push(tube);
   B3.drawn = { field: chosen.field, level: chosen.level };
@@ -749,7 +748,7 @@ function bindBurn3d() {
       b3NoteMove();
       const page = $('burn-time');
       if (page) page.value = own.value;
-      if (typeof renderBurn === 'function') renderBurn();
+      renderBurn();
       renderBurn3d();
     });
   }
@@ -761,3 +760,5 @@ if (typeof document !== 'undefined') {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn3d);
   else bindBurn3d();
 }
+
+registerPart('burn3d', { bind: bindBurn3d });

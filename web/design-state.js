@@ -102,25 +102,21 @@ function changed(options = {}) {
     for (let i = 1; i < grains.length; i++) grains[i] = deepCopy(grains[0]);
   }
   normalize(S.motor);
-  if (options.structure && typeof renderGrains === 'function') renderGrains();
-  if (typeof scheduleSim === 'function') scheduleSim();
+  tellParts('edited', options);
 }
 
 function setDirty(value) {
   value = Boolean(value);
   if (S.dirty === value) return;
   S.dirty = value;
-  if (typeof invoke === 'function') {
-    // The native side holds back a close while this is set; a failure changes nothing here.
-    Promise.resolve().then(() => invoke('set_dirty', { dirty: value })).catch(() => {});
-  }
+  // The native side holds back a close while this is set; a failure changes nothing here.
+  Promise.resolve().then(() => invoke('set_dirty', { dirty: value })).catch(() => {});
   if (globalThis.document) {
     const name = S.motor && S.motor.name;
     globalThis.document.title = (value ? '• ' : '') + (name || 'Ketterly') + ' — Ketterly';
   }
 }
 
-// Another script's function is called only when that script is present.
 // The saved identity (id, revision, content hash) belongs to the file, not to
 // the edit history: an undo past a save keeps it, so the next save updates the
 // same design instead of giving the file a new id.
@@ -135,11 +131,8 @@ function restoreSnapshot(text) {
       else S.motor[key] = current[key];
     }
   }
-  if (typeof eiFromMotor === 'function') eiFromMotor();
-  if (typeof lkRefresh === 'function') lkRefresh();
-  if (typeof renderAll === 'function') renderAll();
   setDirty(true);
-  if (typeof scheduleSim === 'function') scheduleSim();
+  tellParts('restored');
 }
 
 function undo() {

@@ -126,7 +126,7 @@ function save(asNew = false) {
 async function saveNow(asNew) {
   if (!S.motor) return false;
   const token = S.designToken;
-  callPage('csSyncMemory');  // the case loads sent after the save hold the prediction on screen
+  tellParts('saving');  // the case loads sent after the save hold the prediction on screen
   const motor = deepCopy(S.motor);
   const sent = JSON.stringify(motor);
   const from = S.path || null;
@@ -146,10 +146,7 @@ async function saveNow(asNew) {
   S.motor.id = answer.id;
   S.motor.revision = answer.revision;
   S.motor.content_sha256 = answer.content_sha256;
-  Promise.resolve()
-    .then(() => callPage('csShareLoads'))
-    .then(() => callPage('resendFlight'))
-    .catch(() => {});
+  Promise.resolve().then(() => tellParts('saved')).catch(() => {});
   if (editedMeanwhile) {
     // The save cleared the native flag; the changes since still hold a close back.
     invoke('set_dirty', { dirty: true }).catch(() => {});
@@ -168,7 +165,6 @@ function load(motor, path) {
   S.motor = motor;
   S.path = path || null;
   S.designToken += 1;
-  callPage('lkForgetDeclined');
   const grains = (motor && motor.grains) || [];
   const first = grains.length ? JSON.stringify(grains[0]) : '';
   S.together = grains.length >= 2 && grains.every((g) => JSON.stringify(g) === first);
@@ -177,21 +173,16 @@ function load(motor, path) {
   S.lastSnapKey = null;
   updateUndoButtons();
   normalize(S.motor);
-  callPage('eiFromMotor');
-  callPage('lkRefresh');
-  callPage('stForgetDesign');
   for (const id of ['tp-target', 'tp-min', 'xs-z']) {
     const box = $(id);
     if (box) box.value = '';
   }
-  callPage('rfForgetDesign');
-  callPage('fxFill');
-  callPage('renderAll');
-  callPage('renderPropellant');
   setDirty(false);
   document.title = designTitle();
-  callPage('scheduleSim');
-  callPage('scheduleMeshes', true);
+  // Each part forgets what belonged to the last design and asks for what the
+  // new one needs (its simulation, its model) before everything is drawn.
+  tellParts('loaded');
+  renderAll();
 }
 
 async function openDesign(path = null) {
@@ -362,7 +353,7 @@ function templateIcons(motor) {
   for (const sec of sections) if (!seen.has(sec.kind)) seen.set(sec.kind, sec.count || 6);
   const icons = [];
   for (const [kind, count] of seen) {
-    const icon = callPage('shapeIcon', kind, count);
+    const icon = shapeIcon(kind, count);
     if (icon) icons.push(icon);
   }
   return icons;
@@ -399,7 +390,7 @@ function startTemplate(templates) {
 
 function showLinkedDesign() {
   showView('design');
-  callPage('csRefresh');
+  tellParts('linkShown');
   const card = $('case-card');
   if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
 }
@@ -520,3 +511,10 @@ function bindStartHere() {
     });
   }
 }
+
+registerPart('files', {
+  bind: () => {
+    bindStartHere();
+    bindFiles();
+  },
+});

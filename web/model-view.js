@@ -31,8 +31,7 @@ function modelViewHeight(width, grains) {
 }
 
 function mvColor(name, fallback) {
-  const value = typeof cssVar === 'function' ? cssVar(name) : '';
-  return value || fallback;
+  return (globalThis.document ? cssVar(name) : '') || fallback;
 }
 
 // The meshes of a preview_meshes answer as the viewer draws them: in the grain
@@ -71,8 +70,7 @@ function mvNote(text) {
 
 // The mandrel notes as one text, their lengths in the user's unit.
 function mandrelNoteText(notes) {
-  const convert = typeof inUnits === 'function' ? inUnits : (text) => text;
-  return (Array.isArray(notes) ? notes : []).map((note) => convert(String(note))).join(' ');
+  return (Array.isArray(notes) ? notes : []).map((note) => inUnits(String(note))).join(' ');
 }
 
 function mvViewer() {
@@ -101,16 +99,9 @@ function rebuildModel() {
   loadMeshes(again);
 }
 
-// Runs fn once the browser has painted what is on the page now: the frame's
-// callback runs before its paint, a task queued from it after.
-function afterPaint(fn) {
-  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 0);
-  frame(() => setTimeout(fn, 0));
-}
-
-// Called when a simulation's results have been drawn.
+// Called once a simulation's results have painted.
 function modelAfterResults() {
-  if (MV.owed) afterPaint(rebuildModel);
+  rebuildModel();
 }
 
 // Rebuilds a model owed since the view left the screen when it comes back.
@@ -200,3 +191,11 @@ if (globalThis.document) {
     if (!globalThis.Viewer && $('viewer')) mvMessage(MODEL_NO_SCRIPT_TEXT);
   });
 }
+
+registerPart('model', {
+  bind: bindModelView,
+  edited: () => scheduleMeshes(),
+  restored: () => scheduleMeshes(),
+  loaded: () => scheduleMeshes(true),
+  simulated: modelAfterResults,
+});

@@ -435,7 +435,7 @@ test('a live prediction with erosion: Show and Colour by move to it until the us
     snapshots: [{ t: 0, web: [0.001, 0.002], eps: [1, 1.8], flux: [100, 300] }, { t: 2, web: [0.012, 0.015], eps: [1, 1.4], flux: [50, 150] }],
     liner: liner(0),
     liner_baseline: liner(null),
-  })}; globalThis.livePrediction = () => PRED;`);
+  })}; registerPart('research', { livePrediction: () => PRED });`);
   p.get('drawBurn3d()');
   const info = roundField();
   for (const call of p.pending) call.resolve(fieldReply(info, [{ field: 0, length: 0.1, od: 0.05, z0: 0 }]));

@@ -36,7 +36,7 @@ function modelPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js'], { html: HTML, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js', 'results.js'], { html: HTML, bridge });
   const shown = [];
   const viewer = { ready: true, cleared: 0, show: (meshes, options) => shown.push({ meshes, options }), clear() { this.cleared++; } };
   p.window.Viewer = viewer;
@@ -106,27 +106,20 @@ test('the view buttons switch the mode, mark the choice and reframe', async () =
   assert.equal(p.pending.length, 1);
 });
 
-test('while a simulation waits or runs, the model waits for its results to paint, then is asked for once', async () => {
+test('while a simulation waits or runs, the model waits for its results, then is asked for once', async () => {
   const p = modelPage();
-  const frames = [];
-  p.window.requestAnimationFrame = (f) => { frames.push(f); return frames.length; };
   p.get('S').simPending = true;
   p.get('scheduleMeshes(true)');
   p.runTimers();
   assert.equal(p.pending.length, 0, 'no request while the simulation is under way');
   p.get('S').simPending = false;
   p.get('modelAfterResults()');
-  assert.equal(p.pending.length, 0, 'not before the frame that paints the tiles');
-  assert.equal(frames.length, 1);
-  frames.shift()(0);
-  assert.equal(p.pending.length, 0, 'not in the frame itself, which runs before its paint');
-  p.runTimers();
-  assert.equal(p.pending.length, 1, 'asked once, after the paint');
+  assert.equal(p.pending.length, 1, 'asked once the results are in');
   p.pending[0].resolve({ meshes: [], notes: [] });
   await p.settle();
   assert.equal(p.shown[0].options.refit, true, 'the refit asked on the way is kept');
   p.get('modelAfterResults()');
-  assert.equal(frames.length, 0, 'a model that is up to date is not asked for again');
+  assert.equal(p.pending.length, 1, 'a model that is up to date is not asked for again');
 });
 
 test('a model owed while its view is off screen is asked for when the view comes on screen', async () => {
