@@ -64,12 +64,6 @@ function tellView(view) {
   for (const part of PAGE_PARTS) if (part.hooks.view === view && part.hooks.shown) part.hooks.shown();
 }
 
-// Whether some part answers the moment or question.
-function partAnswers(name) {
-  if (!(name in PAGE_MOMENTS) && !(name in PAGE_QUESTIONS)) throw new Error('"' + name + '" is no moment or question of the page.');
-  return PAGE_PARTS.some((part) => Boolean(part.hooks[name]));
-}
-
 // The first answer a part gives to the question, or null.
 function askParts(question, ...args) {
   if (!(question in PAGE_QUESTIONS)) throw new Error('"' + question + '" is no question of the page.');

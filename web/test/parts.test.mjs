@@ -23,8 +23,6 @@ test('a question is answered by the first part with an answer, else null', () =>
   get('registerPart')('quiet', { livePrediction: () => null });
   get('registerPart')('research', { livePrediction: () => ({ method: 'M-MP' }) });
   assert.deepEqual(JSON.parse(JSON.stringify(get('askParts')('livePrediction'))), { method: 'M-MP' });
-  assert.equal(get('partAnswers')('livePrediction'), true);
-  assert.equal(get('partAnswers')('pickPropellant'), false);
 });
 
 test('a misspelt moment, question or hook, a hook that is no function and a part registered twice all throw', () => {
@@ -33,7 +31,6 @@ test('a misspelt moment, question or hook, a hook that is no function and a part
   const cases = [
     [() => get('tellParts')('rendr'), /"rendr" is no moment of the page/],
     [() => get('askParts')('livePredictoin'), /"livePredictoin" is no question of the page/],
-    [() => get('partAnswers')('pickPropelant'), /no moment or question/],
     [() => get('registerPart')('nozzle', { rendr: () => {} }), /answers "rendr", which is no moment of the page/],
     [() => get('registerPart')('nozzle', { render: 'renderNozzle' }), /gives no function for "render"/],
     [() => get('registerPart')('grains', {}), /registered twice/],
