@@ -32,31 +32,14 @@ async function init() {
   showVersion();
   try {
     // The frame: units, help, navigation and the page-wide clicks.
-    callPage('bindShell');
-    callPage('bindFirings');
-    // Each view wires its own controls.
-    callPage('bindDesignInputs');
-    callPage('bindGrainsCard');
-    callPage('bindStudies');
-    callPage('bindPropellant');
-    callPage('bindResearch');
-    // The Design view offers a prediction with erosion from the start.
-    Promise.resolve(callPage('refreshResearch')).then(() => {
-      if (S.sim) callPage('renderResults');
-    }).catch(() => {});
-    callPage('bindLibrary');
-    callPage('bindUpdates');
-    Promise.resolve(callPage('checkForUpdate', false)).catch(() => {});
-    callPage('bindStartHere');
-    callPage('bindFiles');
-    callPage('bindBurn');
-    callPage('bindModelView');
-    callPage('bindCaseRequest');
-    listen('close-requested', () => callPage('onCloseRequested'));
+    bindShell();
+    // Each view and card wires its own controls (parts.js), in the order of their scripts.
+    tellParts('bind');
+    listen('close-requested', () => onCloseRequested());
     listen('ketterly-link', () => {
-      if (START.ready) callPage('followLink');
+      if (START.ready) followLink();
     });
-    callPage('startModelView');
+    startModelView();
     const templates = await invoke('templates');
     TEMPLATES.splice(0, TEMPLATES.length, ...(Array.isArray(templates) ? templates : []));
     const first = startTemplate(TEMPLATES);

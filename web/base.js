@@ -20,6 +20,13 @@ function listen(name, handler) {
   return shell.listen(name, (payload) => handler({ payload }));
 }
 
+// Runs fn once the browser has painted what is on the page now: the frame's
+// callback runs before its paint, a task queued from it after.
+function afterPaint(fn) {
+  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 0);
+  frame(() => setTimeout(fn, 0));
+}
+
 function $(id) {
   return document.getElementById(id);
 }

@@ -182,13 +182,11 @@ function burnDark() {
 }
 
 function burnColor(name, fallback) {
-  const v = typeof cssVar === 'function' ? cssVar(name) : '';
-  return v || fallback;
+  return (globalThis.document ? cssVar(name) : '') || fallback;
 }
 
 function burnLive() {
-  const pred = callPage('livePrediction');
-  return pred || null;
+  return askParts('livePrediction');
 }
 
 function snapIndex() {
@@ -237,11 +235,10 @@ function renderBurn() {
   const moment = burnMoment();
   const snapFlux = moment.snap && Array.isArray(moment.snap.flux) && moment.snap.flux.length > 0 ? Math.max(...moment.snap.flux) : NaN;
   setTextOf('burn-time-label', ft(moment.t) + ' s · web ' + fqu('len', moment.web) + ' · peak flux ' + fqu('flux', snapFlux));
-  callPage('dropStalePrediction');
+  tellParts('burnDrawing', moment);
   renderBurnCharts(moment);
   renderCrossSection();
-  callPage('renderSideView');
-  callPage('renderResearch');
+  renderSideView();
   refreshBurnSteps();
 }
 
@@ -253,7 +250,7 @@ function burnSeries(name, color, points, dash) {
 
 // The series of loaded research results (their styles belong to the research tools).
 function burnResultSeries(quantity, scale) {
-  const list = callPage('researchSeries');
+  const list = askParts('researchSeries');
   if (!Array.isArray(list)) return [];
   const results = (S.motor && S.motor.research) || [];
   const out = [];
@@ -582,3 +579,11 @@ if (typeof document !== 'undefined') {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn);
   else bindBurn();
 }
+
+registerPart('burn', {
+  view: 'burn',
+  bind: bindBurn,
+  shown: renderBurn,
+  simulated: () => { if (currentView() === 'burn') renderBurn(); },
+  resized: () => { if (currentView() === 'burn') renderBurn(); },
+});

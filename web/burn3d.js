@@ -231,7 +231,7 @@ function b3Rgb(text, fallback) {
 }
 
 function b3Css(name, fallback) {
-  return b3Rgb(typeof cssVar === 'function' ? cssVar(name) : '', fallback);
+  return b3Rgb(globalThis.document ? cssVar(name) : '', fallback);
 }
 
 function b3Colors() {
@@ -355,7 +355,7 @@ function b3GrainMesh(mesh, entry, info, grain, colorAt, ghostOnly, colors) {
 
 // The half casing tube around the grains (angles -90° to +90°), one stretch
 // per station of the liner record; its inside turns hot where the liner is
-// uncovered by t. Null without stations.
+// uncovered by t (`reached` says whether any of it is). Null without stations.
 function b3Liner(liner, t, stackLength, colors) {
   const z = liner && Array.isArray(liner.z) ? liner.z : [];
   const rCase = liner && Array.isArray(liner.r_case) ? liner.r_case : [];
@@ -380,6 +380,7 @@ function b3Liner(liner, t, stackLength, colors) {
   const arc = (r, zz, c) => angles.map((a) => point(r, a, zz, c));
   const ring = (r1, r2, zz) => band(arc(r1, zz, colors.tubeCut), arc(r2, zz, colors.tubeCut));
   const ends = [];
+  let reached = false;
   for (let i = 0; i < n; i++) {
     const za = i === 0 ? 0 : (z[i - 1] + z[i]) / 2;
     const zb = i === n - 1 ? stackLength : (z[i] + z[i + 1]) / 2;
@@ -392,6 +393,7 @@ function b3Liner(liner, t, stackLength, colors) {
     const ro = ri + wall;
     const uncovered = linerUncoveredAt(liner, i);
     const hot = typeof uncovered === 'number' && uncovered <= t + 1e-9;
+    reached = reached || hot;
     band(arc(ri, za, hot ? colors.hot : colors.tube), arc(ri, zb, hot ? colors.hot : colors.tube));
     band(arc(ro, za, colors.tube), arc(ro, zb, colors.tube));
     for (const a of [-Math.PI / 2, Math.PI / 2]) {
@@ -408,6 +410,7 @@ function b3Liner(liner, t, stackLength, colors) {
     colors: Float32Array.from(rgb),
     twoSided: true,
     edges: false,
+    reached,  // some of its inside is drawn hot
   };
 }
 
@@ -557,14 +560,19 @@ function b3Controls(pred, erosion) {
 }
 
 function b3Height(width, grains) {
-  let od = 0;
-  let length = 0;
-  for (const g of grains || []) {
-    if (Number.isFinite(g.od)) od = Math.max(od, g.od);
-    if (Number.isFinite(g.length)) length += g.length;
-  }
+  const { od, length } = stackShape(grains);
   const w = width > 0 ? width : 600;
   return Math.round(Math.max(300, Math.min(460, w * (length > 0 ? od / length : 0) * 1.25 + 150)));
+}
+
+// What the view frames, in the meshes' space: the whole stack in its half
+// casing tube (x >= 0 after the swap), whatever is left of it at the moment
+// shown, so the framing follows the design and not the moment.
+function b3Frame(grains) {
+  const { od, length } = stackShape(grains);
+  if (!(od > 0) || !(length > 0)) return null;
+  const r = 1.012 * od / 2 + Math.max(0.0012, 0.06 * od / 2);
+  return { min: [0, -r, 0], max: [r, r, length] };
 }
 
 function b3Message(text) {
@@ -613,7 +621,7 @@ function drawBurn3d() {
 
   const detail = $('b3-detail');
   const chosen = b3ChooseField(detail ? detail.value : 'normal', Date.now());
-  const live = typeof livePrediction === 'function' ? livePrediction() : null;
+  const live = askParts('livePrediction');
   const erosion = b3ShowsErosion(live);
   b3Controls(live, erosion);
   if (!chosen) {
@@ -645,15 +653,16 @@ function drawBurn3d() {
   }, colors.plain);
 
   const meshes = b3Grains(chosen.field, grains, erosive ? erosiveWeb : standardWeb, coloring && coloring.colorAt, false, B3.scratch, colors);
+  const propellantLeft = meshes.length > 0;
   const ghostBox = $('b3-ghost');
-  const ghost = erosion && ghostBox && ghostBox.checked;
-  if (ghost) meshes.push(...b3Grains(chosen.field, grains, erosive ? standardWeb : erosiveWeb, null, true, B3.scratch, colors));
-  const liner = erosion ? (erosive ? live.liner : live.liner_baseline)
-    : (typeof svBaselineLiner === 'function' ? svBaselineLiner() : null);
+  const ghost = erosion && ghostBox && ghostBox.checked
+    ? b3Grains(chosen.field, grains, erosive ? standardWeb : erosiveWeb, null, true, B3.scratch, colors) : [];
+  meshes.push(...ghost);
+  const liner = erosion ? (erosive ? live.liner : live.liner_baseline) : svBaselineLiner();
   const tube = b3Liner(liner, t, stackLengthOf(S.motor), colors);
   if (tube) meshes.push(tube);
   B3.drawn = { field: chosen.field, level: chosen.level };
-  B3.viewer.show(meshes, { key: JSON.stringify(grains), edges: false });
+  B3.viewer.show(meshes, { key: JSON.stringify(grains), frame: b3Frame(grains), edges: false });
   b3Message(B3_USAGE_TEXT);
 
   let label = ft(t) + ' s · web ' + fqu('len', stdWeb);
@@ -663,15 +672,24 @@ function drawBurn3d() {
     if (state.burntOut) label += ' · burnt out at ' + ft(state.lastT) + ' s';
   }
   setTextOf('b3-time-label', label);
-  b3Legend(coloring, colors.plain, erosive ? 'the erosive prediction (' + method + ')' : 'the standard simulation, which leaves erosion out',
-    ghost ? (erosive ? 'the standard simulation' : 'the erosive prediction') : null);
+  b3Legend({
+    coloring: propellantLeft ? coloring : null,
+    plain: colors.plain,
+    which: erosive ? 'the erosive prediction (' + method + ')' : 'the standard simulation, which leaves erosion out',
+    propellantLeft,
+    t,
+    ghostOf: ghost.length > 0 ? (erosive ? 'the standard simulation' : 'the erosive prediction') : null,
+    tube: tube ? { reached: tube.reached } : null,
+  });
 }
 
 function b3CssRgb(c) {
   return 'rgb(' + c.map((v) => Math.round(v * 255)).join(', ') + ')';
 }
 
-function b3Legend(coloring, plain, which, ghostOf) {
+// The legend says what is drawn and nothing else: the scale of a colouring
+// only over propellant that is there, the tube only when it is drawn.
+function b3Legend({ coloring, plain, which, propellantLeft, t, ghostOf, tube }) {
   const legend = $('b3-legend');
   if (!legend) return;
   const parts = [];
@@ -683,7 +701,13 @@ function b3Legend(coloring, plain, which, ghostOf) {
       el('span', null, coloring.high)));
     parts.push(el('p', null, coloring.text));
   }
-  let drawn = 'Drawn from ' + which + '. The far half of the motor is shown, cut along its axis; the cut face is darker. The brown tube is the casing tube the grains burn in; its inside turns red where the flame has reached the liner.';
+  let drawn = propellantLeft
+    ? 'Drawn from ' + which + '. The far half of the motor is shown, cut along its axis; the cut face is darker.'
+    : 'Drawn from ' + which + ': no propellant is left at ' + ft(t) + ' s.';
+  if (tube) {
+    drawn += ' The brown tube is the casing tube the grains burn in' +
+      (tube.reached ? '; its inside is red where the flame has reached the liner.' : '.');
+  }
   if (ghostOf) drawn += ' The see-through blue surface is ' + ghostOf + ' at the same moment.';
   parts.push(el('p', null, drawn));
   legend.replaceChildren(...parts);
@@ -724,7 +748,7 @@ function bindBurn3d() {
       b3NoteMove();
       const page = $('burn-time');
       if (page) page.value = own.value;
-      if (typeof renderBurn === 'function') renderBurn();
+      renderBurn();
       renderBurn3d();
     });
   }
@@ -736,3 +760,5 @@ if (typeof document !== 'undefined') {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn3d);
   else bindBurn3d();
 }
+
+registerPart('burn3d', { bind: bindBurn3d });

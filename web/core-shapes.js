@@ -298,7 +298,7 @@ function shapeEditor(g, sec, which, label, setDim) {
   };
 
   const rows = keys.map(([key, name]) => {
-    const tip = typeof fieldTip === 'function' ? fieldTip(kind, key) : '';
+    const tip = fieldTip(kind, key);
     const slider = el('input', {
       type: 'range', min: 0, max: 1000, step: 1,
       'aria-label': name + (label ? ', ' + label.toLowerCase() : ''),
@@ -428,5 +428,13 @@ function renderMotorProfile() {
 // The side view, then the flux chart under it.
 function renderProfile() {
   renderMotorProfile();
-  if (typeof renderFluxChart === 'function') renderFluxChart();
+  renderFluxChart();
 }
+
+registerPart('flux', {
+  view: 'design',
+  render: renderProfile,
+  shown: renderProfile,
+  resized: renderProfile,
+  simulated: renderProfile,
+});

@@ -10,6 +10,7 @@ const S = {
   sim: null,          // the newest simulation answer
   simError: null,     // or its error text
   seq: 0,             // number of the newest simulation asked for
+  simPending: false,  // a simulation waits or runs; the 3D model is rebuilt after its answer
   viewMode: 'grain',  // what the 3D view shows: grain, cutaway or mandrel
   undo: [],           // snapshots, oldest first
   redo: [],
@@ -31,6 +32,17 @@ function deepCopy(value) {
 // The length of the motor's grain stack (m).
 function stackLengthOf(motor) {
   return ((motor && motor.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
+}
+
+// The largest grain diameter and the stack length of a design's grains (m).
+function stackShape(grains) {
+  let od = 0;
+  let length = 0;
+  for (const grain of grains || []) {
+    if (Number.isFinite(grain.od)) od = Math.max(od, grain.od);
+    if (Number.isFinite(grain.length)) length += grain.length;
+  }
+  return { od, length };
 }
 
 function snapshot() {
@@ -90,25 +102,21 @@ function changed(options = {}) {
     for (let i = 1; i < grains.length; i++) grains[i] = deepCopy(grains[0]);
   }
   normalize(S.motor);
-  if (options.structure && typeof renderGrains === 'function') renderGrains();
-  if (typeof scheduleSim === 'function') scheduleSim();
+  tellParts('edited', options);
 }
 
 function setDirty(value) {
   value = Boolean(value);
   if (S.dirty === value) return;
   S.dirty = value;
-  if (typeof invoke === 'function') {
-    // The native side holds back a close while this is set; a failure changes nothing here.
-    Promise.resolve().then(() => invoke('set_dirty', { dirty: value })).catch(() => {});
-  }
+  // The native side holds back a close while this is set; a failure changes nothing here.
+  Promise.resolve().then(() => invoke('set_dirty', { dirty: value })).catch(() => {});
   if (globalThis.document) {
     const name = S.motor && S.motor.name;
     globalThis.document.title = (value ? '• ' : '') + (name || 'Ketterly') + ' — Ketterly';
   }
 }
 
-// Another script's function is called only when that script is present.
 // The saved identity (id, revision, content hash) belongs to the file, not to
 // the edit history: an undo past a save keeps it, so the next save updates the
 // same design instead of giving the file a new id.
@@ -123,11 +131,8 @@ function restoreSnapshot(text) {
       else S.motor[key] = current[key];
     }
   }
-  if (typeof eiFromMotor === 'function') eiFromMotor();
-  if (typeof lkRefresh === 'function') lkRefresh();
-  if (typeof renderAll === 'function') renderAll();
   setDirty(true);
-  if (typeof scheduleSim === 'function') scheduleSim();
+  tellParts('restored');
 }
 
 function undo() {

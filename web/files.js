@@ -126,7 +126,7 @@ function save(asNew = false) {
 async function saveNow(asNew) {
   if (!S.motor) return false;
   const token = S.designToken;
-  callPage('csSyncMemory');  // the case loads sent after the save hold the prediction on screen
+  tellParts('saving');  // the case loads sent after the save hold the prediction on screen
   const motor = deepCopy(S.motor);
   const sent = JSON.stringify(motor);
   const from = S.path || null;
@@ -146,10 +146,7 @@ async function saveNow(asNew) {
   S.motor.id = answer.id;
   S.motor.revision = answer.revision;
   S.motor.content_sha256 = answer.content_sha256;
-  Promise.resolve()
-    .then(() => callPage('csShareLoads'))
-    .then(() => callPage('resendFlight'))
-    .catch(() => {});
+  Promise.resolve().then(() => tellParts('saved')).catch(() => {});
   if (editedMeanwhile) {
     // The save cleared the native flag; the changes since still hold a close back.
     invoke('set_dirty', { dirty: true }).catch(() => {});
@@ -164,10 +161,10 @@ async function saveNow(asNew) {
 // ---- Loading and opening ----
 
 function load(motor, path) {
+  showOpenNotes([]);
   S.motor = motor;
   S.path = path || null;
   S.designToken += 1;
-  callPage('lkForgetDeclined');
   const grains = (motor && motor.grains) || [];
   const first = grains.length ? JSON.stringify(grains[0]) : '';
   S.together = grains.length >= 2 && grains.every((g) => JSON.stringify(g) === first);
@@ -176,21 +173,16 @@ function load(motor, path) {
   S.lastSnapKey = null;
   updateUndoButtons();
   normalize(S.motor);
-  callPage('eiFromMotor');
-  callPage('lkRefresh');
-  callPage('stForgetDesign');
   for (const id of ['tp-target', 'tp-min', 'xs-z']) {
     const box = $(id);
     if (box) box.value = '';
   }
-  callPage('rfForgetDesign');
-  callPage('fxFill');
-  callPage('renderAll');
-  callPage('renderPropellant');
   setDirty(false);
   document.title = designTitle();
-  callPage('scheduleSim');
-  callPage('scheduleMeshes', true);
+  // Each part forgets what belonged to the last design and asks for what the
+  // new one needs (its simulation, its model) before everything is drawn.
+  tellParts('loaded');
+  renderAll();
 }
 
 async function openDesign(path = null) {
@@ -207,8 +199,31 @@ async function openDesign(path = null) {
   if (!answer.path) {
     setDirty(true);
     document.title = designTitle();
+    showOpenNotes(importWarnings(answer));
   }
   return true;
+}
+
+const IMPORT_FIRST_LINE = 'Imported from openMotor.';
+
+// What an import could not carry over exactly: the answer's warnings when it
+// lists them, else the lines of the design's notes after the import's first.
+function importWarnings(answer) {
+  if (Array.isArray(answer.warnings)) return answer.warnings.map(String).filter((line) => line.trim());
+  const notes = String((answer.motor && answer.motor.notes) || '');
+  return notes.split('\n').map((line) => line.trim()).filter((line) => line && line !== IMPORT_FIRST_LINE);
+}
+
+// The notes box over the Design page's cards: shown until dismissed or
+// until another design comes in; hidden when there is nothing to say.
+function showOpenNotes(lines) {
+  const box = $('open-notes');
+  if (!box) return;
+  box.hidden = lines.length === 0;
+  $('open-notes-title').textContent = lines.length === 1
+    ? 'Opened from openMotor; one thing did not carry over exactly:'
+    : 'Opened from openMotor; ' + lines.length + ' things did not carry over exactly:';
+  $('open-notes-list').replaceChildren(...lines.map((line) => el('li', null, line)));
 }
 
 // ---- The Open dialog ----
@@ -267,6 +282,7 @@ async function deleteDesign(entry, folder) {
   if (answer === 'delete') {
     try {
       const left = await invoke('designs_remove', { file: entry.file });
+      if (entry.path && entry.path === S.path) forgetDeletedFile();
       if (left) await alertBox('Deleted, with one thing left to do', String(left));
     } catch (error) {
       await alertBox('Could not delete it', errorText(error));
@@ -274,6 +290,14 @@ async function deleteDesign(entry, folder) {
   }
   await renderDesigns();
   openDialog($('open-dialog'));
+}
+
+// The design on screen lost its file: it is unsaved work again, and its next
+// save makes a new file with a new identity rather than reviving the old one.
+function forgetDeletedFile() {
+  S.path = null;
+  if (S.motor) for (const key of IDENTITY_KEYS) delete S.motor[key];
+  setDirty(true);  // tells the native side, and the title shows it
 }
 
 function unreadableLine(item) {
@@ -329,7 +353,7 @@ function templateIcons(motor) {
   for (const sec of sections) if (!seen.has(sec.kind)) seen.set(sec.kind, sec.count || 6);
   const icons = [];
   for (const [kind, count] of seen) {
-    const icon = callPage('shapeIcon', kind, count);
+    const icon = shapeIcon(kind, count);
     if (icon) icons.push(icon);
   }
   return icons;
@@ -366,7 +390,7 @@ function startTemplate(templates) {
 
 function showLinkedDesign() {
   showView('design');
-  callPage('csRefresh');
+  tellParts('linkShown');
   const card = $('case-card');
   if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
 }
@@ -441,7 +465,16 @@ function bindFiles() {
     openDesign(null);
   });
   document.addEventListener('click', () => setSaveMenu(false));
+  on('open-notes-dismiss', () => showOpenNotes([]));
+  window.addEventListener('beforeunload', holdUnsavedWork);
   bindDialogButtons();
+}
+
+// A reload or a closed browser tab would drop unsaved work: the browser asks first.
+function holdUnsavedWork(event) {
+  if (!S.dirty) return;
+  event.preventDefault();
+  event.returnValue = '';
 }
 
 // ---- The first-run box ----
@@ -478,3 +511,10 @@ function bindStartHere() {
     });
   }
 }
+
+registerPart('files', {
+  bind: () => {
+    bindStartHere();
+    bindFiles();
+  },
+});

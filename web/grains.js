@@ -285,7 +285,7 @@ function renderGrains() {
     if (together && gi > 0) return;
     list.appendChild(grainCard(g, gi, together));
   });
-  if (typeof titleHelpLinks === 'function') titleHelpLinks(list);
+  titleHelpLinks(list);
   const again = focusKey ? list.querySelector('[data-focus="' + focusKey + '"]') : null;
   if (again) again.focus();
 }
@@ -424,7 +424,7 @@ function renderSection(g, gi, sec, si) {
 
   const picker = el('div', { class: 'shape-picker', role: 'radiogroup', 'aria-label': 'Core shape' });
   for (const [kind, tip] of SHAPE_PICKS) {
-    const icon = typeof shapeIcon === 'function' ? shapeIcon(kind, Number(sec.count) || 6) : null;
+    const icon = shapeIcon(kind, Number(sec.count) || 6);
     picker.appendChild(el('button', {
       type: 'button', class: 'shape-pick', title: tip, 'data-kind': kind,
       'aria-pressed': sec.kind === kind ? 'true' : 'false',
@@ -487,7 +487,7 @@ function renderSection(g, gi, sec, si) {
   }
 
   const editorRow = el('div', { class: 'shape-editors' });
-  if ((sec.kind === 'moon' || sec.kind === 'd_grain' || sec.kind === 'c_slot') && typeof shapeEditor === 'function') {
+  if (sec.kind === 'moon' || sec.kind === 'd_grain' || sec.kind === 'c_slot') {
     const ends = sec.end == null ? [['start', '']] : [['start', 'Head end'], ['end', 'Nozzle end']];
     for (const [which, label] of ends) {
       const editor = shapeEditor(g, sec, which, label, setDim);
@@ -526,3 +526,9 @@ if (globalThis.document) {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindGrainsCard);
   else bindGrainsCard();
 }
+
+registerPart('grains', {
+  bind: bindGrainsCard,
+  render: renderGrains,
+  edited: (options) => { if (options && options.structure) renderGrains(); },
+});

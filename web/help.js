@@ -202,3 +202,5 @@ var HELP_HTML = [
   '<p><button type="button" id="update-check" title="Look online for a newer version of Ketterly.">Check for updates</button> <button type="button" id="update-notes-help" title="Read what changed in the available update." hidden>What\'s new</button> <span id="update-status" class="muted" role="status"></span></p>',
   '<p>Every result in Ketterly is a prediction from ideal models of the grain, the flow and the propellant. Real motors differ: check every design against static tests and follow your rocketry organisation\'s safety code.</p>',
 ].join('\n');
+
+registerPart('help', {});

@@ -1,6 +1,8 @@
 // The Design page's Model card: asks the native side for the meshes of the
 // design on screen and hands them to the 3D viewer (viewer.js), as cast, cut
-// in half, or as the casting mandrel's pieces.
+// in half, or as the casting mandrel's pieces. The results come first: the
+// model is rebuilt after the newest simulation's tiles have painted, and only
+// while its card is on screen.
 'use strict';
 
 // Requests wait for a pause in the typing this long.
@@ -14,19 +16,10 @@ const MV = {
   seq: 0,          // number of the newest mesh request
   timer: null,     // the pending debounced request
   refit: false,    // a refit was asked by a call the pending request stands for
+  owed: false,     // the model on screen is older than the design
+  onScreen: true,  // the view is on screen (watched where the browser can)
   started: false,  // the viewer was started on the Model card
 };
-
-// The largest grain diameter and the stack length of a design's grains.
-function stackShape(grains) {
-  let od = 0;
-  let length = 0;
-  for (const grain of grains || []) {
-    if (Number.isFinite(grain.od)) od = Math.max(od, grain.od);
-    if (Number.isFinite(grain.length)) length += grain.length;
-  }
-  return { od, length };
-}
 
 // Height of the model view in px, so a slender motor is not a thread in a big
 // box: 200 to 380 px, following the motor's diameter over its length.
@@ -38,8 +31,7 @@ function modelViewHeight(width, grains) {
 }
 
 function mvColor(name, fallback) {
-  const value = typeof cssVar === 'function' ? cssVar(name) : '';
-  return value || fallback;
+  return (globalThis.document ? cssVar(name) : '') || fallback;
 }
 
 // The meshes of a preview_meshes answer as the viewer draws them: in the grain
@@ -78,8 +70,7 @@ function mvNote(text) {
 
 // The mandrel notes as one text, their lengths in the user's unit.
 function mandrelNoteText(notes) {
-  const convert = typeof inUnits === 'function' ? inUnits : (text) => text;
-  return (Array.isArray(notes) ? notes : []).map((note) => convert(String(note))).join(' ');
+  return (Array.isArray(notes) ? notes : []).map((note) => inUnits(String(note))).join(' ');
 }
 
 function mvViewer() {
@@ -88,16 +79,40 @@ function mvViewer() {
 }
 
 // Asks for the meshes 260 ms after the last call; a refit asked by any call
-// in the wait is kept.
+// in the wait is kept. A simulation waiting or running then holds the request
+// back until its results are drawn, and a view off screen until it comes on.
 function scheduleMeshes(refit = false) {
   MV.refit = MV.refit || Boolean(refit);
+  MV.owed = true;
   clearTimeout(MV.timer);
   MV.timer = setTimeout(() => {
     MV.timer = null;
-    const again = MV.refit;
-    MV.refit = false;
-    loadMeshes(again);
+    rebuildModel();
   }, MESH_DELAY_MS);
+}
+
+function rebuildModel() {
+  if (!MV.owed || MV.timer != null || S.simPending || !MV.onScreen) return;
+  MV.owed = false;
+  const again = MV.refit;
+  MV.refit = false;
+  loadMeshes(again);
+}
+
+// Called once a simulation's results have painted.
+function modelAfterResults() {
+  rebuildModel();
+}
+
+// Rebuilds a model owed since the view left the screen when it comes back.
+function watchModelOnScreen(box) {
+  if (typeof IntersectionObserver !== 'function') return;
+  const observer = new IntersectionObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    MV.onScreen = Boolean(entry && entry.isIntersecting);
+    if (MV.onScreen) rebuildModel();
+  });
+  observer.observe(box);
 }
 
 function loadMeshes(refit) {
@@ -155,6 +170,7 @@ function startModelView() {
     return;
   }
   MV.started = true;
+  watchModelOnScreen(box);
   box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
   if (!viewer.init(box)) {
     mvMessage(viewer.problem || MODEL_NO_SCRIPT_TEXT);
@@ -175,3 +191,11 @@ if (globalThis.document) {
     if (!globalThis.Viewer && $('viewer')) mvMessage(MODEL_NO_SCRIPT_TEXT);
   });
 }
+
+registerPart('model', {
+  bind: bindModelView,
+  edited: () => scheduleMeshes(),
+  restored: () => scheduleMeshes(),
+  loaded: () => scheduleMeshes(true),
+  simulated: modelAfterResults,
+});

@@ -260,7 +260,7 @@ function bindLimits() {
   bindTyped('lim-flux', (v) => { limits().max_mass_flux = fromDisp('flux', v); });
   bindTyped('lim-pressure', (v) => {
     limits().max_pressure = fromDisp('pressure', v);
-    if (typeof csLimitTyped === 'function') csLimitTyped();
+    tellParts('limitTyped');
   });
   bindTyped('lim-pt', (v) => {
     limits().min_port_throat = v;
@@ -292,35 +292,24 @@ function bindMotorName() {
   });
 }
 
-// The Model card's view buttons ("view-mode"), each naming its view in
-// data-mode. The model view's own setter is used when its script is there.
-function bindViewModes() {
-  const group = $('view-mode');
-  if (!group || group.dataset.bound) return;
-  group.dataset.bound = '1';
-  group.addEventListener('click', (event) => {
-    const button = event.target.closest && event.target.closest('button[data-mode]');
-    if (!button || button.dataset.mode === S.viewMode) return;
-    if (typeof setViewMode === 'function') {
-      setViewMode(button.dataset.mode);
-      return;
-    }
-    S.viewMode = button.dataset.mode;
-    for (const other of group.querySelectorAll('button[data-mode]')) other.setAttribute('aria-selected', other === button ? 'true' : 'false');
-    if (typeof scheduleMeshes === 'function') scheduleMeshes(true);
-  });
-}
-
 function bindDesignInputs() {
   if (!document.body || document.body.dataset.designInputsBound) return;
   document.body.dataset.designInputsBound = '1';
   bindNozzle();
   bindLimits();
   bindMotorName();
-  bindViewModes();
 }
 
 if (globalThis.document) {
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindDesignInputs);
   else bindDesignInputs();
 }
+
+registerPart('nozzle-limits', {
+  bind: bindDesignInputs,
+  render: () => {
+    renderNozzle();
+    renderLimits();
+  },
+  simulated: renderNozzle,
+});

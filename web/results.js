@@ -66,17 +66,18 @@ function scheduleSim() {
   if (SIM.timer != null) SIM.clock.clear(SIM.timer);
   setSimStatus('Simulating…');
   markResultsStale(true);
+  S.simPending = true;
   SIM.timer = SIM.clock.set(() => {
     SIM.timer = null;
     runSim();
   }, SIM_DELAY_MS);
-  callPage('scheduleMeshes');
 }
 
 async function runSim() {
   if (!S.motor) {
     setSimStatus('');
     markResultsStale(false);
+    S.simPending = false;
     return;
   }
   const seq = ++S.seq;
@@ -100,21 +101,13 @@ async function runSim() {
     setSimStatus('');
   }
   markResultsStale(false);
-  if (failure == null) callPage('schedulePrediction');
-  redrawAfterSim();
-}
-
-// Everything that reads the simulation answer.
-function redrawAfterSim() {
+  S.simPending = false;
+  // The tiles first, painted before every other part that reads the answer
+  // draws: the flux chart, the Nozzle card, the Burn page, the 3D model.
   renderResults();
-  // The side view draws the flux chart under it; without it the chart stands alone.
-  if (typeof renderProfile === 'function') renderProfile();
-  else renderFluxChart();
-  callPage('renderNozzle');
-  const view = typeof currentView === 'function' ? currentView() : 'design';
-  if (view === 'burn') callPage('renderBurn');
-  if (view === 'export') callPage('refreshFlight');
-  callPage('csRefresh');
+  afterPaint(() => {
+    if (seq === S.seq) tellParts('simulated');
+  });
 }
 
 // ---- Words of the verdict ----
@@ -149,7 +142,7 @@ function fluxWhen(t) {
 
 // The live erosive prediction, when the research tools are there and hold one.
 function simPrediction() {
-  const p = callPage('livePrediction');
+  const p = askParts('livePrediction');
   return p && p.summary ? p : null;
 }
 
@@ -312,7 +305,7 @@ function warningLines(s, motor) {
       'These results are for "' + (motor.propellant.name || '') + '", not yours. Press ',
       el('a', { href: '#', class: 'link', title: 'Pick your propellant from the library, or open one', onclick: (event) => {
         event.preventDefault();
-        callPage('pickFromLibrary');
+        tellParts('pickPropellant');
       } }, 'Change…'),
       ' on the Propellant card to use yours.'));
   }
@@ -374,7 +367,7 @@ function burnPageButton() {
 }
 
 function stopButton(tip) {
-  return el('button', { type: 'button', class: 'small', title: tip, onclick: () => callPage('clearPrediction') }, 'Stop');
+  return el('button', { type: 'button', class: 'small', title: tip, onclick: () => tellParts('stopPrediction') }, 'Stop');
 }
 
 // The checklist of the erosive inputs, when it was made for this method and this propellant.
@@ -390,19 +383,19 @@ function noteAction(state, entry) {
   if (!state || !state.method || !entry || entry.computes === false) return null;
   const name = methodLabel(state.method);
   const checklist = currentChecklist(state.method);
-  if (!checklist) callPage('eiRefresh', false);
+  if (!checklist) tellParts('checkInputs');
   const missing = checklist ? Number(checklist.readiness.missing_count) || 0 : 0;
   if (missing > 0) {
     return el('button', { type: 'button', class: 'small primary',
       title: 'Go to the Erosive inputs panel on the Burn page, at the first thing this method still needs.',
       onclick: () => {
         showView('burn');
-        SIM.clock.set(() => callPage('eiGotoMissing'), 300);
+        SIM.clock.set(() => tellParts('gotoMissingInput'), 300);
       } }, missing + (missing > 1 ? ' inputs' : ' input') + ' needed for ' + name + ' — show me');
   }
   return el('button', { type: 'button', class: 'small primary',
     title: 'Run the erosive prediction for this design and show its numbers under these. It stays on and follows your changes until you press Stop.',
-    onclick: () => callPage('runPrediction') }, 'Predict with erosion (' + name + ')');
+    onclick: () => tellParts('runPrediction') }, 'Predict with erosion (' + name + ')');
 }
 
 function renderErosionNote(s) {
@@ -510,3 +503,10 @@ function renderFluxChart() {
   });
   if (caption) caption.textContent = 'worst ' + fqu('flux', S.sim.summary.peak_flux);
 }
+
+registerPart('results', {
+  render: renderResults,
+  edited: scheduleSim,
+  restored: scheduleSim,
+  loaded: scheduleSim,
+});

@@ -1,7 +1,7 @@
 // The page's frame: the sidebar's views, the units choice, help links,
-// keyboard shortcuts and redrawing after a resize. Another script's function
-// is called only when that script is present, so a view whose script is
-// absent says so instead of breaking the page.
+// keyboard shortcuts and redrawing after a resize. The views and cards are
+// the page's parts (parts.js): the frame tells them what happens, and a part
+// whose script is absent is marked so on the page instead of breaking it.
 'use strict';
 
 const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
@@ -10,18 +10,6 @@ const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help']
 const UNIT_BOUND_BOXES = ['tp-target', 'tp-min', 'st-goal-value', 'cad-handle', 'xs-z'];
 
 const RESIZE_SETTLE_MS = 150;
-
-// Looks up a page function by name; only function declarations of the page's
-// scripts are found, which is how every page script publishes its functions.
-function pageFunction(name) {
-  const f = globalThis[name];
-  return typeof f === 'function' ? f : null;
-}
-
-function callPage(name, ...args) {
-  const f = pageFunction(name);
-  return f ? f(...args) : undefined;
-}
 
 function currentView() {
   const active = document.querySelector('nav.side button.nav.active');
@@ -40,22 +28,9 @@ function showView(name) {
   drawView(name);
 }
 
-// What a view needs drawn when it comes into view.
+// What a view needs drawn when it comes into view: its parts draw themselves.
 function drawView(name) {
-  switch (name) {
-    case 'design':
-      callPage('renderProfile');
-      callPage('renderDesignProp');
-      break;
-    case 'burn': callPage('renderBurn'); break;
-    case 'studies': callPage('renderStudies'); break;
-    case 'propellant':
-      callPage('renderPropellant');
-      callPage('renderLibrary');
-      break;
-    case 'export': callPage('renderExport'); break;
-    default: break;
-  }
+  tellView(name);
 }
 
 // Draws the whole design again, then the view in view when it shows the design too.
@@ -63,10 +38,9 @@ function renderAll() {
   const nameBox = $('motor-name');
   if (nameBox && document.activeElement !== nameBox) nameBox.value = (S.motor && S.motor.name) || '';
   labelUnits(document);
-  for (const name of ['renderGrains', 'renderNozzle', 'renderLimits', 'renderDesignProp', 'renderResults', 'renderProfile']) callPage(name);
+  tellParts('render');
   const view = currentView();
-  if (view === 'propellant') callPage('renderPropellant');
-  else if (view !== 'design' && view !== 'help') drawView(view);
+  if (view !== 'design' && view !== 'help') drawView(view);
   updateUndoButtons();
 }
 
@@ -76,20 +50,17 @@ function changeUnits(system) {
     const box = $(id);
     if (box) box.value = '';
   }
-  callPage('fxFill');
   renderAll();
-  callPage('renderPropellant');
-  callPage('eiShowTemp');
-  callPage('rmFillHardware');
+  tellParts('unitsChanged');
 }
 
-// Marks the parts of the page whose script is not there yet: a part names in
-// data-needs the globals its script publishes.
+// Marks the parts of the page whose script is not there yet: a piece of
+// markup names in data-part the page part (parts.js) that draws it.
 function markPending(root) {
-  for (const part of (root || document).querySelectorAll('[data-needs]')) {
-    const present = part.dataset.needs.split(/\s+/).filter(Boolean).every((name) => globalThis[name] != null);
-    part.classList.toggle('absent', !present);
-    for (const note of part.querySelectorAll(':scope > .pending')) note.hidden = present;
+  for (const node of (root || document).querySelectorAll('[data-part]')) {
+    const present = partRegistered(node.dataset.part);
+    node.classList.toggle('absent', !present);
+    for (const note of node.querySelectorAll(':scope > .pending')) note.hidden = present;
   }
 }
 
@@ -135,7 +106,7 @@ function onShellKey(event) {
   const key = event.key.toLowerCase();
   if (key === 's') {
     event.preventDefault();
-    callPage('save', event.shiftKey);
+    save(event.shiftKey);
     return;
   }
   if (typingInText(document.activeElement)) return;
@@ -164,10 +135,7 @@ function bindShell() {
   let resizeTimer = null;
   window.addEventListener('resize', () => {
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(() => {
-      callPage('renderProfile');
-      if (currentView() === 'burn') callPage('renderBurn');
-    }, RESIZE_SETTLE_MS);
+    resizeTimer = setTimeout(() => tellParts('resized'), RESIZE_SETTLE_MS);
   });
   // The help text is the page's own static markup, never text from a file.
   const help = $('help-body');
@@ -180,3 +148,6 @@ function bindShell() {
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindShell);
 else bindShell();
+
+// Undo and redo put back a whole design: the frame draws it all again.
+registerPart('frame', { restored: renderAll });

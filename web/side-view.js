@@ -113,10 +113,10 @@ function svBaselineLiner() {
 // The liner strip; the 3D burn-back above it is asked to redraw first, as
 // both show the same moment.
 function renderSideView() {
-  callPage('renderBurn3d');
+  renderBurn3d();
   const box = $('side-view');
   if (!box || !S.sim) return;
-  const live = callPage('livePrediction');
+  const live = askParts('livePrediction');
   const pred = live || (typeof P !== 'undefined' && P ? P.prediction : null);
   const method = pred ? String(pred.method || '') : '';
   const rows = pred && pred.liner ? [pred.liner_baseline, pred.liner] : [svBaselineLiner()];

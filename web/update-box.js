@@ -112,3 +112,10 @@ function bindUpdates() {
   on('update-check', () => checkForUpdate(true));
   listen('update-progress', onUpdateProgress);
 }
+
+registerPart('updates', {
+  bind: () => {
+    bindUpdates();
+    checkForUpdate(false).catch(() => {});
+  },
+});

@@ -55,7 +55,7 @@ export function makeViewer() {
     controls: null,
     group: null,
     clip: new THREE.Plane(new THREE.Vector3(0, 0, -1), 0),
-    box: null,        // the last framed model's bounds, in data space
+    box: null,        // the bounds the view frames, in data space: the newest model's
     key: null,        // the last framing key
     aspect: 0,        // the aspect the model was last framed at
     problem: null,    // why the viewer cannot draw, or null
@@ -180,7 +180,9 @@ export function makeViewer() {
   }
 
   // Replaces what is drawn. options: cutaway, refit, key (names the framing;
-  // the camera moves only when it changes), edges (false: no edge lines).
+  // the camera moves only when it changes), edges (false: no edge lines),
+  // frame (the bounds to frame, {min, max} in data space, in place of the
+  // meshes' own: what is left of a model at a moment can be a small part of it).
   function show(meshes, options = {}) {
     if (!v.group) return;
     clear();
@@ -224,11 +226,22 @@ export function makeViewer() {
       }
       drawn++;
     }
-    if (drawn === 0) return;
-    const size = box.getSize(new THREE.Vector3());
+    const frame = frameBox(options.frame);
+    if (drawn === 0 && !frame) return;
+    const framed = frame || box;
+    const size = framed.getSize(new THREE.Vector3());
     const key = options.key != null ? String(options.key) : size.x.toFixed(3) + ' ' + size.z.toFixed(3);
-    if (options.refit || key !== v.key || !v.box) fit(box);
+    if (options.refit || key !== v.key || !v.box) fit(framed);
+    // Reset and a change of aspect frame what is shown now, not what was shown when the camera last moved.
+    v.box = framed.clone();
     v.key = key;
+  }
+
+  function frameBox(frame) {
+    const ok = (p) => Array.isArray(p) && p.length === 3 && p.every(Number.isFinite);
+    if (!frame || !ok(frame.min) || !ok(frame.max)) return null;
+    const box = new THREE.Box3(new THREE.Vector3(...frame.min), new THREE.Vector3(...frame.max));
+    return box.isEmpty() ? null : box;
   }
 
   // What the left button does: "turn" or "pan"; the right button does the other.
@@ -239,7 +252,7 @@ export function makeViewer() {
     v.controls.mouseButtons.RIGHT = pan ? THREE.MOUSE.ROTATE : THREE.MOUSE.PAN;
   }
 
-  // Frames the last model again from the starting angle.
+  // Frames the newest model again from the starting angle.
   function reset() {
     if (v.box && v.controls) fit(v.box);
   }

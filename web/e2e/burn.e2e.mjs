@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
+import { decodePng, inkBox } from './png.mjs';
 
 const file = sessionPerFile();
 
@@ -79,5 +80,79 @@ test('the 3D burnback draws the motor at the chosen moment with WebGL', async ()
   await waitForPage(page, 'the 3D burnback drawn', () =>
     document.getElementById('b3-msg').textContent.startsWith('Scroll to zoom') && document.querySelector('#b3-view canvas'));
   await session.assertDrawn(page.locator('#b3-view canvas'), 'burnback-3d', { minColours: 8, minInk: 0.05 });
+  session.assertNoProblems();
+});
+
+// Opens a template from the New dialog, then the Burn page on it.
+async function openTemplate(page, name) {
+  await page.click('nav.side button.nav[data-view="design"]');
+  await page.click('#btn-new');
+  await waitForPage(page, 'the New dialog', () => document.getElementById('new-dialog').open);
+  await page.click(`#template-list button.template:has(h3:text-is("${name}"))`);
+  await waitForDesign(page, name);
+  await waitForResults(page);
+  await page.click('nav.side button.nav[data-view="burn"]');
+}
+
+// Moves the Burn page's slider to `value` (0 to 1000) as a drag does.
+async function moveTo(page, value) {
+  await page.$eval('#burn-time', (slider, v) => {
+    slider.value = String(v);
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  }, value);
+}
+
+// Waits until the 3D burnback has drawn the design on screen at the slider's moment.
+async function burnbackDrawn(page) {
+  await waitForPage(page, 'the 3D burnback of the design on screen', () => {
+    const ready = b3Ready('normal');
+    return ready && ready.field && B3.drawn && B3.drawn.field === ready.field &&
+      document.getElementById('b3-time').value === document.getElementById('burn-time').value &&
+      document.getElementById('b3-msg').textContent.startsWith('Scroll to zoom');
+  });
+}
+
+// Asserts that the whole motor is in the 3D view: what is drawn stays clear of
+// every edge of the picture, and spans most of its width. The picture is taken
+// until it shows that, for up to `waitMs`: the view moves at its next frames.
+async function assertWholeMotorInView(page, what, waitMs = 10000) {
+  const canvas = page.locator('#b3-view canvas');
+  const deadline = Date.now() + waitMs;
+  let box;
+  let size;
+  let whole = false;
+  do {
+    const png = decodePng(await canvas.screenshot());
+    size = { width: png.width, height: png.height };
+    box = inkBox(png);
+    whole = Boolean(box) && box.left > 2 && box.top > 2 && box.right < png.width - 3 && box.bottom < png.height - 3 &&
+      box.right - box.left > 0.6 * png.width;
+  } while (!whole && Date.now() < deadline);
+  assert.ok(whole, `${what}: the motor is not all in the ${size.width}×${size.height} view; it is drawn over ${JSON.stringify(box)}.`);
+}
+
+test('the 3D burnback keeps the whole motor in view from a star late in its burn to a taper with a finocyl, and Reset view frames it again', async () => {
+  const { page, session } = file;
+  await openTemplate(page, 'Star');
+  await moveTo(page, 850);
+  await burnbackDrawn(page);
+  await assertWholeMotorInView(page, 'The star late in its burn');
+
+  // The new design comes in late in its burn too, and is framed as it comes;
+  // at ignition, with all its propellant drawn, it fills the view.
+  await openTemplate(page, 'Taper + finocyl');
+  await burnbackDrawn(page);
+  await moveTo(page, 0);
+  await burnbackDrawn(page);
+  await assertWholeMotorInView(page, 'The taper with a finocyl');
+
+  // Zoomed in toward one end, the motor runs off the view; Reset view brings it all back.
+  const canvas = page.locator('#b3-view canvas');
+  const frame = await canvas.boundingBox();
+  await page.mouse.move(frame.x + frame.width * 0.8, frame.y + frame.height / 2);
+  for (let i = 0; i < 6; i++) await page.mouse.wheel(0, -400);
+  await waitForPage(page, 'the zoom to run the motor off the view', () => true);
+  await page.click('#b3-reset');
+  await assertWholeMotorInView(page, 'After Reset view');
   session.assertNoProblems();
 });

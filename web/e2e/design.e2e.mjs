@@ -181,7 +181,8 @@ test('a core wider than the grain is refused in a sentence, on the Design and Bu
   assert.equal(await page.locator('#tiles .tile').count(), 0);
   assert.equal(await page.isHidden('#verdict'), true);
   assert.equal(await page.textContent('#status'), '');
-  assert.equal(await page.locator('#flux-chart svg').count(), 0);
+  // The flux chart follows once the refusal has painted.
+  await waitForPage(page, 'the flux chart emptied', () => document.querySelectorAll('#flux-chart svg').length === 0);
 
   await page.click('nav.side button.nav[data-view="burn"]');
   await waitForPage(page, 'the Burn page\'s empty state', () => !document.getElementById('burn-empty').hidden);

@@ -84,12 +84,18 @@ export function distinctColours(png, minPixels = 1) {
 // as the average colour of its outermost rows and columns: a drawing covers
 // some of the picture, where a blank view (even one shaded by a gradient) has
 // nothing far from its edges' colour.
-export function inkShare(png, threshold = 48) {
-  const { width, height, channels, pixels } = png;
-  const colour = (x, y) => {
+// The colour of a pixel as [r, g, b].
+function colourOf(png) {
+  const { width, channels, pixels } = png;
+  return (x, y) => {
     const i = (y * width + x) * channels;
     return channels >= 3 ? [pixels[i], pixels[i + 1], pixels[i + 2]] : [pixels[i], pixels[i], pixels[i]];
   };
+}
+
+export function inkShare(png, threshold = 48) {
+  const { width, height } = png;
+  const colour = colourOf(png);
   const edge = [0, 0, 0];
   let n = 0;
   const add = (x, y) => {
@@ -108,4 +114,34 @@ export function inkShare(png, threshold = 48) {
     }
   }
   return ink / (width * height);
+}
+
+// The box round what stands out from the picture's background, taken as the
+// commonest colour of its outermost rows and columns (a drawing cut by an edge
+// still leaves most of the edge plain): { left, top, right, bottom } in
+// pixels, or null when nothing stands out.
+export function inkBox(png, threshold = 48) {
+  const { width, height } = png;
+  const colour = colourOf(png);
+  const counts = new Map();
+  const count = (x, y) => {
+    const key = colour(x, y).join(',');
+    counts.set(key, (counts.get(key) || 0) + 1);
+  };
+  for (let x = 0; x < width; x++) { count(x, 0); count(x, height - 1); }
+  for (let y = 1; y < height - 1; y++) { count(0, y); count(width - 1, y); }
+  const background = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+  let box = null;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const c = colour(x, y);
+      if (Math.max(...[0, 1, 2].map((k) => Math.abs(c[k] - background[k]))) <= threshold) continue;
+      if (!box) box = { left: x, top: y, right: x, bottom: y };
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y);
+      box.bottom = Math.max(box.bottom, y);
+    }
+  }
+  return box;
 }

@@ -282,7 +282,7 @@ test('a live erosive prediction is drawn beside the baseline, dashed in the cros
   };
   const { document, get, b } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) } });
   get('S').sim = simAnswer();
-  get('globalThis').livePrediction = () => pred;
+  get('registerPart')('research', { livePrediction: () => pred });
   document.getElementById('burn-time').value = '500';
   document.querySelector('nav.side button[data-view="burn"]').click();
   await new Promise((resolve) => setTimeout(resolve, 0));

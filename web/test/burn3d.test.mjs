@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 
-const page = loadScripts(['units.js', 'format.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'results.js']);
+const page = loadScripts(['units.js', 'format.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'results.js']);
 const decodeBurnField = page.get('decodeBurnField');
 const b3Grains = page.get('b3Grains');
 const b3Phi = page.get('b3Phi');
@@ -374,6 +374,7 @@ test('the card says it is working, then draws the field it was sent; without a p
   assert.equal(p.text('b3-time-label'), '0.00 s · web 0.000 in');
   assert.match(p.text('b3-legend'), /Mass flux down the core at 0\.00 s, from the standard simulation\. Erosion follows the flux\./);
   assert.match(p.text('b3-legend'), /Drawn from the standard simulation, which leaves erosion out\. The far half of the motor is shown/);
+  assert.doesNotMatch(p.text('b3-legend'), /tube/, 'no tube is drawn, so none is described');
   const doc = p.document;
   assert.equal(doc.getElementById('b3-model').value, 'standard');
   const erosive = doc.querySelector('#b3-model option[value="erosive"]');
@@ -434,7 +435,7 @@ test('a live prediction with erosion: Show and Colour by move to it until the us
     snapshots: [{ t: 0, web: [0.001, 0.002], eps: [1, 1.8], flux: [100, 300] }, { t: 2, web: [0.012, 0.015], eps: [1, 1.4], flux: [50, 150] }],
     liner: liner(0),
     liner_baseline: liner(null),
-  })}; globalThis.livePrediction = () => PRED;`);
+  })}; registerPart('research', { livePrediction: () => PRED });`);
   p.get('drawBurn3d()');
   const info = roundField();
   for (const call of p.pending) call.resolve(fieldReply(info, [{ field: 0, length: 0.1, od: 0.05, z0: 0 }]));
@@ -450,6 +451,7 @@ test('a live prediction with erosion: Show and Colour by move to it until the us
   assert.match(p.text('b3-legend'), /×1\.00 \(no erosion\).*×1\.80 \(the peak anywhere in the burn\)/);
   assert.match(p.text('b3-legend'), /Burn rate over the propellant's own law at 0\.00 s, from the erosive prediction \(Mukunda-Paul\)\./);
   assert.match(p.text('b3-legend'), /Drawn from the erosive prediction \(Mukunda-Paul\)\./);
+  assert.match(p.text('b3-legend'), /The brown tube is the casing tube the grains burn in; its inside is red where the flame has reached the liner\./);
   let { meshes } = p.viewer.shown.at(-1);
   assert.equal(meshes.length, 2, 'the grain and the prediction\'s tube');
   const hot = (tube) => Array.from(tube.colors).some((v, k) => k % 3 === 0 && Math.abs(v - 0xc4 / 255) < 1e-6);
@@ -467,5 +469,41 @@ test('a live prediction with erosion: Show and Colour by move to it until the us
   assert.equal(model.value, 'standard', 'the user\'s pick stays');
   ({ meshes } = p.viewer.shown.at(-1));
   assert.equal(hot(meshes.at(-1)), false, 'the standard model draws the baseline liner');
+  assert.match(p.text('b3-legend'), /The brown tube is the casing tube the grains burn in\. /, 'nothing red is drawn, so nothing red is described');
   assert.match(p.text('b3-legend'), /The see-through blue surface is the erosive prediction at the same moment\./);
+});
+
+test('the view frames the whole design in its tube however little is left, and the next design when it comes; burnt out, the legend says so', async () => {
+  const p = await cardPage();
+  p.get('S.sim.steps[1].web = 0.03');  // everything has burnt by 2 s
+  p.get('drawBurn3d()');
+  for (const call of p.pending.splice(0)) call.resolve(fieldReply(roundField(), [{ field: 0, length: 0.1, od: 0.05, z0: 0 }]));
+  await p.settle();
+  p.get('drawBurn3d()');
+  const close = (frame, r, length) => {
+    const want = [0, -r, 0, r, r, length];
+    const got = [...frame.min, ...frame.max];
+    return got.every((v, i) => Math.abs(v - want[i]) < 1e-9);
+  };
+  // A 50 mm grain: the tube's inside at 1.012 × 25 mm, its wall 6 % of 25 mm.
+  const first = p.viewer.shown.at(-1).options.frame;
+  assert.ok(close(first, 0.0268, 0.1), `framed on the design: ${JSON.stringify(first)}`);
+  p.document.getElementById('burn-time').value = '1000';
+  p.get('drawBurn3d()');
+  const late = p.viewer.shown.at(-1);
+  assert.equal(late.meshes.length, 0, 'nothing is left at 2 s');
+  assert.ok(close(late.options.frame, 0.0268, 0.1), 'the framing still holds the whole motor');
+  assert.equal(p.text('b3-legend'), 'Drawn from the standard simulation, which leaves erosion out: no propellant is left at 2.00 s.');
+
+  // A 100 mm by 300 mm grain comes in: framed on it once its field is there.
+  p.get('S.motor.grains = [{ od: 0.1, length: 0.3, inhibit_top: false, inhibit_bottom: false, sections: [] }]');
+  p.document.getElementById('burn-time').value = '0';
+  p.get('drawBurn3d()');
+  for (const call of p.pending.splice(0)) call.resolve(fieldReply(roundField({ od: 0.1, core: 0.04, length: 0.3 }), [{ field: 0, length: 0.3, od: 0.1, z0: 0 }]));
+  await p.settle();
+  p.get('drawBurn3d()');
+  const next = p.viewer.shown.at(-1);
+  assert.ok(next.meshes.length > 0);
+  assert.ok(close(next.options.frame, 0.0536, 0.3), `framed on the new design: ${JSON.stringify(next.options.frame)}`);
+  assert.equal(next.options.key, JSON.stringify(p.get('S.motor.grains')));
 });

@@ -432,3 +432,70 @@ test('the New dialog offers each template with its shape icons and size, and a c
   get('S.motor.grains[0].od = 1');
   assert.equal(get('TEMPLATES[0].motor.grains[0].od'), 0.0762, 'the template itself is never edited');
 });
+
+test('deleting the design on screen from the library leaves it unsaved and without its file; deleting another leaves it alone', async () => {
+  for (const [row, deletesOpen] of [[0, true], [1, false]]) {
+    const { get, document, calls, dirtyReports } = filesPage({ designs_list: LISTING, designs_remove: null, save_design: null });
+    setDesign(get, { ...MOTOR, name: 'Alpha', id: SAVED.id, revision: 3, content_sha256: SAVED.content_sha256 }, { path: '/m/a.kty' });
+    get('document.title = designTitle()');
+    await get('openMotor()');
+    document.querySelectorAll('#designs-list .design-delete')[row].click();
+    clickAnswer(document, 'delete');
+    await settle();
+    await settle();
+    if (deletesOpen) {
+      assert.equal(get('S.path'), null);
+      assert.deepEqual(['id', 'revision', 'content_sha256'].filter((k) => get('S.motor')[k] !== undefined), [], 'its identity is gone');
+      assert.equal(get('S.dirty'), true);
+      assert.deepEqual(dirtyReports(), [true], 'the native side holds a close back');
+      assert.equal(get('document.title'), '• Alpha — Ketterly');
+      await get('save(false)');
+      const sent = calls.find((c) => c[0] === 'save_design')[1];
+      assert.equal(sent.path, null, 'the next save asks for a new file');
+      assert.equal(sent.motor.id, undefined);
+    } else {
+      assert.equal(get('S.path'), '/m/a.kty');
+      assert.equal(get('S.motor.id'), SAVED.id);
+      assert.equal(get('S.dirty'), false);
+      assert.deepEqual(dirtyReports(), []);
+      assert.equal(get('document.title'), 'Alpha — Ketterly');
+    }
+  }
+});
+
+test('a reload or a closed tab is held back only while the design has unsaved changes', () => {
+  const { get, window } = filesPage();
+  for (const [dirty, held] of [[true, true], [false, false]]) {
+    setDesign(get, MOTOR, { dirty });
+    const event = new window.Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(event);
+    assert.equal(event.defaultPrevented, held, dirty ? 'unsaved work' : 'nothing unsaved');
+  }
+});
+
+test('an openMotor import shows what did not carry over; a design file, or the next design, clears the notes', async () => {
+  const notes = 'Imported from openMotor.\nThe throat length and the slag coefficient were not imported; Ketterly does not model them.\n' +
+    'openMotor\'s nozzle efficiency was 103.0%; Ketterly allows up to 100%.';
+  const cases = [
+    { answer: { motor: { ...MOTOR, notes }, path: '' }, title: 'Opened from openMotor; 2 things did not carry over exactly:',
+      lines: ['The throat length and the slag coefficient were not imported; Ketterly does not model them.', 'openMotor\'s nozzle efficiency was 103.0%; Ketterly allows up to 100%.'] },
+    { answer: { motor: { ...MOTOR, notes }, path: '', warnings: ['Grain 2 (Conical): both ends are inhibited here too.'] },
+      title: 'Opened from openMotor; one thing did not carry over exactly:', lines: ['Grain 2 (Conical): both ends are inhibited here too.'] },
+    { answer: { motor: { ...MOTOR, notes: 'Imported from openMotor.' }, path: '' }, lines: null },
+    { answer: { motor: { ...MOTOR, notes }, path: '/m/a.kty' }, lines: null },
+  ];
+  for (const { answer, title, lines } of cases) {
+    const { get, document } = filesPage({ open_design: answer });
+    assert.equal(await get('openDesign(null)'), true);
+    const box = document.getElementById('open-notes');
+    if (!lines) {
+      assert.equal(box.hidden, true, 'nothing to say');
+      continue;
+    }
+    assert.equal(box.hidden, false);
+    assert.equal(document.getElementById('open-notes-title').textContent, title);
+    assert.deepEqual([...box.querySelectorAll('li')].map((li) => li.textContent), lines);
+    get('load')(JSON.parse(JSON.stringify(MOTOR)), null);
+    assert.equal(box.hidden, true, 'the next design clears them');
+  }
+});

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage, loadScripts, plain } from './page.mjs';
 
-const pure = loadScripts(['model-view.js']);
+const pure = loadScripts(['design-state.js', 'model-view.js']);
 
 test('the model view is 200 to 380 px high, following the motor\'s shape', () => {
   const height = pure.get('modelViewHeight');
@@ -36,7 +36,7 @@ function modelPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js'], { html: HTML, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js', 'results.js'], { html: HTML, bridge });
   const shown = [];
   const viewer = { ready: true, cleared: 0, show: (meshes, options) => shown.push({ meshes, options }), clear() { this.cleared++; } };
   p.window.Viewer = viewer;
@@ -104,4 +104,39 @@ test('the view buttons switch the mode, mark the choice and reframe', async () =
   assert.deepEqual(selected, ['false', 'true', 'false']);
   p.runTimers();
   assert.equal(p.pending.length, 1);
+});
+
+test('while a simulation waits or runs, the model waits for its results, then is asked for once', async () => {
+  const p = modelPage();
+  p.get('S').simPending = true;
+  p.get('scheduleMeshes(true)');
+  p.runTimers();
+  assert.equal(p.pending.length, 0, 'no request while the simulation is under way');
+  p.get('S').simPending = false;
+  p.get('modelAfterResults()');
+  assert.equal(p.pending.length, 1, 'asked once the results are in');
+  p.pending[0].resolve({ meshes: [], notes: [] });
+  await p.settle();
+  assert.equal(p.shown[0].options.refit, true, 'the refit asked on the way is kept');
+  p.get('modelAfterResults()');
+  assert.equal(p.pending.length, 1, 'a model that is up to date is not asked for again');
+});
+
+test('a model owed while its view is off screen is asked for when the view comes on screen', async () => {
+  const p = modelPage();
+  let report = null;
+  p.window.IntersectionObserver = class {
+    constructor(callback) { report = (isIntersecting) => callback([{ isIntersecting }]); }
+    observe() {}
+  };
+  p.get('watchModelOnScreen')(p.document.getElementById('viewer'));
+  report(false);
+  p.get('scheduleMeshes()');
+  p.runTimers();
+  assert.equal(p.pending.length, 0, 'nothing asked while off screen');
+  report(true);
+  assert.equal(p.pending.length, 1, 'asked as it comes on screen');
+  report(false);
+  report(true);
+  assert.equal(p.pending.length, 1, 'coming back with nothing changed asks nothing');
 });

@@ -4,7 +4,7 @@ import { JSDOM } from 'jsdom';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { webDir } from './scripts.mjs';
+import { webDir, withParts } from './scripts.mjs';
 
 export { webDir, plain, loadScripts } from './scripts.mjs';
 
@@ -16,7 +16,7 @@ export function loadPage(scripts, { html = '<!DOCTYPE html><html><body></body></
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
   if (bridge) window.ketterly = bridge;
   const context = dom.getInternalVMContext();
-  for (const name of scripts) {
+  for (const name of withParts(scripts)) {
     const file = path.join(webDir, name);
     new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
   }

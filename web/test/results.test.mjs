@@ -12,7 +12,7 @@ const CARD = `<!DOCTYPE html><html><body>
 <section class="card" id="flux-card"><span id="flux-caption"></span><div id="profile"></div><div id="flux-chart"></div></section>
 </section><section class="view" id="view-burn" hidden></section></main></body></html>`;
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'results.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'core-shapes.js', 'results.js'];
 
 const MOTOR = {
   name: 'Test',
@@ -49,7 +49,14 @@ function resultsPage({ units = 'imperial' } = {}) {
   page.get('SIM.clock = globalThis.__clock');
   page.get('S.motor = ' + JSON.stringify(MOTOR));
   const sims = () => calls.filter((c) => c.name === 'simulate');
-  return { ...page, clock, sims };
+  // The browser's frames come when the test says: a frame, then what the page queued after its paint.
+  const frames = [];
+  page.window.requestAnimationFrame = (f) => frames.push(f);
+  const painted = async () => {
+    for (const f of frames.splice(0)) f(0);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  };
+  return { ...page, clock, sims, frames, painted };
 }
 
 test('ten edits 50 ms apart start one simulation, 180 ms after the last', () => {
@@ -101,14 +108,16 @@ test('a newer run still pending keeps the card stale when an older answer arrive
 });
 
 test('a design that does not simulate shows the error box, no verdict, no tiles, an empty status and an empty flux chart', async () => {
-  const { get, sims, document } = resultsPage();
+  const { get, sims, document, painted } = resultsPage();
   get('runSim()');
   sims()[0].resolve(answer());
   await settle();
+  await painted();
   assert.ok(document.querySelector('#flux-chart svg'));
   get('scheduleSim(); runSim()');
   sims()[1].reject('The grain has no propellant left to burn.');
   await settle();
+  await painted();
   const error = document.getElementById('error');
   assert.equal(error.hidden, false);
   assert.equal(error.querySelector('b').textContent, 'This design cannot be simulated');
@@ -230,7 +239,7 @@ test('the motor designation of a prediction matches the native rule', () => {
 test('a live erosive prediction adds its lines under the tiles and its own limit problem', async () => {
   const { get, sims, document } = resultsPage({ units: 'si' });
   // What the research tools publish: the prediction that is current for this design.
-  get(`globalThis.livePrediction = () => ({ method: 'M-MP', summary: { peak_pressure: 7.5e6, peak_flux: 520, burn_time: 1.9, total_impulse: 255, peak_eps: 1.3 }, steps: [{ thrust: 150 }, { thrust: 170 }] })`);
+  get(`registerPart('research', { livePrediction: () => ({ method: 'M-MP', summary: { peak_pressure: 7.5e6, peak_flux: 520, burn_time: 1.9, total_impulse: 255, peak_eps: 1.3 }, steps: [{ thrust: 150 }, { thrust: 170 }] }) })`);
   get('runSim()');
   sims()[0].resolve(answer());
   await settle();
@@ -246,4 +255,29 @@ test('a live erosive prediction adds its lines under the tiles and its own limit
   assert.equal(motor.textContent, 'with erosion: H134, 255 N·s ▲2%');
   assert.ok(!motor.classList.contains('worse'));
   assert.match(document.getElementById('erosion-note').textContent, /^Under each number: the same motor with erosive burning \(M-MP\)\./);
+});
+
+test('an answer\'s tiles are drawn at once; the parts that also read it draw after the tiles have painted, and only for the newest run', async () => {
+  const { get, sims, document, frames, painted } = resultsPage();
+  const told = [];
+  get('registerPart')('probe', { simulated: () => told.push(get('S.sim.summary.designation')) });
+  get('runSim()');
+  sims()[0].resolve(answer());
+  await settle();
+  assert.equal(document.querySelectorAll('#tiles .tile').length, 9, 'the tiles are there');
+  assert.equal(document.querySelector('#flux-chart svg'), null, 'the flux chart waits');
+  assert.deepEqual(told, []);
+  assert.equal(frames.length, 1);
+  frames.shift()(0);
+  assert.deepEqual(told, [], 'not in the frame, which runs before its paint');
+  await painted();
+  assert.deepEqual(told, ['H128']);
+  assert.ok(document.querySelector('#flux-chart svg'));
+  // An answer overtaken before its paint tells nothing: the newer one will.
+  get('runSim()');
+  sims()[1].resolve(answer({ designation: 'H99' }));
+  await settle();
+  get('runSim()');
+  await painted();
+  assert.deepEqual(told, ['H128']);
 });

@@ -8,6 +8,12 @@ import { fileURLToPath } from 'node:url';
 
 export const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
+// Every page script registers itself with the page's parts (parts.js), which
+// the page loads before them: a test's list of scripts gets it first.
+export function withParts(scripts) {
+  return scripts.includes('parts.js') ? scripts : ['parts.js', ...scripts];
+}
+
 // Scripts that need no document, in a bare context with a local storage.
 export function loadScripts(scripts, { storage = {} } = {}) {
   const entries = new Map(Object.entries(storage));
@@ -17,7 +23,7 @@ export function loadScripts(scripts, { storage = {} } = {}) {
     removeItem: (k) => { entries.delete(k); },
   };
   const context = vm.createContext({ localStorage });
-  for (const name of scripts) {
+  for (const name of withParts(scripts)) {
     const file = path.join(webDir, name);
     new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
   }

@@ -52,20 +52,25 @@ test('navigation shows one view at a time', async () => {
   }
 });
 
-test('a view whose script is absent says so; a present one does not', async () => {
-  const { document, get } = await loadIndex({ bridge: bridge(), before: 'function renderStudies() {}' });
+test('a view whose part has not registered says so; a registered one does not', async () => {
+  const { document, get } = await loadIndex({ bridge: bridge() });
   const note = (view) => document.querySelector(`#${view} .pending`);
-  assert.equal(note('view-studies').hidden, true);
-  assert.ok(!document.querySelector('#view-studies [data-needs]').classList.contains('absent'));
-  // Every view's note follows whether the functions it names are there.
-  for (const part of document.querySelectorAll('main > section.view > [data-needs]')) {
-    const present = part.dataset.needs.split(/\s+/).every((name) => get(`typeof globalThis[${JSON.stringify(name)}] !== 'undefined'`));
+  // Every view's note follows whether the part it names has registered.
+  for (const part of document.querySelectorAll('main > section.view > [data-part]')) {
+    const present = get(`partRegistered(${JSON.stringify(part.dataset.part)})`);
     assert.equal(part.querySelector(':scope > .pending').hidden, present, part.parentNode.id);
     assert.equal(part.classList.contains('absent'), !present, part.parentNode.id);
   }
+  assert.equal(note('view-burn').hidden, true, 'the Burn page is there');
+  assert.equal(note('view-studies').hidden, false, 'Studies are not yet');
+  // A part that registers is marked present: one file and its script tag.
+  get(`registerPart('studies', { view: 'studies' })`);
+  get('markPending(document)');
+  assert.equal(note('view-studies').hidden, true);
+  assert.ok(!document.querySelector('#view-studies [data-part]').classList.contains('absent'));
   // A part whose script is missing keeps its note.
   const part = document.createElement('div');
-  part.dataset.needs = 'renderNothingYet';
+  part.dataset.part = 'nothing-yet';
   part.innerHTML = '<p class="pending">Nothing here is available yet in this version of Ketterly.</p><div>content</div>';
   document.querySelector('main').appendChild(part);
   get('markPending(document)');

@@ -1,0 +1,76 @@
+// The page's parts. Each view and card registers itself once, at the end of
+// its own script, naming the moments of the page it answers; the frame and the
+// other parts tell every part of a moment instead of testing whether another
+// script is there. A part that is not on the page simply answers nothing. A
+// moment or a question this list does not know is a mistake and throws, and a
+// page function that no script defines is never looked up by name: calls
+// between scripts are plain calls, which fail loudly when the script is gone.
+'use strict';
+
+const PAGE_MOMENTS = {
+  bind: 'the page starts: wire the part\'s controls, once',
+  render: 'the whole design is drawn again',
+  shown: 'the part\'s view came into view',
+  resized: 'the window was resized and has settled',
+  unitsChanged: 'the unit system changed',
+  edited: 'the design was edited; given { structure } when grains or sections were added or removed',
+  loaded: 'another design came in: forget what belonged to the last one',
+  restored: 'undo or redo put an earlier design back',
+  simulated: 'the newest simulation answer is on the Results card',
+  burnDrawing: 'the Burn page is being drawn at its moment',
+  limitTyped: 'a limit was typed on the Limits card',
+  saving: 'a save is about to write the design',
+  saved: 'the design was saved to its file',
+  linkShown: 'the design another program asked for is on screen',
+  pickPropellant: 'the user asked to change the design\'s propellant',
+  runPrediction: 'the user asked for the erosive prediction',
+  stopPrediction: 'the user asked to stop predicting with erosion',
+  checkInputs: 'the erosive inputs checklist is wanted for the chosen method',
+  gotoMissingInput: 'the user asked to see the first erosive input still missing',
+};
+
+// Questions a part may answer; the first part with an answer gives it.
+const PAGE_QUESTIONS = {
+  livePrediction: 'the live erosive prediction, or null',
+  researchSeries: 'the research results drawn beside the Burn page\'s charts',
+};
+
+const PAGE_PARTS = [];
+
+// name: the part's name (the data-part of its markup); hooks: { view, and a
+// function for each moment or question it answers }.
+function registerPart(name, hooks) {
+  if (PAGE_PARTS.some((part) => part.name === name)) throw new Error('The page part "' + name + '" is registered twice.');
+  for (const [key, value] of Object.entries(hooks)) {
+    if (key === 'view') continue;
+    if (!(key in PAGE_MOMENTS) && !(key in PAGE_QUESTIONS)) throw new Error('The page part "' + name + '" answers "' + key + '", which is no moment of the page.');
+    if (typeof value !== 'function') throw new Error('The page part "' + name + '" gives no function for "' + key + '".');
+  }
+  PAGE_PARTS.push({ name, hooks });
+}
+
+function partRegistered(name) {
+  return PAGE_PARTS.some((part) => part.name === name);
+}
+
+// Tells every part that answers the moment, in the order the parts registered.
+function tellParts(moment, ...args) {
+  if (!(moment in PAGE_MOMENTS)) throw new Error('"' + moment + '" is no moment of the page.');
+  for (const part of PAGE_PARTS) if (part.hooks[moment]) part.hooks[moment](...args);
+}
+
+// Tells the parts of one view that it came into view.
+function tellView(view) {
+  for (const part of PAGE_PARTS) if (part.hooks.view === view && part.hooks.shown) part.hooks.shown();
+}
+
+// The first answer a part gives to the question, or null.
+function askParts(question, ...args) {
+  if (!(question in PAGE_QUESTIONS)) throw new Error('"' + question + '" is no question of the page.');
+  for (const part of PAGE_PARTS) {
+    if (!part.hooks[question]) continue;
+    const answer = part.hooks[question](...args);
+    if (answer != null) return answer;
+  }
+  return null;
+}
