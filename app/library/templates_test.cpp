@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ballistics/simulate_command.hpp"
 #include "json/write.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 namespace {
@@ -23,49 +25,37 @@ TEST(Templates, FiveInOrderEqualOnEveryCall) {
     }
 }
 
-TEST(Templates, NozzleSizing) {
-    auto entries = template_entries();
-    const Nozzle& taper = entries[0].motor.nozzle;
-    EXPECT_EQ(taper.sizing.mode, ThroatSizingMode::fixed);
-    EXPECT_DOUBLE_EQ(taper.throat_d, 0.036576);
-    EXPECT_DOUBLE_EQ(taper.exit_d, 0.06604);
-    const double throats[] = {0.01778, 0.0254, 0.00254, 0.01524};
-    for (size_t i = 1; i < 5; ++i) {
-        const Nozzle& n = entries[i].motor.nozzle;
-        EXPECT_EQ(n.sizing.mode, ThroatSizingMode::peak_pressure) << entries[i].id;
-        EXPECT_EQ(n.sizing.value, 4136854.3759008);
-        EXPECT_DOUBLE_EQ(n.throat_d, throats[i - 1]);
-        EXPECT_EQ(n.efficiency, 0.95);
-        EXPECT_EQ(n.div_half_angle, 15.0);
+// Every template opens as a sound design: it validates, simulates to its
+// class and average thrust over the certified burn time, keeps within its own
+// limits without a nozzle warning, and gives the same figures at draft
+// resolution.
+TEST(Templates, EveryTemplateValidatesAndSimulatesToItsClass) {
+    struct Case { const char* id; const char* designation; };
+    const Case cases[] = {
+        {"double-taper", "M1978"}, {"bates", "K789"}, {"taper-finocyl", "L842"}, {"end-burner", "I17"},
+        {"star", "J298"},
+    };
+    const auto entries = template_entries();
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Motor m = entries[i].motor;
+        const char* id = cases[i].id;
+        EXPECT_EQ(entries[i].id, id);
+        EXPECT_EQ(validate_motor(m), std::nullopt) << id;
+        const auto r = simulate_motor(m);
+        ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+        const SimSummary& s = r->summary;
+        EXPECT_EQ(s.designation, cases[i].designation) << id;
+        EXPECT_TRUE(s.pressure_ok && s.flux_ok && s.port_throat_ok) << id;
+        EXPECT_TRUE(r->warnings.empty()) << id;
+
+        m.limits.resolution = Resolution::draft;
+        const auto draft = simulate_motor(m);
+        ASSERT_TRUE(draft.ok()) << id;
+        EXPECT_EQ(draft->summary.designation.front(), s.designation.front()) << id;
+        EXPECT_NEAR(draft->summary.avg_thrust, s.avg_thrust, 0.01 * s.avg_thrust) << id;
+        EXPECT_NEAR(draft->summary.burn_time, s.burn_time, 0.01 * s.burn_time) << id;
     }
-    const OrderedJson fixed = write_template_entries()[0]["motor"]["nozzle"]["sizing"];
-    EXPECT_EQ(fixed.dump(), R"({"mode":"fixed"})");
-}
-
-TEST(Templates, DoubleTaperUsesTheConstantRateExampleAndHalfTheFlux) {
-    const Motor m = template_entries()[0].motor;
-    ASSERT_EQ(m.propellant.tabs.size(), 1u);
-    EXPECT_EQ(m.propellant.tabs[0], (BurnTab{0.004826, 0.0, 0.0, 1e9}));
-    EXPECT_TRUE(m.propellant.burn_rate_laws.empty());
-    EXPECT_FALSE(m.propellant.cstar.has_value());
-    EXPECT_EQ(m.propellant.source, "Ketterly example");
-    EXPECT_EQ(m.limits.max_mass_flux, 703.0695796391593);
-    EXPECT_EQ(template_entries()[1].motor.limits.max_mass_flux, 1406.1391592783186);
-    ASSERT_EQ(m.grains.size(), 1u);
-    ASSERT_EQ(m.grains[0].sections.size(), 2u);
-    EXPECT_DOUBLE_EQ(m.grains[0].sections[1].end->core_d, 0.0508);
-}
-
-TEST(Templates, EndBurnerIsSolidThenACone) {
-    const Grain g = template_entries()[3].motor.grains.at(0);
-    ASSERT_EQ(g.sections.size(), 2u);
-    EXPECT_EQ(g.sections[0].kind, CoreShape::solid);
-    EXPECT_EQ(g.sections[0].start, Dims{});
-    EXPECT_FALSE(g.sections[0].end.has_value());
-    EXPECT_EQ(g.sections[1].start.core_d, 0.0);
-    EXPECT_DOUBLE_EQ(g.sections[1].end->core_d, 0.0254);
-    EXPECT_TRUE(g.inhibit_top);
-    EXPECT_FALSE(g.inhibit_bottom);
 }
 
 TEST(Templates, WimpyRedReadsFromItsDocument) {

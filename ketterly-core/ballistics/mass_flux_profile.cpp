@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "validation/motor_validation.hpp"
 
@@ -10,7 +11,6 @@ namespace ketterly {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 // The larger or smaller of two values, the first one when the other is not a
@@ -96,7 +96,7 @@ FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vec
             p.max_flux_z = s.z_start + s.slice_length;
         }
         p.flux[j] = flux;
-        p.port_d[j] = std::sqrt(port[j] * 4.0 / kPi);
+        p.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
         const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
         p.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
         p.flow_area[j] = flow;

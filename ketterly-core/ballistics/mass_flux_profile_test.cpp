@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Three round-core slices of one grain, 0.1 m long, whose port grows by
 // 1e-4 m^2 per web step of 1 mm; read half a step in.
@@ -47,14 +46,14 @@ TEST(MassFluxProfile, InhibitedFaceCarriesGasFromTheHeadEnd) {
     EXPECT_NEAR(p.max_flux_z, 0.3, 1e-15);
     EXPECT_NEAR(p.aft_flow_area, kPort, 1e-15);
     // A round port: the hydraulic diameter is the port diameter.
-    EXPECT_NEAR(p.port_d[1], std::sqrt(4 * kPort / kPi), 1e-12);
+    EXPECT_NEAR(p.port_d[1], std::sqrt(4 * kPort / std::numbers::pi), 1e-12);
     EXPECT_NEAR(p.d_h[1], p.port_d[1], 1e-12);
 }
 
 TEST(MassFluxProfile, BurningFaceGasIsNotCountedAtItsOwnSlice) {
     const BurnMap map = three_slices();
     const FluxProfile p = profile(map, {false, false, false}, true, {0.01, 0.01, 0.0125});
-    const double wall = std::sqrt(4 * kPi * kPort) * 0.1;  // port perimeter times slice length
+    const double wall = std::sqrt(4 * std::numbers::pi * kPort) * 0.1;  // port perimeter times slice length
     const double face = 0.0125 - wall;
     ASSERT_GT(face, 0.0);
     const double generated = 2 * kRho * 0.01 * kRate + kRho * 0.0125 * kRate;

@@ -3,6 +3,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/standard_simulation.hpp"
@@ -14,8 +15,6 @@ namespace ketterly {
 namespace {
 
 using namespace test_motors;
-
-constexpr double kPi = 3.141592653589793;
 
 SimResult simulate(const Motor& m) {
     auto r = simulate_motor(m);
@@ -30,7 +29,7 @@ TEST(SimulateMotor, TwoGrainBatesConservesMassAndIsConsistent) {
     ASSERT_FALSE(r.steps.empty());
 
     // The burn map's propellant matches the grains' geometry, and all of it burns.
-    const double volume = 2 * kPi / 4 * (0.054 * 0.054 - 0.02 * 0.02) * 0.1;
+    const double volume = 2 * std::numbers::pi / 4 * (0.054 * 0.054 - 0.02 * 0.02) * 0.1;
     EXPECT_NEAR(s.propellant_mass, 1841.0 * volume, 1e-6 * s.propellant_mass);
     double burned = 0, impulse = 0;
     for (const auto& st : r.steps) {
@@ -73,7 +72,77 @@ TEST(SimulateMotor, TwoGrainBatesConservesMassAndIsConsistent) {
         if (st.t == s.peak_flux_t) EXPECT_EQ(st.max_flux, s.peak_flux);
     }
     // An aft port of that diameter carries the peak mass flow at exactly the flux limit.
-    EXPECT_NEAR(top_flow / (kPi / 4 * s.min_aft_port_d * s.min_aft_port_d), m.limits.max_mass_flux, 1e-9 * m.limits.max_mass_flux);
+    EXPECT_NEAR(top_flow / (std::numbers::pi / 4 * s.min_aft_port_d * s.min_aft_port_d), m.limits.max_mass_flux, 1e-9 * m.limits.max_mass_flux);
+}
+
+// A BATES stack worked by hand: the burning area of N grains with burning
+// ends, the steady pressure of one burn-rate law, the ideal thrust
+// coefficient, and the impulse and burn time integrated over the web.
+TEST(SimulateMotor, BatesStackMatchesItsClosedForm) {
+    Motor m = bates_motor(2);
+    m.nozzle.div_half_angle = 12.0;
+    const SimResult r = simulate(m);
+    ASSERT_FALSE(r.steps.empty());
+
+    const double pi = std::numbers::pi;
+    const double n_grains = 2, od = 0.054, length = 0.1, core = 0.02;
+    const double rho = 1841.0, a = 1.0e-4, n = 0.319, gamma = 1.1361, pa = 101325.0, eta = 0.95;
+    const double throat_area = pi / 4 * 0.0085 * 0.0085;
+    const double eps = (0.022 / 0.0085) * (0.022 / 0.0085);
+    const double lambda = (1 + std::cos(12.0 * pi / 180)) / 2;
+    // c* = sqrt(R T / M) / Gamma, Gamma = sqrt(gamma) (2 / (gamma + 1))^((gamma + 1) / (2 (gamma - 1))).
+    const double vdk = std::sqrt(gamma) * std::pow(2 / (gamma + 1), (gamma + 1) / (2 * (gamma - 1)));
+    const double cstar = 0.95 * std::sqrt(8314.462618 / 39.9 * 1600.0) / vdk;
+
+    // Exit pressure ratio: the supersonic Mach number of the area ratio by bisection.
+    auto area_ratio = [&](double mach) {
+        return std::pow(2 / (gamma + 1) * (1 + (gamma - 1) / 2 * mach * mach), (gamma + 1) / (2 * (gamma - 1))) / mach;
+    };
+    double lo = 1, hi = 10;
+    for (int k = 0; k < 200; ++k) (area_ratio((lo + hi) / 2) < eps ? lo : hi) = (lo + hi) / 2;
+    const double exit_ratio = std::pow(1 + (gamma - 1) / 2 * lo * lo, -gamma / (gamma - 1));
+    const double cf_momentum = std::sqrt(2 * gamma * gamma / (gamma - 1) *
+                                         std::pow(2 / (gamma + 1), (gamma + 1) / (gamma - 1)) *
+                                         (1 - std::pow(exit_ratio, (gamma - 1) / gamma)));
+
+    auto area = [&](double x) {
+        const double d = core + 2 * x;
+        return n_grains * (pi * d * (length - 2 * x) + 2 * (pi / 4) * (od * od - d * d));
+    };
+    auto pressure = [&](double x) { return std::pow(area(x) / throat_area * rho * a * cstar, 1 / (1 - n)); };
+    auto thrust = [&](double x) {
+        const double p = pressure(x);
+        return eta * lambda * (cf_momentum + eps * (exit_ratio * p - pa) / p) * p * throat_area;
+    };
+    auto rate = [&](double x) { return a * std::pow(pressure(x), n); };
+
+    // The pressure stays far above where the flow would separate, so the ideal
+    // coefficient holds at every step.
+    ASSERT_GT(exit_ratio * pressure(0), 0.35 * pa);
+    for (double share : {0.05, 0.3, 0.5, 0.7, 0.95}) {
+        const SimStep& st = r.steps[static_cast<size_t>(share * static_cast<double>(r.steps.size()))];
+        EXPECT_NEAR(st.kn, area(st.web) / throat_area, 2e-3 * st.kn) << st.web;
+        EXPECT_NEAR(st.pressure, pressure(st.web), 3e-3 * st.pressure) << st.web;
+        EXPECT_NEAR(st.thrust, thrust(st.web), 3e-3 * st.thrust) << st.web;
+    }
+
+    // Impulse = integral of F dx / r over the web, time = integral of dx / r (Simpson).
+    const double web = (od - core) / 2;
+    const int parts = 2000;
+    double impulse = 0, time = 0;
+    for (int k = 0; k <= parts; ++k) {
+        const double x = web * k / parts, weight = k == 0 || k == parts ? 1 : (k % 2 ? 4 : 2);
+        impulse += weight * thrust(x) / rate(x);
+        time += weight * 1 / rate(x);
+    }
+    impulse *= web / parts / 3;
+    time *= web / parts / 3;
+    const SimSummary& s = r.summary;
+    EXPECT_NEAR(s.total_impulse, impulse, 5e-3 * impulse);
+    EXPECT_NEAR(s.burn_time, time, 5e-3 * time);  // a neutral motor burns wholly above 5 % of its peak
+    EXPECT_NEAR(s.avg_thrust, impulse / time, 5e-3 * impulse / time);
+    EXPECT_NEAR(s.propellant_mass, n_grains * rho * pi / 4 * (od * od - core * core) * length, 1e-9);
+    EXPECT_NEAR(s.isp, impulse / (9.80665 * s.propellant_mass), 5e-3 * s.isp);
 }
 
 TEST(SimulateMotor, SizedThroatMeetsItsTarget) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/nozzle_flow.hpp"
@@ -14,10 +15,9 @@ namespace ketterly {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double circle_area(double d) { return kPi * (d / 2.0) * (d / 2.0); }
+double circle_area(double d) { return std::numbers::pi * (d / 2.0) * (d / 2.0); }
 
 // Larger of the two, keeping the running value when the candidate is not a
 // number.
@@ -54,7 +54,46 @@ std::vector<std::string> nozzle_warnings(const Motor& motor, const SimSummary& s
     return warnings;
 }
 
+// The step curve's integral of `value` over [from, to]: each step holds its
+// value for its whole duration.
+template <class Value>
+double step_integral(const std::vector<SimStep>& steps, double from, double to, Value value) {
+    double sum = 0.0, start = 0.0;
+    for (const auto& step : steps) {
+        const double end = start + step.dt;
+        const double overlap = std::min(end, to) - std::max(start, from);
+        if (overlap > 0.0) sum += overlap * value(step);
+        start = end;
+    }
+    return sum;
+}
+
+// Time at which the thrust passes `level` between the middles of steps a and b.
+double crossing_time(const SimStep& a, const SimStep& b, double level) {
+    return a.t + (level - a.thrust) / (b.thrust - a.thrust) * (b.t - a.t);
+}
+
 }  // namespace
+
+ActionWindow action_window(const std::vector<SimStep>& steps, double peak_thrust) {
+    const double level = kActionThrustShare * peak_thrust;
+    size_t first = steps.size(), last = steps.size();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!(steps[i].thrust > level)) continue;
+        if (first == steps.size()) first = i;
+        last = i;
+    }
+    if (!(peak_thrust > 0.0) || first == steps.size()) return {};
+    ActionWindow w;
+    // Before the first step's middle and after the last one's the thrust is
+    // taken as level; between middles it runs straight from one to the next.
+    w.start = first == 0 ? 0.0 : crossing_time(steps[first - 1], steps[first], level);
+    w.end = steps[last].t + steps[last].dt / 2.0;
+    if (last + 1 < steps.size()) w.end = crossing_time(steps[last], steps[last + 1], level);
+    w.impulse = step_integral(steps, w.start, w.end, [](const SimStep& s) { return s.thrust; });
+    w.pressure_integral = step_integral(steps, w.start, w.end, [](const SimStep& s) { return s.pressure; });
+    return w;
+}
 
 SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, ThroatGrowth growth) {
     const Propellant& prop = motor.propellant;
@@ -105,7 +144,11 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
         const double web = (static_cast<double>(i) + 0.5) * dw;
         const double kn = burn_area / throat_area;
         const auto equilibrium = equilibrium_pressure(prop, kn);
-        const double pressure = equilibrium ? *equilibrium : kNaN;
+        double pressure = equilibrium ? *equilibrium : kNaN;
+        // A chamber cannot empty below the air outside it: a sliver too small
+        // to hold pressure burns out at ambient pressure and pushes nothing.
+        const bool at_ambient = pa > 0.0 && pressure <= pa;
+        if (at_ambient) pressure = pa;
         double rate = kNaN;
         if (auto tab = select_burn_tab(prop.tabs, pressure)) rate = (*tab)->a * std::pow(std::max(pressure, 0.0), (*tab)->n);
         const double cf = pressure > 0.0 ? thrust_coefficient(prop.gamma, eps, pressure, pa) * divergence : 0.0;
@@ -117,7 +160,7 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
         const double dt = dw / rate;
         const double mass_flow = prop.density * burn_area * rate;
         burned += mass_flow * dt;
-        const double thrust = std::max(cf * nozzle.efficiency * pressure * throat_area, 0.0);
+        const double thrust = at_ambient ? 0.0 : std::max(cf * nozzle.efficiency * pressure * throat_area, 0.0);
 
         result.steps.push_back(SimStep{t + dt / 2.0, dt, web, pressure, thrust, kn, burn_area, mass_flow,
                                        profile.max_flux, profile.max_flux_z, profile.aft_flow_area / throat_area,
@@ -155,11 +198,9 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
     for (const auto& s : slices) result.stations.push_back(s.z_start + s.slice_length);
 
     SimSummary& s = result.summary;
-    double pressure_integral = 0.0, mass_flow_max = 0.0;
+    double mass_flow_max = 0.0;
     for (const auto& step : result.steps) {
-        s.burn_time += step.dt;
         s.total_impulse += step.dt * step.thrust;
-        pressure_integral += step.dt * step.pressure;
         raise_to(s.peak_kn, step.kn);
         raise_to(s.peak_pressure, step.pressure);
         if (step.max_flux > s.peak_flux) {
@@ -169,9 +210,11 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
         }
         raise_to(mass_flow_max, step.mass_flow);
     }
+    const ActionWindow action = action_window(result.steps, peak_thrust);
+    s.burn_time = action.end - action.start;
     if (s.burn_time > 0.0) {
-        s.avg_thrust = s.total_impulse / s.burn_time;
-        s.avg_pressure = pressure_integral / s.burn_time;
+        s.avg_thrust = action.impulse / s.burn_time;
+        s.avg_pressure = action.pressure_integral / s.burn_time;
     }
     if (!result.steps.empty()) {
         s.initial_kn = result.steps.front().kn;
@@ -193,7 +236,7 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
     s.volume_loading = motor.grains.empty() ? kNaN : grain_volume / (circle_area(od_max) * stack_length);
     s.initial_burn_area = burn_surface;
     s.web = web_steps > 0 ? dw * static_cast<double>(web_steps) : 0.0;  // a map without slices has an infinite step
-    s.min_aft_port_d = std::sqrt(4.0 * mass_flow_max / (kPi * limits.max_mass_flux));
+    s.min_aft_port_d = std::sqrt(4.0 * mass_flow_max / (std::numbers::pi * limits.max_mass_flux));
     s.flux_ok = limits.max_mass_flux >= s.peak_flux;
     s.pressure_ok = limits.max_pressure >= s.peak_pressure;
     s.port_throat_ok = s.initial_port_throat >= limits.min_port_throat;

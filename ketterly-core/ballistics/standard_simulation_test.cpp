@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ballistics/standard_simulation.hpp"
@@ -70,6 +71,80 @@ TEST(StandardSimulation, ThrustClampedToZeroGivesNoDesignation) {
                                   0),
               0u)
         << r.warnings[0];
+}
+
+// Steps of 1 s each (middles at 0.5, 1.5, ...) with the given thrusts and a
+// pressure of 1000 times the thrust.
+std::vector<SimStep> thrust_steps(std::initializer_list<double> thrusts) {
+    std::vector<SimStep> steps;
+    for (double f : thrusts) {
+        SimStep s;
+        s.t = static_cast<double>(steps.size()) + 0.5;
+        s.dt = 1.0;
+        s.thrust = f;
+        s.pressure = 1000.0 * f;
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+TEST(StandardSimulation, ActionWindowRunsBetweenTheFivePercentCrossings) {
+    struct Case {
+        const char* name;
+        std::vector<SimStep> steps;
+        double peak, start, end, impulse;
+    };
+    const Case cases[] = {
+        // Above 5 % from the first step to the last: the whole curve.
+        {"neutral", thrust_steps({90, 100, 95}), 100, 0.0, 3.0, 285.0},
+        // Level 5 is crossed from 100 down to 2 at 0.9694 of the way from 2.5 to 3.5.
+        {"sliver tail", thrust_steps({10, 100, 100, 2, 1, 1}), 100, 0.0, 2.5 + 95.0 / 98.0,
+         210.0 + 2.0 * (95.0 / 98.0 - 0.5)},
+        // A slow start: level 50 is crossed a third of the way from 0.5 to 1.5.
+        {"slow start", thrust_steps({20, 110, 1000, 1000}), 1000, 0.5 + 30.0 / 90.0, 4.0,
+         20.0 * (1.0 - (0.5 + 30.0 / 90.0)) + 2110.0},
+        // Exactly 5 % is not above it.
+        {"at the level", thrust_steps({5, 100, 5}), 100, 0.5 + 0.0, 2.5, 0.5 * 5.0 + 100.0 + 0.5 * 5.0},
+        {"no thrust", thrust_steps({0, 0}), 0, 0.0, 0.0, 0.0},
+        {"no steps", {}, 0, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        const ActionWindow w = action_window(c.steps, c.peak);
+        EXPECT_NEAR(w.start, c.start, 1e-12) << c.name;
+        EXPECT_NEAR(w.end, c.end, 1e-12) << c.name;
+        EXPECT_NEAR(w.impulse, c.impulse, 1e-9) << c.name;
+        EXPECT_NEAR(w.pressure_integral, 1000.0 * c.impulse, 1e-6) << c.name;
+    }
+}
+
+// A grain that leaves a sliver: a long tail of small burning area after the
+// main burn. The tail neither stretches the burn time nor pulls the chamber
+// below the air outside.
+TEST(StandardSimulation, SliverTailBurnsAtAmbientWithoutThrust) {
+    const Motor m = bates_motor(1);
+    const double pa = m.limits.ambient_pressure;
+    const SimResult r = run_standard_simulation(m, one_slice(runs({{20, 1e-5}, {10, 1e-7}})), {});
+    ASSERT_EQ(r.steps.size(), 30u);
+    for (const auto& st : r.steps) EXPECT_GE(st.pressure, pa) << st.web;
+    const SimStep& tail = r.steps.back();
+    EXPECT_EQ(tail.pressure, pa);
+    EXPECT_EQ(tail.thrust, 0.0);
+    // At ambient pressure the burn rate is a * Pa^n.
+    EXPECT_NEAR(tail.dt, 0.001 / (1.0e-4 * std::pow(pa, 0.319)), 1e-12);
+
+    // The burn time ends with the main burn, the thrust passing 5 % of its
+    // peak between the middles of its last step and the first tail step; the
+    // impulse stays the whole curve's.
+    const SimStep& main_end = r.steps[19];
+    const SimSummary& s = r.summary;
+    EXPECT_GT(s.burn_time, main_end.t);
+    EXPECT_LT(s.burn_time, r.steps[20].t);
+    EXPECT_LT(s.burn_time, 0.5 * (tail.t + tail.dt / 2.0));  // the tail is over half the whole run
+    double impulse = 0.0;
+    for (const auto& st : r.steps) impulse += st.thrust * st.dt;
+    EXPECT_DOUBLE_EQ(s.total_impulse, impulse);
+    EXPECT_NEAR(s.avg_thrust * s.burn_time, impulse, 1e-9 * impulse);  // the tail adds nothing
+    EXPECT_EQ(s.designation, motor_designation(impulse, s.avg_thrust));
 }
 
 TEST(StandardSimulation, LimitsAreJudgedOnPeaks) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "ballistics/standard_simulation.hpp"
 #include "propellant/burn_law.hpp"
@@ -11,8 +12,6 @@
 namespace ketterly {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Kn that holds pressure P in equilibrium with the burn-rate range that
 // applies there. Not a number without a range (validation refuses that).
@@ -51,7 +50,7 @@ double sized_throat_diameter(const Motor& motor, const BurnMap& map) {
         case ThroatSizingMode::peak_kn: throat_area = peak / sizing.value; break;
         case ThroatSizingMode::peak_pressure: throat_area = peak / kn_for_pressure(motor.propellant, sizing.value); break;
     }
-    return std::sqrt(4.0 * throat_area / kPi);
+    return std::sqrt(4.0 * throat_area / std::numbers::pi);
 }
 
 Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map) {
