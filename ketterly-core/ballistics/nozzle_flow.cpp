@@ -44,15 +44,18 @@ double expansion_area_ratio(double pc, double p, double gamma) {
 }
 
 double thrust_coefficient(double gamma, double eps, double pc, double pa) {
+    double r = exit_pressure_ratio(eps, gamma);
     if (pc > 0.0 && pa > 0.0) {
-        const double pe = exit_pressure_ratio(eps, gamma) * pc;
+        const double pe = r * pc;
         const double p_sep = kSeparationPressureShare * pa;
         if (p_sep > pe) {
             const double eps_sep = pc > p_sep ? expansion_area_ratio(pc, p_sep, gamma) : 1.0;
-            if (std::isnan(eps) || eps_sep < eps) eps = eps_sep;
+            if (std::isnan(eps) || eps_sep < eps) {
+                eps = eps_sep;
+                r = exit_pressure_ratio(eps, gamma);
+            }
         }
     }
-    const double r = exit_pressure_ratio(eps, gamma);
     const double momentum = (2.0 * gamma * gamma / (gamma - 1.0)) *
                             std::pow(2.0 / (gamma + 1.0), (gamma + 1.0) / (gamma - 1.0)) *
                             (1.0 - std::pow(r, (gamma - 1.0) / gamma));

@@ -1,8 +1,10 @@
 #include "ballistics/sim_result.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "json/write.hpp"
 
@@ -65,21 +67,30 @@ OrderedJson write_sim_summary(const SimSummary& s) {
     return o;
 }
 
+namespace {
+
+// The members of a step in their written order.
+constexpr std::pair<std::string_view, double SimStep::*> kStepFields[] = {
+    {"t", &SimStep::t},
+    {"dt", &SimStep::dt},
+    {"web", &SimStep::web},
+    {"pressure", &SimStep::pressure},
+    {"thrust", &SimStep::thrust},
+    {"kn", &SimStep::kn},
+    {"burn_area", &SimStep::burn_area},
+    {"mass_flow", &SimStep::mass_flow},
+    {"max_flux", &SimStep::max_flux},
+    {"max_flux_z", &SimStep::max_flux_z},
+    {"port_throat", &SimStep::port_throat},
+    {"prop_mass", &SimStep::prop_mass},
+    {"throat_d", &SimStep::throat_d},
+};
+
+}  // namespace
+
 OrderedJson write_sim_step(const SimStep& s) {
     OrderedJson o = OrderedJson::object();
-    o["t"] = s.t;
-    o["dt"] = s.dt;
-    o["web"] = s.web;
-    o["pressure"] = s.pressure;
-    o["thrust"] = s.thrust;
-    o["kn"] = s.kn;
-    o["burn_area"] = s.burn_area;
-    o["mass_flow"] = s.mass_flow;
-    o["max_flux"] = s.max_flux;
-    o["max_flux_z"] = s.max_flux_z;
-    o["port_throat"] = s.port_throat;
-    o["prop_mass"] = s.prop_mass;
-    o["throat_d"] = s.throat_d;
+    for (const auto& [name, member] : kStepFields) o[std::string(name)] = s.*member;
     return o;
 }
 
@@ -112,7 +123,29 @@ void append_list_field(std::string& out, std::string_view name, const std::vecto
 }  // namespace
 
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
-    append_list_field(out, name, values, append_json_number_f32);
+    open_field(out, name);
+    out += '[';
+    // Neighbouring stations often hold the same value (every slice of an
+    // untapered grain has the same port), so a repeat copies the text just
+    // written instead of formatting the number again.
+    char last_text[48];
+    size_t last_size = 0;
+    uint32_t last_bits = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+        if (last_size > 0 && bits == last_bits) {
+            out.append(last_text, last_size);
+            continue;
+        }
+        const size_t start = out.size();
+        append_json_number_f32(out, values[i]);
+        last_size = out.size() - start;
+        if (last_size > sizeof last_text) last_size = 0;  // never longer than a float's text
+        else out.copy(last_text, last_size, start);
+        last_bits = bits;
+    }
+    out += ']';
 }
 
 void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
@@ -122,6 +155,12 @@ void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
     append_f32_list_field(out, "flux", s.flux);
     append_f32_list_field(out, "port_d", s.port_d);
     append_f32_list_field(out, "d_h", s.d_h);
+    out += '}';
+}
+
+void append_sim_step(std::string& out, const SimStep& s) {
+    out += '{';
+    for (const auto& [name, member] : kStepFields) append_number_field(out, name, s.*member);
     out += '}';
 }
 
@@ -137,8 +176,7 @@ std::string sim_result_json_text(const SimResult& r) {
     out += '{';
     open_field(out, "summary");
     out += to_compact(write_sim_summary(r.summary));
-    append_list_field(out, "steps", r.steps,
-                      [](std::string& o, const SimStep& step) { o += to_compact(write_sim_step(step)); });
+    append_list_field(out, "steps", r.steps, append_sim_step);
     append_list_field(out, "stations", r.stations, [](std::string& o, double z) { append_json_number(o, z); });
     append_flux_snapshots_field(out, "snapshots", r.snapshots);
     append_list_field(out, "warnings", r.warnings, append_json_string);

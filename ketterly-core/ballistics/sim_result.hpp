@@ -38,15 +38,15 @@ struct FluxSnapshot {
 struct SimSummary {
     double throat_d = 0.0;      // m, sized throat at ignition
     double throat_d_end = 0.0;  // m, after erosion
-    double burn_time = 0.0;     // s
-    double total_impulse = 0.0; // N*s
-    double avg_thrust = 0.0;    // N
+    double burn_time = 0.0;     // s, while the thrust is above 5 % of its peak
+    double total_impulse = 0.0; // N*s, the whole curve
+    double avg_thrust = 0.0;    // N, impulse within the burn time over it
     double peak_thrust = 0.0;   // N
     double peak_pressure = 0.0; // Pa
-    double avg_pressure = 0.0;  // Pa
+    double avg_pressure = 0.0;  // Pa, over the burn time
     double initial_kn = 0.0;
     double peak_kn = 0.0;
-    double isp = 0.0;              // s
+    double isp = 0.0;              // s, total impulse over propellant weight
     double propellant_mass = 0.0;  // kg
     double volume_loading = 0.0;   // fraction
     double peak_flux = 0.0;        // kg/(m^2*s)
@@ -88,6 +88,8 @@ OrderedJson write_sim_step(const SimStep& step);
 // are written in their own shortest form.
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values);
 void append_flux_snapshot(std::string& out, const FluxSnapshot& snapshot);
+// A step as `write_sim_step` gives it, written straight to the text.
+void append_sim_step(std::string& out, const SimStep& step);
 // `"name":[...]`, preceded by a comma when `out` does not end an opening brace.
 void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots);
 

@@ -102,6 +102,31 @@ TEST(SimResultJson, ShortF32Text) {
     }
 }
 
+// The direct writers give the same text as writing each value on its own.
+TEST(SimResultJson, ListsAndStepsMatchTheValueWriters) {
+    const std::vector<float> runs[] = {
+        {},
+        {0.25f, 0.25f, 0.25f, 7.5f, 7.5f, 0.25f},
+        {0.0f, -0.0f, -0.0f, 0.0f, NAN, NAN, 1e-7f, 1e-7f, INFINITY},
+        {3.4028235e38f, 3.4028235e38f, 1.4e-45f, 1.4e-45f},
+    };
+    for (const auto& values : runs) {
+        std::string expected = R"({"v":[)";
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) expected += ',';
+            append_json_number_f32(expected, values[i]);
+        }
+        expected += "]";
+        std::string out = "{";
+        append_f32_list_field(out, "v", values);
+        EXPECT_EQ(out, expected);
+    }
+    SimStep step{0.5, 0.01, 1e-3, 5.2e6, std::nan(""), 312.5, 0.0123, 2.5, 845.25, 0.2, 1.75, -0.0, INFINITY};
+    std::string out;
+    append_sim_step(out, step);
+    EXPECT_EQ(out, to_compact(write_sim_step(step)));
+}
+
 TEST(SimResultJson, EmptyResultHasEveryMember) {
     const std::string text = sim_result_json_text(SimResult{});
     EXPECT_NE(text.find(R"("designation":"")"), std::string::npos);
