@@ -4,9 +4,16 @@
 // back), for the three commands with large answers.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
@@ -96,18 +103,85 @@ void round_trip(benchmark::State& state, const std::string& name) {
     state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// The same round trip with a plain socket as the client, which reads the
+// answer in large pieces as a browser does: the packaged client's own reading
+// of a large body costs more than the server's side of the trip.
+void raw_round_trip(benchmark::State& state, const std::string& name) {
+    ServeRig& rig = ServeRig::get();
+    const std::string body = args_text(name);
+    const std::string request = "POST /invoke/" + name + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) +
+                                "\r\nX-Ketterly-Token: " + rig.token +
+                                "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    // A connection serves a bounded number of requests; the client then
+    // opens another, as browsers do.
+    const auto connect_to_server = [&rig] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(rig.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    int fd = connect_to_server();
+    std::vector<char> buffer(1 << 20);
+    bool got_close = false;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (got_close) {
+            ::close(fd);
+            fd = connect_to_server();
+            got_close = false;
+        }
+        if (fd < 0 || ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+            state.SkipWithError("could not send");
+            break;
+        }
+        std::string got;
+        std::size_t want = std::string::npos;
+        while (want == std::string::npos || got.size() < want) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            got.append(buffer.data(), static_cast<std::size_t>(n));
+            if (want == std::string::npos) {
+                const auto end = got.find("\r\n\r\n");
+                const auto length = got.find("Content-Length: ");
+                if (end != std::string::npos && length != std::string::npos && length < end)
+                    want = end + 4 + std::stoul(got.substr(length + 16));
+            }
+        }
+        bytes = got.size();
+        got_close = got.find("Connection: close\r\n") < got.find("\r\n\r\n");
+        benchmark::DoNotOptimize(got);
+    }
+    ::close(fd);
+    state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 void BM_InProcessSimulate(benchmark::State& s) { in_process(s, "simulate"); }
 void BM_ServeRoundTripSimulate(benchmark::State& s) { round_trip(s, "simulate"); }
+void BM_ServeRawRoundTripSimulate(benchmark::State& s) { raw_round_trip(s, "simulate"); }
 void BM_InProcessCrossSection(benchmark::State& s) { in_process(s, "cross_section"); }
 void BM_ServeRoundTripCrossSection(benchmark::State& s) { round_trip(s, "cross_section"); }
+void BM_ServeRawRoundTripCrossSection(benchmark::State& s) { raw_round_trip(s, "cross_section"); }
 void BM_InProcessPreviewMeshes(benchmark::State& s) { in_process(s, "preview_meshes"); }
 void BM_ServeRoundTripPreviewMeshes(benchmark::State& s) { round_trip(s, "preview_meshes"); }
+void BM_ServeRawRoundTripPreviewMeshes(benchmark::State& s) { raw_round_trip(s, "preview_meshes"); }
 
 BENCHMARK(BM_InProcessSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRoundTripSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InProcessCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRoundTripCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InProcessPreviewMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRoundTripPreviewMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripPreviewMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
