@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -317,6 +318,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override {
+        // An answer's head and body are separate writes: without this the
+        // body waits for the client's delayed acknowledgement, 40 ms a time.
+        const int on = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SocketConnection connection(sock, stop_fd_, limits_);
         for (int served = 0; served < 100 && !stopping_; ++served) {
             if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time, stop_fd_)) break;
