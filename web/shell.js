@@ -25,12 +25,7 @@ function showView(name) {
     else button.removeAttribute('aria-current');
   }
   for (const view of document.querySelectorAll('main > section.view')) view.hidden = view.id !== 'view-' + name;
-  drawView(name);
-}
-
-// What a view needs drawn when it comes into view: its parts draw themselves.
-function drawView(name) {
-  tellView(name);
+  tellView(name);  // its parts draw what they show
 }
 
 // Draws the whole design again, then the view in view when it shows the design too.
@@ -40,7 +35,7 @@ function renderAll() {
   labelUnits(document);
   tellParts('render');
   const view = currentView();
-  if (view !== 'design' && view !== 'help') drawView(view);
+  if (view !== 'design' && view !== 'help') tellView(view);
   updateUndoButtons();
 }
 

@@ -60,6 +60,7 @@ export function makeViewer() {
     aspect: 0,        // the aspect the model was last framed at
     problem: null,    // why the viewer cannot draw, or null
     observer: null,
+    dirty: true,      // the picture is older than the scene or the camera
   };
 
   function resize() {
@@ -71,6 +72,7 @@ export function makeViewer() {
     if (size.x !== w || size.y !== h) v.renderer.setSize(w, h);
     v.camera.aspect = w / h;
     v.camera.updateProjectionMatrix();
+    v.dirty = true;
     if (v.box && Math.abs(w / h - v.aspect) > ASPECT_SLACK) fit(v.box);
   }
 
@@ -124,6 +126,7 @@ export function makeViewer() {
     v.controls = new OrbitControls(v.camera, v.renderer.domElement);
     v.controls.enableDamping = true;
     v.controls.dampingFactor = DAMPING;
+    v.controls.addEventListener('change', () => { v.dirty = true; });
     if (options.zoomToCursor) {
       v.controls.zoomToCursor = true;
       v.controls.screenSpacePanning = true;
@@ -144,10 +147,14 @@ export function makeViewer() {
       v.observer.observe(element);
     }
     resize();
+    // A frame draws only when the scene or the camera changed: drawn in
+    // software, an idle view redrawn every frame would hold the page up.
     const frame = () => {
       requestAnimationFrame(frame);
       if (!v.element.clientWidth || !v.element.clientHeight) return;  // hidden: nothing to draw
       v.controls.update();
+      if (!v.dirty) return;
+      v.dirty = false;
       v.renderer.render(v.scene, v.camera);
     };
     requestAnimationFrame(frame);
@@ -157,6 +164,7 @@ export function makeViewer() {
   // Removes every mesh and frees its geometry and material at once.
   function clear() {
     if (!v.group) return;
+    v.dirty = true;
     const freed = new Set();
     for (const child of [...v.group.children]) {
       v.group.remove(child);
@@ -185,7 +193,7 @@ export function makeViewer() {
   // meshes' own: what is left of a model at a moment can be a small part of it).
   function show(meshes, options = {}) {
     if (!v.group) return;
-    clear();
+    clear();  // marks the picture for the next frame
     const cutaway = Boolean(options.cutaway);
     const clipping = cutaway ? [v.clip] : null;
     const box = new THREE.Box3();
