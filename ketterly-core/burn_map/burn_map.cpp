@@ -228,27 +228,45 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
 // corner, measured along the plane's normal, for a box whose n = 2 or 3
 // extents along the normal are w[0..n): the distribution of a sum of
 // independent uniform variables of those widths, exactly 1 at their sum.
-double box_fraction_below(const double* w, size_t n, double t) {
-    double total = 0.0;
-    for (size_t i = 0; i < n; ++i) total += w[i];
-    if (t <= 0.0) return 0.0;
-    if (t >= total) return 1.0;
-    // Inclusion-exclusion over the corners: sum of (-1)^|S| (t - sum_S w)_+^n.
-    double sum = 0.0;
-    for (unsigned mask = 0; mask < (1u << n); ++mask) {
-        double u = t;
-        int sign = 1;
-        for (size_t i = 0; i < n; ++i)
-            if (mask & (1u << i)) {
-                u -= w[i];
-                sign = -sign;
-            }
-        if (u > 0) sum += sign * (n == 2 ? u * u : u * u * u);
+class BoxProfile {
+public:
+    BoxProfile(const double* w, size_t n) : n_(n) {
+        double den = 1.0;
+        for (size_t i = 0; i < n; ++i) {
+            total_ += w[i];
+            den *= w[i] * static_cast<double>(i + 1);
+        }
+        inv_den_ = 1.0 / den;
+        // Inclusion-exclusion over the corners: sum of (-1)^|S| (t - sum_S w)_+^n.
+        for (unsigned mask = 0; mask < (1u << n); ++mask) {
+            double at = 0.0;
+            double sign = 1.0;
+            for (size_t i = 0; i < n; ++i)
+                if (mask & (1u << i)) {
+                    at += w[i];
+                    sign = -sign;
+                }
+            corner_[mask] = at;
+            sign_[mask] = sign;
+        }
     }
-    double denominator = 1.0;
-    for (size_t i = 0; i < n; ++i) denominator *= w[i] * static_cast<double>(i + 1);
-    return std::clamp(sum / denominator, 0.0, 1.0);
-}
+    double total() const { return total_; }
+    double below(double t) const {
+        if (t <= 0.0) return 0.0;
+        if (t >= total_) return 1.0;
+        double sum = 0.0;
+        for (size_t m = 0; m < (size_t{1} << n_); ++m) {
+            const double u = t - corner_[m];
+            if (u > 0) sum += sign_[m] * (n_ == 2 ? u * u : u * u * u);
+        }
+        return std::clamp(sum * inv_den_, 0.0, 1.0);
+    }
+
+private:
+    size_t n_;
+    double total_ = 0.0, inv_den_ = 1.0;
+    double corner_[8] = {}, sign_[8] = {};
+};
 
 // The extents of a cell across a flat front with the given normal.
 struct CellExtent {
@@ -267,17 +285,16 @@ void deposit_box(std::vector<double>& b, double step, double e, const CellExtent
     for (double x : extent.w)
         if (x > 1e-4 * total) w[n++] = x;
     if (n <= 1) return deposit(b, step, e, total, vol);
-    total = 0.0;
-    for (size_t i = 0; i < n; ++i) total += w[i];
+    const BoxProfile box(w, n);
     const size_t nb = b.size();
-    const double lo = e - total / 2.0, hi = e + total / 2.0;
+    const double lo = e - box.total() / 2.0, hi = e + box.total() / 2.0;
     if (nb == 0 || !(hi > 0)) return;
     const size_t j0 = floor_index(std::max(lo, 0.0) / step);
     const size_t j1 = std::min(nb - 1, floor_index(hi / step));
-    double below = box_fraction_below(w, n, std::max(lo, 0.0) - lo);
+    double below = box.below(std::max(lo, 0.0) - lo);
     for (size_t j = j0; j <= j1; ++j) {
         const double top = std::min(static_cast<double>(j + 1) * step, hi);
-        const double next = box_fraction_below(w, n, top - lo);
+        const double next = box.below(top - lo);
         if (next > below) b[j] += (next - below) * vol;
         below = next;
     }
