@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <numeric>
 #include <string>
 
 #include "burn_map/raster.hpp"
@@ -18,7 +20,6 @@ namespace ketterly {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.141592653589793;
 
 // Bounds no real motor reaches; a crafted design beyond them is refused rather
 // than allowed to take gigabytes or hours.
@@ -133,7 +134,7 @@ std::vector<BurnSlice> plain_slices(const Grain& grain, size_t nz, double hz) {
         s.z_start = static_cast<double>(k) * hz;
         s.slice_length = hz;
         s.initial_port_area = slice_mean_port_area(grain, s.z_start, hz, memo);
-        s.propellant_area = r * r * kPi - s.initial_port_area;
+        s.propellant_area = r * r * std::numbers::pi - s.initial_port_area;
     }
     return out;
 }
@@ -211,7 +212,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                     }
                     const double e = ri < w ? -best : best;
                     const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-                    const double vol = dr * (6.283185307179586 * ri) * dzs;
+                    const double vol = dr * (2.0 * std::numbers::pi * ri) * dzs;
                     deposit(bins, step, e, band, vol);
                 }
             }
@@ -223,52 +224,285 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
 
 // ---- other grains: the raster with its exact distance transforms ----
 
-BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step) {
-    const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
-    const double hz = grid.hz, h = grid.h, len = grain.length;
-    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0);
-    const size_t plane = grid.plane();
+// The fraction of a box lying below a plane that sits t past the box's first
+// corner, measured along the plane's normal, for a box whose n = 2 or 3
+// extents along the normal are w[0..n): the distribution of a sum of
+// independent uniform variables of those widths, exactly 1 at their sum.
+class BoxProfile {
+public:
+    BoxProfile(const double* w, size_t n) : n_(n) {
+        double den = 1.0;
+        for (size_t i = 0; i < n; ++i) {
+            total_ += w[i];
+            den *= w[i] * static_cast<double>(i + 1);
+        }
+        inv_den_ = 1.0 / den;
+        // Inclusion-exclusion over the corners: sum of (-1)^|S| (t - sum_S w)_+^n.
+        for (unsigned mask = 0; mask < (1u << n); ++mask) {
+            double at = 0.0;
+            double sign = 1.0;
+            for (size_t i = 0; i < n; ++i)
+                if (mask & (1u << i)) {
+                    at += w[i];
+                    sign = -sign;
+                }
+            corner_[mask] = at;
+            sign_[mask] = sign;
+        }
+    }
+    double total() const { return total_; }
+    double below(double t) const {
+        if (t <= 0.0) return 0.0;
+        if (t >= total_) return 1.0;
+        double sum = 0.0;
+        for (size_t m = 0; m < (size_t{1} << n_); ++m) {
+            const double u = t - corner_[m];
+            if (u > 0) sum += sign_[m] * (n_ == 2 ? u * u : u * u * u);
+        }
+        return std::clamp(sum * inv_den_, 0.0, 1.0);
+    }
 
-    std::vector<double> coverage(plane);
+private:
+    size_t n_;
+    double total_ = 0.0, inv_den_ = 1.0;
+    double corner_[8] = {}, sign_[8] = {};
+};
+
+// The extents of a cell across a flat front with the given normal.
+struct CellExtent {
+    double w[3] = {0.0, 0.0, 0.0};
+};
+
+// Bins the volume of a box-shaped cell whose burn front, a plane, reaches its
+// centre at web e: each bin gets the part of the box between the bin's two
+// positions of the front. Across a straight front the cells of a lattice then
+// add up to an exact ramp, where binning a fixed-width band left a sawtooth.
+void deposit_box(std::vector<double>& b, double step, double e, const CellExtent& extent, double vol) {
+    double w[3];
+    size_t n = 0;
+    double total = extent.w[0] + extent.w[1] + extent.w[2];
+    // Extents far below the others change nothing but the numbers' accuracy.
+    for (double x : extent.w)
+        if (x > 1e-4 * total) w[n++] = x;
+    if (n <= 1) return deposit(b, step, e, total, vol);
+    const BoxProfile box(w, n);
+    const size_t nb = b.size();
+    const double lo = e - box.total() / 2.0, hi = e + box.total() / 2.0;
+    if (nb == 0 || !(hi > 0)) return;
+    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
+    const size_t j1 = std::min(nb - 1, floor_index(hi / step));
+    double below = box.below(std::max(lo, 0.0) - lo);
+    for (size_t j = j0; j <= j1; ++j) {
+        const double top = std::min(static_cast<double>(j + 1) * step, hi);
+        const double next = box.below(top - lo);
+        if (next > below) b[j] += (next - below) * vol;
+        below = next;
+    }
+}
+
+// A cell's neighbours along the three axes: their distances (NaN where there
+// is none) and spacings (0 for an axis the cell does not extend along).
+struct CellNeighbours {
+    double before[3] = {0.0, 0.0, 0.0};
+    double after[3] = {0.0, 0.0, 0.0};
+    double spacing[3] = {0.0, 0.0, 0.0};
+};
+
+// Bins a cell's volume by where its front crosses it. The distance field is
+// taken as linear across the cell along each axis, with its slope from the
+// neighbours; along an axis where the cell is a ridge (both neighbours nearer
+// the port: two fronts meet inside the cell) each half of the cell keeps the
+// slope of its own side. Each piece is binned as a box crossed by a flat front.
+void deposit_cell(std::vector<double>& b, double step, double d, const CellNeighbours& nb, double vol) {
+    struct Piece {
+        double offset = 0.0, slope = 0.0, width = 0.0, share = 1.0;
+    };
+    Piece pieces[3][2];
+    size_t count[3] = {1, 1, 1};
+    for (size_t a = 0; a < 3; ++a) {
+        const double s = nb.spacing[a];
+        if (!(s > 0)) continue;
+        const double before = nb.before[a], after = nb.after[a];
+        const double drop_before = std::isnan(before) ? -kInf : d - before;
+        const double drop_after = std::isnan(after) ? -kInf : d - after;
+        if (drop_before > 0 && drop_after > 0) {
+            pieces[a][0] = {-s / 4.0, drop_before / s, s / 2.0, 0.5};
+            pieces[a][1] = {s / 4.0, -drop_after / s, s / 2.0, 0.5};
+            count[a] = 2;
+            continue;
+        }
+        double slope = std::max({0.0, drop_before, drop_after}) / s;
+        // Where the field runs straight through the cell, the centred difference.
+        if (!std::isnan(before) && !std::isnan(after) && drop_before * -drop_after > 0)
+            slope = std::fabs(after - before) / (2.0 * s);
+        pieces[a][0] = {0.0, slope, s, 1.0};
+    }
+    for (size_t p = 0; p < count[0]; ++p)
+        for (size_t q = 0; q < count[1]; ++q)
+            for (size_t r = 0; r < count[2]; ++r) {
+                const Piece* piece[3] = {&pieces[0][p], &pieces[1][q], &pieces[2][r]};
+                double e = d, g2 = 0.0, share = 1.0;
+                for (const Piece* x : piece) {
+                    e += x->offset * x->slope;
+                    g2 += x->slope * x->slope;
+                    share *= x->share;
+                }
+                const double g = std::sqrt(g2);
+                CellExtent extent{{piece[0]->width, 0.0, 0.0}};  // no slope: one cell's width
+                if (g > 0 && !std::isinf(g))
+                    for (size_t a = 0; a < 3; ++a) extent.w[a] = piece[a]->width * std::fabs(piece[a]->slope) / g;
+                deposit_box(b, step, e, extent, vol * share);
+            }
+}
+
+// The refined distances of rows j0 to j1 of rasterised slice k (NaN where a
+// cell takes no part) into `out`, the slice's plane. Cells just outside the
+// outer circle are kept too, as neighbours for the gradients of those inside.
+void slice_distances(const GrainRaster& raster, size_t k, double z, size_t j0, size_t j1, ScanCache& cache,
+                     double* out) {
+    const GrainGrid& g = raster.grid;
+    const double reach = g.radius + 1.5 * g.h;
+    for (size_t j = j0; j < j1; ++j)
+        for (size_t i = 0; i < g.nx; ++i) {
+            const double x = g.x_of(i), y = g.y_of(j);
+            double& d = out[i + g.nx * j];
+            d = std::numeric_limits<double>::quiet_NaN();
+            if (x * x + y * y > reach * reach) continue;
+            if (const std::optional<double> dc = cell_burn_distance(raster, i, j, k, z, &cache)) d = *dc;
+        }
+}
+
+// The in-plane neighbours of cell (i, j) of a slice of distances; the half
+// plane's mirror makes row 0 its own neighbour below.
+CellNeighbours plane_neighbours(const GrainGrid& g, const double* d, size_t i, size_t j) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const size_t c = i + g.nx * j;
+    CellNeighbours nb;
+    nb.before[0] = i > 0 ? d[c - 1] : nan;
+    nb.after[0] = i + 1 < g.nx ? d[c + 1] : nan;
+    nb.before[1] = j > 0 ? d[c - g.nx] : d[c];
+    nb.after[1] = j + 1 < g.ny ? d[c + g.nx] : nan;
+    nb.spacing[0] = nb.spacing[1] = g.h;
+    return nb;
+}
+
+std::vector<double> plane_coverage(const GrainGrid& grid) {
+    std::vector<double> coverage(grid.plane());
     for (size_t j = 0; j < grid.ny; ++j)
         for (size_t i = 0; i < grid.nx; ++i)
-            coverage[i + grid.nx * j] = circle_cell_coverage(grid.x_of(i), grid.y_of(j), h, grid.radius);
+            coverage[i + grid.nx * j] = circle_cell_coverage(grid.x_of(i), grid.y_of(j), grid.h, grid.radius);
+    return coverage;
+}
 
-    // An extruded grain's cell distances hold for every slice.
+// The distance from slice k's centre to the nearer burning end face.
+double end_face_distance(const Grain& grain, double hz, size_t k) {
+    const double zc = (static_cast<double>(k) + 0.5) * hz;
+    return std::min(grain.inhibit_top ? kInf : zc, grain.inhibit_bottom ? kInf : grain.length - zc);
+}
+
+// An extruded grain: every slice has the same cells, and a slice differs from
+// the others only in the cells its end faces reach first, which all burn at
+// the same web. So the cells are binned once, nearest first, and each slice
+// takes the bins of the cells its faces do not reach, plus the rest of the
+// volume at the faces' web.
+BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step) {
+    const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
+    const double hz = grid.hz, h = grid.h;
+    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0);
+    const size_t plane = grid.plane();
+    const std::vector<double> coverage = plane_coverage(grid);
+
+    std::vector<double> dist(plane);
     tbb::enumerable_thread_specific<ScanCache> caches;
-    std::vector<std::optional<double>> extruded;
-    if (grid.extruded) {
-        extruded.resize(plane);
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, plane, 512), [&](const tbb::blocked_range<size_t>& br) {
-            ScanCache& cache = caches.local();
-            for (size_t c = br.begin(); c != br.end(); ++c) {
-                if (coverage[c] <= 0) continue;
-                extruded[c] = cell_burn_distance(raster, c % grid.nx, c / grid.nx, 0, hz / 2.0, &cache);
-            }
-        });
-    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.ny, 4), [&](const tbb::blocked_range<size_t>& br) {
+        slice_distances(raster, 0, hz / 2.0, br.begin(), br.end(), caches.local(), dist.data());
+    });
+
+    struct Cell {
+        double d;
+        double vol;
+        CellNeighbours neighbours;
+    };
+    std::vector<Cell> cells;
+    for (size_t j = 0; j < grid.ny; ++j)
+        for (size_t i = 0; i < grid.nx; ++i) {
+            const size_t c = i + grid.nx * j;
+            if (coverage[c] <= 0 || std::isnan(dist[c])) continue;
+            cells.push_back({dist[c], coverage[c] * 2.0 * h * h * hz, plane_neighbours(grid, dist.data(), i, j)});
+        }
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.d < b.d; });
+    // Volume of the cells from each position on, for the faces' share.
+    std::vector<double> rest(cells.size() + 1, 0.0);
+    for (size_t c = cells.size(); c-- > 0;) rest[c] = rest[c + 1] + cells[c].vol;
+
+    std::vector<size_t> order(plan.nz);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return end_face_distance(grain, hz, a) < end_face_distance(grain, hz, b);
+    });
 
     BuiltGrain out;
     out.slices = plain_slices(grain, plan.nz, hz);
     out.tables.resize(plan.nz);
+    std::vector<double> running(plan.bins, 0.0);
+    size_t next = 0;
+    for (size_t k : order) {
+        const double d_end = end_face_distance(grain, hz, k);
+        for (; next < cells.size() && cells[next].d <= d_end; ++next)
+            if (!std::isinf(cells[next].d)) deposit_cell(running, step, cells[next].d, cells[next].neighbours, cells[next].vol);
+        std::vector<double> bins = running;
+        if (!std::isinf(d_end) && !std::isnan(d_end) && rest[next] > 0) deposit(bins, step, d_end, hz, rest[next]);
+        out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
+    }
+    return out;
+}
+
+BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step) {
+    const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
+    if (grid.extruded) return build_extruded(grain, plan, step);
+    const double hz = grid.hz, h = grid.h;
+    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0);
+    const size_t plane = grid.plane();
+    const std::vector<double> coverage = plane_coverage(grid);
+
+    // Every slice's distances first: a cell's front normal needs its
+    // neighbours in the slices on either side.
+    std::vector<double> dist(plane * plan.nz);
+    tbb::enumerable_thread_specific<ScanCache> caches;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         ScanCache& cache = caches.local();
+        for (size_t k = br.begin(); k != br.end(); ++k)
+            slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, cache, dist.data() + k * plane);
+    });
+
+    BuiltGrain out;
+    out.slices = plain_slices(grain, plan.nz, hz);
+    out.tables.resize(plan.nz);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
             std::vector<double> bins(plan.bins, 0.0);
-            const double zc = (static_cast<double>(k) + 0.5) * hz;
-            const double d_end = std::min(grain.inhibit_top ? kInf : zc, grain.inhibit_bottom ? kInf : len - zc);
+            const double d_end = end_face_distance(grain, hz, k);
+            const double* d = dist.data() + k * plane;
             for (size_t j = 0; j < grid.ny; ++j)
                 for (size_t i = 0; i < grid.nx; ++i) {
                     const size_t c = i + grid.nx * j;
                     const double cov = coverage[c];
                     if (cov <= 0) continue;
-                    const std::optional<double> dc =
-                        grid.extruded ? extruded[c] : cell_burn_distance(raster, i, j, k, zc, &cache);
-                    if (!dc) continue;
-                    const double e = std::min(d_end, *dc);
+                    const double dc = d[c];
+                    if (std::isnan(dc)) continue;
+                    const double e = std::min(d_end, dc);
                     if (std::isinf(e) || std::isnan(e)) continue;
-                    const double band = *dc > d_end ? hz : h;
-                    deposit(bins, step, e, band, cov * 2.0 * h * h * hz);
+                    const double vol = cov * 2.0 * h * h * hz;
+                    if (dc > d_end) {
+                        deposit(bins, step, e, hz, vol);  // an end face gets there first
+                        continue;
+                    }
+                    CellNeighbours nb = plane_neighbours(grid, d, i, j);
+                    nb.before[2] = k > 0 ? dist[(k - 1) * plane + c] : nan;
+                    nb.after[2] = k + 1 < plan.nz ? dist[(k + 1) * plane + c] : nan;
+                    nb.spacing[2] = hz;
+                    deposit_cell(bins, step, e, nb, vol);
                 }
             out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
         }
@@ -400,7 +634,7 @@ double burning_area_at_step(const BurnMap& map, size_t i, size_t m) {
 
 double port_perimeter_at_web(const BurnMap& map, size_t i, double w, double area) {
     const BurnSlice& s = map.slices[i];
-    const double b = std::sqrt(std::max(12.566370614359172 * area, 0.0));
+    const double b = std::sqrt(std::max(4.0 * std::numbers::pi * area, 0.0));
     switch (s.perimeter_kind) {
         case PerimeterKind::axisymmetric: return b;
         case PerimeterKind::flat: {

@@ -4,6 +4,7 @@
 #include <tbb/global_control.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
@@ -11,7 +12,7 @@
 namespace ketterly {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 Section straight(CoreShape kind, double length, Dims start, uint32_t count = 0) {
     return {length, kind, count, start, std::nullopt};
@@ -139,9 +140,98 @@ TEST(BurnMap, DGrainFirstStepAreaConverges) {
             chord += 2 * std::sqrt(r * r - (e - w) * (e - w)) / 100;
         }
         const double error = std::fabs(first_step_area(*map) - chord * len) / (chord * len);
-        if (res == Resolution::normal) EXPECT_LT(error, 0.005);
+        if (res == Resolution::normal) {
+            EXPECT_LT(error, 0.005);
+        }
         EXPECT_LT(error, previous_error) << static_cast<int>(res);
         previous_error = error;
+    }
+}
+
+// The library's star and taper-plus-finocyl designs, in inches.
+constexpr double kInch = 0.0254;
+
+Grain star_template() {
+    return star(2 * kInch, 6 * kInch, 0.5 * kInch, 1.2 * kInch, 6);
+}
+
+Grain finocyl_template() {
+    Section taper = straight(CoreShape::round, 10 * kInch, {1.1 * kInch});
+    taper.end = Dims{1.5 * kInch};
+    const Section fins = straight(CoreShape::finocyl, 6 * kInch, {1.5 * kInch, 2.4 * kInch, 0.25 * kInch, 0.0}, 6);
+    return grain(3 * kInch, 16 * kInch, {taper, fins}, true, false);
+}
+
+// The largest step-to-step jump of the total burning area against its own
+// five-step moving average, over the steps whose average reaches no web in
+// `corners` (where the true curve bends sharply) and no web past `until`.
+double burn_area_roughness(const BurnMap& map, double h, double until, std::vector<double> corners) {
+    const size_t n = map.tables.front().size() - 1;
+    std::vector<double> a(n, 0.0);
+    for (size_t m = 0; m < n; ++m)
+        for (size_t i = 0; i < map.slices.size(); ++i) a[m] += burning_area_at_step(map, i, m);
+    corners.push_back(until);
+    double worst = 0.0;
+    for (size_t m = 2; m + 2 < n; ++m) {
+        // A cell spreads its volume over up to a cell either side of its web.
+        const double lo = (static_cast<double>(m) - 2) * map.web_step - h, hi = (m + 3.0) * map.web_step + h;
+        if (hi > until) break;
+        bool near_corner = false;
+        for (double c : corners) near_corner = near_corner || (lo < c && c < hi);
+        if (near_corner) continue;
+        const double average = (a[m - 2] + a[m - 1] + a[m] + a[m + 1] + a[m + 2]) / 5.0;
+        worst = std::max(worst, std::fabs(a[m] / average - 1.0));
+    }
+    return worst;
+}
+
+// The burning area of a raster grain follows the front without a sawtooth
+// from the cell lattice, up to where the front first meets the case.
+TEST(BurnMap, RasterBurnAreaIsSmooth) {
+    struct Case {
+        const char* name;
+        Grain g;
+        double until;                 // the front first touches the case
+        std::vector<double> corners;  // webs where the true area bends sharply
+        double bound;
+    };
+    const double fin_corner = std::hypot(1.2, 0.125) * kInch;
+    const Case cases[] = {
+        {"star", star_template(), 0.4 * kInch, {}, 0.005},
+        // The tapered round core's distances across slices are rougher.
+        {"finocyl", finocyl_template(), 1.5 * kInch - fin_corner, {0.125 * kInch}, 0.007},
+    };
+    for (const Case& c : cases) {
+        auto map = build_burn_map({c.g}, Resolution::normal);
+        ASSERT_TRUE(map.ok()) << c.name;
+        const double h = c.g.od / 128;
+        EXPECT_LT(burn_area_roughness(*map, h, c.until, c.corners), c.bound) << c.name;
+    }
+}
+
+// The volume burned by web w is the volume between the initial core and the
+// front at w: for a round core, the ring between the two radii. Once as an
+// extruded grain, once as a grain of two sections whose raster has every slice.
+TEST(BurnMap, BurnedVolumeFollowsTheFront) {
+    const double od = 0.06, len = 0.1, r0 = 0.01;
+    // A moon whose offset is all but zero burns on the raster like a round core.
+    const Section moon = straight(CoreShape::moon, len, {2 * r0, 0, 0, 1e-9});
+    Section half_moon = moon, half_round = straight(CoreShape::round, len / 2, {2 * r0});
+    half_moon.length = len / 2;
+    for (const std::vector<Section>& sections : {std::vector<Section>{moon}, std::vector<Section>{half_moon, half_round}}) {
+        const Grain g = grain(od, len, sections, true, true);
+        ASSERT_EQ(grain_is_extruded(g), sections.size() == 1);
+        auto map = build_burn_map({g}, Resolution::normal);
+        ASSERT_TRUE(map.ok());
+        for (double w : {0.002, 0.006, 0.012, 0.018}) {
+            double burned = 0.0;
+            for (size_t i = 0; i < map->slices.size(); ++i) {
+                const BurnSlice& s = map->slices[i];
+                burned += (port_area_at_web(*map, i, w) - s.initial_port_area) * s.slice_length;
+            }
+            const double exact = kPi * ((r0 + w) * (r0 + w) - r0 * r0) * len;
+            EXPECT_NEAR(burned, exact, 0.002 * exact) << sections.size() << " sections, web " << w;
+        }
     }
 }
 

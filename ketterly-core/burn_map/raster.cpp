@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "burn_map/distance_transform.hpp"
 
@@ -161,7 +162,7 @@ BoundaryScan source_scan(const GrainRaster& r, uint32_t s) {
     const double xs = g.x_of(is), ys = g.y_of(js);
     const double theta = std::atan2(ys, xs);
     const double rs = std::sqrt(xs * xs + ys * ys);
-    const double w = std::min(3.0 * g.h / std::max(rs, g.h), 3.141592653589793);
+    const double w = std::min(3.0 * g.h / std::max(rs, g.h), std::numbers::pi);
     return boundary_scan(r.shapes[ks], theta, w);
 }
 
