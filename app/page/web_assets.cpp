@@ -22,7 +22,10 @@ std::string media_type_for(std::string_view path) {
 
 std::string content_security_policy(std::string_view own_source, std::span<const std::string_view> script_digests) {
     std::string own = "'self'";
-    if (own_source != own) own += " " + std::string(own_source);
+    if (own_source != own) {
+        own += ' ';
+        own += own_source;
+    }
     std::string scripts = own;
     for (std::string_view digest : script_digests) {
         scripts += ' ';

@@ -91,8 +91,15 @@ std::string_view peer_name(Peer peer) {
 }
 
 std::string peer_link(Peer peer, std::string_view kind, std::string_view id, std::optional<std::string_view> field) {
-    std::string link = std::string(peer_scheme(peer)) + "://" + percent_encode(kind) + "/" + percent_encode(id);
-    if (field) link += "/" + percent_encode(*field);
+    std::string link(peer_scheme(peer));
+    link += "://";
+    link += percent_encode(kind);
+    link += '/';
+    link += percent_encode(id);
+    if (field) {
+        link += '/';
+        link += percent_encode(*field);
+    }
     return link;
 }
 

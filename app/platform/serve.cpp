@@ -381,7 +381,8 @@ struct ServeServer::Impl {
     // reaching in through a rebinding of its own name.
     bool host_allowed(const httplib::Request& req) const {
         const std::string host = req.get_header_value("Host");
-        const std::string port_text = ":" + std::to_string(port);
+        std::string port_text = std::to_string(port);
+        port_text.insert(port_text.begin(), ':');
         if (host != "127.0.0.1" + port_text && host != "localhost" + port_text) return false;
         if (req.has_header("Origin")) {
             const std::string origin = req.get_header_value("Origin");

@@ -25,12 +25,13 @@ struct FieldOwner {
 };
 
 // Bounds outside which a value is impossible; all exclusive, never overridable.
-// A *_ref bound names another field whose value is the bound.
+// A *_ref bound names another field whose value is the bound. The table names
+// only the bounds a field has, so every member starts empty.
 struct PhysicalLimits {
-    std::optional<double> min_exclusive;
-    std::optional<double> max_exclusive;
-    std::optional<std::string_view> min_exclusive_ref;
-    std::optional<std::string_view> max_exclusive_ref;
+    std::optional<double> min_exclusive = std::nullopt;
+    std::optional<double> max_exclusive = std::nullopt;
+    std::optional<std::string_view> min_exclusive_ref = std::nullopt;
+    std::optional<std::string_view> max_exclusive_ref = std::nullopt;
 };
 
 struct TypicalRange {
@@ -41,9 +42,9 @@ struct TypicalRange {
 };
 
 struct FieldLimits {
-    PhysicalLimits physical;
-    std::optional<std::pair<double, double>> plausible;  // refused outside unless overridden
-    std::vector<TypicalRange> typical_by_class;          // outside the class band: a note only
+    PhysicalLimits physical = {};
+    std::optional<std::pair<double, double>> plausible = std::nullopt;  // refused outside unless overridden
+    std::vector<TypicalRange> typical_by_class = {};                    // outside the class band: a note only
     bool guidance = false;  // plausible and typical ranges are unverified starting guidance
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <string_view>
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/nozzle_flow.hpp"
@@ -36,14 +37,15 @@ std::vector<std::string> nozzle_warnings(const Motor& motor, const SimSummary& s
             pa > 0.0 && s.avg_pressure > pa ? d0 * std::sqrt(expansion_area_ratio(s.avg_pressure, pa, gamma)) : d0;
         char mm[64];
         std::snprintf(mm, sizeof mm, "%.1f", suggested * 1000.0);
-        std::string text = s.total_impulse <= 0.0
-                               ? "The nozzle exit is far too large for this throat: the exhaust overexpands so much "
-                                 "that the nozzle model gives no thrust at all."
-                               : "The nozzle overexpands enough at peak pressure that the flow may separate from the "
-                                 "wall.";
-        text += " For this throat, an exit of about ";
-        text += mm;
-        text += " mm suits the average pressure.";
+        const std::string_view lead =
+            s.total_impulse <= 0.0
+                ? "The nozzle exit is far too large for this throat: the exhaust overexpands so much that the nozzle "
+                  "model gives no thrust at all."
+                : "The nozzle overexpands enough at peak pressure that the flow may separate from the wall.";
+        std::string text;
+        for (std::string_view part : {lead, std::string_view(" For this throat, an exit of about "),
+                                      std::string_view(mm), std::string_view(" mm suits the average pressure.")})
+            text += part;
         warnings.push_back(std::move(text));
     }
     if (eps0 < 1.0) warnings.push_back("The nozzle exit is smaller than the throat.");

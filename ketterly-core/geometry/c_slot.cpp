@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/shape_parts.hpp"
 
@@ -29,9 +30,9 @@ PlanePoint c_slot_boundary_point(const SectionShape& s, double theta) {
     const double b = std::sqrt(std::max(r * r - w * w, 0.0));
     const double side = std::max(b - s.offset, 0.0);
     const double total = 2.0 * side + s.width;
-    double a = std::fmod(theta, 2.0 * kPi);
-    if (a < 0) a += 2.0 * kPi;
-    const double p = a / (2.0 * kPi) * total;
+    double a = std::fmod(theta, 2.0 * std::numbers::pi);
+    if (a < 0) a += 2.0 * std::numbers::pi;
+    const double p = a / (2.0 * std::numbers::pi) * total;
     if (p < side) return {b - p, w};
     if (p < side + s.width) return {s.offset, w - (p - side)};
     return {s.offset + (p - side - s.width), -w};
@@ -61,6 +62,23 @@ double c_slot_plane_distance(const SectionShape& s, double x, double y) {
     if (x > s.offset && hw > std::fabs(y)) return std::min(x - s.offset, hw - std::fabs(y));
     const double a = std::max(std::fabs(y) - hw, 0.0), b = std::max(s.offset - x, 0.0);
     return std::sqrt(a * a + b * b);
+}
+
+Finding check_c_slot(const SectionShape& s, double od) {
+    static constexpr const char* kBottomOutside =
+        "C-slot: the slot bottom must sit inside the grain: its offset from the axis must be less than the grain's "
+        "radius.";
+    if (!finite_positive(s.width)) return "C-slot: the slot width must be above zero.";
+    if (s.width >= 0.95 * od) return "C-slot: the slot must be narrower than the grain.";
+    if (!std::isfinite(s.offset)) return kBottomOutside;
+    // Where the slot sides meet the outer surface, less a margin of propellant.
+    const double r = od / 2.0;
+    const double e = std::sqrt(std::fmax(r * r - s.width * s.width / 4.0, 0.0));
+    const double g = 0.02 * r;
+    if (s.offset >= e - g) return kBottomOutside;
+    if (s.offset <= g - e)
+        return "C-slot: the slot would cut the grain in two: keep its bottom short of the far side of the grain.";
+    return std::nullopt;
 }
 
 }  // namespace ketterly::shape_parts

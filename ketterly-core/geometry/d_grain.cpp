@@ -40,4 +40,11 @@ double d_grain_plane_distance(const SectionShape& s, double x, double y) {
     return std::sqrt(dy * dy + dx * dx);
 }
 
+Finding check_d_grain(const SectionShape& s, double od) {
+    if (!(std::isfinite(s.offset) && std::fabs(s.offset) < 0.98 * (od / 2.0)))
+        return "D grain: the flat must sit inside the grain: its offset from the axis must be less than the grain's "
+               "radius, either side of the axis.";
+    return std::nullopt;
+}
+
 }  // namespace ketterly::shape_parts

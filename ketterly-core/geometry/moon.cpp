@@ -30,4 +30,13 @@ double moon_plane_distance(const SectionShape& s, double x, double y) {
     return std::sqrt(y * y + dx * dx) - s.core_d / 2.0;
 }
 
+Finding check_moon(const SectionShape& s, double od) {
+    if (!finite_positive(s.core_d)) return core_diameter_message("Moon");
+    if (!(s.offset == 0.0 || finite_positive(s.offset))) return "Moon section: the offset must be zero or more.";
+    if (s.core_d / 2.0 + s.offset > 1.000000001 * (od / 2.0))
+        return "Moon section: the core reaches past the outside of the grain: the offset plus the core radius must "
+               "be no more than the grain radius.";
+    return std::nullopt;
+}
+
 }  // namespace ketterly::shape_parts

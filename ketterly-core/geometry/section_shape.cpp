@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "geometry/shape_parts.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 
 // A polygon of `steps` chords through the outline r(θ)·(cos θ, sin θ).
 double polar_polygon_perimeter(const SectionShape& s, int steps) {
-    const double dt = 2.0 * kPi / steps;
+    const double dt = 2.0 * std::numbers::pi / steps;
     double sum = 0.0;
     auto point = [&](int k) {
         const double t = k * dt;
@@ -152,13 +153,10 @@ class OutlineWalker {
 public:
     explicit OutlineWalker(const SectionShape& s) : s_(s) {
         if (s.kind == CoreShape::star) {
-            a_ = 2.0 * kPi / star_points(s.count);
+            edge_ = star_edge(s);
+            a_ = edge_.sector;
             h_ = a_ / 2.0;
             inv_a_ = 1.0 / a_;
-            rt_ = s.tip_d / 2.0;
-            const double rv = s.core_d / 2.0;
-            f_ = rv * std::sin(h_);
-            e_ = rv * std::cos(h_) - rt_;
         }
     }
 
@@ -173,9 +171,8 @@ public:
             return {r * cp, r * sp};
         }
         if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
-        const Edge& edge = edge_at(phi);
-        const double g = edge.a * cp + edge.b * sp;
-        const double r = std::fabs(g) < 1e-300 ? rt_ : f_ * rt_ / g;
+        const HalfSector& side = half_sector_at(phi);
+        const double r = star_edge_distance(edge_, side.a * cp + side.b * sp);
         return {r * cp, r * sp};
     }
 
@@ -183,34 +180,36 @@ private:
     // In sector n (angles n·a to (n+1)·a) the rising half uses t = phi - n·a
     // and the falling half t = (n+1)·a - phi; f cos t - e sin t expands to
     // A cos phi + B sin phi.
-    struct Edge {
+    struct HalfSector {
         double half = std::numeric_limits<double>::quiet_NaN();  // n·a or (n+1)·a, with the side below
         double a = 0.0, b = 0.0;
     };
 
-    const Edge& edge_at(double phi) const {
+    const HalfSector& half_sector_at(double phi) const {
         const double n = std::floor(phi * inv_a_);
         const bool falling = phi - n * a_ > h_;
         const double base = falling ? n + 1.0 : n;
-        Edge& e = cache_[falling];
+        HalfSector& e = cache_[falling];
         if (e.half != base) {
             double sb, cb;
             ::sincos(base * a_, &sb, &cb);
             e.half = base;
+            const double f = edge_.f, c = edge_.e;
             if (falling) {
-                e.a = f_ * cb - e_ * sb;
-                e.b = f_ * sb + e_ * cb;
+                e.a = f * cb - c * sb;
+                e.b = f * sb + c * cb;
             } else {
-                e.a = f_ * cb + e_ * sb;
-                e.b = f_ * sb - e_ * cb;
+                e.a = f * cb + c * sb;
+                e.b = f * sb - c * cb;
             }
         }
         return e;
     }
 
     SectionShape s_;
-    double a_ = 0, h_ = 0, inv_a_ = 0, rt_ = 0, f_ = 0, e_ = 0;
-    mutable Edge cache_[2];
+    StarEdge edge_;
+    double a_ = 0, h_ = 0, inv_a_ = 0;
+    mutable HalfSector cache_[2];
 };
 
 // Sine and cosine of angles close to a centre angle: every angle a boundary
@@ -355,7 +354,7 @@ double tapered_wall_area(const Section& sec, double od) {
     const SectionShape a = section_shape_at(sec, od, 0.0), b = section_shape_at(sec, od, 1.0);
     if (sec.kind == CoreShape::round) {
         const double r0 = a.core_d / 2.0, r1 = b.core_d / 2.0;
-        return kPi * (r0 + r1) * std::sqrt(len * len + (r1 - r0) * (r1 - r0));
+        return std::numbers::pi * (r0 + r1) * std::sqrt(len * len + (r1 - r0) * (r1 - r0));
     }
     if (sec.kind == CoreShape::d_grain) {
         const double delta = b.offset - a.offset;
@@ -374,7 +373,7 @@ double tapered_wall_area(const Section& sec, double od) {
         const SectionShape sa = section_shape_at(sec, od, std::min(1.0, double(i) / slices));
         const SectionShape sb = section_shape_at(sec, od, std::min(1.0, double(i + 1) / slices));
         for (int k = 0; k <= steps; ++k) {
-            const double phi = k * 2.0 * kPi / steps;
+            const double phi = k * 2.0 * std::numbers::pi / steps;
             ring_a[k] = wall_point(sa, phi);
             ring_b[k] = wall_point(sb, phi);
         }
@@ -403,7 +402,7 @@ double grain_burn_surface(const Grain& grain) {
         const double next_area = port_area(section_shape_at(grain.sections[i + 1], grain.od, 0.0));
         surface += std::fabs(end_area - next_area);
     }
-    const double disc = kPi * r * r;
+    const double disc = std::numbers::pi * r * r;
     if (!grain.inhibit_top) surface += disc - port_area(grain_shape_at(grain, 0.0));
     if (!grain.inhibit_bottom) surface += disc - port_area(grain_shape_at(grain, grain.length));
     return surface;
@@ -424,7 +423,7 @@ double grain_propellant_volume(const Grain& grain) {
         }
         port += (1.0 / 64.0) / 3.0 * sec.length * sum;
     }
-    return grain.length * kPi * r * r - port;
+    return grain.length * std::numbers::pi * r * r - port;
 }
 
 }  // namespace ketterly

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace ketterly {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 SectionShape shape(CoreShape kind, double core_d, double tip_d = 0, double width = 0, double offset = 0,
                    uint32_t count = 0, double od = 0.1) {

@@ -1,33 +1,65 @@
 #pragma once
 // The geometry each core shape contributes, one file per shape. The public
 // operations of section_shape.hpp dispatch to these by kind.
+//
+// Beside its geometry each shape has the check of one section end's
+// dimensions (od is the grain's diameter), with the sentence for the user.
+#include <optional>
+#include <string>
+
 #include "geometry/section_shape.hpp"
 
 namespace ketterly::shape_parts {
 
-inline constexpr double kPi = 3.141592653589793;
+using Finding = std::optional<std::string>;
+
+// Shared by the checks: finite and above zero, and the two sentences every
+// shape with a core diameter uses ("Round", "Star", "Finocyl", "Moon").
+bool finite_positive(double v);
+std::string core_diameter_message(const char* shape_word);
+std::string reaches_outside_message(const char* shape_word);
+
+// Far more star points or fins than any grain has; beyond this the polar
+// sampling of perimeters and rasters can no longer resolve a sector.
+inline constexpr uint32_t kMostPointsOrFins = 100;
 
 // Star: straight sides from each point tip to the neighbouring valleys.
 uint32_t star_points(uint32_t count);
+// The side in the half sector beside the tip on +x, from the tip (tip_r, 0)
+// to the valley (rv cos h, rv sin h): the ray at angle t in [0, h] meets it
+// at f·tip_r / (f cos t − e sin t).
+struct StarEdge {
+    double sector = 0.0;  // 2π / points
+    double tip_r = 0.0;
+    double f = 0.0;  // rv sin h
+    double e = 0.0;  // rv cos h − tip_r
+};
+StarEdge star_edge(const SectionShape& s);
+// The distance along the ray whose f cos t − e sin t is g.
+double star_edge_distance(const StarEdge& edge, double g);
 double star_radius(const SectionShape& s, double theta);
 double star_port_area(const SectionShape& s);
 bool star_raster_port(const SectionShape& s, double x, double y);
+Finding check_star(const SectionShape& s, double od);
 
 // Finocyl: a round bore with rectangular fins.
 uint32_t finocyl_fins(uint32_t count);
 double finocyl_radius(const SectionShape& s, double theta);
 double finocyl_port_area(const SectionShape& s);
+Finding check_finocyl(const SectionShape& s, double od);
 
 // Round bore.
 double round_port_area(const SectionShape& s);
 double round_perimeter(const SectionShape& s);
 bool round_raster_port(const SectionShape& s, double x, double y);
+Finding check_round(const SectionShape& s, double od);
 
 // Moon: a round bore off the axis.
 double moon_radius(const SectionShape& s, double theta);
 PlanePoint moon_boundary_point(const SectionShape& s, double theta);
 bool moon_raster_port(const SectionShape& s, double x, double y);
 double moon_plane_distance(const SectionShape& s, double x, double y);
+Finding check_moon(const SectionShape& s, double od);
 
 // D grain: the part of the disc beyond a flat.
 double d_grain_radius(const SectionShape& s, double theta);
@@ -35,6 +67,7 @@ double d_grain_port_area(const SectionShape& s);
 double d_grain_perimeter(const SectionShape& s);
 bool d_grain_raster_port(const SectionShape& s, double x, double y);
 double d_grain_plane_distance(const SectionShape& s, double x, double y);
+Finding check_d_grain(const SectionShape& s, double od);
 
 // C-slot: a slot cut from the outer surface.
 double c_slot_radius(const SectionShape& s, double theta);
@@ -43,5 +76,6 @@ double c_slot_port_area(const SectionShape& s);
 double c_slot_perimeter(const SectionShape& s);
 bool c_slot_raster_port(const SectionShape& s, double x, double y);
 double c_slot_plane_distance(const SectionShape& s, double x, double y);
+Finding check_c_slot(const SectionShape& s, double od);
 
 }  // namespace ketterly::shape_parts

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "geometry/shape_parts.hpp"
 
@@ -7,35 +8,47 @@ namespace ketterly::shape_parts {
 // Fewer than three points is drawn as a two-point star.
 uint32_t star_points(uint32_t count) { return count >= 3 ? count : 2; }
 
-double star_radius(const SectionShape& s, double theta) {
-    const double a = 2.0 * kPi / star_points(s.count);
+StarEdge star_edge(const SectionShape& s) {
+    const double a = 2.0 * std::numbers::pi / star_points(s.count);
     const double h = a / 2.0;
+    const double rt = s.tip_d / 2.0, rv = s.core_d / 2.0;
+    return {a, rt, rv * std::sin(h), rv * std::cos(h) - rt};
+}
+
+double star_edge_distance(const StarEdge& edge, double g) {
+    if (std::fabs(g) < 1e-300) return edge.tip_r;
+    return edge.f * edge.tip_r / g;
+}
+
+double star_radius(const SectionShape& s, double theta) {
+    const StarEdge edge = star_edge(s);
+    const double a = edge.sector;
+    // Fold into the half sector beside the tip: the star is periodic and
+    // mirror-symmetric within each sector.
     double t = std::fmod(theta, a);
     if (t < 0) t += a;
-    if (t > h) t = a - t;
-    const double rt = s.tip_d / 2.0, rv = s.core_d / 2.0;
-    const double f = rv * std::sin(h);
-    const double e = rv * std::cos(h) - rt;
-    const double g = f * std::cos(t) - e * std::sin(t);
-    if (std::fabs(g) < 1e-300) return rt;
-    return f * rt / g;
+    if (t > a / 2.0) t = a - t;
+    return star_edge_distance(edge, edge.f * std::cos(t) - edge.e * std::sin(t));
 }
 
 double star_port_area(const SectionShape& s) {
     const double n = star_points(s.count);
-    return n * std::sin(kPi / n) * (s.tip_d / 2.0) * (s.core_d / 2.0);
+    return n * std::sin(std::numbers::pi / n) * (s.tip_d / 2.0) * (s.core_d / 2.0);
 }
 
 bool star_raster_port(const SectionShape& s, double x, double y) {
-    const double a = 2.0 * kPi / star_points(s.count);
-    double t = std::fmod(std::atan2(y, x), a);
-    if (t < 0) t += a;
-    if (t > a / 2.0) t = a - t;
-    const double rt = s.tip_d / 2.0, rc = s.core_d / 2.0;
-    const double sh = std::sin(a / 2.0);
-    const double div = rc * sh * std::cos(t) - (rc * std::cos(a / 2.0) - rt) * std::sin(t);
-    const double rb = std::fabs(div) < 1e-300 ? rt : (rt * rc * sh) / div;
+    const double rb = star_radius(s, std::atan2(y, x));
     return rb * rb > x * x + y * y;
+}
+
+Finding check_star(const SectionShape& s, double od) {
+    if (!finite_positive(s.core_d)) return core_diameter_message("Star");
+    if (s.count < 3) return "Star section: use at least 3 points.";
+    if (s.count > kMostPointsOrFins)
+        return "Star section: use at most " + std::to_string(kMostPointsOrFins) + " points.";
+    if (s.core_d >= s.tip_d) return "Star section: the tip diameter must be larger than the valley diameter.";
+    if (std::fmax(s.core_d, s.tip_d) / 2.0 >= 0.999 * (od / 2.0)) return reaches_outside_message("Star");
+    return std::nullopt;
 }
 
 }  // namespace ketterly::shape_parts

@@ -58,7 +58,12 @@ Error invalid_length(size_t number, std::string_view expected) {
 
 Error unknown_variant(std::string_view text, const std::vector<std::string_view>& accepted) {
     std::string out = "unknown variant `" + std::string(text) + "`, ";
-    auto quoted = [](std::string_view s) { return "`" + std::string(s) + "`"; };
+    auto quoted = [](std::string_view s) {
+        std::string q = "`";
+        q += s;
+        q += '`';
+        return q;
+    };
     if (accepted.empty()) {
         out += "there are no variants";
     } else if (accepted.size() == 1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/section_shape.hpp"
 
@@ -10,7 +11,7 @@ namespace ketterly {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.141592653589793;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 using Point = std::pair<double, double>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/section_shape.hpp"
 #include "meshes/cut_prism.hpp"
@@ -11,8 +12,7 @@ namespace ketterly {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 bool has_featured_shape(const std::vector<Section>& sections) {
     return std::any_of(sections.begin(), sections.end(),

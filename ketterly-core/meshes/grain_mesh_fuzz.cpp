@@ -15,6 +15,8 @@ namespace {
 
 using namespace ketterly;
 
+constexpr double kMostFuzzedVertices = 25000;
+
 Dims fuzzed_dims(FuzzedDataProvider& in, double od) {
     auto length = [&] { return in.ConsumeFloatingPointInRange(-0.2 * od, 1.2 * od); };
     return Dims{length(), length(), length(), length()};
@@ -49,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const Grain g = fuzzed_grain(in);
     if (validate_grain(g)) return 0;
-    if (grain_mesh_vertex_bound(g, false) > 250000) return 0;
+    // As detailed as real grains get (a long tapered star needs some 20 000
+    // points): larger meshes only repeat the same rings, at many times the
+    // cost of each run.
+    if (grain_mesh_vertex_bound(g, false) > kMostFuzzedVertices) return 0;
     // Ear clipping may leave a degenerate slot cap open, by design.
     const bool ear_clipped = g.sections.front().kind == CoreShape::c_slot;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/section_shape.hpp"
 #include "meshes/mesh_test_support.hpp"
@@ -12,7 +13,7 @@ namespace ketterly {
 namespace {
 
 using namespace mesh_checks;
-constexpr double kTwoPi = 2.0 * 3.141592653589793;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 Grain round_grain(double length = 0.1, double core_d = 0.02) {
     return grain({section(CoreShape::round, length, {core_d, 0, 0, 0})});

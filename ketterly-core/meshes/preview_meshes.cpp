@@ -36,6 +36,10 @@ void append_index_list(std::string& out, const std::vector<uint32_t>& indices) {
 // Far beyond any real grain (a long tapered star needs some 20 000), yet
 // small enough that the answer stays a few tens of megabytes.
 constexpr double kMaxPreviewVertices = 250000;
+// The whole stack: ten such grains and more, still a reply of well under a
+// hundred megabytes built in a second or two. Triangles follow the points
+// (about two a point), so the points bound both.
+constexpr double kMaxMotorPreviewVertices = 500000;
 
 std::string whole_number_text(double value) {
     char buf[64];
@@ -44,13 +48,21 @@ std::string whole_number_text(double value) {
 }
 
 std::optional<std::string> too_detailed(const Motor& motor) {
+    double total = 0.0;
     for (size_t i = 0; i < motor.grains.size(); ++i) {
         const double bound = grain_mesh_vertex_bound(motor.grains[i], false);
         if (bound > kMaxPreviewVertices) {
             return "Grain " + std::to_string(i + 1) + " is too detailed to draw in the 3D view: it could need up to " +
-                   whole_number_text(bound) + " mesh points, and the view draws at most 250000. Check its number " +
-                   "of sections and of star points or fins.";
+                   whole_number_text(bound) + " mesh points, and the view draws at most " +
+                   whole_number_text(kMaxPreviewVertices) + ". Check its number of sections and of star points or fins.";
         }
+        total += bound;
+    }
+    if (total > kMaxMotorPreviewVertices) {
+        return "The motor is too detailed to draw in the 3D view: its grains together could need up to " +
+               whole_number_text(total) + " mesh points, and the view draws at most " +
+               whole_number_text(kMaxMotorPreviewVertices) + " for the whole motor. Check its number of grains, " +
+               "and of their sections and star points or fins.";
     }
     return std::nullopt;
 }

@@ -102,19 +102,52 @@ TEST(PreviewMeshes, AnInvalidDesignIsRefusedWithItsFirstProblem) {
     }
 }
 
-TEST(PreviewMeshes, AStarOfAbsurdlyManyPointsIsRefusedNotDrawn) {
+TEST(PreviewMeshes, AGrainOfAbsurdlyManyPointsIsRefusedNotDrawn) {
     Motor m = test_motors::bates_motor(2);
-    m.grains[1] = test_motors::star_grain();
-    m.grains[1].sections[0].count = 4000000000u;
+    // Every section long and tapered, with as many star points as a valid
+    // design may have: each adds hundreds of rings of a thousand points.
+    Grain& g = m.grains[1];
+    g = test_motors::star_grain(0.1, 3.0, Dims{0.02, 0.03, 0, 0});
+    g.sections[0].count = 100;
+    g.sections[0].start.tip_d = 0.022;
+    g.sections[0].length = 1.5;
+    g.sections.push_back(g.sections[0]);
     const auto p = preview_meshes_body(m, "mandrel");
     ASSERT_FALSE(p);
     EXPECT_EQ(p.error(),
-              "Grain 2 is too detailed to draw in the 3D view: it could need up to 80000000964 mesh points, and the "
+              "Grain 2 is too detailed to draw in the 3D view: it could need up to 253956 mesh points, and the "
               "view draws at most 250000. Check its number of sections and of star points or fins.");
     // A long tapered star, as detailed as real designs get, is drawn.
     m.grains[1] = test_motors::star_grain(0.1, 1.0, Dims{0.02, 0.05, 0, 0});
     m.grains[1].sections[0].count = 12;
     EXPECT_TRUE(preview_meshes_body(m, "")) << preview_meshes_body(m, "").error();
+}
+
+// Each grain within its own cap, but the stack as a whole too much to build
+// and send: refused before any grain is meshed.
+TEST(PreviewMeshes, AStackOfTooManyGrainsIsRefusedNotDrawn) {
+    struct Case { const char* name; Grain grain; size_t grains; const char* message; };
+    Grain tapered_star = test_motors::star_grain(0.1, 1.0, Dims{0.02, 0.05, 0, 0});
+    tapered_star.sections[0].count = 12;
+    const Case cases[] = {
+        {"ten thousand BATES grains", test_motors::bates_grain(), 10000,
+         "The motor is too detailed to draw in the 3D view: its grains together could need up to 4840000 mesh "
+         "points, and the view draws at most 500000 for the whole motor. Check its number of grains, and of their "
+         "sections and star points or fins."},
+        {"thirty long tapered stars", tapered_star, 30,
+         "The motor is too detailed to draw in the 3D view: its grains together could need up to 633720 mesh "
+         "points, and the view draws at most 500000 for the whole motor. Check its number of grains, and of their "
+         "sections and star points or fins."},
+        {"ten long tapered stars", tapered_star, 10, ""},
+    };
+    for (const auto& c : cases) {
+        Motor m = test_motors::bates_motor(1);
+        m.grains.assign(c.grains, c.grain);
+        for (const char* mode : {"grains", "mandrel"}) {
+            const auto p = preview_meshes_body(m, mode);
+            EXPECT_EQ(p ? "" : p.error(), c.message) << c.name << ' ' << mode;
+        }
+    }
 }
 
 TEST(PreviewMeshes, AnswerTextIsCompactWithShortestFloatsAndNullForNonFinite) {

@@ -207,7 +207,7 @@ std::vector<std::string> burn_law_basis_notices(const Propellant& p, std::string
     if (p.tabs.empty()) return notices;
     const BurnTab& tab = p.tabs.front();
     if (const BurnRateLaw* law = law_in_force(p); law && !law_agrees_with_tab(law->a_mm_s, law->n, law->p_ref_Pa, tab))
-        notices.push_back(
+        notices.emplace_back(
             "The burn-rate law's a and n were changed in this design, so they are no longer the law Ombrant "
             "published: its fit quality and firings do not describe them.");
     const ErosiveSet* set = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "geometry/shape_parts.hpp"
 #include "propellant/burn_law.hpp"
 
 namespace ketterly {
@@ -11,18 +12,7 @@ namespace {
 
 using Finding = std::optional<std::string>;
 
-bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
-
-std::string core_diameter_message(const char* word) {
-    return std::string(word) + " section: the core diameter must be above zero.";
-}
-std::string reaches_outside_message(const char* word) {
-    return std::string(word) + " section: the core reaches the outside of the grain.";
-}
-
-const char* const kSlotBottomMessage =
-    "C-slot: the slot bottom must sit inside the grain: its offset from the axis must be less than the "
-    "grain's radius.";
+using shape_parts::finite_positive;
 
 const Dims& nozzle_end(const Section& s) { return s.end ? *s.end : s.start; }
 
@@ -45,6 +35,55 @@ Finding check_no_steps(const Grain& grain, bool compare_width) {
     return std::nullopt;
 }
 
+// Far beyond any real motor, yet small enough that every area, volume and
+// mass worked out from a design stays a finite number.
+constexpr double kLargestSize = 1000.0;  // m
+constexpr const char* kLargestSizeText = "1000 m";
+
+Finding too_large(const std::string& what) { return what + " can be at most " + kLargestSizeText + "."; }
+
+// Every number of a section end, used by its shape or not, is a size in metres.
+Finding check_dims_sizes(const Dims& d) {
+    if (std::fabs(d.core_d) > kLargestSize) return too_large("A core section's core diameter");
+    if (std::fabs(d.tip_d) > kLargestSize) return too_large("A core section's tip diameter");
+    if (std::fabs(d.width) > kLargestSize) return too_large("A core section's width");
+    if (std::fabs(d.offset) > kLargestSize)
+        return std::string("A core section's offset can be at most ") + kLargestSizeText + " either side of the axis.";
+    return std::nullopt;
+}
+
+// Propellant values beyond anything made, which could only overflow the
+// chamber pressure and everything worked out from it.
+Finding check_propellant_sizes(const Propellant& p) {
+    if (p.density > 100000.0) return "The propellant density can be at most 100000 kg/m³.";
+    for (const BurnTab& tab : p.tabs)
+        if (tab.a > 1000.0) return "The burn rate coefficient a can be at most 1000.";
+    if (p.cstar && *p.cstar > 100000.0) return "The characteristic velocity c* can be at most 100000 m/s.";
+    if (!p.cstar) {
+        if (p.chamber_t > 100000.0) return "The flame temperature can be at most 100000 K.";
+        if (p.molar_mass > 100000.0) return "The molar mass can be at most 100000 kg/kmol.";
+    }
+    return std::nullopt;
+}
+
+// Nozzle sizes and sizing targets beyond any motor.
+Finding check_nozzle_sizes(const Nozzle& nozzle) {
+    if (nozzle.sizing.mode == ThroatSizingMode::fixed && nozzle.throat_d > kLargestSize)
+        return too_large("The nozzle's throat diameter");
+    switch (nozzle.sizing.mode) {
+        case ThroatSizingMode::fixed: break;
+        case ThroatSizingMode::initial_kn:
+        case ThroatSizingMode::peak_kn:
+            if (nozzle.sizing.value > 1000000.0) return "The throat sizing's target Kn can be at most 1000000.";
+            break;
+        case ThroatSizingMode::peak_pressure:
+            if (nozzle.sizing.value > 1e10) return "The throat sizing's target peak pressure can be at most 10 GPa.";
+            break;
+    }
+    if (nozzle.exit_d > kLargestSize) return too_large("The nozzle's exit diameter");
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool starts_without_core(const Grain& grain) {
@@ -54,55 +93,14 @@ bool starts_without_core(const Grain& grain) {
 }
 
 std::optional<std::string> check_section_core(const SectionShape& s, double od) {
-    const double r = od / 2.0;
     switch (s.kind) {
-        case CoreShape::round:
-            if (!finite_positive(s.core_d)) return core_diameter_message("Round");
-            if (s.core_d / 2.0 >= 0.999 * r) return reaches_outside_message("Round");
-            return std::nullopt;
-        case CoreShape::star:
-            if (!finite_positive(s.core_d)) return core_diameter_message("Star");
-            if (s.count < 3) return "Star section: use at least 3 points.";
-            if (s.core_d >= s.tip_d) return "Star section: the tip diameter must be larger than the valley diameter.";
-            if (std::fmax(s.core_d, s.tip_d) / 2.0 >= 0.999 * r) return reaches_outside_message("Star");
-            return std::nullopt;
-        case CoreShape::finocyl:
-            if (!finite_positive(s.core_d)) return core_diameter_message("Finocyl");
-            if (s.count == 0) return "Finocyl section: use at least 1 fin.";
-            if (!(s.width > 0.0)) return "Finocyl section: the fin width must be above zero.";
-            if (s.width >= s.core_d) return "Finocyl section: the fins must be narrower than the core diameter.";
-            if (s.core_d >= s.tip_d) return "Finocyl section: the fin tip diameter must be larger than the core diameter.";
-            if (s.count >= 2 && s.width / 2.0 >= std::sin(3.141592653589793 / s.count) * s.core_d / 2.0)
-                return "Finocyl section: the fins are so wide they touch each other at the core.";
-            if (std::fmax(s.core_d / 2.0, std::sqrt((s.width / 2.0) * (s.width / 2.0) + (s.tip_d / 2.0) * (s.tip_d / 2.0))) >=
-                0.999 * r)
-                return reaches_outside_message("Finocyl");
-            return std::nullopt;
-        case CoreShape::moon:
-            if (!finite_positive(s.core_d)) return core_diameter_message("Moon");
-            if (!(s.offset == 0.0 || finite_positive(s.offset))) return "Moon section: the offset must be zero or more.";
-            if (s.core_d / 2.0 + s.offset > 1.000000001 * r)
-                return "Moon section: the core reaches past the outside of the grain: the offset plus the core radius "
-                       "must be no more than the grain radius.";
-            return std::nullopt;
-        case CoreShape::d_grain:
-            if (!(std::isfinite(s.offset) && std::fabs(s.offset) < 0.98 * r))
-                return "D grain: the flat must sit inside the grain: its offset from the axis must be less than the "
-                       "grain's radius, either side of the axis.";
-            return std::nullopt;
-        case CoreShape::c_slot: {
-            if (!finite_positive(s.width)) return "C-slot: the slot width must be above zero.";
-            if (s.width >= 0.95 * od) return "C-slot: the slot must be narrower than the grain.";
-            if (!std::isfinite(s.offset)) return kSlotBottomMessage;
-            const double e = std::sqrt(std::fmax(r * r - s.width * s.width / 4.0, 0.0));
-            const double g = 0.02 * r;
-            if (s.offset >= e - g) return kSlotBottomMessage;
-            if (s.offset <= g - e)
-                return "C-slot: the slot would cut the grain in two: keep its bottom short of the far side of the grain.";
-            return std::nullopt;
-        }
-        case CoreShape::solid:
-            return std::nullopt;
+        case CoreShape::round: return shape_parts::check_round(s, od);
+        case CoreShape::star: return shape_parts::check_star(s, od);
+        case CoreShape::finocyl: return shape_parts::check_finocyl(s, od);
+        case CoreShape::moon: return shape_parts::check_moon(s, od);
+        case CoreShape::d_grain: return shape_parts::check_d_grain(s, od);
+        case CoreShape::c_slot: return shape_parts::check_c_slot(s, od);
+        case CoreShape::solid: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -110,6 +108,8 @@ std::optional<std::string> check_section_core(const SectionShape& s, double od) 
 std::optional<std::string> validate_grain(const Grain& grain) {
     if (!finite_positive(grain.od) || !finite_positive(grain.length))
         return "Each grain needs an outside diameter and a length above zero.";
+    if (grain.od > kLargestSize) return too_large("A grain's outside diameter");
+    if (grain.length > kLargestSize) return too_large("A grain's length");
     const auto& sections = grain.sections;
     const size_t n = sections.size();
     if (n == 0) return "Each grain needs at least one core section.";
@@ -146,6 +146,10 @@ std::optional<std::string> validate_grain(const Grain& grain) {
     for (size_t j = 0; j < n; ++j) {
         const Section& s = sections[j];
         if (!finite_positive(s.length)) return "Every core section needs a length above zero.";
+        if (s.length > kLargestSize) return too_large("A core section's length");
+        if (auto f = check_dims_sizes(s.start)) return f;
+        if (s.end)
+            if (auto f = check_dims_sizes(*s.end)) return f;
         if (s.end)
             if (auto f = check_section_core(section_shape_at(s, grain.od, 1.0), grain.od)) return f;
         if (s.kind != CoreShape::round || s.start.core_d != 0.0) {
@@ -177,6 +181,7 @@ std::optional<std::string> validate_motor(const Motor& motor) {
     }
 
     if (auto f = validate_propellant(motor.propellant)) return f;
+    if (auto f = check_propellant_sizes(motor.propellant)) return f;
 
     const Nozzle& nozzle = motor.nozzle;
     // A sizing rule's target must be a usable number, or the sized throat
@@ -199,7 +204,7 @@ std::optional<std::string> validate_motor(const Motor& motor) {
     }
     if (!(nozzle.exit_d > 0.0)) return "The nozzle needs an exit diameter above zero.";
     if (!(nozzle.efficiency > 0.0 && nozzle.efficiency <= 1.0)) return "The nozzle efficiency must be between 0 and 100%.";
-    return std::nullopt;
+    return check_nozzle_sizes(nozzle);
 }
 
 std::optional<std::string> check_sized_throat(const Nozzle& nozzle, double throat_d) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 #include "validation/motor_validation.hpp"
 
@@ -202,6 +203,95 @@ TEST(GrainValidation, SectionRulesAndOrder) {
          "The core sections must add up to the grain length."},
     };
     for (const auto& c : cases) EXPECT_EQ(validate_grain(c.grain()).value_or(""), c.message) << c.name;
+}
+
+// Numbers no motor has, which the simulation would turn into infinities and
+// answers full of nulls: each is refused with a sentence naming its field,
+// before any computation starts.
+TEST(MotorValidation, AbsurdSizesAreRefusedBeforeTheSimulation) {
+    static constexpr double huge = 1e308;
+    struct Case { const char* name; std::function<void(Motor&)> edit; const char* message; };
+    const Case cases[] = {
+        {"grain diameter", [](Motor& m) { m.grains[0].od = huge; }, "A grain's outside diameter can be at most 1000 m."},
+        {"grain length",
+         [](Motor& m) {
+             m.grains[0].length = huge;
+             m.grains[0].sections[0].length = huge;
+         },
+         "A grain's length can be at most 1000 m."},
+        {"section length", [](Motor& m) { m.grains[0].sections[0].length = 1001.0; },
+         "A core section's length can be at most 1000 m."},
+        {"unused tip diameter of a round core", [](Motor& m) { m.grains[0].sections[0].start.tip_d = huge; },
+         "A core section's tip diameter can be at most 1000 m."},
+        {"nozzle-end width", [](Motor& m) { m.grains[0].sections[0].end = Dims{0.02, 0, -huge, 0}; },
+         "A core section's width can be at most 1000 m."},
+        {"nozzle-end offset", [](Motor& m) { m.grains[0].sections[0].end = Dims{0.02, 0, 0, -HUGE_VAL}; },
+         "A core section's offset can be at most 1000 m either side of the axis."},
+        {"a million star points",
+         [](Motor& m) {
+             m.grains[0] = star_grain();
+             m.grains[0].sections[0].count = 1000000;
+         },
+         "Star section: use at most 100 points."},
+        {"a million fins",
+         [](Motor& m) {
+             m.grains[0] = finocyl_grain();
+             m.grains[0].sections[0].count = 1000000;
+         },
+         "Finocyl section: use at most 100 fins."},
+        {"density", [](Motor& m) { m.propellant.density = huge; },
+         "The propellant density can be at most 100000 kg/m³."},
+        {"burn rate coefficient", [](Motor& m) { m.propellant.tabs.push_back(BurnTab{huge, 0.3, 1e9, 2e9}); },
+         "The burn rate coefficient a can be at most 1000."},
+        {"c*", [](Motor& m) { m.propellant.cstar = huge; },
+         "The characteristic velocity c* can be at most 100000 m/s."},
+        {"flame temperature", [](Motor& m) { m.propellant.chamber_t = huge; },
+         "The flame temperature can be at most 100000 K."},
+        {"molar mass", [](Motor& m) { m.propellant.molar_mass = huge; },
+         "The molar mass can be at most 100000 kg/kmol."},
+        {"throat", [](Motor& m) { m.nozzle.throat_d = huge; }, "The nozzle's throat diameter can be at most 1000 m."},
+        {"exit", [](Motor& m) { m.nozzle.exit_d = HUGE_VAL; }, "The nozzle's exit diameter can be at most 1000 m."},
+        {"Kn target", [](Motor& m) { m.nozzle.sizing = {ThroatSizingMode::initial_kn, huge}; },
+         "The throat sizing's target Kn can be at most 1000000."},
+        {"pressure target", [](Motor& m) { m.nozzle.sizing = {ThroatSizingMode::peak_pressure, huge}; },
+         "The throat sizing's target peak pressure can be at most 10 GPa."},
+    };
+    for (const auto& c : cases) {
+        Motor m = bates_motor(1);
+        c.edit(m);
+        EXPECT_EQ(validate_motor(m).value_or(""), c.message) << c.name;
+        const auto answer = simulate_command(m);
+        ASSERT_FALSE(answer) << c.name;
+        EXPECT_EQ(answer.error(), c.message) << c.name;
+    }
+}
+
+// The bounds themselves are usable designs, not refusals in disguise.
+TEST(MotorValidation, SizesAtTheBoundsPass) {
+    const std::function<void(Motor&)> at_bounds[] = {
+        [](Motor& m) {
+            m.grains[0] = bates_grain(1000.0, 1000.0, 0.5);
+            m.nozzle.throat_d = 1000.0;
+            m.nozzle.exit_d = 1000.0;
+        },
+        [](Motor& m) {
+            m.grains[0] = star_grain();
+            m.grains[0].sections[0].count = 100;
+            m.grains[0].sections[0].start.tip_d = 0.02;  // points narrow enough for so many
+        },
+        [](Motor& m) {
+            m.propellant.density = 100000.0;
+            m.propellant.chamber_t = 100000.0;
+            m.propellant.molar_mass = 100000.0;
+            m.propellant.tabs.push_back(BurnTab{1000.0, 0.3, 2e9, 3e9});
+        },
+        [](Motor& m) { m.nozzle.sizing = {ThroatSizingMode::peak_kn, 1000000.0}; },
+    };
+    for (size_t i = 0; i < std::size(at_bounds); ++i) {
+        Motor m = bates_motor(1);
+        at_bounds[i](m);
+        EXPECT_EQ(validate_motor(m).value_or(""), "") << i;
+    }
 }
 
 TEST(SizedThroatCheck, RefusesUnusableSizedThroat) {
