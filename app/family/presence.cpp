@@ -9,7 +9,7 @@
 #include "files/atomic_write.hpp"
 #include "files/shared_folders.hpp"
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "platform/platform.hpp"
 #include "support/utc_time.hpp"
@@ -24,14 +24,14 @@ const RecordShape<Presence>& presence_shape() {
     static const RecordShape<Presence> shape{
         "Presence",
         {
-            required("format", &Presence::format, read_text),
-            required("version", &Presence::version, read_u32),
-            required("app", &Presence::app, read_text),
-            required("app_version", &Presence::app_version, read_text),
-            optional("deep_link_scheme", &Presence::deep_link_scheme, read_text),
-            defaulted("accepts", &Presence::accepts, list_of(read_text)),
-            defaulted("written_utc", &Presence::written_utc, read_text),
-            optional("registries_version", &Presence::registries_version, read_text),
+            required("format", &Presence::format, text_kind),
+            required("version", &Presence::version, u32_kind),
+            required("app", &Presence::app, text_kind),
+            required("app_version", &Presence::app_version, text_kind),
+            optional("deep_link_scheme", &Presence::deep_link_scheme, text_kind, WhenAbsent::written_null),
+            defaulted("accepts", &Presence::accepts, list_of(text_kind)),
+            defaulted("written_utc", &Presence::written_utc, text_kind),
+            optional("registries_version", &Presence::registries_version, text_kind),
         },
     };
     return shape;
@@ -58,18 +58,7 @@ std::optional<Presence> parse_presence(std::string_view bytes) {
     return std::move(*record);
 }
 
-std::string presence_text(const Presence& record) {
-    OrderedJson out = OrderedJson::object();
-    out["format"] = record.format;
-    out["version"] = record.version;
-    out["app"] = record.app;
-    out["app_version"] = record.app_version;
-    out["deep_link_scheme"] = record.deep_link_scheme ? OrderedJson(*record.deep_link_scheme) : OrderedJson();
-    out["accepts"] = record.accepts;
-    out["written_utc"] = record.written_utc;
-    if (record.registries_version) out["registries_version"] = *record.registries_version;
-    return to_pretty(out) + "\n";
-}
+std::string presence_text(const Presence& record) { return to_pretty(write_record(presence_shape(), record)) + "\n"; }
 
 Version parse_version(std::string_view text) {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -4,7 +4,7 @@
 
 #include "design/motor_json.hpp"
 #include "erosive/run_in_json.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "propellant/propellant_json.hpp"
 
 namespace ketterly {
@@ -36,7 +36,7 @@ bool allows_no_value(ArgKind kind) {
 Result<ArgValue> read_value(ArgKind kind, const Json& v) {
     switch (kind) {
         case ArgKind::design: return as_arg(read_motor(v));
-        case ArgKind::propellant: return as_arg(read_propellant_value(v));
+        case ArgKind::propellant: return as_arg(read_propellant(v));
         case ArgKind::text:
         case ArgKind::text_or_null: return as_arg(read_text(v));
         case ArgKind::number:
@@ -48,7 +48,7 @@ Result<ArgValue> read_value(ArgKind kind, const Json& v) {
             if (!v.is_object()) return invalid_type(v, "a map");
             return ArgValue{v};
         case ArgKind::erosive_inputs_or_null: {
-            auto r = read_erosive_inputs(v);
+            auto r = read_run_in(v);
             if (!r) return std::move(r).take_error();
             return ArgValue{v};
         }

@@ -34,7 +34,7 @@ CommandAnswer preview_meshes_command_handler(const CommandCall& call) {
 }
 
 CommandAnswer propellant_edited_command(const CommandCall& call) {
-    return CommandAnswer::value(propellant_to_json(mark_propellant_edited(call.args.propellant())));
+    return CommandAnswer::value(write_propellant(mark_propellant_edited(call.args.propellant())));
 }
 
 }  // namespace ketterly

@@ -44,7 +44,7 @@ CommandAnswer reference_hardware_command(const CommandCall&) {
     Hardware hardware = placeholder_hardware();
     if (auto path = hardware_profile_path())
         if (auto bytes = read_whole_file(*path)) hardware = usable_hardware_from_document(*bytes);
-    return CommandAnswer::value(write_hardware_json(hardware));
+    return CommandAnswer::value(write_hardware(hardware));
 }
 
 CommandAnswer reference_hardware_save_query(const CommandCall& call) {

@@ -83,7 +83,7 @@ TEST_F(HardwareTest, UnusableProfilesAreSavedButThePlaceholderAnswers) {
 TEST_F(HardwareTest, SavingThePlaceholderRemovesTheDocument) {
     ASSERT_TRUE(call("reference_hardware_save", {{"hardware", profile(2)}}).ok());
     ASSERT_TRUE(fs::exists(file()));
-    const Json placeholder = to_value(write_hardware_json(placeholder_hardware()));
+    const Json placeholder = to_value(write_hardware(placeholder_hardware()));
     for (int i = 0; i < 2; ++i) {  // again, with nothing left to remove
         auto a = call("reference_hardware_save", {{"hardware", placeholder}});
         ASSERT_TRUE(a.ok()) << a.error_text();

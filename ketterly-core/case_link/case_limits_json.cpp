@@ -1,27 +1,25 @@
 #include "case_link/case_limits_json.hpp"
 
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
+namespace {
 
-Result<CaseLimits> read_case_limits(const Json& v) {
+const RecordShape<CaseLimits>& case_limits_shape() {
     static const RecordShape<CaseLimits> shape{
         "CaseLimits",
         {
-            defaulted("case_id", &CaseLimits::case_id, read_text),
-            optional("own_max_pressure", &CaseLimits::own_max_pressure, read_f64),
+            defaulted("case_id", &CaseLimits::case_id, text_kind),
+            optional("own_max_pressure", &CaseLimits::own_max_pressure, f64_kind),
         },
         &CaseLimits::extra};
-    return read_record(shape, v);
+    return shape;
 }
 
-OrderedJson write_case_limits(const CaseLimits& limits) {
-    OrderedJson o = OrderedJson::object();
-    o["case_id"] = limits.case_id;
-    if (limits.own_max_pressure) o["own_max_pressure"] = *limits.own_max_pressure;
-    append_extra(o, limits.extra);
-    return o;
-}
+}  // namespace
+
+Result<CaseLimits> read_case_limits(const Json& v) { return read_record(case_limits_shape(), v); }
+
+OrderedJson write_case_limits(const CaseLimits& limits) { return write_record(case_limits_shape(), limits); }
 
 }  // namespace ketterly

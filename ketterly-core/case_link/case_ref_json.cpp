@@ -1,25 +1,21 @@
 #include "case_link/case_ref_json.hpp"
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 
-Result<CaseRef> read_case_ref(const Json& v) {
+const RecordShape<CaseRef>& case_ref_shape() {
     static const RecordShape<CaseRef> shape{"CaseRef",
                                             {
-                                                required("id", &CaseRef::id, read_text),
-                                                required("revision", &CaseRef::revision, read_u32),
-                                                defaulted("name", &CaseRef::name, read_text),
+                                                required("id", &CaseRef::id, text_kind),
+                                                required("revision", &CaseRef::revision, u32_kind),
+                                                defaulted("name", &CaseRef::name, text_kind),
                                             }};
-    return read_record(shape, v);
+    return shape;
 }
 
-OrderedJson write_case_ref(const CaseRef& ref) {
-    OrderedJson o = OrderedJson::object();
-    o["id"] = ref.id;
-    o["revision"] = ref.revision;
-    o["name"] = ref.name;
-    return o;
-}
+Result<CaseRef> read_case_ref(const Json& v) { return read_record(case_ref_shape(), v); }
+
+OrderedJson write_case_ref(const CaseRef& ref) { return write_record(case_ref_shape(), ref); }
 
 }  // namespace ketterly

@@ -11,5 +11,9 @@ namespace ketterly {
 Result<CaseRef> read_case_ref(const Json& v);
 // {"id", "revision", "name"}, all three always.
 OrderedJson write_case_ref(const CaseRef& ref);
+// Its declaration (json/record.hpp).
+template <class R>
+struct RecordShape;
+const RecordShape<CaseRef>& case_ref_shape();
 
 }  // namespace ketterly

@@ -1,11 +1,9 @@
 #include "case_link/case_suggestion.hpp"
 
-#include <initializer_list>
-
 #include "case_link/case_id.hpp"
 #include "case_link/case_ref_json.hpp"
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -16,28 +14,22 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 const RecordShape<MotorRef> motor_ref_shape{"MotorRef",
                                             {
-                                                required("id", &MotorRef::id, read_text),
-                                                optional("revision", &MotorRef::revision, read_u32),
+                                                required("id", &MotorRef::id, text_kind),
+                                                optional("revision", &MotorRef::revision, u32_kind),
                                             }};
 
 const RecordShape<Suggestion> suggestion_shape{
     "Suggestion",
     {
-        required("id", &Suggestion::id, read_text),
-        required("case", &Suggestion::case_ref, read_case_ref),
+        required("id", &Suggestion::id, text_kind),
+        required("case", &Suggestion::case_ref, kind_of(read_case_ref, write_case_ref)),
         optional("motor", &Suggestion::motor, record_of(motor_ref_shape)),
-        required("values", &Suggestion::values, read_suggested_values),
-        defaulted("reason", &Suggestion::reason, read_text),
-        defaulted("created_utc", &Suggestion::created_utc, read_text),
+        required("values", &Suggestion::values, list_of(kind_of(read_suggested_value, write_suggested_value))),
+        defaulted("reason", &Suggestion::reason, text_kind),
+        defaulted("created_utc", &Suggestion::created_utc, text_kind),
     }};
 
 SuggestionRefusal refuse(std::string message) { return SuggestionRefusal{std::move(message)}; }
-
-bool is_one_of(std::string_view key, std::initializer_list<std::string_view> keys) {
-    for (auto k : keys)
-        if (k == key) return true;
-    return false;
-}
 
 // The key of a record member that the document gives twice, from the JSON
 // pointer of a repeat; none when the repeat lies in keys the reader skips or
@@ -54,12 +46,12 @@ std::optional<std::string> repeated_member(std::string_view pointer) {
     // escapes need no undoing.
     const std::string_view key = path.empty() ? std::string_view{} : path.back();
     bool member = false;
-    if (path.size() == 1) member = is_one_of(key, {"id", "case", "motor", "values", "reason", "created_utc"});
-    if (path.size() == 2 && path[0] == "case") member = is_one_of(key, {"id", "revision", "name"});
-    if (path.size() == 2 && path[0] == "motor") member = is_one_of(key, {"id", "revision"});
+    if (path.size() == 1) member = declares_member(suggestion_shape, key);
+    if (path.size() == 2 && path[0] == "case") member = declares_member(case_ref_shape(), key);
+    if (path.size() == 2 && path[0] == "motor") member = declares_member(motor_ref_shape, key);
     const bool in_list = path.size() == 3 && !path[1].empty() &&
                          path[1].find_first_not_of("0123456789") == std::string_view::npos;
-    if (in_list && path[0] == "values") member = is_one_of(key, {"key", "value", "unit", "provenance", "basis"});
+    if (in_list && path[0] == "values") member = declares_member(suggested_value_shape(), key);
     if (!member) return std::nullopt;
     return std::string(key);
 }

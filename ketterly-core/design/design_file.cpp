@@ -5,15 +5,12 @@
 #include "design/motor_json.hpp"
 #include "design/saved_json.hpp"
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-Result<std::string> read_format(const Json& v) { return read_text(v); }
 
 // A summary figure that is not finite cannot be written as a number; the
 // optional ones become absent, and the total impulse its reading default.
@@ -30,6 +27,19 @@ Saved finite_summary(Saved s) {
     return s;
 }
 
+const RecordShape<DesignFile>& design_file_shape() {
+    static const RecordShape<DesignFile> shape{
+        "DesignFile",
+        {
+            required("format", &DesignFile::format, text_kind),
+            required("version", &DesignFile::version, u32_kind),
+            required("generator", &DesignFile::generator, text_kind),
+            required("motor", &DesignFile::motor, kind_of(read_motor, write_motor)),
+            optional("summary", &DesignFile::summary, kind_of(read_saved, write_saved), WhenAbsent::written_null),
+        }};
+    return shape;
+}
+
 }  // namespace
 
 Result<Json> parse_design_text(std::string_view text) {
@@ -38,32 +48,17 @@ Result<Json> parse_design_text(std::string_view text) {
 }
 
 Result<std::string> write_design_file(const Motor& motor, const std::optional<Saved>& summary) {
-    OrderedJson motor_json = write_motor(motor);
-    if (!all_numbers_finite(motor_json))
+    const DesignFile file{std::string(design_file_format), design_file_version, std::string(design_file_generator),
+                          motor, summary ? std::optional<Saved>(finite_summary(*summary)) : std::nullopt};
+    OrderedJson doc = write_record(design_file_shape(), file);
+    if (!all_numbers_finite(doc))
         return fail(
             "This design holds a number that is not finite (not a number or infinite), so it cannot be saved: "
             "correct the figure in the design and save again.");
-    OrderedJson doc = OrderedJson::object();
-    doc["format"] = design_file_format;
-    doc["version"] = design_file_version;
-    doc["generator"] = design_file_generator;
-    doc["motor"] = std::move(motor_json);
-    doc["summary"] = summary ? write_saved(finite_summary(*summary)) : OrderedJson(nullptr);
     return to_pretty(doc, "  ", 0);
 }
 
-Result<DesignFile> read_design_file_value(const Json& value) {
-    static const RecordShape<DesignFile> shape{
-        "DesignFile",
-        {
-            required("format", &DesignFile::format, read_format),
-            required("version", &DesignFile::version, read_u32),
-            required("generator", &DesignFile::generator, read_text),
-            required("motor", &DesignFile::motor, read_motor),
-            optional("summary", &DesignFile::summary, read_saved),
-        }};
-    return read_record(shape, value);
-}
+Result<DesignFile> read_design_file_value(const Json& value) { return read_record(design_file_shape(), value); }
 
 Result<DesignFile> read_design_file(std::string_view text) {
     auto parsed = parse_design_text(text);

@@ -52,7 +52,7 @@ Json throat_sizing_to_value(const ThroatSizing& sizing) { return value_form(writ
 Json throat_erosion_to_value(const ThroatErosion& erosion) { return value_form(write_throat_erosion(erosion)); }
 Json limits_to_value(const Limits& limits) { return value_form(write_limits(limits)); }
 Json resolution_to_value(Resolution resolution) { return Json(resolution_text(resolution)); }
-Json propellant_to_value(const Propellant& propellant) { return value_form(propellant_to_json(propellant)); }
+Json propellant_to_value(const Propellant& propellant) { return value_form(write_propellant(propellant)); }
 Json motor_to_value(const Motor& motor) { return value_form(write_motor(motor)); }
 
 Limits effective_hash_limits(const Motor& motor) {

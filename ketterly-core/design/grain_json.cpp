@@ -1,6 +1,6 @@
 #include "design/grain_json.hpp"
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -19,10 +19,10 @@ const std::vector<std::pair<std::string_view, CoreShape>>& core_shape_names() {
 const RecordShape<Dims>& dims_shape() {
     static const RecordShape<Dims> shape{"Dims",
                                          {
-                                             required("core_d", &Dims::core_d, read_f64),
-                                             defaulted("tip_d", &Dims::tip_d, read_f64),
-                                             defaulted("width", &Dims::width, read_f64),
-                                             defaulted("offset", &Dims::offset, read_f64),
+                                             required("core_d", &Dims::core_d, f64_kind),
+                                             defaulted("tip_d", &Dims::tip_d, f64_kind),
+                                             defaulted("width", &Dims::width, f64_kind),
+                                             defaulted("offset", &Dims::offset, f64_kind),
                                          }};
     return shape;
 }
@@ -30,11 +30,12 @@ const RecordShape<Dims>& dims_shape() {
 const RecordShape<Section>& section_shape() {
     static const RecordShape<Section> shape{"Section",
                                             {
-                                                required("length", &Section::length, read_f64),
-                                                required("kind", &Section::kind, core_shape_from_value),
-                                                defaulted("count", &Section::count, read_u32),
-                                                required("start", &Section::start, dims_from_value),
-                                                optional("end", &Section::end, dims_from_value),
+                                                required("length", &Section::length, f64_kind),
+                                                required("kind", &Section::kind, choice_of(core_shape_names())),
+                                                defaulted("count", &Section::count, u32_kind),
+                                                required("start", &Section::start, record_of(dims_shape())),
+                                                optional("end", &Section::end, record_of(dims_shape()),
+                                                         WhenAbsent::written_null),
                                             }};
     return shape;
 }
@@ -42,11 +43,11 @@ const RecordShape<Section>& section_shape() {
 const RecordShape<Grain>& grain_shape() {
     static const RecordShape<Grain> shape{"Grain",
                                           {
-                                              required("od", &Grain::od, read_f64),
-                                              required("length", &Grain::length, read_f64),
-                                              defaulted("inhibit_top", &Grain::inhibit_top, read_bool),
-                                              defaulted("inhibit_bottom", &Grain::inhibit_bottom, read_bool),
-                                              required("sections", &Grain::sections, list_of(read_section)),
+                                              required("od", &Grain::od, f64_kind),
+                                              required("length", &Grain::length, f64_kind),
+                                              defaulted("inhibit_top", &Grain::inhibit_top, bool_kind),
+                                              defaulted("inhibit_bottom", &Grain::inhibit_bottom, bool_kind),
+                                              required("sections", &Grain::sections, list_of(record_of(section_shape()))),
                                           }};
     return shape;
 }
@@ -56,47 +57,14 @@ const RecordShape<Grain>& grain_shape() {
 Result<CoreShape> core_shape_from_text(std::string_view text) { return variant_from_text(text, core_shape_names()); }
 Result<CoreShape> core_shape_from_value(const Json& v) { return read_variant(v, core_shape_names()); }
 
-Result<Dims> dims_from_value(const Json& v) { return read_record(dims_shape(), v); }
-Result<std::optional<Dims>> read_dims_option(const Json& v) { return optional_of(dims_from_value)(v); }
+Result<Dims> read_dims(const Json& v) { return read_record(dims_shape(), v); }
 Result<Section> read_section(const Json& v) { return read_record(section_shape(), v); }
 Result<Grain> read_grain(const Json& v) { return read_record(grain_shape(), v); }
 Result<std::vector<Grain>> read_grains(const Json& v) { return list_of(read_grain)(v); }
 
-OrderedJson write_dims(const Dims& dims) {
-    OrderedJson o = OrderedJson::object();
-    o["core_d"] = dims.core_d;
-    o["tip_d"] = dims.tip_d;
-    o["width"] = dims.width;
-    o["offset"] = dims.offset;
-    return o;
-}
-
-OrderedJson write_section(const Section& section) {
-    OrderedJson o = OrderedJson::object();
-    o["length"] = section.length;
-    o["kind"] = core_shape_text(section.kind);
-    o["count"] = section.count;
-    o["start"] = write_dims(section.start);
-    o["end"] = section.end ? write_dims(*section.end) : OrderedJson(nullptr);
-    return o;
-}
-
-OrderedJson write_grain(const Grain& grain) {
-    OrderedJson o = OrderedJson::object();
-    o["od"] = grain.od;
-    o["length"] = grain.length;
-    o["inhibit_top"] = grain.inhibit_top;
-    o["inhibit_bottom"] = grain.inhibit_bottom;
-    OrderedJson sections = OrderedJson::array();
-    for (const auto& s : grain.sections) sections.push_back(write_section(s));
-    o["sections"] = std::move(sections);
-    return o;
-}
-
-OrderedJson write_grains(const std::vector<Grain>& grains) {
-    OrderedJson a = OrderedJson::array();
-    for (const auto& g : grains) a.push_back(write_grain(g));
-    return a;
-}
+OrderedJson write_dims(const Dims& dims) { return write_record(dims_shape(), dims); }
+OrderedJson write_section(const Section& section) { return write_record(section_shape(), section); }
+OrderedJson write_grain(const Grain& grain) { return write_record(grain_shape(), grain); }
+OrderedJson write_grains(const std::vector<Grain>& grains) { return list_of(record_of(grain_shape())).write(grains); }
 
 }  // namespace ketterly

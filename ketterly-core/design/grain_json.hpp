@@ -1,6 +1,5 @@
 #pragma once
 // Reading and writing the grain stack of a motor design.
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +13,7 @@ namespace ketterly {
 Result<std::vector<Grain>> read_grains(const Json& v);
 Result<Grain> read_grain(const Json& v);
 Result<Section> read_section(const Json& v);
-Result<Dims> dims_from_value(const Json& v);
-// A section end: null gives none.
-Result<std::optional<Dims>> read_dims_option(const Json& v);
+Result<Dims> read_dims(const Json& v);
 
 Result<CoreShape> core_shape_from_text(std::string_view text);
 // A shape text, or an object whose single member is named by the text and holds null.

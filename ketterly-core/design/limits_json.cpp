@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -23,12 +23,12 @@ const RecordShape<Limits>& limits_shape() {
     static const RecordShape<Limits> shape{
         "Limits",
         {
-            required("max_mass_flux", &Limits::max_mass_flux, read_f64),
-            required("max_pressure", &Limits::max_pressure, read_f64),
-            defaulted("min_port_throat", &Limits::min_port_throat, read_f64),
-            defaulted("ambient_pressure", &Limits::ambient_pressure, read_f64),
-            defaulted("resolution", &Limits::resolution, read_resolution),
-            optional("max_stack_length", &Limits::max_stack_length, read_f64),
+            required("max_mass_flux", &Limits::max_mass_flux, f64_kind),
+            required("max_pressure", &Limits::max_pressure, f64_kind),
+            defaulted("min_port_throat", &Limits::min_port_throat, f64_kind),
+            defaulted("ambient_pressure", &Limits::ambient_pressure, f64_kind),
+            defaulted("resolution", &Limits::resolution, choice_of(resolution_names())),
+            optional("max_stack_length", &Limits::max_stack_length, f64_kind),
         }};
     return shape;
 }
@@ -39,15 +39,6 @@ Result<Resolution> resolution_from_text(std::string_view text) { return variant_
 Result<Resolution> read_resolution(const Json& v) { return read_variant(v, resolution_names()); }
 Result<Limits> read_limits(const Json& v) { return read_record(limits_shape(), v); }
 
-OrderedJson write_limits(const Limits& limits) {
-    OrderedJson o = OrderedJson::object();
-    o["max_mass_flux"] = limits.max_mass_flux;
-    o["max_pressure"] = limits.max_pressure;
-    o["min_port_throat"] = limits.min_port_throat;
-    o["ambient_pressure"] = limits.ambient_pressure;
-    o["resolution"] = resolution_text(limits.resolution);
-    if (limits.max_stack_length) o["max_stack_length"] = *limits.max_stack_length;
-    return o;
-}
+OrderedJson write_limits(const Limits& limits) { return write_record(limits_shape(), limits); }
 
 }  // namespace ketterly

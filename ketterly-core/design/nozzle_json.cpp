@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -61,12 +61,18 @@ std::string erosion_variant_name(ThroatErosionMode mode) {
 const RecordShape<Nozzle>& nozzle_shape() {
     static const RecordShape<Nozzle> shape{"Nozzle",
                                            {
-                                               required("throat_d", &Nozzle::throat_d, read_f64),
-                                               required("exit_d", &Nozzle::exit_d, read_f64),
-                                               defaulted("efficiency", &Nozzle::efficiency, read_f64),
-                                               defaulted("div_half_angle", &Nozzle::div_half_angle, read_f64),
-                                               defaulted("sizing", &Nozzle::sizing, read_throat_sizing),
-                                               defaulted("erosion", &Nozzle::erosion, read_throat_erosion),
+                                               required("throat_d", &Nozzle::throat_d, f64_kind),
+                                               required("exit_d", &Nozzle::exit_d, f64_kind),
+                                               defaulted("efficiency", &Nozzle::efficiency, f64_kind),
+                                               defaulted("div_half_angle", &Nozzle::div_half_angle, f64_kind),
+                                               defaulted("sizing", &Nozzle::sizing,
+                                                         kind_of(read_throat_sizing, write_throat_sizing)),
+                                               // A nozzle without throat erosion leaves the member out.
+                                               defaulted("erosion", &Nozzle::erosion,
+                                                         kind_of(read_throat_erosion, write_throat_erosion),
+                                                         left_out_when([](const ThroatErosion& e) {
+                                                             return e.mode == ThroatErosionMode::none;
+                                                         })),
                                            }};
     return shape;
 }
@@ -159,15 +165,6 @@ OrderedJson write_throat_erosion(const ThroatErosion& erosion) {
     return o;
 }
 
-OrderedJson write_nozzle(const Nozzle& nozzle) {
-    OrderedJson o = OrderedJson::object();
-    o["throat_d"] = nozzle.throat_d;
-    o["exit_d"] = nozzle.exit_d;
-    o["efficiency"] = nozzle.efficiency;
-    o["div_half_angle"] = nozzle.div_half_angle;
-    o["sizing"] = write_throat_sizing(nozzle.sizing);
-    if (nozzle.erosion.mode != ThroatErosionMode::none) o["erosion"] = write_throat_erosion(nozzle.erosion);
-    return o;
-}
+OrderedJson write_nozzle(const Nozzle& nozzle) { return write_record(nozzle_shape(), nozzle); }
 
 }  // namespace ketterly

@@ -1,34 +1,29 @@
 #include "design/saved_json.hpp"
 
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
+namespace {
 
-Result<Saved> read_saved(const Json& v) {
-    static const RecordShape<Saved> shape{"Saved",
-                                          {
-                                              defaulted("designation", &Saved::designation, read_text),
-                                              defaulted("total_impulse", &Saved::total_impulse, read_f64),
-                                              optional("burn_time", &Saved::burn_time, read_f64),
-                                              optional("avg_thrust", &Saved::avg_thrust, read_f64),
-                                              optional("peak_pressure", &Saved::peak_pressure, read_f64),
-                                              optional("peak_flux", &Saved::peak_flux, read_f64),
-                                              optional("throat_d", &Saved::throat_d, read_f64),
-                                          }};
-    return read_record(shape, v);
+const RecordShape<Saved>& saved_shape() {
+    static const RecordShape<Saved> shape{
+        "Saved",
+        {
+            defaulted("designation", &Saved::designation, text_kind),
+            defaulted("total_impulse", &Saved::total_impulse, f64_kind),
+            optional("burn_time", &Saved::burn_time, f64_kind, WhenAbsent::written_null),
+            optional("avg_thrust", &Saved::avg_thrust, f64_kind, WhenAbsent::written_null),
+            optional("peak_pressure", &Saved::peak_pressure, f64_kind, WhenAbsent::written_null),
+            optional("peak_flux", &Saved::peak_flux, f64_kind, WhenAbsent::written_null),
+            optional("throat_d", &Saved::throat_d, f64_kind, WhenAbsent::written_null),
+        }};
+    return shape;
 }
 
-OrderedJson write_saved(const Saved& summary) {
-    OrderedJson o = OrderedJson::object();
-    o["designation"] = summary.designation;
-    o["total_impulse"] = summary.total_impulse;
-    o["burn_time"] = or_null(summary.burn_time);
-    o["avg_thrust"] = or_null(summary.avg_thrust);
-    o["peak_pressure"] = or_null(summary.peak_pressure);
-    o["peak_flux"] = or_null(summary.peak_flux);
-    o["throat_d"] = or_null(summary.throat_d);
-    return o;
-}
+}  // namespace
+
+Result<Saved> read_saved(const Json& v) { return read_record(saved_shape(), v); }
+
+OrderedJson write_saved(const Saved& summary) { return write_record(saved_shape(), summary); }
 
 }  // namespace ketterly

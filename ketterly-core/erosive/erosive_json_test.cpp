@@ -44,31 +44,31 @@ TEST(ErosiveRunReader, MembersKeptKeysAndWrittenForm) {
 }
 
 TEST(ErosiveInputsReader, FormsAndRefusals) {
-    auto empty = read_erosive_inputs(parse("{}"));
+    auto empty = read_run_in(parse("{}"));
     ASSERT_TRUE(empty.ok());
     EXPECT_EQ(*empty, RunIn{});
-    auto arr = read_erosive_inputs(parse("[]"));
+    auto arr = read_run_in(parse("[]"));
     ASSERT_TRUE(arr.ok());
     EXPECT_EQ(*arr, RunIn{});
-    auto measured = read_erosive_inputs(parse("[null,true]"));
+    auto measured = read_run_in(parse("[null,true]"));
     ASSERT_TRUE(measured.ok());
     EXPECT_FALSE(measured->t_initial.has_value());
     EXPECT_TRUE(measured->t_initial_measured);
 
-    auto full = read_erosive_inputs(parse(
+    auto full = read_run_in(parse(
         R"({"t_initial":293,"overrides":[{"key":"k1","value":2,"extra":1},["k2",3.5,"measured","from test"]],"tInitial":1})"));
     ASSERT_TRUE(full.ok()) << full.error();
     EXPECT_EQ(full->t_initial, 293.0);
     ASSERT_EQ(full->overrides.size(), 2u);
     EXPECT_EQ(full->overrides[0], (OverrideIn{"k1", 2.0, "", std::nullopt}));
     EXPECT_EQ(full->overrides[1], (OverrideIn{"k2", 3.5, "measured", "from test"}));
-    EXPECT_EQ(to_compact(write_erosive_inputs(*full)),
+    EXPECT_EQ(to_compact(write_run_in(*full)),
               R"({"t_initial":293.0,"t_initial_measured":false,"overrides":[)"
               R"({"key":"k1","value":2.0,"provenance":"","note":null},)"
               R"({"key":"k2","value":3.5,"provenance":"measured","note":"from test"}]})");
-    EXPECT_EQ(to_compact(write_erosive_inputs(RunIn{})), R"({"t_initial":null,"t_initial_measured":false,"overrides":[]})");
+    EXPECT_EQ(to_compact(write_run_in(RunIn{})), R"({"t_initial":null,"t_initial_measured":false,"overrides":[]})");
 
-    testing::expect_refusals(read_erosive_inputs, {
+    testing::expect_refusals(read_run_in, {
         {R"({"t_initial":"293"})", "invalid type: string \"293\", expected f64"},
         {R"({"t_initial_measured":null})", "invalid type: null, expected a boolean"},
         {R"({"overrides":null})", "invalid type: null, expected a sequence"},

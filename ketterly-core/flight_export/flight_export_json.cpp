@@ -1,36 +1,32 @@
 #include "flight_export/flight_export_json.hpp"
 
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
+namespace {
 
-Result<FlightExport> read_flight_export(const Json& v) {
+const RecordShape<FlightExport>& flight_export_shape() {
     // Refusals call this record "Saved", as the exchanged format always has.
     static const RecordShape<FlightExport> shape{
         "Saved",
         {
-            defaulted("designation", &FlightExport::designation, read_text),
-            defaulted("delays", &FlightExport::delays, read_text),
-            optional("diameter", &FlightExport::diameter, read_f64),
-            optional("length", &FlightExport::length, read_f64),
-            optional("loaded_mass", &FlightExport::loaded_mass, read_f64),
-            optional("curve", &FlightExport::curve, read_text),
+            defaulted("designation", &FlightExport::designation, text_kind, left_out_when_empty),
+            defaulted("delays", &FlightExport::delays, text_kind, left_out_when_empty),
+            optional("diameter", &FlightExport::diameter, f64_kind),
+            optional("length", &FlightExport::length, f64_kind),
+            optional("loaded_mass", &FlightExport::loaded_mass, f64_kind),
+            optional("curve", &FlightExport::curve, text_kind),
         },
         &FlightExport::extra};
-    return read_record(shape, v);
+    return shape;
 }
 
+}  // namespace
+
+Result<FlightExport> read_flight_export(const Json& v) { return read_record(flight_export_shape(), v); }
+
 OrderedJson write_flight_export(const FlightExport& settings) {
-    OrderedJson o = OrderedJson::object();
-    if (!settings.designation.empty()) o["designation"] = settings.designation;
-    if (!settings.delays.empty()) o["delays"] = settings.delays;
-    if (settings.diameter) o["diameter"] = *settings.diameter;
-    if (settings.length) o["length"] = *settings.length;
-    if (settings.loaded_mass) o["loaded_mass"] = *settings.loaded_mass;
-    if (settings.curve) o["curve"] = *settings.curve;
-    append_extra(o, settings.extra);
-    return o;
+    return write_record(flight_export_shape(), settings);
 }
 
 }  // namespace ketterly

@@ -1,11 +1,12 @@
-// Feeds arbitrary bytes to the JSON parser and the record reading rules, and
-// checks that what parses also survives a write and a second parse unchanged.
+// Feeds arbitrary bytes to the JSON parser and the record declarations, and
+// checks that what parses also survives a write and a second parse unchanged,
+// and that a record that reads is written and read back as the same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 
 namespace {
@@ -15,6 +16,8 @@ using namespace ketterly;
 struct Inner {
     double a = 0;
     std::optional<uint32_t> k;
+
+    bool operator==(const Inner&) const = default;
 };
 
 struct Outer {
@@ -25,19 +28,23 @@ struct Outer {
     uint64_t count = 0;
     bool flag = false;
     Json extra;
+
+    bool operator==(const Outer&) const = default;
 };
 
 const RecordShape<Inner>& inner_shape() {
-    static const RecordShape<Inner> s{"Inner", {required("a", &Inner::a, read_f64), optional("k", &Inner::k, read_u32)}};
+    static const RecordShape<Inner> s{"Inner", {required("a", &Inner::a, f64_kind), optional("k", &Inner::k, u32_kind)}};
     return s;
 }
 
 const RecordShape<Outer>& outer_shape() {
     static const RecordShape<Outer> s{
         "Outer",
-        {required("name", &Outer::name, read_text), defaulted("items", &Outer::items, list_of(record_of(inner_shape()))),
-         defaulted("table", &Outer::table, map_of(read_f64)), optional("range", &Outer::range, read_number_pair),
-         defaulted("count", &Outer::count, read_usize), defaulted("flag", &Outer::flag, read_bool)},
+        {required("name", &Outer::name, text_kind),
+         defaulted("items", &Outer::items, list_of(record_of(inner_shape())), left_out_when_empty),
+         defaulted("table", &Outer::table, map_of(f64_kind)),
+         optional("range", &Outer::range, number_pair_kind, WhenAbsent::written_null),
+         defaulted("count", &Outer::count, usize_kind), defaulted("flag", &Outer::flag, bool_kind, left_out_when_false)},
         &Outer::extra};
     return s;
 }
@@ -53,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again || to_compact(*again) != compact) std::abort();
     auto pretty = parse_json(to_pretty(*parsed));
     if (!pretty || to_compact(*pretty) != compact) std::abort();
-    (void)read_record(outer_shape(), *parsed);
+    if (auto outer = read_record(outer_shape(), *parsed)) {
+        auto back = read_record(outer_shape(), to_value(write_record(outer_shape(), *outer)));
+        if (!back || !(*back == *outer)) std::abort();
+    }
     if (parsed->is_object())
         for (auto& [key, value] : parsed->items()) (void)read_record(inner_shape(), value);
     return 0;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -104,8 +104,8 @@ struct Sample {
 
 const RecordShape<Sample>& sample_shape(bool keeps) {
     static const RecordShape<Sample> dropping{"Sample",
-        {required("name", &Sample::name, read_text), required("density", &Sample::density, read_f64),
-         optional("revision", &Sample::revision, read_u32), defaulted("values", &Sample::values, list_of(read_f64))}};
+        {required("name", &Sample::name, text_kind), required("density", &Sample::density, f64_kind),
+         optional("revision", &Sample::revision, u32_kind), defaulted("values", &Sample::values, list_of(f64_kind))}};
     static const RecordShape<Sample> keeping = [] {
         auto s = dropping;
         s.extra = &Sample::extra;
@@ -166,6 +166,113 @@ TEST(RecordReader, NamedChoice) {
     EXPECT_EQ(read("1").error(), "invalid type: integer `1`, expected string or map");
     EXPECT_EQ(read(R"({"a":null,"b":null})").error(), "invalid value: map, expected map with a single key");
     EXPECT_EQ(read(R"({"measured":1})").error(), "invalid type: integer `1`, expected unit");
+}
+
+// An invented record with a member of each kind of declaration, for the
+// writing rules.
+enum class Finish { rough, smooth };
+
+struct Part {
+    std::string name;
+    Finish finish = Finish::rough;
+    double size = 1.0;
+    std::vector<std::string> tags;
+    std::optional<uint32_t> count;
+    std::optional<std::string> note;
+    bool spare = false;
+    std::optional<Sample> sample;
+    double lo = 0.0, hi = 0.0;  // written together as "span"
+    Json extra = Json::object();
+
+    bool operator==(const Part& o) const {
+        auto same_sample = [](const std::optional<Sample>& a, const std::optional<Sample>& b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || (a->name == b->name && a->density == b->density && a->revision == b->revision &&
+                           a->values == b->values));
+        };
+        return name == o.name && finish == o.finish && size == o.size && tags == o.tags && count == o.count &&
+               note == o.note && spare == o.spare && same_sample(sample, o.sample) && lo == o.lo && hi == o.hi &&
+               extra == o.extra;
+    }
+};
+
+const RecordShape<Part>& part_shape() {
+    static const std::vector<std::pair<std::string_view, Finish>> finishes{{"rough", Finish::rough},
+                                                                           {"smooth", Finish::smooth}};
+    static const RecordShape<Part> shape{
+        "Part",
+        {
+            required("name", &Part::name, text_kind),
+            defaulted("finish", &Part::finish, choice_of(finishes)),
+            defaulted("size", &Part::size, f64_kind),
+            defaulted("tags", &Part::tags, list_of(text_kind), left_out_when_empty),
+            optional("count", &Part::count, u32_kind),
+            optional("note", &Part::note, text_kind, WhenAbsent::written_null),
+            defaulted("spare", &Part::spare, bool_kind, left_out_when_false),
+            optional("sample", &Part::sample, record_of(sample_shape(false))),
+            custom<Part>(
+                "span", Presence::defaulted,
+                [](const Json& v, Part& p) -> Status {
+                    auto pair = read_number_pair(v);
+                    if (!pair) return std::move(pair).take_error();
+                    p.lo = (*pair)[0];
+                    p.hi = (*pair)[1];
+                    return {};
+                },
+                [](const Part& p) -> std::optional<OrderedJson> {
+                    if (p.lo == 0.0 && p.hi == 0.0) return std::nullopt;
+                    return OrderedJson::array({p.lo, p.hi});
+                }),
+        },
+        &Part::extra};
+    return shape;
+}
+
+std::string written(const Part& p) { return to_compact(write_record(part_shape(), p)); }
+
+TEST(RecordWriter, MembersInDeclarationOrderWithTheirWriteRules) {
+    Part bare;
+    bare.name = "bare";
+    // Absent and empty members left out, the null-written one null; kept keys
+    // last even when they sort first, and one bearing an own key dropped.
+    bare.extra = Json{{"aardvark", 1}, {"size", "kept?"}};
+    EXPECT_EQ(written(bare), R"({"name":"bare","finish":"rough","size":1.0,"note":null,"aardvark":1})");
+
+    Part full;
+    full.name = "full";
+    full.finish = Finish::smooth;
+    full.size = 2.5;
+    full.tags = {"a", "b"};
+    full.count = 3;
+    full.note = "n";
+    full.spare = true;
+    full.sample = Sample{"s", 4.0, std::nullopt, {1.0, 2.0}, Json()};
+    full.lo = 0.25;
+    full.hi = 0.75;
+    EXPECT_EQ(written(full),
+              R"({"name":"full","finish":"smooth","size":2.5,"tags":["a","b"],"count":3,"note":"n","spare":true,)"
+              R"("sample":{"name":"s","density":4.0,"values":[1.0,2.0]},"span":[0.25,0.75]})");
+}
+
+TEST(RecordWriter, WrittenRecordsReadBackTheSame) {
+    Part bare;
+    bare.name = "bare";
+    bare.extra = Json{{"kept", Json{{"deep", Json::array({1, "x", nullptr})}}}};
+    Part full = bare;
+    full.finish = Finish::smooth;
+    full.size = -0.0;
+    full.tags = {"t"};
+    full.count = 4294967295u;
+    full.note = "";
+    full.spare = true;
+    full.sample = Sample{"s", 1e-7, 9u, {}, Json()};
+    full.lo = -1.0;
+    full.hi = 1e300;
+    for (const Part& p : {bare, full}) {
+        auto back = read_record(part_shape(), *parse_json(written(p)));
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(*back == p) << written(p) << " read back as " << written(*back);
+    }
 }
 
 }  // namespace

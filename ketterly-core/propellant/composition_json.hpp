@@ -22,10 +22,10 @@ Result<Binder> read_binder(const Json& value);
 Result<BondingAgent> read_bonding_agent(const Json& value);
 Result<Composition> read_composition(const Json& value);
 
-OrderedJson grade_fraction_to_json(const GradeFraction& grade);
-OrderedJson comp_ingredient_to_json(const CompIngredient& ingredient);
-OrderedJson binder_to_json(const Binder& binder);
-OrderedJson bonding_agent_to_json(const BondingAgent& agent);
-OrderedJson composition_to_json(const Composition& composition);
+OrderedJson write_grade_fraction(const GradeFraction& grade);
+OrderedJson write_comp_ingredient(const CompIngredient& ingredient);
+OrderedJson write_binder(const Binder& binder);
+OrderedJson write_bonding_agent(const BondingAgent& agent);
+OrderedJson write_composition(const Composition& composition);
 
 }  // namespace ketterly

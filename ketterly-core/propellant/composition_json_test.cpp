@@ -82,7 +82,7 @@ TEST(CompositionRecord, ReadAndRewritten) {
         {R"(["b",[],null,["none"],5])", "invalid length 5, expected fewer elements in array"},
         {R"("mass_percent")", "invalid type: string \"mass_percent\", expected struct Composition"},
     };
-    for (const auto& c : cases) EXPECT_EQ(test_support::rewritten(read_composition, composition_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(test_support::rewritten(read_composition, write_composition, c.in), c.out) << c.in;
 }
 
 TEST(CompositionRecord, EqualityCoversEveryMember) {

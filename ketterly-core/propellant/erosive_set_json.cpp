@@ -3,9 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
-#include "propellant/json_list.hpp"
 #include "propellant/provenance_json.hpp"
 
 namespace ketterly {
@@ -51,17 +50,17 @@ const RecordShape<BurnRateLaw>& burn_rate_law_shape() {
     static const RecordShape<BurnRateLaw> shape{
         "BurnRateLaw",
         {
-            defaulted("label", &BurnRateLaw::label, read_text),
-            required("a_mm_s", &BurnRateLaw::a_mm_s, read_f64),
-            required("n", &BurnRateLaw::n, read_f64),
-            required("p_ref_Pa", &BurnRateLaw::p_ref_Pa, read_f64),
-            optional("valid_Pa", &BurnRateLaw::valid_Pa, read_number_pair),
-            optional("T_conditioning_K", &BurnRateLaw::T_conditioning_K, read_f64),
-            optional("r2", &BurnRateLaw::r2, read_f64),
-            defaulted("tests", &BurnRateLaw::tests, list_of(read_text)),
-            defaulted("provenance", &BurnRateLaw::provenance, read_provenance_kind),
-            defaulted("source", &BurnRateLaw::source, read_source),
-            defaulted("active", &BurnRateLaw::active, read_bool),
+            defaulted("label", &BurnRateLaw::label, text_kind),
+            required("a_mm_s", &BurnRateLaw::a_mm_s, f64_kind),
+            required("n", &BurnRateLaw::n, f64_kind),
+            required("p_ref_Pa", &BurnRateLaw::p_ref_Pa, f64_kind),
+            optional("valid_Pa", &BurnRateLaw::valid_Pa, number_pair_kind),
+            optional("T_conditioning_K", &BurnRateLaw::T_conditioning_K, f64_kind),
+            optional("r2", &BurnRateLaw::r2, f64_kind),
+            defaulted("tests", &BurnRateLaw::tests, list_of(text_kind)),
+            defaulted("provenance", &BurnRateLaw::provenance, kind_of(read_provenance_kind, write_provenance_kind)),
+            defaulted("source", &BurnRateLaw::source, kind_of(read_source, write_source)),
+            defaulted("active", &BurnRateLaw::active, bool_kind),
         },
         &BurnRateLaw::extra};
     return shape;
@@ -71,15 +70,21 @@ const RecordShape<ErosiveSet>& erosive_set_shape() {
     static const RecordShape<ErosiveSet> shape{
         "ErosiveSet",
         {
-            required("method", &ErosiveSet::method, read_text),
-            optional("method_version", &ErosiveSet::method_version, read_text),
-            defaulted("params", &ErosiveSet::params, read_json_object),
-            defaulted("provenance", &ErosiveSet::provenance, read_provenance_kind),
-            defaulted("source", &ErosiveSet::source, read_source),
-            defaulted("fitted_from_tests", &ErosiveSet::fitted_from_tests, list_of(read_text)),
-            defaulted("updated", &ErosiveSet::updated, read_text),
-            defaulted("calibration", &ErosiveSet::calibration, read_erosive_calibration),
-            defaulted("validation", &ErosiveSet::validation, read_erosive_validation_rows),
+            required("method", &ErosiveSet::method, text_kind),
+            optional("method_version", &ErosiveSet::method_version, text_kind),
+            // Parameters that are somehow not an object are written as an empty one.
+            defaulted("params", &ErosiveSet::params, kind_of(read_json_object, [](const Json& params) {
+                          return params.is_object() ? to_ordered(params) : OrderedJson::object();
+                      })),
+            defaulted("provenance", &ErosiveSet::provenance, kind_of(read_provenance_kind, write_provenance_kind)),
+            defaulted("source", &ErosiveSet::source, kind_of(read_source, write_source)),
+            defaulted("fitted_from_tests", &ErosiveSet::fitted_from_tests, list_of(text_kind)),
+            defaulted("updated", &ErosiveSet::updated, text_kind, left_out_when_empty),
+            optional("calibration", &ErosiveSet::calibration,
+                     kind_of(read_erosive_calibration, write_erosive_calibration)),
+            defaulted("validation", &ErosiveSet::validation,
+                      list_of(kind_of(read_erosive_validation_row, write_erosive_validation_row)),
+                      left_out_when_empty),
         },
         &ErosiveSet::extra};
     return shape;
@@ -110,8 +115,7 @@ std::optional<std::vector<std::string>> collect_calibration_test_ids(Json& membe
     return collect_json_texts(*taken);
 }
 
-Result<std::optional<ErosiveSetCalibration>> read_erosive_calibration(const Json& value) {
-    if (value.is_null()) return std::optional<ErosiveSetCalibration>{};
+Result<ErosiveSetCalibration> read_erosive_calibration(const Json& value) {
     if (!value.is_object()) return invalid_type(value, "a map");
     Json members = value;
     ErosiveSetCalibration c;
@@ -125,38 +129,19 @@ Result<std::optional<ErosiveSetCalibration>> read_erosive_calibration(const Json
                       return v.is_boolean() && v.get<bool>();
                   }).has_value();
     c.extra = std::move(members);
-    return std::optional<ErosiveSetCalibration>{std::move(c)};
+    return c;
 }
 
-Result<std::vector<ErosiveSetValidationRow>> read_erosive_validation_rows(const Json& value) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
-    std::vector<ErosiveSetValidationRow> rows;
-    rows.reserve(value.size());
-    for (const auto& element : value) {
-        if (!element.is_object()) return invalid_type(element, "a map");
-        rows.push_back(read_validation_row(element));
-    }
-    return rows;
+Result<ErosiveSetValidationRow> read_erosive_validation_row(const Json& value) {
+    if (!value.is_object()) return invalid_type(value, "a map");
+    return read_validation_row(value);
 }
 
-OrderedJson burn_rate_law_to_json(const BurnRateLaw& law) {
-    OrderedJson out = OrderedJson::object();
-    out["label"] = law.label;
-    out["a_mm_s"] = law.a_mm_s;
-    out["n"] = law.n;
-    out["p_ref_Pa"] = law.p_ref_Pa;
-    if (law.valid_Pa) out["valid_Pa"] = OrderedJson::array({(*law.valid_Pa)[0], (*law.valid_Pa)[1]});
-    if (law.T_conditioning_K) out["T_conditioning_K"] = *law.T_conditioning_K;
-    if (law.r2) out["r2"] = *law.r2;
-    out["tests"] = law.tests;
-    out["provenance"] = provenance_kind_to_json(law.provenance);
-    out["source"] = source_to_json(law.source);
-    out["active"] = law.active;
-    append_extra(out, law.extra);
-    return out;
-}
+OrderedJson write_burn_rate_law(const BurnRateLaw& law) { return write_record(burn_rate_law_shape(), law); }
 
-OrderedJson erosive_calibration_to_json(const ErosiveSetCalibration& calibration) {
+// The calibration block and validation rows are read by hand (members under
+// fallback names, members of the wrong kind kept), so each is written here.
+OrderedJson write_erosive_calibration(const ErosiveSetCalibration& calibration) {
     OrderedJson out = OrderedJson::object();
     out["test_ids"] = calibration.test_ids;
     out["window"] = calibration.window;
@@ -168,7 +153,7 @@ OrderedJson erosive_calibration_to_json(const ErosiveSetCalibration& calibration
     return out;
 }
 
-OrderedJson erosive_validation_row_to_json(const ErosiveSetValidationRow& row) {
+OrderedJson write_erosive_validation_row(const ErosiveSetValidationRow& row) {
     OrderedJson out = OrderedJson::object();
     out["test_id"] = row.test_id;
     if (row.predicted_peak_Pa) out["predicted_peak_Pa"] = *row.predicted_peak_Pa;
@@ -179,20 +164,7 @@ OrderedJson erosive_validation_row_to_json(const ErosiveSetValidationRow& row) {
     return out;
 }
 
-OrderedJson erosive_set_to_json(const ErosiveSet& set) {
-    OrderedJson out = OrderedJson::object();
-    out["method"] = set.method;
-    if (set.method_version) out["method_version"] = *set.method_version;
-    out["params"] = set.params.is_object() ? to_ordered(set.params) : OrderedJson::object();
-    out["provenance"] = provenance_kind_to_json(set.provenance);
-    out["source"] = source_to_json(set.source);
-    out["fitted_from_tests"] = set.fitted_from_tests;
-    if (!set.updated.empty()) out["updated"] = set.updated;
-    if (set.calibration) out["calibration"] = erosive_calibration_to_json(*set.calibration);
-    if (!set.validation.empty()) out["validation"] = list_to_json(set.validation, erosive_validation_row_to_json);
-    append_extra(out, set.extra);
-    return out;
-}
+OrderedJson write_erosive_set(const ErosiveSet& set) { return write_record(erosive_set_shape(), set); }
 
 ParamValues split_erosive_params(const ErosiveSet& set) {
     ParamValues out;

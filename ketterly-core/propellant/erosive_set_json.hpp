@@ -16,12 +16,12 @@ namespace ketterly {
 Result<BurnRateLaw> read_burn_rate_law(const Json& value);
 Result<ErosiveSet> read_erosive_set(const Json& value);
 
-// The calibration block: null gives none; any other value must be an object.
-// Members are taken out by name (some under fallback names); what is left,
-// including members of the wrong kind, becomes the block's kept members.
-Result<std::optional<ErosiveSetCalibration>> read_erosive_calibration(const Json& value);
-// The validation rows: an array of objects, read like the calibration block.
-Result<std::vector<ErosiveSetValidationRow>> read_erosive_validation_rows(const Json& value);
+// The calibration block: an object. Members are taken out by name (some under
+// fallback names); what is left, including members of the wrong kind, becomes
+// the block's kept members.
+Result<ErosiveSetCalibration> read_erosive_calibration(const Json& value);
+// A validation row: an object, read like the calibration block.
+Result<ErosiveSetValidationRow> read_erosive_validation_row(const Json& value);
 
 // The texts among the elements of an array, in order; other elements skipped.
 std::vector<std::string> collect_json_texts(const Json& array);
@@ -32,10 +32,10 @@ std::optional<std::string> first_text_member(Json& members, std::initializer_lis
 // that array is taken out. None, and nothing taken, when neither is an array.
 std::optional<std::vector<std::string>> collect_calibration_test_ids(Json& members);
 
-OrderedJson burn_rate_law_to_json(const BurnRateLaw& law);
-OrderedJson erosive_calibration_to_json(const ErosiveSetCalibration& calibration);
-OrderedJson erosive_validation_row_to_json(const ErosiveSetValidationRow& row);
-OrderedJson erosive_set_to_json(const ErosiveSet& set);
+OrderedJson write_burn_rate_law(const BurnRateLaw& law);
+OrderedJson write_erosive_calibration(const ErosiveSetCalibration& calibration);
+OrderedJson write_erosive_validation_row(const ErosiveSetValidationRow& row);
+OrderedJson write_erosive_set(const ErosiveSet& set);
 
 // The set's finite numeric parameters and its text parameters; other values go to neither.
 ParamValues split_erosive_params(const ErosiveSet& set);

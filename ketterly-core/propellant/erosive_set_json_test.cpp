@@ -32,7 +32,7 @@ TEST(BurnRateLawRecord, ReadAndRewritten) {
         {"{" + law_base + R"(,"active":"yes"})", "invalid type: string \"yes\", expected a boolean"},
         {"{" + law_base + R"(,"label":null})", "invalid type: null, expected a string"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_burn_rate_law, burn_rate_law_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_burn_rate_law, write_burn_rate_law, c.in), c.out) << c.in;
 }
 
 const std::string set_tail = R"("params":{},"provenance":"unknown","source":{"kind":"","ref":""},"fitted_from_tests":[])";
@@ -81,7 +81,7 @@ TEST(ErosiveSetRecord, ReadAndRewritten) {
         {R"({"method":"M","validation":[{}]})",
          R"({"method":"M",)" + set_tail + R"(,"validation":[{"test_id":"","pass":false}]})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_erosive_set, erosive_set_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_erosive_set, write_erosive_set, c.in), c.out) << c.in;
 }
 
 TEST(ErosiveSetRecord, WrongKindMembersOfBlocksStayKept) {
@@ -94,7 +94,7 @@ TEST(ErosiveSetRecord, WrongKindMembersOfBlocksStayKept) {
     ASSERT_EQ(set->validation.size(), 1u);
     EXPECT_EQ(set->validation[0].extra, json_of(R"({"predicted_peak_Pa":null,"pass":"yes"})"));
     // Writing lets the own member win; reading back keeps the own values.
-    auto again = read_erosive_set(to_value(erosive_set_to_json(*set)));
+    auto again = read_erosive_set(to_value(write_erosive_set(*set)));
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->calibration->residual, 0.0);
     EXPECT_EQ(again->validation[0].predicted_peak_Pa, 4e6);

@@ -11,8 +11,8 @@ Result<GasStation> read_gas_station(const Json& value);
 // Object or array of up to three stations (chamber, throat, exit); null stations are absent.
 Result<Gas> read_gas(const Json& value);
 
-OrderedJson gas_station_to_json(const GasStation& station);
+OrderedJson write_gas_station(const GasStation& station);
 // Present stations only; no station gives an empty object.
-OrderedJson gas_to_json(const Gas& gas);
+OrderedJson write_gas(const Gas& gas);
 
 }  // namespace ketterly

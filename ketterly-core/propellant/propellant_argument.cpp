@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "propellant/propellant_json.hpp"
 
 namespace ketterly {
@@ -17,7 +17,7 @@ Result<Propellant> propellant_command_arg(std::string_view command, const Json& 
     if (found == args.end()) return refuse("command " + name + " missing required key propellant");
     // Never the array form: a propellant argument is an object or nothing.
     if (!found->is_object()) return refuse(invalid_type(*found, "struct Propellant").message);
-    auto propellant = read_propellant_value(*found);
+    auto propellant = read_propellant(*found);
     if (!propellant) return refuse(propellant.error());
     return propellant;
 }

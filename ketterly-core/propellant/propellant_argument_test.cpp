@@ -44,12 +44,12 @@ TEST(PropellantCommandArg, SameRecordAsEveryOtherPath) {
     auto from_arg = propellant_command_arg("propellant_edited", args);
     ASSERT_TRUE(from_arg) << from_arg.error();
     EXPECT_EQ(args, before);
-    auto from_value = read_propellant_value(json_of(text));
+    auto from_value = read_propellant(json_of(text));
     ASSERT_TRUE(from_value);
     EXPECT_EQ(*from_arg, *from_value);
     // The compact answer reads back through the argument path unchanged.
     auto again = propellant_command_arg("propellant_edited",
-                                        json_of(R"({"propellant":)" + write_propellant_json(*from_arg) + "}"));
+                                        json_of(R"({"propellant":)" + write_propellant_compact(*from_arg) + "}"));
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(*again, *from_arg);
 }

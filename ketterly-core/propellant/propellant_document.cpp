@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_json.hpp"
@@ -13,7 +13,7 @@
 namespace ketterly {
 namespace {
 
-// The envelope as read; its format and version are tested before it is read.
+// The envelope; its format and version are tested before it is read.
 struct PropellantFile {
     std::string format;
     uint64_t version = 0;
@@ -26,11 +26,11 @@ const RecordShape<PropellantFile>& propellant_file_shape() {
     static const RecordShape<PropellantFile> shape{
         "PropellantFile",
         {
-            required("format", &PropellantFile::format, read_text),
-            required("version", &PropellantFile::version, read_usize),
-            defaulted("generator", &PropellantFile::generator, read_text),
-            defaulted("eb_schema", &PropellantFile::eb_schema, read_text),
-            required("propellant", &PropellantFile::propellant, read_propellant_value),
+            required("format", &PropellantFile::format, text_kind),
+            required("version", &PropellantFile::version, usize_kind),
+            defaulted("generator", &PropellantFile::generator, text_kind),
+            defaulted("eb_schema", &PropellantFile::eb_schema, text_kind, left_out_when_empty),
+            required("propellant", &PropellantFile::propellant, kind_of(read_propellant, write_propellant)),
         }};
     return shape;
 }
@@ -142,19 +142,15 @@ std::string_view propellant_document_schema(const Propellant& p) {
 }
 
 Result<std::string> write_propellant_document(const Propellant& propellant, std::string_view generator) {
-    OrderedJson record = propellant_to_json(propellant);
+    const PropellantFile file{std::string(propellant_format_tag), propellant_document_version(propellant),
+                              std::string(generator), std::string(propellant_document_schema(propellant)), propellant};
+    OrderedJson doc = write_record(propellant_file_shape(), file);
     // NaN and the infinities would be written as null, which no reader accepts
     // back: refuse before anything is written rather than leave a dead file.
-    if (auto where = first_non_finite(record, ""); !where.empty())
+    if (auto where = first_non_finite(doc["propellant"], ""); !where.empty())
         return fail("This propellant cannot be saved: its value at `" + where +
                     "` is not a finite number, and a propellant file written with it could not be opened again. "
                     "Nothing was written; correct the value and save again.");
-    OrderedJson doc = OrderedJson::object();
-    doc["format"] = std::string(propellant_format_tag);
-    doc["version"] = propellant_document_version(propellant);
-    doc["generator"] = std::string(generator);
-    if (auto schema = propellant_document_schema(propellant); !schema.empty()) doc["eb_schema"] = std::string(schema);
-    doc["propellant"] = std::move(record);
     return to_pretty(doc);
 }
 

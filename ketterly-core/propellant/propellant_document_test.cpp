@@ -20,7 +20,7 @@ std::string document(const std::string& envelope, const std::string& propellant 
 Propellant propellant_of(const std::string& text) {
     auto json = parse_json(text);
     EXPECT_TRUE(json) << text;
-    auto p = read_propellant_value(json ? *json : Json());
+    auto p = read_propellant(json ? *json : Json());
     EXPECT_TRUE(p) << (p ? "" : p.error());
     return p ? *p : Propellant{};
 }

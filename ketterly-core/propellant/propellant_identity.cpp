@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "propellant/propellant_argument.hpp"
 #include "propellant/propellant_json.hpp"
 
@@ -16,9 +16,9 @@ const RecordShape<EditedFrom>& edited_from_shape() {
     static const RecordShape<EditedFrom> shape{
         "EditedFrom",
         {
-            required("id", &EditedFrom::id, read_text),
-            optional("revision", &EditedFrom::revision, read_u32),
-            defaulted("name", &EditedFrom::name, read_text),
+            required("id", &EditedFrom::id, text_kind),
+            optional("revision", &EditedFrom::revision, u32_kind, WhenAbsent::written_null),
+            defaulted("name", &EditedFrom::name, text_kind),
         },
     };
     return shape;
@@ -87,12 +87,9 @@ bool law_matches_tab(const BurnRateLaw& law, const BurnTab& tab) {
 
 Propellant mark_propellant_edited(Propellant p) {
     if (p.id) {
-        Json mark = Json::object();
-        mark["id"] = *p.id;
-        mark["revision"] = p.revision ? Json(*p.revision) : Json(nullptr);
-        mark["name"] = p.name;
+        const EditedFrom mark{*p.id, p.revision, p.name};
         if (!p.extra.is_object()) p.extra = Json::object();
-        p.extra["edited_from"] = std::move(mark);
+        p.extra["edited_from"] = to_value(write_record(edited_from_shape(), mark));
         p.id.reset();
     }
     p.revision.reset();
@@ -106,7 +103,7 @@ Propellant mark_propellant_edited(Propellant p) {
 Result<std::string> propellant_edited(const Json& args) {
     auto propellant = propellant_command_arg("propellant_edited", args);
     if (!propellant) return std::move(propellant).take_error();
-    return write_propellant_json(mark_propellant_edited(std::move(*propellant)));
+    return write_propellant_compact(mark_propellant_edited(std::move(*propellant)));
 }
 
 }  // namespace ketterly

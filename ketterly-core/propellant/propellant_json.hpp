@@ -17,16 +17,16 @@ Result<BurnTab> read_burn_tab(const Json& value);
 Result<BurnTest> read_burn_test(const Json& value);
 // Object only; unknown keys kept. A value that is not an object is refused
 // as "invalid type: …, expected struct Propellant".
-Result<Propellant> read_propellant_value(const Json& value);
+Result<Propellant> read_propellant(const Json& value);
 
-OrderedJson burn_tab_to_json(const BurnTab& tab);
-OrderedJson burn_test_to_json(const BurnTest& test);
+OrderedJson write_burn_tab(const BurnTab& tab);
+OrderedJson write_burn_test(const BurnTest& test);
 // The record's members in declaration order with their omissions, then its
 // kept members. A non-finite number is written as null.
-OrderedJson propellant_to_json(const Propellant& propellant);
+OrderedJson write_propellant(const Propellant& propellant);
 
 // Compact text, as command answers carry it.
-std::string write_propellant_json(const Propellant& propellant);
+std::string write_propellant_compact(const Propellant& propellant);
 // The in-memory value, keys in byte order (the design content hash is made from it).
 Json propellant_summary_to_value(const Propellant& propellant);
 // Indented text of the record as a member value standing at `depth`.

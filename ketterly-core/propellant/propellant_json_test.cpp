@@ -15,7 +15,7 @@ const std::string base = R"("name":"X","density":900,"tabs":[],"gamma":1.2,"mola
 Result<Propellant> read_text_propellant(const std::string& text) {
     auto json = parse_json(text);
     if (!json) return fail("not JSON: " + json.error());
-    return read_propellant_value(*json);
+    return read_propellant(*json);
 }
 
 // The base record with one more member, given as raw JSON text.
@@ -32,7 +32,7 @@ TEST(PropellantRecord, MinimalRecordWritesEveryAlwaysMember) {
     const std::string compact =
         R"({"name":"X","density":900.0,"tabs":[],"gamma":1.2,"molar_mass":25.0,"chamber_t":800.0,)"
         R"("cstar":null,"cstar_efficiency":1.0,"tests":[],"notes":"","source":""})";
-    EXPECT_EQ(write_propellant_json(*p), compact);
+    EXPECT_EQ(write_propellant_compact(*p), compact);
     // The written text reads back to the same record, from the compact, the
     // indented and the in-memory forms alike.
     auto again = read_text_propellant(compact);
@@ -41,7 +41,7 @@ TEST(PropellantRecord, MinimalRecordWritesEveryAlwaysMember) {
     auto pretty = read_text_propellant(write_propellant_pretty(*p));
     ASSERT_TRUE(pretty) << pretty.error();
     EXPECT_EQ(*pretty, *p);
-    auto from_value = read_propellant_value(propellant_summary_to_value(*p));
+    auto from_value = read_propellant(propellant_summary_to_value(*p));
     ASSERT_TRUE(from_value) << from_value.error();
     EXPECT_EQ(*from_value, *p);
 }
@@ -102,14 +102,14 @@ TEST(PropellantRecord, NullableMembersAndOmissions) {
         with(R"("cstar":null,"id":null,"notice":null,"gas":null,"composition":null,"provenance":null,"revision":null)"));
     ASSERT_TRUE(p) << p.error();
     EXPECT_FALSE(p->cstar || p->id || p->notice || p->gas || p->composition || p->provenance || p->revision);
-    EXPECT_EQ(write_propellant_json(*p), write_propellant_json(*read_text_propellant("{" + base + "}")));
+    EXPECT_EQ(write_propellant_compact(*p), write_propellant_compact(*read_text_propellant("{" + base + "}")));
 
     // Empty texts and zero are present values and are written back.
     auto q = read_text_propellant(with(R"("id":"","notice":"","revision":0,"x":null)"));
     ASSERT_TRUE(q) << q.error();
-    EXPECT_NE(write_propellant_json(*q).find(R"("source":"","id":"","revision":0,"notice":"","x":null})"),
+    EXPECT_NE(write_propellant_compact(*q).find(R"("source":"","id":"","revision":0,"notice":"","x":null})"),
               std::string::npos)
-        << write_propellant_json(*q);
+        << write_propellant_compact(*q);
 }
 
 TEST(PropellantRecord, ArrayFormsAndDroppedKeys) {
@@ -118,7 +118,7 @@ TEST(PropellantRecord, ArrayFormsAndDroppedKeys) {
     ASSERT_TRUE(p) << p.error();
     ASSERT_EQ(p->tabs.size(), 2u);
     EXPECT_EQ(p->tabs[0], (BurnTab{0.0001, 0.35, 0.0, 1e9}));
-    const std::string text = write_propellant_json(*p);
+    const std::string text = write_propellant_compact(*p);
     EXPECT_NE(text.find(R"("tabs":[{"a":0.0001,"n":0.35,"min_pressure":0.0,"max_pressure":1000000000.0},)"
                         R"({"a":0.05,"n":0.4,"min_pressure":0.0,"max_pressure":1000000000.0}])"),
               std::string::npos)
@@ -132,7 +132,7 @@ TEST(PropellantRecord, KeptMembersFollowOwnMembersInByteOrder) {
     auto p = read_text_propellant(with(R"("edited_from":{"id":"P-1","revision":3},"Zeta":1,"alpha":[true],"notice":"n","Name":"kept")"));
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(p->name, "X");
-    const std::string text = write_propellant_json(*p);
+    const std::string text = write_propellant_compact(*p);
     EXPECT_NE(text.find(R"("notice":"n","Name":"kept","Zeta":1,"alpha":[true],"edited_from":{"id":"P-1","revision":3}})"),
               std::string::npos)
         << text;
@@ -157,12 +157,12 @@ TEST(PropellantRecord, RichRecordSurvivesEveryWrittenForm) {
         "validation":[{"test_id":"T1","predicted_peak_Pa":5.1e6,"measured_peak_Pa":5e6,"peak_error_pc":2,"pass":true,"note":"ok"}],"z":-3}],
       "notice":"","edited_from":{"id":"bkp_0123456789abcdef01234567","revision":3,"name":"Blue"}})j");
     ASSERT_TRUE(p) << p.error();
-    for (const std::string& text : {write_propellant_json(*p), write_propellant_pretty(*p, 2)}) {
+    for (const std::string& text : {write_propellant_compact(*p), write_propellant_pretty(*p, 2)}) {
         auto again = read_text_propellant(text);
         ASSERT_TRUE(again) << again.error();
         EXPECT_EQ(*again, *p) << text;
     }
-    auto from_value = read_propellant_value(propellant_summary_to_value(*p));
+    auto from_value = read_propellant(propellant_summary_to_value(*p));
     ASSERT_TRUE(from_value) << from_value.error();
     EXPECT_EQ(*from_value, *p);
 }
@@ -179,7 +179,7 @@ TEST(PropellantRecord, PropertiesAndGasWrittenInFixedOrder) {
         R"("T_surface":{"value":800,"unit":"K","provenance":"Measured","computed":null,"updated":""}},)"
         R"("gas":{"exit":[1,2,3,4,5,6],"note":"x","chamber":{"cp":1800,"viscosity":1e-4,"conductivity":0.2,"prandtl":0.5,"gas_molar_mass":28,"condensed_mass_fraction":0.3,"extra":1}})"));
     ASSERT_TRUE(p) << p.error();
-    const std::string text = write_propellant_json(*p);
+    const std::string text = write_propellant_compact(*p);
     EXPECT_NE(text.find(R"("gas":{"chamber":{"viscosity":0.0001,"conductivity":0.2,"prandtl":0.5,"cp":1800.0,)"
                         R"("gas_molar_mass":28.0,"condensed_mass_fraction":0.3},)"
                         R"("exit":{"viscosity":1.0,"conductivity":2.0,"prandtl":3.0,"cp":4.0,"gas_molar_mass":5.0,"condensed_mass_fraction":6.0}})"),
@@ -197,7 +197,7 @@ TEST(PropellantRecord, EmptyGasBlockIsPresent) {
         auto p = read_text_propellant(with(gas));
         ASSERT_TRUE(p) << p.error();
         ASSERT_TRUE(p->gas);
-        EXPECT_NE(write_propellant_json(*p).find(R"("gas":{})"), std::string::npos);
+        EXPECT_NE(write_propellant_compact(*p).find(R"("gas":{})"), std::string::npos);
     }
     auto one = read_text_propellant(with(R"("gas":[[1,2,3,4,5,6]])"));
     ASSERT_TRUE(one) << one.error();
@@ -208,8 +208,8 @@ TEST(PropellantRecord, NonFiniteNumbersWriteAsNullInCompactForm) {
     auto p = read_text_propellant("{" + base + "}");
     ASSERT_TRUE(p);
     p->density = std::nan("");
-    EXPECT_NE(write_propellant_json(*p).find(R"("density":null)"), std::string::npos);
-    EXPECT_FALSE(all_numbers_finite(propellant_to_json(*p)));
+    EXPECT_NE(write_propellant_compact(*p).find(R"("density":null)"), std::string::npos);
+    EXPECT_FALSE(all_numbers_finite(write_propellant(*p)));
 }
 
 TEST(PropellantRecord, IndentedLayout) {

@@ -1,33 +1,36 @@
 #include "propellant/provenance_json.hpp"
 
-#include <array>
 #include <utility>
 #include <vector>
 
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ProvenanceKind>, 8> kind_texts{{
-    {"measured", ProvenanceKind::measured},
-    {"fitted", ProvenanceKind::fitted},
-    {"computed", ProvenanceKind::computed},
-    {"literature", ProvenanceKind::literature},
-    {"estimated", ProvenanceKind::estimated},
-    {"synthetic", ProvenanceKind::synthetic},
-    {"fictitious", ProvenanceKind::fictitious},
-    {"unknown", ProvenanceKind::unknown},
-}};
+const std::vector<std::pair<std::string_view, ProvenanceKind>>& kind_texts() {
+    static const std::vector<std::pair<std::string_view, ProvenanceKind>> texts{
+        {"measured", ProvenanceKind::measured},
+        {"fitted", ProvenanceKind::fitted},
+        {"computed", ProvenanceKind::computed},
+        {"literature", ProvenanceKind::literature},
+        {"estimated", ProvenanceKind::estimated},
+        {"synthetic", ProvenanceKind::synthetic},
+        {"fictitious", ProvenanceKind::fictitious},
+        {"unknown", ProvenanceKind::unknown},
+    };
+    return texts;
+}
+
+auto provenance_choice() { return named_choice_of(kind_texts(), ProvenanceKind::unknown); }
 
 const RecordShape<Source>& source_shape() {
     static const RecordShape<Source> shape{
         "Source",
         {
-            defaulted("kind", &Source::kind, read_text),
-            defaulted("ref", &Source::ref, read_text),
-            defaulted("note", &Source::note, read_text),
+            defaulted("kind", &Source::kind, text_kind),
+            defaulted("ref", &Source::ref, text_kind),
+            defaulted("note", &Source::note, text_kind, left_out_when_empty),
         }};
     return shape;
 }
@@ -36,12 +39,12 @@ const RecordShape<Provenance>& provenance_shape() {
     static const RecordShape<Provenance> shape{
         "Provenance",
         {
-            defaulted("burn_law", &Provenance::burn_law, read_text),
-            defaulted("thermochemistry", &Provenance::thermochemistry, read_text),
-            defaulted("gas", &Provenance::gas, read_text),
-            optional("composition", &Provenance::composition, read_text),
-            optional("ingredient_data", &Provenance::ingredient_data, read_text),
-            optional("floor", &Provenance::floor, read_text),
+            defaulted("burn_law", &Provenance::burn_law, text_kind),
+            defaulted("thermochemistry", &Provenance::thermochemistry, text_kind),
+            defaulted("gas", &Provenance::gas, text_kind),
+            optional("composition", &Provenance::composition, text_kind),
+            optional("ingredient_data", &Provenance::ingredient_data, text_kind),
+            optional("floor", &Provenance::floor, text_kind),
         }};
     return shape;
 }
@@ -50,12 +53,12 @@ const RecordShape<Quantity>& quantity_shape() {
     static const RecordShape<Quantity> shape{
         "Quantity",
         {
-            required("value", &Quantity::value, read_f64),
-            required("unit", &Quantity::unit, read_text),
-            defaulted("provenance", &Quantity::provenance, read_provenance_kind),
-            defaulted("source", &Quantity::source, read_source),
-            defaulted("updated", &Quantity::updated, read_text),
-            optional("computed", &Quantity::computed, read_f64),
+            required("value", &Quantity::value, f64_kind),
+            required("unit", &Quantity::unit, text_kind),
+            defaulted("provenance", &Quantity::provenance, provenance_choice()),
+            defaulted("source", &Quantity::source, record_of(source_shape())),
+            defaulted("updated", &Quantity::updated, text_kind, left_out_when_empty),
+            optional("computed", &Quantity::computed, f64_kind),
         },
         &Quantity::extra};
     return shape;
@@ -64,58 +67,24 @@ const RecordShape<Quantity>& quantity_shape() {
 }  // namespace
 
 std::string_view provenance_kind_text(ProvenanceKind kind) {
-    for (const auto& [text, k] : kind_texts)
-        if (k == kind) return text;
-    return "unknown";
+    return choice_text(kind_texts(), kind, ProvenanceKind::unknown);
 }
 
 ProvenanceKind match_provenance_kind(std::string_view text) {
-    for (const auto& [name, k] : kind_texts)
+    for (const auto& [name, k] : kind_texts())
         if (name == text) return k;
     return ProvenanceKind::unknown;
 }
 
-Result<ProvenanceKind> read_provenance_kind(const Json& value) {
-    static const std::vector<std::pair<std::string_view, ProvenanceKind>> names(kind_texts.begin(),
-                                                                               kind_texts.end());
-    return read_named_choice(value, names, ProvenanceKind::unknown);
-}
+Result<ProvenanceKind> read_provenance_kind(const Json& value) { return provenance_choice().read(value); }
 
 Result<Source> read_source(const Json& value) { return read_record(source_shape(), value); }
 Result<Provenance> read_provenance(const Json& value) { return read_record(provenance_shape(), value); }
 Result<Quantity> read_quantity(const Json& value) { return read_record(quantity_shape(), value); }
 
-OrderedJson provenance_kind_to_json(ProvenanceKind kind) { return std::string(provenance_kind_text(kind)); }
-
-OrderedJson source_to_json(const Source& source) {
-    OrderedJson out = OrderedJson::object();
-    out["kind"] = source.kind;
-    out["ref"] = source.ref;
-    if (!source.note.empty()) out["note"] = source.note;
-    return out;
-}
-
-OrderedJson provenance_to_json(const Provenance& provenance) {
-    OrderedJson out = OrderedJson::object();
-    out["burn_law"] = provenance.burn_law;
-    out["thermochemistry"] = provenance.thermochemistry;
-    out["gas"] = provenance.gas;
-    if (provenance.composition) out["composition"] = *provenance.composition;
-    if (provenance.ingredient_data) out["ingredient_data"] = *provenance.ingredient_data;
-    if (provenance.floor) out["floor"] = *provenance.floor;
-    return out;
-}
-
-OrderedJson quantity_to_json(const Quantity& quantity) {
-    OrderedJson out = OrderedJson::object();
-    out["value"] = quantity.value;
-    out["unit"] = quantity.unit;
-    out["provenance"] = provenance_kind_to_json(quantity.provenance);
-    out["source"] = source_to_json(quantity.source);
-    if (!quantity.updated.empty()) out["updated"] = quantity.updated;
-    if (quantity.computed) out["computed"] = *quantity.computed;
-    append_extra(out, quantity.extra);
-    return out;
-}
+OrderedJson write_provenance_kind(ProvenanceKind kind) { return provenance_choice().write(kind); }
+OrderedJson write_source(const Source& source) { return write_record(source_shape(), source); }
+OrderedJson write_provenance(const Provenance& provenance) { return write_record(provenance_shape(), provenance); }
+OrderedJson write_quantity(const Quantity& quantity) { return write_record(quantity_shape(), quantity); }
 
 }  // namespace ketterly

@@ -23,9 +23,9 @@ Result<Provenance> read_provenance(const Json& value);
 // Object only; unknown keys kept.
 Result<Quantity> read_quantity(const Json& value);
 
-OrderedJson provenance_kind_to_json(ProvenanceKind kind);
-OrderedJson source_to_json(const Source& source);
-OrderedJson provenance_to_json(const Provenance& provenance);
-OrderedJson quantity_to_json(const Quantity& quantity);
+OrderedJson write_provenance_kind(ProvenanceKind kind);
+OrderedJson write_source(const Source& source);
+OrderedJson write_provenance(const Provenance& provenance);
+OrderedJson write_quantity(const Quantity& quantity);
 
 }  // namespace ketterly

@@ -27,7 +27,7 @@ TEST(ProvenanceKindRecord, ReadAndRewritten) {
         {"3", "invalid type: integer `3`, expected string or map"},
         {"[]", "invalid type: sequence, expected string or map"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_provenance_kind, provenance_kind_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_provenance_kind, write_provenance_kind, c.in), c.out) << c.in;
 }
 
 TEST(SourceRecord, ReadAndRewritten) {
@@ -40,7 +40,7 @@ TEST(SourceRecord, ReadAndRewritten) {
         {R"([null])", "invalid type: null, expected a string"},
         {"null", "invalid type: null, expected struct Source"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_source, source_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_source, write_source, c.in), c.out) << c.in;
 }
 
 TEST(ProvenanceBlock, ReadAndRewritten) {
@@ -55,7 +55,7 @@ TEST(ProvenanceBlock, ReadAndRewritten) {
         {R"(["a","b","c",null,"e","f","g"])", "invalid length 7, expected fewer elements in array"},
         {R"({"burn_law":null})", "invalid type: null, expected a string"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_provenance, provenance_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_provenance, write_provenance, c.in), c.out) << c.in;
 }
 
 TEST(QuantityRecord, ReadAndRewritten) {
@@ -74,7 +74,7 @@ TEST(QuantityRecord, ReadAndRewritten) {
         {R"({"value":1,"unit":"K","source":null})", "invalid type: null, expected struct Source"},
         {R"({"value":1,"unit":"K","updated":null})", "invalid type: null, expected a string"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rewritten(read_quantity, quantity_to_json, c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(rewritten(read_quantity, write_quantity, c.in), c.out) << c.in;
 }
 
 }  // namespace

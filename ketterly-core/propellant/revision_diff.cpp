@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <set>
 
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/erosive_set_json.hpp"
-#include "propellant/json_list.hpp"
 #include "propellant/propellant_identity.hpp"
 
 namespace ketterly {
@@ -43,7 +43,7 @@ std::string change(std::string_view label, std::string_view before, std::string_
 // written form.
 bool same_json(const Json& a, const Json& b) { return to_compact(a) == to_compact(b); }
 
-Json laws_value(const Propellant& p) { return to_value(list_to_json(p.burn_rate_laws, burn_rate_law_to_json)); }
+Json laws_value(const Propellant& p) { return to_value(write_list(p.burn_rate_laws, write_burn_rate_law)); }
 
 bool tabs_agree(const std::vector<BurnTab>& before, const std::vector<BurnTab>& after) {
     for (size_t i = 0; i < before.size(); ++i) {

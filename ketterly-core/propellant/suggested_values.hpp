@@ -32,7 +32,11 @@ Result<SuggestedValue> read_suggested_value(const Json& value);
 Result<std::vector<SuggestedValue>> read_suggested_values(const Json& value);
 
 // key, value, unit, provenance and basis (null when none), then the kept members.
-OrderedJson suggested_value_to_json(const SuggestedValue& value);
+OrderedJson write_suggested_value(const SuggestedValue& value);
+// Its declaration (json/record.hpp).
+template <class R>
+struct RecordShape;
+const RecordShape<SuggestedValue>& suggested_value_shape();
 // The compact member `"<key>":[…]` holding the list, one object per value.
 std::string write_value_list_field(std::string_view key, const std::vector<SuggestedValue>& values);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "json/parse.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -16,15 +16,15 @@ const RecordShape<Hardware>& hardware_shape() {
     static const RecordShape<Hardware> shape{
         "Hardware",
         {
-            required("grain_od_m", &Hardware::grain_od_m, read_f64),
-            required("max_grain_len_m", &Hardware::max_grain_len_m, read_f64),
-            required("case_rating_pa", &Hardware::case_rating_pa, read_f64),
-            required("safety_factor", &Hardware::safety_factor, read_f64),
-            required("segment_gap_m", &Hardware::segment_gap_m, read_f64),
-            required("drill_increment_m", &Hardware::drill_increment_m, read_f64),
-            defaulted("mandrels_m", &Hardware::mandrels_m, list_of(read_f64)),
-            defaulted("transducer_ranges_pa", &Hardware::transducer_ranges_pa, list_of(read_f64)),
-            defaulted("placeholder", &Hardware::placeholder, read_bool),
+            required("grain_od_m", &Hardware::grain_od_m, f64_kind),
+            required("max_grain_len_m", &Hardware::max_grain_len_m, f64_kind),
+            required("case_rating_pa", &Hardware::case_rating_pa, f64_kind),
+            required("safety_factor", &Hardware::safety_factor, f64_kind),
+            required("segment_gap_m", &Hardware::segment_gap_m, f64_kind),
+            required("drill_increment_m", &Hardware::drill_increment_m, f64_kind),
+            defaulted("mandrels_m", &Hardware::mandrels_m, list_of(f64_kind)),
+            defaulted("transducer_ranges_pa", &Hardware::transducer_ranges_pa, list_of(f64_kind)),
+            defaulted("placeholder", &Hardware::placeholder, bool_kind),
         },
     };
     return shape;
@@ -46,19 +46,7 @@ Hardware placeholder_hardware() {
 
 Result<Hardware> read_hardware(const Json& value) { return read_record(hardware_shape(), value); }
 
-OrderedJson write_hardware_json(const Hardware& h) {
-    OrderedJson out = OrderedJson::object();
-    out["grain_od_m"] = h.grain_od_m;
-    out["max_grain_len_m"] = h.max_grain_len_m;
-    out["case_rating_pa"] = h.case_rating_pa;
-    out["safety_factor"] = h.safety_factor;
-    out["segment_gap_m"] = h.segment_gap_m;
-    out["drill_increment_m"] = h.drill_increment_m;
-    out["mandrels_m"] = h.mandrels_m;
-    out["transducer_ranges_pa"] = h.transducer_ranges_pa;
-    out["placeholder"] = h.placeholder;
-    return out;
-}
+OrderedJson write_hardware(const Hardware& h) { return write_record(hardware_shape(), h); }
 
 std::vector<std::string> hardware_blockers(const Hardware& h) {
     std::vector<std::string> blockers;
@@ -80,7 +68,7 @@ std::string hardware_document_text(const Hardware& hardware) {
     // The in-memory form keys its objects in byte order: alphabetical here.
     Json document = Json::object();
     document["format"] = std::string(kDocumentFormat);
-    document["hardware"] = to_value(write_hardware_json(hardware));
+    document["hardware"] = to_value(write_hardware(hardware));
     document["version"] = 1u;
     return to_pretty(document) + "\n";
 }

@@ -31,7 +31,7 @@ Hardware placeholder_hardware();
 Result<Hardware> read_hardware(const Json& value);
 
 // The nine members in declaration order; a number that is not finite as null.
-OrderedJson write_hardware_json(const Hardware& hardware);
+OrderedJson write_hardware(const Hardware& hardware);
 
 // Why the profile may not be used for a test plan, in a fixed order; empty
 // when it may. A NaN fails every test it takes part in.

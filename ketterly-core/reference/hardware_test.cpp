@@ -73,13 +73,13 @@ TEST(Hardware, BlockersInTheirOrder) {
 }
 
 TEST(Hardware, WrittenInOrderAndStoredAlphabetically) {
-    EXPECT_EQ(to_compact(write_hardware_json(placeholder_hardware())),
+    EXPECT_EQ(to_compact(write_hardware(placeholder_hardware())),
               R"({"grain_od_m":0.05,"max_grain_len_m":0.6,"case_rating_pa":10000000.0,"safety_factor":1.5,)"
               R"("segment_gap_m":0.003,"drill_increment_m":0.0001,"mandrels_m":[],"transducer_ranges_pa":[],)"
               R"("placeholder":true})");
     Hardware h = *read_hardware(user_profile());
     h.segment_gap_m = std::nan("");
-    EXPECT_NE(to_compact(write_hardware_json(h)).find(R"("segment_gap_m":null)"), std::string::npos);
+    EXPECT_NE(to_compact(write_hardware(h)).find(R"("segment_gap_m":null)"), std::string::npos);
 
     const std::string text = hardware_document_text(*read_hardware(user_profile()));
     EXPECT_EQ(text.rfind("{\n  \"format\": \"brennock.ketterly.reference-hardware\",\n  \"hardware\": {\n"

@@ -93,7 +93,7 @@ Result<const ReferenceDesign*> reference_design_by_id(std::string_view id) {
                 ". They are REF-BATES-50, REF-EB-50-HI and REF-EB-50-MID.");
 }
 
-OrderedJson placeholder_hardware_json() { return write_hardware_json(placeholder_hardware()); }
+OrderedJson placeholder_hardware_json() { return write_hardware(placeholder_hardware()); }
 
 OrderedJson reference_design_json(const ReferenceDesign& d) {
     OrderedJson entry = OrderedJson::object();

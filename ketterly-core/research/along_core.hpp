@@ -30,13 +30,14 @@ struct AlongCore {
     bool operator==(const AlongCore&) const = default;
 };
 
-// The `along_core` member of a research result: null gives none. Unknown keys
-// are skipped and not kept.
-Result<std::optional<AlongCore>> read_along_core_value(const Json& v);
-// The `frames` member of an along-core block: a list of frames.
-Result<std::vector<AlongFrame>> read_along_frame_value(const Json& v);
+// The `along_core` member of a research result (its null is none, read by the
+// result's declaration) and one of its frames. Unknown keys are skipped and
+// not kept.
+Result<AlongCore> read_along_core(const Json& v);
+Result<AlongFrame> read_along_frame(const Json& v);
 
-// Writer: `low` and `high` are left out of a frame when absent.
+// Writers: `low` and `high` are left out of a frame when absent.
 OrderedJson write_along_core(const AlongCore& along_core);
+OrderedJson write_along_frame(const AlongFrame& frame);
 
 }  // namespace ketterly

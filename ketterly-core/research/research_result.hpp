@@ -56,7 +56,7 @@ struct ResearchResult {
 // "modeled" or "measured", matched exactly.
 Result<ResultKind> result_kind_from_text(const std::string& text);
 Result<ResultPropellant> read_result_propellant(const Json& v);
-Result<ResearchResult> read_research_result_value(const Json& v);
+Result<ResearchResult> read_research_result(const Json& v);
 // A design's `research` member: a list of research results in array order;
 // the first result refused refuses the whole list.
 Result<std::vector<ResearchResult>> read_research_list(const Json& v);
@@ -73,6 +73,7 @@ Status validate_research_result(const ResearchResult& result);
 // `along_core` and the propellant's `id` and `revision` written as null when
 // absent. Non-finite numbers stay floats here and print as null.
 OrderedJson write_research_result(const ResearchResult& result);
+OrderedJson write_result_propellant(const ResultPropellant& propellant);
 // The array a design writes as its `research` member (the design leaves the
 // member out when the list is empty).
 OrderedJson write_research_list(const std::vector<ResearchResult>& results);

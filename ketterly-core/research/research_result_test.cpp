@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "json/parse.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "research/research_result.hpp"
 
@@ -17,7 +18,7 @@ Json parsed(const std::string& text) {
     return v ? *v : Json();
 }
 
-Result<ResearchResult> read(const std::string& text) { return read_research_result_value(parsed(text)); }
+Result<ResearchResult> read(const std::string& text) { return read_research_result(parsed(text)); }
 
 // A result with every member set, the nested blocks included.
 ResearchResult full_result() {
@@ -140,31 +141,31 @@ TEST(ResearchResultReader, ReviewBlock) {
         {R"([[],{},"","",0])", "invalid length 5, expected fewer elements in array"},
     };
     for (const auto& c : refused) {
-        auto r = read_review(parsed(c.validation));
+        auto r = optional_of(read_validation)(parsed(c.validation));
         ASSERT_FALSE(r) << c.validation;
         EXPECT_EQ(r.error(), c.error) << c.validation;
     }
 
     for (const char* empty : {"{}", "[]"}) {
-        auto v = read_review(parsed(empty));
+        auto v = optional_of(read_validation)(parsed(empty));
         ASSERT_TRUE(v && *v) << empty;
         EXPECT_EQ(**v, Validation{});
     }
-    auto none = read_review(Json(nullptr));
+    auto none = optional_of(read_validation)(Json(nullptr));
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
 
-    auto a = read_applicability_value(parsed("[1,null,2]"));
+    auto a = read_applicability(parsed("[1,null,2]"));
     ASSERT_TRUE(a) << a.error();
     EXPECT_EQ(*a, (Applicability{1.0, std::nullopt, 2.0, ""}));
-    a = read_applicability_value(parsed(R"({"min_pressure":null,"max_pressure":7})"));
+    a = read_applicability(parsed(R"({"min_pressure":null,"max_pressure":7})"));
     ASSERT_TRUE(a) << a.error();
     EXPECT_EQ(*a, (Applicability{std::nullopt, 7.0, std::nullopt, ""}));
     // A minimum above the maximum is not judged here.
-    a = read_applicability_value(parsed(R"({"min_pressure":9e6,"max_pressure":1e6})"));
+    a = read_applicability(parsed(R"({"min_pressure":9e6,"max_pressure":1e6})"));
     ASSERT_TRUE(a) << a.error();
 
-    auto e = read_evidence_value(parsed(R"([["d","r"],{"description":"only"},["x"]])"));
+    auto e = list_of(read_evidence)(parsed(R"([["d","r"],{"description":"only"},["x"]])"));
     ASSERT_TRUE(e) << e.error();
     EXPECT_EQ(*e, (std::vector<Evidence>{{"d", "r"}, {"only", ""}, {"x", ""}}));
 }
@@ -192,17 +193,17 @@ TEST(ResearchResultReader, AlongCore) {
         {R"({"quantity":"q","frames":[5]})", "invalid type: integer `5`, expected struct AlongFrame"},
     };
     for (const auto& c : refused) {
-        auto r = read_along_core_value(parsed(c.along));
+        auto r = optional_of(read_along_core)(parsed(c.along));
         ASSERT_FALSE(r) << c.along;
         EXPECT_EQ(r.error(), c.error) << c.along;
     }
 
     for (const char* empty : {R"({"quantity":"q","frames":[]})", R"(["q","",[]])"}) {
-        auto a = read_along_core_value(parsed(empty));
+        auto a = optional_of(read_along_core)(parsed(empty));
         ASSERT_TRUE(a && *a) << empty;
         EXPECT_EQ(**a, (AlongCore{"q", "", {}}));
     }
-    auto frames = read_along_frame_value(parsed(R"([[0,[1,2],[3,4]],{"t":1,"z":[1,2],"values":[3],"low":null}])"));
+    auto frames = list_of(read_along_frame)(parsed(R"([[0,[1,2],[3,4]],{"t":1,"z":[1,2],"values":[3],"low":null}])"));
     ASSERT_TRUE(frames) << frames.error();
     ASSERT_EQ(frames->size(), 2u);
     EXPECT_EQ((*frames)[0], (AlongFrame{0.0, {1.0, 2.0}, {3.0, 4.0}, std::nullopt, std::nullopt}));

@@ -1,7 +1,6 @@
 #include "research/review.hpp"
 
-#include "json/record_reader.hpp"
-#include "json/write.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -10,8 +9,8 @@ const RecordShape<Evidence>& evidence_shape() {
     static const RecordShape<Evidence> shape{
         "Evidence",
         {
-            required("description", &Evidence::description, read_text),
-            defaulted("reference", &Evidence::reference, read_text),
+            required("description", &Evidence::description, text_kind),
+            defaulted("reference", &Evidence::reference, text_kind),
         },
     };
     return shape;
@@ -21,10 +20,10 @@ const RecordShape<Applicability>& applicability_shape() {
     static const RecordShape<Applicability> shape{
         "Applicability",
         {
-            optional("min_pressure", &Applicability::min_pressure, read_f64),
-            optional("max_pressure", &Applicability::max_pressure, read_f64),
-            optional("max_mass_flux", &Applicability::max_mass_flux, read_f64),
-            defaulted("notes", &Applicability::notes, read_text),
+            optional("min_pressure", &Applicability::min_pressure, f64_kind, WhenAbsent::written_null),
+            optional("max_pressure", &Applicability::max_pressure, f64_kind, WhenAbsent::written_null),
+            optional("max_mass_flux", &Applicability::max_mass_flux, f64_kind, WhenAbsent::written_null),
+            defaulted("notes", &Applicability::notes, text_kind),
         },
     };
     return shape;
@@ -34,10 +33,10 @@ const RecordShape<Validation>& validation_shape() {
     static const RecordShape<Validation> shape{
         "Validation",
         {
-            defaulted("evidence", &Validation::evidence, read_evidence_value),
-            defaulted("applicability", &Validation::applicability, read_applicability_value),
-            defaulted("reviewed_by", &Validation::reviewed_by, read_text),
-            defaulted("reviewed_on", &Validation::reviewed_on, read_text),
+            defaulted("evidence", &Validation::evidence, list_of(record_of(evidence_shape()))),
+            defaulted("applicability", &Validation::applicability, record_of(applicability_shape())),
+            defaulted("reviewed_by", &Validation::reviewed_by, text_kind),
+            defaulted("reviewed_on", &Validation::reviewed_on, text_kind),
         },
     };
     return shape;
@@ -45,39 +44,12 @@ const RecordShape<Validation>& validation_shape() {
 
 }  // namespace
 
-Result<std::vector<Evidence>> read_evidence_value(const Json& v) {
-    return list_of(record_of(evidence_shape()))(v);
-}
+Result<Evidence> read_evidence(const Json& v) { return read_record(evidence_shape(), v); }
+Result<Applicability> read_applicability(const Json& v) { return read_record(applicability_shape(), v); }
+Result<Validation> read_validation(const Json& v) { return read_record(validation_shape(), v); }
 
-Result<Applicability> read_applicability_value(const Json& v) { return read_record(applicability_shape(), v); }
-
-Result<std::optional<Validation>> read_review(const Json& v) {
-    return optional_of(record_of(validation_shape()))(v);
-}
-
-OrderedJson write_applicability(const Applicability& a) {
-    OrderedJson out = OrderedJson::object();
-    out["min_pressure"] = or_null(a.min_pressure);
-    out["max_pressure"] = or_null(a.max_pressure);
-    out["max_mass_flux"] = or_null(a.max_mass_flux);
-    out["notes"] = a.notes;
-    return out;
-}
-
-OrderedJson write_validation(const Validation& v) {
-    OrderedJson evidence = OrderedJson::array();
-    for (const auto& e : v.evidence) {
-        OrderedJson entry = OrderedJson::object();
-        entry["description"] = e.description;
-        entry["reference"] = e.reference;
-        evidence.push_back(std::move(entry));
-    }
-    OrderedJson out = OrderedJson::object();
-    out["evidence"] = std::move(evidence);
-    out["applicability"] = write_applicability(v.applicability);
-    out["reviewed_by"] = v.reviewed_by;
-    out["reviewed_on"] = v.reviewed_on;
-    return out;
-}
+OrderedJson write_evidence(const Evidence& evidence) { return write_record(evidence_shape(), evidence); }
+OrderedJson write_applicability(const Applicability& a) { return write_record(applicability_shape(), a); }
+OrderedJson write_validation(const Validation& v) { return write_record(validation_shape(), v); }
 
 }  // namespace ketterly

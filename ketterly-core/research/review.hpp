@@ -42,15 +42,16 @@ struct Validation {
 // Readers (one for file contents and command arguments alike). Unknown keys are
 // skipped and not kept: research results come from outside producers.
 
-// The `validation` member of a research result: null gives none.
-Result<std::optional<Validation>> read_review(const Json& v);
-// The `applicability` member of a review block: null is refused.
-Result<Applicability> read_applicability_value(const Json& v);
-// The `evidence` member of a review block: a list of entries.
-Result<std::vector<Evidence>> read_evidence_value(const Json& v);
+// The `validation` member of a research result (its null is none, read by
+// the result's declaration); its `applicability` member, where null is refused;
+// one entry of its `evidence` list.
+Result<Validation> read_validation(const Json& v);
+Result<Applicability> read_applicability(const Json& v);
+Result<Evidence> read_evidence(const Json& v);
 
 // Writers: every member always, bounds null when absent.
 OrderedJson write_validation(const Validation& validation);
 OrderedJson write_applicability(const Applicability& applicability);
+OrderedJson write_evidence(const Evidence& evidence);
 
 }  // namespace ketterly

@@ -1,7 +1,7 @@
 #include "studies/erosive_spec.hpp"
 
 #include "erosive/run_in_json.hpp"
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -10,9 +10,9 @@ const RecordShape<ErosiveSpec>& erosive_spec_shape() {
     static const RecordShape<ErosiveSpec> shape{
         "ErosiveSpec",
         {
-            required("method", &ErosiveSpec::method, read_text),
-            optional("params", &ErosiveSpec::params, read_json_object),
-            optional("run", &ErosiveSpec::run, read_erosive_inputs),
+            required("method", &ErosiveSpec::method, text_kind),
+            optional("params", &ErosiveSpec::params, json_object_kind),
+            optional("run", &ErosiveSpec::run, kind_of(read_run_in, write_run_in)),
         },
     };
     return shape;

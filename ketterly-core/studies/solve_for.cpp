@@ -1,6 +1,6 @@
 #include "studies/solve_for.hpp"
 
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
@@ -9,8 +9,8 @@ const RecordShape<SolveFor>& solve_for_shape() {
     static const RecordShape<SolveFor> shape{
         "SolveFor",
         {
-            required("variable", &SolveFor::variable, read_usize),
-            required("target", &SolveFor::target, read_usize),
+            required("variable", &SolveFor::variable, usize_kind),
+            required("target", &SolveFor::target, usize_kind),
         },
     };
     return shape;

@@ -1,4 +1,4 @@
-#include "json/record_reader.hpp"
+#include "json/record.hpp"
 
 #include <cstdio>
 
@@ -78,6 +78,11 @@ Error unknown_variant(std::string_view text, const std::vector<std::string_view>
         }
     }
     return fail(std::move(out));
+}
+
+void append_member(OrderedJson& object, std::string_view key, OrderedJson value) {
+    auto& members = static_cast<OrderedJson::object_t::Container&>(object.get_ref<OrderedJson::object_t&>());
+    members.emplace_back(std::string(key), std::move(value));
 }
 
 std::string struct_with_elements(std::string_view name, size_t n) {
