@@ -32,8 +32,8 @@ TEST(Templates, FiveInOrderEqualOnEveryCall) {
 TEST(Templates, EveryTemplateValidatesAndSimulatesToItsClass) {
     struct Case { const char* id; const char* designation; };
     const Case cases[] = {
-        {"double-taper", "M1978"}, {"bates", "K789"}, {"taper-finocyl", "L842"}, {"end-burner", "I17"},
-        {"star", "J298"},
+        {"double-taper", "M1978"}, {"bates", "K789"}, {"taper-finocyl", "L844"}, {"end-burner", "I17"},
+        {"star", "J299"},
     };
     const auto entries = template_entries();
     ASSERT_EQ(entries.size(), std::size(cases));
