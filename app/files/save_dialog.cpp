@@ -1,5 +1,6 @@
 #include "files/save_dialog.hpp"
 
+#include "files/page_paths.hpp"
 #include "platform/platform.hpp"
 
 namespace ketterly {
@@ -17,6 +18,7 @@ std::optional<std::filesystem::path> ask_save_path(const AppHandle& app, const s
     dialog.file_name = default_file_name;
     auto answer = app.platform->ask_save_path(dialog);
     if (!answer || !*answer) return std::nullopt;
+    remember_chosen_path(app, **answer);
     return **answer;
 }
 

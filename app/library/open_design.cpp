@@ -5,6 +5,7 @@
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
 #include "files/file_names.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "interop/openmotor_import.hpp"
@@ -27,6 +28,7 @@ std::optional<fs::path> ask_open_path(const AppHandle& app) {
     }
     auto answer = app.platform->ask_open_path(dialog);
     if (!answer || !*answer) return std::nullopt;
+    remember_chosen_path(app, **answer);
     return **answer;
 }
 
@@ -35,7 +37,9 @@ std::optional<fs::path> ask_open_path(const AppHandle& app) {
 Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std::optional<std::string>& given) {
     fs::path path;
     if (given) {
-        path = *given;
+        auto asked = page_path(app, *given);
+        if (!asked) return std::move(asked).take_error();
+        path = std::move(*asked);
     } else {
         auto chosen = ask_open_path(app);
         if (!chosen) return std::optional<OpenedDesign>{};
@@ -60,7 +64,7 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
 
 OrderedJson write_opened_design(const OpenedDesign& opened) {
     OrderedJson out = OrderedJson::object();
-    out["path"] = opened.path;
+    out["path"] = page_text_of_path(opened.path);
     out["motor"] = write_motor(opened.motor);
     return out;
 }
