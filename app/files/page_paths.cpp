@@ -1,6 +1,7 @@
 #include "files/page_paths.hpp"
 
 #include "files/shared_folders.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 
@@ -14,41 +15,6 @@ constexpr char32_t kFirstByteCode = kByteBase + 0x80;
 constexpr char32_t kLastByteCode = kByteBase + 0xFF;
 
 unsigned char byte_at(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
-
-// The length of the well-formed UTF-8 sequence at `i` (no overlong forms, no
-// surrogates, nothing above U+10FFFF) and its code point; 0 when there is none.
-size_t sequence_at(std::string_view s, size_t i, char32_t& code) {
-    const unsigned char b = byte_at(s, i);
-    if (b < 0x80) {
-        code = b;
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-        code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        code = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        code = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte_at(s, i + k);
-        if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (c & 0x3F);
-    }
-    return length;
-}
 
 void append_code(std::string& out, char32_t c) {
     // Only the three-byte forms of U+EF80..U+EFFF are ever written here.
@@ -69,7 +35,7 @@ bool lies_within(const fs::path& p, const fs::path& folder) {
     const fs::path outer = folder.lexically_normal();
     auto a = inner.begin();
     for (auto b = outer.begin(); b != outer.end(); ++b, ++a) {
-        if (b->empty()) continue;  // the trailing "" of a folder ending in "/"
+        if (b->empty()) break;  // the trailing "" of a folder ending in "/"
         if (a == inner.end() || *a != *b) return false;
     }
     return true;
@@ -94,7 +60,7 @@ std::string page_text_of_path(std::string_view native) {
     out.reserve(native.size());
     for (size_t i = 0; i < native.size();) {
         char32_t code = 0;
-        const size_t length = sequence_at(native, i, code);
+        const size_t length = utf8_sequence_at(native, i, code);
         if (length != 0 && (code < kFirstByteCode || code > kLastByteCode)) {
             out.append(native.substr(i, length));
             i += length;
@@ -113,7 +79,7 @@ std::string native_of_page_text(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t code = 0;
-        const size_t length = sequence_at(text, i, code);
+        const size_t length = utf8_sequence_at(text, i, code);
         if (length == 0) {
             out += text[i++];
             continue;

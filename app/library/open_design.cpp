@@ -10,6 +10,7 @@
 #include "files/shared_folders.hpp"
 #include "interop/openmotor_import.hpp"
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 
@@ -53,7 +54,7 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
     if (has_extension(file, "ric")) {
         auto motor = import_openmotor_motor(*bytes);
         if (!motor) return std::move(motor).take_error();
-        motor->name = std::string(file_stem(file));
+        motor->name = well_formed_utf8(file_stem(file));
         return std::optional<OpenedDesign>{OpenedDesign{"", std::move(*motor)}};
     }
 
