@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/chosen_paths.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 
@@ -54,6 +55,9 @@ public:
     // The pending deep link: one design id, a newer one replacing it.
     void store_link(std::string design_id);
     std::optional<std::string> take_link();
+
+    // The files the user picked in dialogs during this run.
+    ChosenPaths chosen_paths;
 
 private:
     mutable std::mutex unsaved_mutex_;

@@ -2,11 +2,10 @@
 
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "files/atomic_write.hpp"
+#include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
@@ -125,11 +124,7 @@ Status write_own_presence(const AppHandle& app) {
 
     const fs::path file = *folder / "Ketterly.json";
     std::optional<Presence> previous;
-    if (std::ifstream in(file, std::ios::binary); in) {
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        previous = parse_presence(bytes.str());
-    }
+    if (auto bytes = read_whole_file(file)) previous = parse_presence(*bytes);
     const Presence record = own_presence(previous, registered, utc_now_text() + "Z");
     return write_file_atomic(file, presence_text(record));
 }

@@ -1,6 +1,7 @@
 #include "family/registries.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -140,6 +141,18 @@ TEST(Registries, StartUpPublishesBeforeItWritesThePresenceRecord) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->app_version, "0.34.0");
     EXPECT_EQ(record->registries_version, "0.35.0");
+}
+
+TEST(Registries, APipeWhereThePresenceRecordLiesDoesNotStopStartUp) {
+    // Nothing ever writes into the pipe: an ordinary open of it would wait for ever.
+    Documents docs("pipe");
+    fs::create_directories(docs.shared() / "Apps");
+    ASSERT_EQ(::mkfifo((docs.shared() / "Apps" / "Ketterly.json").c_str(), 0600), 0);
+    finish_startup(docs.app);
+    auto record = parse_presence(docs.read("Apps/Ketterly.json"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->app_version, "0.34.0");
+    EXPECT_FALSE(docs.read(kFields).empty());
 }
 
 TEST(Registries, WithoutADocumentsFolderStartUpReportsBothAndGoesOn) {

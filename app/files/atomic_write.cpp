@@ -1,9 +1,12 @@
 #include "files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -44,7 +47,8 @@ std::error_code write_all(int fd, std::string_view bytes) {
 }
 
 std::error_code write_and_flush(const fs::path& temp, std::string_view bytes) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a FIFO standing at the temporary name fails rather than waits.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) return last_error();
     std::error_code ec = write_all(fd, bytes);
     if (!ec && ::fsync(fd) != 0) ec = last_error();
@@ -55,7 +59,7 @@ std::error_code write_and_flush(const fs::path& temp, std::string_view bytes) {
 // Makes the rename itself durable. Some file systems cannot flush a folder;
 // the file is in place either way, so that is not a failure of the write.
 void flush_folder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -112,6 +116,55 @@ void sweep_stale_temporaries(const fs::path& folder, std::string_view target_nam
     }
 }
 
+std::optional<std::uint64_t> temporary_file_writer(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    name.remove_suffix(suffix.size());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    const std::string_view numbers = name.substr(dot + 1);
+    // Exactly three runs of digits joined by "-".
+    std::uint64_t pid = 0;
+    int runs = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= numbers.size(); ++i) {
+        if (i < numbers.size() && numbers[i] >= '0' && numbers[i] <= '9') continue;
+        if (i == start || (i < numbers.size() && numbers[i] != '-')) return std::nullopt;
+        if (runs == 0) {
+            auto [end, ec] = std::from_chars(numbers.data() + start, numbers.data() + i, pid);
+            if (ec != std::errc()) return std::nullopt;
+        }
+        ++runs;
+        start = i + 1;
+    }
+    if (runs != 3) return std::nullopt;
+    return pid;
+}
+
+bool process_is_running(std::uint64_t pid) {
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,
+                                 const std::function<bool(std::uint64_t pid)>& running) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return;
+        const auto writer = temporary_file_writer(it->path().filename().native());
+        if (!writer) continue;
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || entry_ec) continue;
+        const auto changed = fs::last_write_time(it->path(), entry_ec);
+        if (entry_ec) continue;
+        const auto age = now - changed;
+        if (age > std::chrono::seconds(600) || (age > std::chrono::seconds(60) && !running(*writer)))
+            fs::remove(it->path(), entry_ec);
+    }
+}
+
 Status write_file_atomic(const fs::path& target, std::string_view bytes) {
     return write_file_atomic(target, bytes, system_write_steps());
 }
@@ -124,6 +177,9 @@ Status create_folder(const fs::path& folder) {
 }
 
 Status write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteSteps& steps) {
+    // The system would read the path only up to the NUL, and write somewhere else.
+    if (target.native().find('\0') != std::string::npos)
+        return fail("Could not write " + target.string() + ": the path holds a NUL character.");
     const std::string name = target.has_filename() ? target.filename().string() : std::string();
     const fs::path folder = target.has_filename() ? target.parent_path() : target;
     const fs::path temp =

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,6 +27,7 @@ struct AtomicWriteSteps {
 AtomicWriteSteps system_write_steps();
 
 // Writes exactly `bytes` to `target`. Failures:
+//  "Could not write <path>: the path holds a NUL character." (nothing is written);
 //  "Could not write <path>: <error>" (creating, writing or flushing failed);
 //  "Could not save <path>: <error>. Another program may be holding the file
 //   (OneDrive, or another Brennock program); try again in a moment."
@@ -47,5 +49,20 @@ std::string temporary_file_name(std::string_view target_name, std::uint64_t pid,
 // 600 seconds before `now`. Every failure is ignored.
 void sweep_stale_temporaries(const std::filesystem::path& folder, std::string_view target_name,
                              std::filesystem::file_time_type now);
+
+// The process id in a temporary file name "<name>.<pid>-<nanos>-<counter>.tmp",
+// or none when the name is not one of those.
+std::optional<std::uint64_t> temporary_file_writer(std::string_view file_name);
+
+// True unless the system says no process has the id.
+bool process_is_running(std::uint64_t pid);
+
+// Removes the temporary files of any target in `folder` that a write left
+// behind when its program ended: those whose writing process is not running
+// and that have not changed for 60 seconds, and any older than 600 seconds.
+// A temporary file a running program is writing now is left alone. Every
+// failure is ignored.
+void sweep_abandoned_temporaries(const std::filesystem::path& folder, std::filesystem::file_time_type now,
+                                 const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 }  // namespace ketterly

@@ -1,6 +1,8 @@
 #include "files/atomic_write.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -130,6 +132,51 @@ TEST_F(AtomicWriteTest, StaleTemporaryFilesOfTheSameTargetAreSwept) {
     ASSERT_TRUE(write_file_atomic(dir / "index.json", "{}\n").ok());
     EXPECT_EQ(names(), (std::vector<std::string>{"index.json", "index.json.78-1700000000000000000-4.tmp",
                                                  "index.json.bak", "other.json.77-1700000000000000000-3.tmp"}));
+}
+
+TEST_F(AtomicWriteTest, APathWithANulIsRefusedAndNothingIsWritten) {
+    // The system would stop reading the path at the NUL and write "A.kty" in place.
+    const fs::path target((dir / "A.kty").native() + std::string("\0.bak", 5));
+    const Status written = write_file_atomic(target, "{}\n");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Could not write " + target.string() + ": the path holds a NUL character.");
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(AtomicWriteTest, StartUpSweepTakesOnlyWhatEndedProgramsLeft) {
+    // Process 100 has ended; 200 is running now.
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    touch("A.kty.100-1700000000000000000-0.tmp", 61s);     // ended a while ago: swept
+    touch("B.kty.100-1700000000000000000-1.tmp", 30s);     // too recent to be sure: kept
+    touch("C.kty.200-1700000000000000000-2.tmp", 300s);    // its program still runs: kept
+    touch("D.kty.200-1700000000000000000-3.tmp", 700s);    // older than any write: swept
+    touch("index.json.100-1-2.tmp", 700s);                 // any target: swept
+    touch("notes.tmp", 700s);                              // not a temporary of a write
+    touch("E.kty.100-17x-0.tmp", 700s);
+    touch("E.kty.100-1.tmp", 700s);
+    touch(".100-1-2.tmp", 700s);
+    sweep_abandoned_temporaries(dir, fs::file_time_type::clock::now(), running);
+    EXPECT_EQ(names(), (std::vector<std::string>{".100-1-2.tmp", "B.kty.100-1700000000000000000-1.tmp",
+                                                 "C.kty.200-1700000000000000000-2.tmp", "E.kty.100-1.tmp",
+                                                 "E.kty.100-17x-0.tmp", "notes.tmp"}));
+}
+
+TEST(TemporaryFileName, TheWriterIsReadBackFromTheName) {
+    EXPECT_EQ(temporary_file_writer(temporary_file_name("index.json", 4242, 1797400000123456789ull, 7)), 4242u);
+    EXPECT_EQ(temporary_file_writer("my.design.kty.9-1-0.tmp"), 9u);
+    for (const char* other : {"index.json.tmp", "index.json.4242-1-7", "index.json.-1-7.tmp", "index.json.4-1-7-2.tmp",
+                              "index.json.4-1-.tmp", ".4-1-7.tmp", "index.json.99999999999999999999-1-7.tmp"})
+        EXPECT_EQ(temporary_file_writer(other), std::nullopt) << other;
+}
+
+TEST(TemporaryFileName, ProcessesAreToldRunningOrEnded) {
+    EXPECT_TRUE(process_is_running(static_cast<std::uint64_t>(::getpid())));
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(process_is_running(static_cast<std::uint64_t>(child)));
+    EXPECT_FALSE(process_is_running(0));
 }
 
 TEST(TemporaryFileName, NamesTargetProcessTimeAndCounter) {

@@ -1,13 +1,4 @@
 #pragma once
-// Reading a whole file into memory.
-#include <filesystem>
-#include <string>
-
-#include "support/result.hpp"
-
-namespace ketterly {
-
-// The file's bytes; the failure is the system's error text alone.
-Result<std::string> read_whole_file(const std::filesystem::path& path);
-
-}  // namespace ketterly
+// Every read of a file from outside the program goes through the one capped,
+// regular-files-only reader of the core library.
+#include "support/read_file.hpp"

@@ -1,5 +1,6 @@
 #include "files/save_dialog.hpp"
 
+#include "files/page_paths.hpp"
 #include "platform/platform.hpp"
 
 namespace ketterly {
@@ -15,7 +16,10 @@ Result<std::optional<std::filesystem::path>> ask_save_path(const AppHandle& app,
     dialog.filters = {{filter_name, extensions}};
     dialog.folder = start_folder;
     dialog.file_name = default_file_name;
-    return app.platform->ask_save_path(dialog);
+    auto answer = app.platform->ask_save_path(dialog);
+    if (!answer || !*answer) return answer;
+    remember_chosen_path(app, **answer);
+    return answer;
 }
 
 }  // namespace ketterly

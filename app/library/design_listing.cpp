@@ -8,6 +8,7 @@
 #include "design/design_file.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/write.hpp"
 #include "library/name_order.hpp"
@@ -23,6 +24,14 @@ namespace {
 
 // Ticks of 100 ns between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+
+// Why a design file could not be read at all, from the reader's failure.
+std::string unreadable_file_reason(const std::string& error) {
+    if (error == kNotRegularFileText) return "It is not a regular file (a pipe, a device or a folder), so Ketterly does not read it.";
+    if (error == too_large_file_text(kMaxDocumentBytes))
+        return "It is over 8 MiB, far larger than any design, so Ketterly does not read it.";
+    return "The file could not be opened (" + error + ").";
+}
 
 }  // namespace
 
@@ -59,7 +68,7 @@ OrderedJson core_profile(const std::vector<Grain>& grains) {
 OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const std::optional<Saved>& summary,
                               const std::string& modified_utc) {
     OrderedJson e = OrderedJson::object();
-    e["file"] = file;
+    e["file"] = page_text_of_path(file);
     if (motor.id) e["id"] = *motor.id;
     if (motor.revision) e["revision"] = *motor.revision;
     e["name"] = motor.name;
@@ -107,7 +116,7 @@ DesignListing scan_design_library(const fs::path& folder) {
 
         auto bytes = read_whole_file(entry.path());
         if (!bytes) {
-            listing.unreadable.push_back({file, "The file could not be opened (" + bytes.error() + ")."});
+            listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
             continue;
         }
         auto design = read_design_file(*bytes);
@@ -190,12 +199,12 @@ DesignListing write_motor_index(const fs::path& folder) {
 
 OrderedJson write_design_listing(const DesignListing& listing) {
     OrderedJson out = OrderedJson::object();
-    out["folder"] = listing.folder.string();
+    out["folder"] = page_text_of_path(listing.folder.native());
     OrderedJson entries = OrderedJson::array();
     for (const auto& d : listing.entries) {
         OrderedJson e = OrderedJson::object();
-        e["file"] = d.file;
-        e["path"] = d.path;
+        e["file"] = page_text_of_path(d.file);
+        e["path"] = page_text_of_path(d.path);
         e["name"] = d.name;
         e["propellant"] = d.propellant;
         e["grains"] = d.grains;
@@ -213,10 +222,14 @@ OrderedJson write_design_listing(const DesignListing& listing) {
     }
     out["entries"] = std::move(entries);
     OrderedJson unreadable = OrderedJson::array();
-    for (const auto& u : listing.unreadable) unreadable.push_back({{"file", u.file}, {"reason", u.reason}});
+    for (const auto& u : listing.unreadable) unreadable.push_back({{"file", page_text_of_path(u.file)}, {"reason", u.reason}});
     out["unreadable"] = std::move(unreadable);
     OrderedJson shared = OrderedJson::array();
-    for (const auto& s : listing.shared_ids) shared.push_back({{"id", s.id}, {"files", s.files}});
+    for (const auto& s : listing.shared_ids) {
+        OrderedJson files = OrderedJson::array();
+        for (const auto& f : s.files) files.push_back(page_text_of_path(f));
+        shared.push_back({{"id", s.id}, {"files", std::move(files)}});
+    }
     out["shared_ids"] = std::move(shared);
     out["index_error"] = or_null(listing.index_error);
     return out;

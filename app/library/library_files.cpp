@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "design/design_file.hpp"
+#include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "library/design_listing.hpp"
@@ -25,12 +27,17 @@ std::optional<std::string> remove_if_there(const fs::path& p) {
 
 }  // namespace
 
+void sweep_cut_short_saves(const AppHandle& app) {
+    if (auto motors = motors_folder(app)) sweep_abandoned_temporaries(*motors, fs::file_time_type::clock::now());
+}
+
 std::optional<fs::path> flight_motor_path(const fs::path& shared, const std::string& id) {
     if (!platform::is_design_id(id)) return std::nullopt;
     return shared / "Thrust Curves" / "Ketterly" / (id + ".bkmotor");
 }
 
-Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& file) {
+Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& page_file) {
+    const std::string file = native_of_page_text(page_file);
     auto motors = motors_folder(app);
     if (!motors) return std::move(motors).take_error();
     auto shared = shared_folder(app);
@@ -84,7 +91,7 @@ Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, co
     if (!platform::is_design_id(id)) return std::optional<std::string>{};
     DesignListing listing = scan_design_library(*motors);
     for (const auto& e : listing.entries)
-        if (e.id == id) return std::optional<std::string>{e.path};
+        if (e.id == id) return std::optional<std::string>{page_text_of_path(e.path)};
     return std::optional<std::string>{};
 }
 

@@ -8,13 +8,17 @@
 
 namespace ketterly {
 
-// Deletes <Motors>/<file> and, when no other library design carries its id,
+// Deletes <Motors>/<file> (`file` as the page sends it) and, when no other library design carries its id,
 // its case loads and its flight motor; rewrites the index. Answers what is
 // left for the user to do, or none.
 Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& file);
 
-// The path of the newest library design carrying `id`, or none.
+// The path of the newest library design carrying `id` as page text, or none.
 Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, const std::string& id);
+
+// Removes what saves into the library left behind when the program ended in
+// the middle of one (their temporary files); run once at start-up.
+void sweep_cut_short_saves(const AppHandle& app);
 
 // <shared>/Thrust Curves/Ketterly/<id>.bkmotor, or none for an id that is not a design id.
 std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared,

@@ -1,5 +1,8 @@
 // The design library through real files in a temporary Documents folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
@@ -8,6 +11,8 @@
 
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
+#include "files/atomic_write.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "library/design_listing.hpp"
@@ -315,17 +320,22 @@ TEST_F(LibraryTest, OpenMotorFilesAreImportedByTheirExtension) {
         "    density: 1841\n    tabs:\n    - {a: 3.5e-05, n: 0.3273, minPressure: 0, maxPressure: 10300000.0, k: "
         "1.1361, m: 39.9, t: 1600}\ntype: !!python/object/apply:uilib.fileIO.fileTypes\n- 3\nversion: "
         "!!python/tuple [0, 6, 1]\n";
+    // Motors from openMotor lie outside the library: the user picks them in the open dialog.
     const fs::path dir = documents.parent_path();
     for (const char* name : {"Test.mk2.ric", "Motor.RIC", ".ric"}) std::ofstream(dir / name) << ric;
+    auto open_chosen = [&](const char* name) {
+        desktop.answers.push_back(dir / name);
+        return call("open_design", {{"path", nullptr}});
+    };
 
-    auto imported = call("open_design", {{"path", (dir / "Test.mk2.ric").string()}});
+    auto imported = open_chosen("Test.mk2.ric");
     ASSERT_TRUE(imported.ok()) << imported.error_text();
     EXPECT_EQ((*imported.json())["path"], "");
     EXPECT_EQ((*imported.json())["motor"]["name"], "Test.mk2");
-    EXPECT_TRUE(call("open_design", {{"path", (dir / "Motor.RIC").string()}}).ok());
+    EXPECT_TRUE(open_chosen("Motor.RIC").ok());
 
     // Only a leading dot: no extension, so it is read as a design file.
-    auto refused = call("open_design", {{"path", (dir / ".ric").string()}});
+    auto refused = open_chosen(".ric");
     EXPECT_TRUE(refused.error_text().starts_with("This is not a Ketterly design file: it is not valid JSON"))
         << refused.error_text();
 }
@@ -464,6 +474,131 @@ TEST_F(LibraryTest, NoDocumentsFolder) {
     std::promise<CommandAnswer> answered;
     r.invoke({"designs_list", Json::object()}, [&](CommandAnswer a) { answered.set_value(std::move(a)); });
     EXPECT_EQ(answered.get_future().get().error_text(), "Could not find the Documents folder.");
+}
+
+TEST_F(LibraryTest, PathsFromThePageAreUsedOnlyInTheLibraryOrWhenChosen) {
+    const fs::path victim = documents.parent_path() / "victim.txt";
+    { std::ofstream(victim) << "keep"; }
+    const std::string with_nul = (motors / "A.kty").string() + std::string("\0.bak", 5);
+    struct Case {
+        std::string path;
+        std::string refusal_start;
+    } cases[] = {
+        {"../../../../" + victim.string().substr(1), "Ketterly opens and saves files only by their full path"},
+        {(motors / ".." / ".." / ".." / "victim.txt").string(), "Ketterly does not follow \"..\" in a path"},
+        {victim.string(), "Ketterly opens and saves only designs in the library"},
+        {with_nul, "The path holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        auto saved = call("save_design", {{"motor", motor_json(bates())}, {"path", c.path}});
+        EXPECT_TRUE(saved.error_text().starts_with(c.refusal_start)) << c.path << ": " << saved.error_text();
+        auto opened = call("open_design", {{"path", c.path}});
+        EXPECT_TRUE(opened.error_text().starts_with(c.refusal_start)) << c.path << ": " << opened.error_text();
+        auto as_from = call("save_design", {{"motor", motor_json(bates())}, {"path", nullptr}, {"from", c.path}});
+        EXPECT_TRUE(as_from.error_text().starts_with(c.refusal_start)) << c.path << ": " << as_from.error_text();
+    }
+    EXPECT_EQ(*read_whole_file(victim), "keep");
+    EXPECT_TRUE(desktop.save_dialogs.empty());
+    EXPECT_FALSE(fs::exists(motors / "A.kty"));
+
+    // A file the user picks in the dialog may be saved to and opened again by its path.
+    const fs::path mine = documents.parent_path() / "Mine.kty";
+    desktop.answers.push_back(mine);
+    Json first = save(bates(), nullptr);
+    EXPECT_EQ(first["path"], mine.string());
+    Json again = save(bates(), mine.string(), mine.string());
+    EXPECT_EQ(again["id"], first["id"]);
+    auto opened = call("open_design", {{"path", mine.string()}});
+    EXPECT_TRUE(opened.ok()) << opened.error_text();
+}
+
+TEST_F(LibraryTest, APipeInTheLibraryHoldsUpNothing) {
+    // No program writes into this pipe: an ordinary open of it waits for ever.
+    ASSERT_EQ(::mkfifo((motors / "x.kty").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", motors / "zeros.kty");
+    save(bates(), (motors / "A.kty").string());
+
+    Json list = Json::parse(call("designs_list").json()->dump());
+    EXPECT_EQ(list["entries"].size(), 1u);
+    const std::string not_regular = "It is not a regular file (a pipe, a device or a folder), so Ketterly does not read it.";
+    EXPECT_EQ(list["unreadable"], (Json{{{"file", "x.kty"}, {"reason", not_regular}},
+                                        {{"file", "zeros.kty"}, {"reason", not_regular}}}));
+
+    auto opened = call("open_design", {{"path", (motors / "x.kty").string()}});
+    EXPECT_EQ(opened.error_text(), "Could not read the file: it is not a regular file");
+    auto removed = call("designs_remove", {{"file", "x.kty"}});
+    EXPECT_TRUE(removed.ok()) << removed.error_text();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(motors / "x.kty")));
+}
+
+TEST_F(LibraryTest, AnOversizedDesignIsListedWithItsReasonAndNotRead) {
+    save(bates(), (motors / "A.kty").string());
+    fs::copy_file(motors / "A.kty", motors / "huge.kty");
+    fs::resize_file(motors / "huge.kty", std::uint64_t(2) << 30);  // sparse: costs no disk
+    Json list = Json::parse(call("designs_list").json()->dump());
+    EXPECT_EQ(list["entries"].size(), 1u);
+    EXPECT_EQ(list["unreadable"],
+              (Json{{{"file", "huge.kty"}, {"reason", "It is over 8 MiB, far larger than any design, so Ketterly does not read it."}}}));
+    auto opened = call("open_design", {{"path", (motors / "huge.kty").string()}});
+    EXPECT_EQ(opened.error_text(), "Could not read the file: it is over 8 MiB, more than Ketterly reads of one file");
+}
+
+TEST_F(LibraryTest, ADesignWhoseNameIsNotUtf8IsListedOpenedAndRemoved) {
+    Json saved = save(bates(), (motors / "Good.kty").string());
+    const std::string latin1 = "caf\xE9.kty";
+    fs::copy_file(motors / "Good.kty", motors / latin1);
+
+    auto answer = call("designs_list");
+    ASSERT_TRUE(answer.ok()) << answer.error_text();
+    Json list = Json::parse(answer.json()->dump());  // throws on text that is not UTF-8
+    Json entry;
+    for (const auto& e : list["entries"])
+        if (e["file"] != "Good.kty") entry = e;
+    ASSERT_TRUE(entry.is_object()) << list.dump();
+    EXPECT_EQ(native_of_page_text(entry["file"].get<std::string>()), latin1);
+    EXPECT_EQ(list["shared_ids"][0]["files"].size(), 2u);
+    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    EXPECT_EQ(index["motors"].size(), 2u);
+
+    auto opened = call("open_design", {{"path", entry["path"]}});
+    ASSERT_TRUE(opened.ok()) << opened.error_text();
+    Json open_answer = Json::parse(opened.json()->dump());
+    EXPECT_EQ(open_answer["path"], entry["path"]);
+    EXPECT_EQ(open_answer["motor"]["id"], saved["id"]);
+
+    // Saving back into it by the path the page holds writes that same file.
+    Json again = save(bates(), entry["path"], entry["path"]);
+    EXPECT_EQ(again["path"], entry["path"]);
+    EXPECT_EQ(again["id"], saved["id"]);
+
+    auto removed = call("designs_remove", {{"file", entry["file"]}});
+    ASSERT_TRUE(removed.ok()) << removed.error_text();
+    EXPECT_FALSE(fs::exists(motors / latin1));
+    EXPECT_TRUE(fs::exists(motors / "Good.kty"));
+}
+
+TEST_F(LibraryTest, StartUpSweepsTheTemporaryFilesOfSavesCutShort) {
+    // The id of a process that has ended.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const auto now = fs::file_time_type::clock::now();
+    auto leave = [&](const std::string& name, pid_t pid, std::chrono::seconds age) {
+        const std::string file = temporary_file_name(name, static_cast<std::uint64_t>(pid), 1797400000123456789u, 7);
+        std::ofstream(motors / file) << "{";
+        fs::last_write_time(motors / file, now - age);
+        return file;
+    };
+    const std::string killed = leave("A.kty", child, std::chrono::seconds(120));
+    const std::string killed_index = leave("index.json", child, std::chrono::seconds(90));
+    const std::string running = leave("B.kty", ::getpid(), std::chrono::seconds(120));
+    const std::string just_now = leave("C.kty", child, std::chrono::seconds(5));
+    sweep_cut_short_saves(app);
+    EXPECT_FALSE(fs::exists(motors / killed));
+    EXPECT_FALSE(fs::exists(motors / killed_index));
+    EXPECT_TRUE(fs::exists(motors / running));
+    EXPECT_TRUE(fs::exists(motors / just_now));
 }
 
 TEST(LibraryIndex, CoreProfileAndTimes) {

@@ -5,10 +5,12 @@
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
 #include "files/file_names.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "interop/openmotor_import.hpp"
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 
@@ -25,7 +27,10 @@ Result<std::optional<fs::path>> ask_open_path(const AppHandle& app) {
         std::error_code ec;
         if (fs::is_directory(*motors, ec)) dialog.folder = *motors;
     }
-    return app.platform->ask_open_path(dialog);
+    auto answer = app.platform->ask_open_path(dialog);
+    if (!answer || !*answer) return answer;
+    remember_chosen_path(app, **answer);
+    return answer;
 }
 
 }  // namespace
@@ -33,7 +38,9 @@ Result<std::optional<fs::path>> ask_open_path(const AppHandle& app) {
 Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std::optional<std::string>& given) {
     fs::path path;
     if (given) {
-        path = *given;
+        auto asked = page_path(app, *given);
+        if (!asked) return std::move(asked).take_error();
+        path = std::move(*asked);
     } else {
         auto chosen = ask_open_path(app);
         if (!chosen) return std::move(chosen).take_error();
@@ -48,7 +55,7 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
     if (has_extension(file, "ric")) {
         auto motor = import_openmotor_motor(*bytes);
         if (!motor) return std::move(motor).take_error();
-        motor->name = std::string(file_stem(file));
+        motor->name = well_formed_utf8(file_stem(file));
         return std::optional<OpenedDesign>{OpenedDesign{"", std::move(*motor)}};
     }
 
@@ -59,7 +66,7 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
 
 OrderedJson write_opened_design(const OpenedDesign& opened) {
     OrderedJson out = OrderedJson::object();
-    out["path"] = opened.path;
+    out["path"] = page_text_of_path(opened.path);
     out["motor"] = write_motor(opened.motor);
     return out;
 }

@@ -11,6 +11,7 @@
 #include "design/design_id.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
+#include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "files/save_dialog.hpp"
 #include "files/shared_folders.hpp"
@@ -97,15 +98,23 @@ Result<std::optional<SaveOutcome>> save_design(const AppHandle& app, SaveRequest
     // 1. Target, and the identity the file continues.
     fs::path target;
     std::optional<Identity> identity;
+    std::optional<fs::path> from;
+    if (request.from) {
+        auto checked = page_path(app, *request.from);
+        if (!checked) return std::move(checked).take_error();
+        from = std::move(*checked);
+    }
     if (request.path) {
-        target = *request.path;
+        auto checked = page_path(app, *request.path);
+        if (!checked) return std::move(checked).take_error();
+        target = std::move(*checked);
         identity = identity_at(target, motor);
     } else {
         auto chosen = ask_target(app, motor);
         if (!chosen) return std::move(chosen).take_error();
         if (!*chosen) return std::optional<SaveOutcome>{};
         target = **chosen;
-        if (request.from && is_same_file(*request.from, target)) identity = identity_at(target, motor);
+        if (from && is_same_file(*from, target)) identity = identity_at(target, motor);
     }
 
     // 2.-4. Identity of the saved file.
@@ -139,13 +148,13 @@ Result<std::optional<SaveOutcome>> save_design(const AppHandle& app, SaveRequest
     // 8. The library index, the unsaved-changes flag, the answer.
     if (auto motors = motors_folder(app)) outcome.index_error = write_motor_index(*motors).index_error;
     if (app.state) app.state->clear_unsaved_since(unsaved_reports);
-    outcome.path = target.string();
+    outcome.path = target.native();
     return std::optional<SaveOutcome>{std::move(outcome)};
 }
 
 OrderedJson write_save_outcome(const SaveOutcome& o) {
     OrderedJson out = OrderedJson::object();
-    out["path"] = o.path;
+    out["path"] = page_text_of_path(o.path);
     out["id"] = o.id;
     out["revision"] = o.revision;
     out["content_sha256"] = o.content_sha256;

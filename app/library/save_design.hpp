@@ -17,13 +17,14 @@ namespace ketterly {
 
 struct SaveRequest {
     Motor motor;
+    // Both as the page sends them (page_paths.hpp), and checked before use.
     std::optional<std::string> path;  // none: ask with the save dialog
     std::optional<std::string> from;  // the design's current file, if any
     std::optional<Saved> summary;
 };
 
 struct SaveOutcome {
-    std::string path;
+    std::string path;  // the file's own bytes; the answer carries it as page text
     std::string id;
     std::uint32_t revision = 1;
     std::string content_sha256;

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "files/read_file.hpp"
 
 namespace ketterly::platform {
 
@@ -40,7 +41,9 @@ std::optional<fs::path> xdg_base(const char* variable, const char* under_home) {
 std::optional<fs::path> user_dirs_documents(const fs::path& home) {
     auto config = xdg_base("XDG_CONFIG_HOME", ".config");
     if (!config) return std::nullopt;
-    std::ifstream in(*config / "user-dirs.dirs");
+    auto bytes = read_whole_file(*config / "user-dirs.dirs");
+    if (!bytes) return std::nullopt;
+    std::istringstream in(*bytes);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";
     while (std::getline(in, line)) {

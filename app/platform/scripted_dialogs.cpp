@@ -1,10 +1,9 @@
 #include "platform/scripted_dialogs.hpp"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "files/atomic_write.hpp"
+#include "files/read_file.hpp"
 
 namespace ketterly::platform {
 
@@ -14,11 +13,9 @@ ScriptedDialogs::ScriptedDialogs(fs::path answers_file) : file_(std::move(answer
 
 Result<DialogAnswer> ScriptedDialogs::next_answer() {
     std::lock_guard lock(mutex_);
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return fail("No file dialog can be shown: the answers file " + file_.string() + " cannot be read.");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    auto read = read_whole_file(file_);
+    if (!read) return fail("No file dialog can be shown: the answers file " + file_.string() + " cannot be read.");
+    std::string all = std::move(*read);
     if (all.empty())
         return fail("No file dialog can be shown: the answers file " + file_.string() + " has no answer left.");
 

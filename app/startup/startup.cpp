@@ -8,6 +8,7 @@
 #include "family/presence.hpp"
 #include "family/registries.hpp"
 #include "page/web_assets.hpp"
+#include "library/library_files.hpp"
 #include "platform/deep_link.hpp"
 
 namespace ketterly::platform {
@@ -98,6 +99,7 @@ Status create_main_window(const WindowAttempts& steps) {
 }
 
 void finish_startup(const AppHandle& app) {
+    sweep_cut_short_saves(app);
     if (auto published = publish_registries(app); !published)
         std::cerr << "Could not publish the erosive registries: " << published.error() << "\n";
     if (auto written = write_own_presence(app); !written)

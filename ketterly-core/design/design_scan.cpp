@@ -1,13 +1,11 @@
 #include "design/design_scan.hpp"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
+#include "support/read_file.hpp"
 
 namespace ketterly {
 namespace {
@@ -23,17 +21,6 @@ bool has_design_extension(const std::filesystem::path& path) {
         if (c != want[i]) return false;
     }
     return true;
-}
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buffer).str();
 }
 
 // The motor of one candidate file, when it has one that reads.

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "design/design_file.hpp"
@@ -74,6 +75,16 @@ TEST_F(DesignScan, ReadsLenientlyAndAsTheDesignFileReaderParses) {
     // A leading byte-order mark: the design-file reader opens it, so the scan finds it.
     write("bom.kty", "\xEF\xBB\xBF" + design(kId, "bom"));
     EXPECT_EQ(scan(kId), (std::multiset<std::string>{"bom", "newer"}));
+}
+
+TEST_F(DesignScan, PipesDevicesAndOversizedFilesArePassedOverWithoutWaiting) {
+    write("a.kty", design(kId, "a"));
+    // A FIFO with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.kty").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zeros.kty");
+    write("huge.kty", design(kId, "huge"));
+    fs::resize_file(dir_ / "huge.kty", std::uint64_t(1) << 31);  // sparse: costs no disk
+    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"a"}));
 }
 
 TEST_F(DesignScan, EmptyFolderGivesNothing) {

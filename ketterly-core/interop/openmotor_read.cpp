@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/text.hpp"
+
 namespace ketterly {
 
 namespace {
@@ -96,11 +98,13 @@ std::optional<bool> yaml_bool(const YAML::Node& value) {
 
 std::optional<std::string> yaml_text(const YAML::Node& value) {
     if (!value.IsScalar()) return std::nullopt;
-    if (!is_plain(value)) return value.Scalar();
+    // YAML promises UTF-8 but the parser lets stray bytes through; a design
+    // holding them could be saved and never opened again.
+    if (!is_plain(value)) return well_formed_utf8(value.Scalar());
     const std::string& t = value.Scalar();
     if (t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL") return std::nullopt;
     if (yaml_bool(value) || decimal_number(t)) return std::nullopt;
-    return t;
+    return well_formed_utf8(t);
 }
 
 std::optional<double> yaml_number(const YAML::Node& value, std::string_view key) {

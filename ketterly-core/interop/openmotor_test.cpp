@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "design/design_file.hpp"
 #include "interop/openmotor_import.hpp"
 #include "interop/openmotor_read.hpp"
 #include "interop/openmotor_star.hpp"
@@ -51,6 +52,25 @@ TEST(OpenMotorImport, StarGrainKeepsTipsAndPortArea) {
     auto refused = import_openmotor_motor(ric(wide));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "The Star Grain grain: its points are too wide to be a star Ketterly can draw.");
+}
+
+TEST(OpenMotorImport, TextsThatAreNotUtf8AreMendedSoTheDesignSavesAndOpens) {
+    std::string text = ric(bates());
+    text.replace(text.find("' KNSB '"), 8, "'Bl\xE9 KNSB'");
+    auto motor = import_openmotor_motor(text);
+    ASSERT_TRUE(motor.ok()) << motor.error();
+    EXPECT_EQ(motor->propellant.name, "Bl\xEF\xBF\xBD KNSB");
+    auto written = write_design_file(*motor, std::nullopt);
+    ASSERT_TRUE(written.ok()) << written.error();
+    auto again = read_design_file(*written);
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_TRUE(again->motor == *motor);
+
+    const std::string odd = "  - type: \"Tube\xFF\"\n    properties: {diameter: 0.075, length: 0.1}\n";
+    auto refused = import_openmotor_motor(ric(odd));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().starts_with("The motor has a grain of type \"Tube\xEF\xBF\xBD\", which Ketterly can't model."))
+        << refused.error();
 }
 
 TEST(OpenMotorImport, NozzleEfficiencyAboveOneIsCappedWithANote) {

@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers shared by the record modules.
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ketterly {
@@ -9,6 +11,15 @@ namespace ketterly {
 // U+202F, U+205F, U+3000) from both ends of UTF-8 text. Bytes that are not
 // valid UTF-8 are never white space.
 std::string_view trim_unicode_space(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at byte `i` (no overlong form,
+// no surrogate, nothing above U+10FFFF) with its code point in `code`; 0 when
+// the bytes there are not one.
+std::size_t utf8_sequence_at(std::string_view text, std::size_t i, char32_t& code);
+
+// The text with each byte that is not part of well-formed UTF-8 made U+FFFD,
+// for texts from files that promise UTF-8 and may not keep the promise.
+std::string well_formed_utf8(std::string_view text);
 
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }

@@ -24,5 +24,20 @@ TEST(TrimUnicodeSpace, StripsAsciiAndUnicodeSpaceAtBothEnds) {
     EXPECT_FALSE(is_blank(" . "));
 }
 
+TEST(WellFormedUtf8, StrayBytesBecomeReplacementCharacters) {
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"KNSB \xC3\xA9\xF0\x9F\x9A\x80", "KNSB \xC3\xA9\xF0\x9F\x9A\x80"},  // well formed: unchanged
+        {"B\xE9ue", "B\xEF\xBF\xBDue"},                                   // a Latin-1 letter
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                          // overlong "/"
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},         // a surrogate
+        {"x\xE2\x82", "x\xEF\xBF\xBD\xEF\xBF\xBD"},                        // cut off at the end
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace ketterly

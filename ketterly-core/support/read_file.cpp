@@ -1,0 +1,63 @@
+#include "support/read_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace ketterly {
+
+namespace {
+
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
+    if (bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+    if (bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Closes the descriptor whichever way the read ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::string too_large_file_text(std::uint64_t limit) {
+    return "it is over " + size_text(limit) + ", more than Ketterly reads of one file";
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+    auto error = [] { return fail(std::error_code(errno, std::system_category()).message()); };
+    if (path.native().find('\0') != std::string::npos) return fail(std::make_error_code(std::errc::invalid_argument).message());
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return error();
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return error();
+    if (!S_ISREG(st.st_mode)) return fail(kNotRegularFileText);
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large_file_text(limit));
+
+    // The file may grow while it is read: never take more than the cap.
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return error();
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > limit) return fail(too_large_file_text(limit));
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+}  // namespace ketterly

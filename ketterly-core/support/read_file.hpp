@@ -1,0 +1,26 @@
+#pragma once
+// Reading a whole file from outside the program into memory. Anything but a
+// regular file (a FIFO, a device, a folder) is refused without waiting on it,
+// and a file longer than the cap is refused rather than read.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// The most bytes Ketterly reads of one document it did not make itself.
+inline constexpr std::uint64_t kMaxDocumentBytes = 8 * 1024 * 1024;
+
+// The failure clauses of read_whole_file besides the system's own error texts.
+inline constexpr const char* kNotRegularFileText = "it is not a regular file";
+// "it is over 8 MiB, more than Ketterly reads of one file" (for the 8 MiB cap).
+std::string too_large_file_text(std::uint64_t limit);
+
+// The file's bytes. The failure is a lower-case clause, for the caller to set
+// in its own sentence: the system's error text, kNotRegularFileText, or
+// too_large_file_text(limit).
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit = kMaxDocumentBytes);
+
+}  // namespace ketterly

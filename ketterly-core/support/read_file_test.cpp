@@ -1,0 +1,81 @@
+#include "support/read_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReadFileTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ketterly-read-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(ReadFileTest, ReadsRegularFilesUpToTheCapAndNothingElse) {
+    const std::uint64_t cap = 1024;
+    std::ofstream(dir / "at-cap", std::ios::binary) << std::string(cap, 'x');
+    std::ofstream(dir / "over-cap", std::ios::binary) << std::string(cap + 1, 'x');
+    std::ofstream(dir / "nul-inside", std::ios::binary) << std::string("a\0b", 3);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // A sparse file of 2 GiB: refused by its size, never read.
+    { std::ofstream(dir / "sparse"); }
+    fs::resize_file(dir / "sparse", std::uint64_t(2) << 30);
+    fs::create_symlink("/dev/zero", dir / "zeros");
+    fs::create_symlink(dir / "at-cap", dir / "link-to-file");
+    fs::create_directories(dir / "folder");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: refused with `error`
+        std::string error;
+    } cases[] = {
+        {"at-cap", std::string(cap, 'x'), ""},
+        {"link-to-file", std::string(cap, 'x'), ""},
+        {"nul-inside", std::string("a\0b", 3), ""},
+        {"over-cap", std::nullopt, "it is over 1 KiB, more than Ketterly reads of one file"},
+        {"sparse", std::nullopt, "it is over 1 KiB, more than Ketterly reads of one file"},
+        {"pipe", std::nullopt, kNotRegularFileText},
+        {"zeros", std::nullopt, kNotRegularFileText},
+        {"folder", std::nullopt, kNotRegularFileText},
+        {"missing", std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory).message()},
+    };
+    for (const auto& c : cases) {
+        auto read = read_whole_file(dir / c.name, cap);
+        if (c.bytes) {
+            ASSERT_TRUE(read.ok()) << c.name << ": " << read.error();
+            EXPECT_EQ(*read, *c.bytes) << c.name;
+        } else {
+            ASSERT_FALSE(read.ok()) << c.name;
+            EXPECT_EQ(read.error(), c.error) << c.name;
+        }
+    }
+}
+
+TEST_F(ReadFileTest, TheDocumentCapIsEightMebibytes) {
+    EXPECT_EQ(too_large_file_text(kMaxDocumentBytes), "it is over 8 MiB, more than Ketterly reads of one file");
+    { std::ofstream(dir / "big"); }
+    fs::resize_file(dir / "big", kMaxDocumentBytes + 1);
+    auto read = read_whole_file(dir / "big");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), too_large_file_text(kMaxDocumentBytes));
+}
+
+TEST_F(ReadFileTest, APathWithANulInsideIsRefusedNotCutShort) {
+    std::ofstream(dir / "a") << "x";
+    const fs::path cut((dir / "a").native() + std::string("\0.kty", 5));
+    EXPECT_FALSE(read_whole_file(cut).ok());
+}
+
+}  // namespace
+}  // namespace ketterly
