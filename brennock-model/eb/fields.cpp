@@ -1,5 +1,8 @@
 #include "eb/fields.hpp"
 
+#include <initializer_list>
+#include <iterator>
+
 #include "json/write.hpp"
 #include "propellant/provenance_json.hpp"
 
@@ -18,12 +21,34 @@ constexpr std::string_view gas_field = "Propellant properties for this model";
 constexpr std::string_view computed_field = "Computed at prediction time";
 constexpr std::string_view computed_help = "fields/computed-at-prediction";
 
-const std::vector<P> base_met{P::measured, P::fitted, P::computed, P::literature};
-const std::vector<P> gas_met{P::computed, P::measured, P::literature};
+constexpr std::initializer_list<P> base_met{P::measured, P::fitted, P::computed, P::literature};
+constexpr std::initializer_list<P> gas_met{P::computed, P::measured, P::literature};
 
-std::vector<FieldSpec> build_table() {
-    std::vector<FieldSpec> t;
-    t.push_back({
+// The table is written as plain constant rows and turned into records in one
+// loop: a single function building every record in place grows so large that
+// the optimiser loses track of its temporaries.
+struct RowLimits {
+    PhysicalLimits physical = {};
+    std::optional<std::pair<double, double>> plausible = std::nullopt;
+    std::initializer_list<TypicalRange> typical_by_class = {};
+    bool guidance = false;
+};
+
+struct Row {
+    std::string_view key, label, symbol, unit_si;
+    std::initializer_list<std::string_view> display_units;
+    FieldOwner owner;
+    FieldRole role = FieldRole::base;
+    RowLimits limits;
+    std::initializer_list<P> acceptable_for_met;
+    std::initializer_list<std::string_view> estimators, derived_from;
+    std::string_view help_id;
+    std::initializer_list<std::string_view> figures;
+    std::string_view sensitivity;
+};
+
+const Row rows[] = {
+    {
         .key = "rho_p", .label = "Propellant density", .symbol = "ρp", .unit_si = "kg/m3",
         .display_units = {"kg/m3", "g/cm3", "lb/in3"},
         .owner = {"Ombrant", erosive_screen, "Base › Propellant density"},
@@ -33,8 +58,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/rho_p", .figures = {"F11"},
         .sensitivity = "The erosive coefficient goes as 1/ρp, and ρp also sets the mass flux, so the two effects "
                        "partly cancel",
-    });
-    t.push_back({
+    },
+    {
         .key = "burn_rate_law", .label = "Burn-rate law", .symbol = "a, n",
         .unit_si = "mm/s at p_ref, with n dimensionless", .display_units = {"mm/s", "in/s"},
         .owner = {"Ombrant", "Burn Rate", "Fit a and n from firings, or Enter points manually"},
@@ -45,8 +70,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/burn_rate_law", .figures = {"F4", "F5"},
         .sensitivity = "Every ε is a ratio to this law, so an error here moves the prediction and the erosive "
                        "correction together",
-    });
-    t.push_back({
+    },
+    {
         .key = "cstar", .label = "Characteristic velocity", .symbol = "c*", .unit_si = "m/s",
         .display_units = {"m/s", "ft/s"},
         .owner = {"Ombrant", erosive_screen, "Base › Characteristic velocity"},
@@ -55,8 +80,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {}, .derived_from = {},
         .help_id = "fields/cstar", .figures = {},
         .sensitivity = "Sets the chamber pressure for a given Kn, so it moves both the base rate and the flux",
-    });
-    t.push_back({
+    },
+    {
         .key = "T_flame", .label = "Flame temperature", .symbol = "T_f", .unit_si = "K",
         .display_units = {"K", "°C", "°F"},
         .owner = {"Ombrant", erosive_screen, gas_field},
@@ -66,8 +91,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {}, .derived_from = {},
         .help_id = "fields/T_flame", .figures = {},
         .sensitivity = "The erosive term goes as (T_flame − T_s), so it rises roughly in proportion to the gap",
-    });
-    t.push_back({
+    },
+    {
         .key = "cp_gas", .label = "Gas specific heat", .symbol = "cp", .unit_si = "J/(kg K)",
         .display_units = {"J/(kg K)", "cal/(g K)"},
         .owner = {"Ombrant", erosive_screen, gas_field},
@@ -76,8 +101,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {}, .derived_from = {},
         .help_id = "fields/cp_gas", .figures = {},
         .sensitivity = "Raises the heat-transfer coefficient and the blowing term together; frozen, gas-phase only",
-    });
-    t.push_back({
+    },
+    {
         .key = "mu_gas", .label = "Gas viscosity at chamber temperature", .symbol = "μ", .unit_si = "Pa s",
         .display_units = {"Pa s", "cP"},
         .owner = {"Ombrant", erosive_screen, gas_field},
@@ -88,8 +113,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/mu_gas", .figures = {},
         .sensitivity = "Weak in Lenoir–Robillard (μ^0.2); strong in Ma and Mukunda–Paul, which both key on "
                        "Reynolds number",
-    });
-    t.push_back({
+    },
+    {
         .key = "Pr", .label = "Prandtl number", .symbol = "Pr", .unit_si = "-", .display_units = {"-"},
         .owner = {"Ombrant", erosive_screen, gas_field},
         .role = FieldRole::propellant,
@@ -97,8 +122,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {"eucken"}, .derived_from = {},
         .help_id = "fields/Pr", .figures = {},
         .sensitivity = "Enters Lenoir–Robillard as Pr^(−2/3) and Ma through the Gnielinski correlation",
-    });
-    t.push_back({
+    },
+    {
         .key = "lambda_gas", .label = "Gas thermal conductivity", .symbol = "λ", .unit_si = "W/(m K)",
         .display_units = {"W/(m K)"},
         .owner = {"Ombrant", erosive_screen, gas_field},
@@ -107,8 +132,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {"mu_cp_over_pr"}, .derived_from = {"mu_gas", "cp_gas", "Pr"},
         .help_id = "fields/lambda_gas", .figures = {},
         .sensitivity = "Ma's heat-transfer coefficient is h0 = Nu·λ/D_h, so it scales almost in proportion",
-    });
-    t.push_back({
+    },
+    {
         .key = "M_gas_kg_per_kmol", .label = "Gas molar mass", .symbol = "M", .unit_si = "kg/kmol",
         .display_units = {"kg/kmol", "g/mol"},
         .owner = {"Ombrant", erosive_screen, gas_field},
@@ -117,8 +142,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {}, .derived_from = {},
         .help_id = "fields/M_gas_kg_per_kmol", .figures = {},
         .sensitivity = "King needs it to get gas density, and so crossflow velocity, from the mass flux",
-    });
-    t.push_back({
+    },
+    {
         .key = "gamma", .label = "Ratio of specific heats", .symbol = "γ", .unit_si = "-", .display_units = {"-"},
         .owner = {"Ombrant", erosive_screen, gas_field},
         .role = FieldRole::propellant,
@@ -126,8 +151,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = gas_met, .estimators = {}, .derived_from = {},
         .help_id = "fields/gamma", .figures = {},
         .sensitivity = "Gas-phase value; King uses it with molar mass for the gas density",
-    });
-    t.push_back({
+    },
+    {
         .key = "T_surface", .label = "Burning-surface temperature", .symbol = "T_s", .unit_si = "K",
         .display_units = {"K", "°C", "°F"},
         .owner = {"Ombrant", erosive_screen, "Solid thermal properties › Burning-surface temperature"},
@@ -138,8 +163,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/T_surface", .figures = {},
         .sensitivity = "The erosive term goes as (T_flame − T_s)/(T_s − T_initial); for the reference propellant "
                        "at the reference state, +100 K lowers ε − 1 by about 13% (Lenoir–Robillard) and 19% (Ma)",
-    });
-    t.push_back({
+    },
+    {
         .key = "c_solid", .label = "Solid propellant specific heat", .symbol = "c_s", .unit_si = "J/(kg K)",
         .display_units = {"J/(kg K)", "cal/(g K)"},
         .owner = {"Ombrant", erosive_screen, "Solid thermal properties › Solid specific heat"},
@@ -149,8 +174,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/c_solid", .figures = {},
         .sensitivity = "The erosive coefficient goes as 1/c_s: +10% lowers it by 9%, and lowers ε − 1 by about 7% "
                        "(Lenoir–Robillard) and 6% (Ma) at the reference state",
-    });
-    t.push_back({
+    },
+    {
         .key = "k_solid", .label = "Solid thermal conductivity", .symbol = "k_s", .unit_si = "W/(m K)",
         .display_units = {"W/(m K)"},
         .owner = {"Ombrant", erosive_screen, "Solid thermal properties › Solid thermal conductivity"},
@@ -160,8 +185,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/k_solid", .figures = {},
         .sensitivity = "No model in this round reads it. It is carried because the solid-phase energy balance "
                        "needs it, and a later model will",
-    });
-    t.push_back({
+    },
+    {
         .key = "surface_roughness_m", .label = "Burning-surface roughness", .symbol = "e", .unit_si = "m",
         .display_units = {"m", "mm", "µm"},
         .owner = {"Ombrant", erosive_screen, "Solid thermal properties › Burning-surface roughness"},
@@ -171,8 +196,8 @@ std::vector<FieldSpec> build_table() {
         .help_id = "fields/surface_roughness_m", .figures = {},
         .sensitivity = "Very strong in Ma: 100 µm takes ε from 1.345 to 2.494 at 6 MPa and G = 2000 kg/(m2 s). "
                        "Validate Ma with a test before trusting a non-zero roughness",
-    });
-    t.push_back({
+    },
+    {
         .key = "particles", .label = "Particle size per ingredient line", .symbol = "d10, d50, d90", .unit_si = "m",
         .display_units = {"µm", "m"},
         .owner = {"Ombrant", "Formulation › Batch Sheet", "Ingredient line › Particle size"},
@@ -182,8 +207,8 @@ std::vector<FieldSpec> build_table() {
         .acceptable_for_met = {P::measured, P::literature}, .estimators = {}, .derived_from = {},
         .help_id = "fields/particles", .figures = {"F12"},
         .sensitivity = "King's flame geometry depends on oxidizer particle size; no other model this round reads it",
-    });
-    t.push_back({
+    },
+    {
         .key = "T_initial", .label = "Grain temperature at firing", .symbol = "T_i", .unit_si = "K",
         .display_units = {"K", "°C", "°F"},
         .owner = {"Ketterly", "Burn › Erosive inputs", "Run conditions › Grain temperature at firing"},
@@ -194,42 +219,71 @@ std::vector<FieldSpec> build_table() {
         .derived_from = {},
         .help_id = "fields/T_initial", .figures = {},
         .sensitivity = "The erosive term goes as 1/(T_s − T_initial), so a 20 K change moves ε − 1 by about 3%",
-    });
+    },
 
-    // Values worked out during a prediction: no plausible or typical range.
-    struct Computed {
-        std::string_view key, label, symbol, unit_si;
-        std::vector<std::string_view> display_units;
-        double min_exclusive;
-        std::vector<std::string_view> derived_from, figures;
-        std::string_view sensitivity;
+};
+
+// Values worked out during a prediction: no plausible or typical range.
+struct Computed {
+    std::string_view key, label, symbol, unit_si;
+    std::initializer_list<std::string_view> display_units;
+    double min_exclusive;
+    std::initializer_list<std::string_view> derived_from, figures;
+    std::string_view sensitivity;
+};
+
+const Computed computed[] = {
+    {"G", "Port mass flux", "G", "kg/(m2 s)", {"kg/(m2 s)", "lb/(in2 s)"}, zero_allowed, {}, {"F3", "F7", "F8"},
+     "At the aft end, G ≈ P/(c*·Ap/At). The caution level is 700 kg/(m2 s), about 1.0 lb/(in2 s)"},
+    {"D_h", "Port hydraulic diameter", "D_h", "m", {"m", "mm", "in"}, 0.0, {}, {"F2"},
+     "D_h = 4·Ap/perimeter, which is the core diameter for a round core"},
+    {"P", "Chamber pressure", "P", "Pa", {"Pa", "MPa", "psi"}, 0.0, {}, {},
+     "P = (Kn·ρp·a_SI·c*)^(1/(1−n)) in SI"},
+    {"r0", "Base burn rate at the local pressure", "r0", "m/s", {"m/s", "mm/s", "in/s"}, 0.0,
+     {"burn_rate_law", "P"}, {}, "Every ε is r/r0, so this is the denominator of the whole exercise"},
+    {"Re", "Port Reynolds number", "Re", "-", {"-"}, zero_allowed, {"G", "D_h", "mu_gas"}, {},
+     "Re = G·D_h/μ. Ma switches correlation at 2300 and 4000"},
+    {"L_port", "Port length", "L", "m", {"m", "mm", "in"}, 0.0, {}, {},
+     "Only Ma reads it, through the entrance term (D_h/L)^(2/3); the total grain length including gaps"},
+};
+
+template <class T>
+std::vector<T> to_vector(std::initializer_list<T> items) {
+    return {items.begin(), items.end()};
+}
+
+FieldSpec to_field(const Row& r) {
+    return {
+        .key = r.key, .label = r.label, .symbol = r.symbol, .unit_si = r.unit_si,
+        .display_units = to_vector(r.display_units),
+        .owner = r.owner,
+        .role = r.role,
+        .limits = {r.limits.physical, r.limits.plausible, to_vector(r.limits.typical_by_class), r.limits.guidance},
+        .acceptable_for_met = to_vector(r.acceptable_for_met), .estimators = to_vector(r.estimators),
+        .derived_from = to_vector(r.derived_from),
+        .help_id = r.help_id, .figures = to_vector(r.figures),
+        .sensitivity = r.sensitivity,
     };
-    const Computed computed[] = {
-        {"G", "Port mass flux", "G", "kg/(m2 s)", {"kg/(m2 s)", "lb/(in2 s)"}, zero_allowed, {}, {"F3", "F7", "F8"},
-         "At the aft end, G ≈ P/(c*·Ap/At). The caution level is 700 kg/(m2 s), about 1.0 lb/(in2 s)"},
-        {"D_h", "Port hydraulic diameter", "D_h", "m", {"m", "mm", "in"}, 0.0, {}, {"F2"},
-         "D_h = 4·Ap/perimeter, which is the core diameter for a round core"},
-        {"P", "Chamber pressure", "P", "Pa", {"Pa", "MPa", "psi"}, 0.0, {}, {},
-         "P = (Kn·ρp·a_SI·c*)^(1/(1−n)) in SI"},
-        {"r0", "Base burn rate at the local pressure", "r0", "m/s", {"m/s", "mm/s", "in/s"}, 0.0,
-         {"burn_rate_law", "P"}, {}, "Every ε is r/r0, so this is the denominator of the whole exercise"},
-        {"Re", "Port Reynolds number", "Re", "-", {"-"}, zero_allowed, {"G", "D_h", "mu_gas"}, {},
-         "Re = G·D_h/μ. Ma switches correlation at 2300 and 4000"},
-        {"L_port", "Port length", "L", "m", {"m", "mm", "in"}, 0.0, {}, {},
-         "Only Ma reads it, through the entrance term (D_h/L)^(2/3); the total grain length including gaps"},
+}
+
+Row computed_row(const Computed& c) {
+    return {
+        .key = c.key, .label = c.label, .symbol = c.symbol, .unit_si = c.unit_si,
+        .display_units = c.display_units,
+        .owner = {"Ketterly", "Burn", computed_field},
+        .role = FieldRole::computed_at_prediction,
+        .limits = {{.min_exclusive = c.min_exclusive}, std::nullopt, {}, false},
+        .acceptable_for_met = gas_met, .estimators = {}, .derived_from = c.derived_from,
+        .help_id = computed_help, .figures = c.figures,
+        .sensitivity = c.sensitivity,
     };
-    for (const auto& c : computed) {
-        t.push_back({
-            .key = c.key, .label = c.label, .symbol = c.symbol, .unit_si = c.unit_si,
-            .display_units = c.display_units,
-            .owner = {"Ketterly", "Burn", computed_field},
-            .role = FieldRole::computed_at_prediction,
-            .limits = {{.min_exclusive = c.min_exclusive}, std::nullopt, {}, false},
-            .acceptable_for_met = gas_met, .estimators = {}, .derived_from = c.derived_from,
-            .help_id = computed_help, .figures = c.figures,
-            .sensitivity = c.sensitivity,
-        });
-    }
+}
+
+std::vector<FieldSpec> build_table() {
+    std::vector<FieldSpec> t;
+    t.reserve(std::size(rows) + std::size(computed));
+    for (const auto& r : rows) t.push_back(to_field(r));
+    for (const auto& c : computed) t.push_back(to_field(computed_row(c)));
     return t;
 }
 

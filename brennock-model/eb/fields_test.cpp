@@ -24,7 +24,9 @@ TEST(FieldRegistry, LookupIsExactAndCaseSensitive) {
     for (const auto& f : field_registry()) {
         for (auto k : f.derived_from) EXPECT_TRUE(keys.count(k)) << f.key << " <- " << k;
         for (auto ref : {f.limits.physical.min_exclusive_ref, f.limits.physical.max_exclusive_ref})
-            if (ref) EXPECT_TRUE(keys.count(*ref)) << f.key << " bound " << *ref;
+            if (ref) {
+                EXPECT_TRUE(keys.count(*ref)) << f.key << " bound " << *ref;
+            }
     }
 }
 
