@@ -41,8 +41,10 @@ Grain fuzzed_grain(FuzzedDataProvider& in) {
     return g;
 }
 
+// Closed, consistently wound, and wound to face outward.
 void check_closed(const Mesh& mesh) {
     if (!mesh_checks::closed_surface_fault(mesh).empty()) std::abort();
+    if (!(mesh_checks::signed_volume(mesh) > 0.0)) std::abort();
 }
 
 }  // namespace

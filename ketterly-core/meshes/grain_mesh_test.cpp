@@ -23,6 +23,27 @@ Grain solid_grain(bool inhibit_top, bool inhibit_bottom) {
     return grain({section(CoreShape::solid, 0.08, {})}, 0.054, inhibit_top, inhibit_bottom);
 }
 
+// The closedness check the mesh tests and the fuzzer lean on must itself
+// catch each kind of fault: a tetrahedron, then broken copies of it.
+TEST(ClosedSurfaceCheck, FindsEachKindOfFaultInATetrahedron) {
+    const Mesh sound{{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}};
+    EXPECT_EQ(closed_surface_fault(sound), "");
+    EXPECT_GT(signed_volume(sound), 0.0);
+    struct Case {
+        std::vector<uint32_t> indices;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {{0, 2, 1, 0, 1, 3, 1, 2, 3}, "edge 0-2 has no twin"},                   // a face missing
+        {{0, 1, 2, 0, 1, 3, 1, 2, 3, 0, 3, 2}, "edge 0-1 used twice the same way"},  // a face flipped
+        {{0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2, 0, 3, 2}, "edge 2-0 used twice the same way"},  // a face twice
+        {{0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 4}, "index beyond the vertices"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(closed_surface_fault(Mesh{sound.positions, c.indices}), c.fault);
+    }
+}
+
 TEST(GrainMesh, PlainRoundGrainCountsAndTagsForExportAndPreview) {
     Grain g = round_grain();
     g.inhibit_top = true;  // head annulus non-burning, nozzle annulus burning
