@@ -401,7 +401,9 @@ TEST_F(LibraryTest, DesignsWhosePropellantIsBehindTheLibraryAreMarked) {
     ASSERT_EQ(list["entries"].size(), 3u);
     for (const auto& e : list["entries"])
         for (const auto& c : cases)
-            if (e["file"] == c.file) EXPECT_EQ(e["propellant_behind"], c.behind) << c.file;
+            if (e["file"] == c.file) {
+                EXPECT_EQ(e["propellant_behind"], c.behind) << c.file;
+            }
 }
 
 TEST_F(LibraryTest, RemovalRefusesNamesOutsideTheLibrary) {

@@ -31,7 +31,9 @@ TEST(DeepLink, AcceptedAndRefusedLinks) {
     for (const auto& c : cases) {
         auto id = parse_deep_link(c.text);
         EXPECT_EQ(id.has_value(), c.gives_id) << c.text;
-        if (c.gives_id && id) EXPECT_EQ(*id, kId) << c.text;
+        if (c.gives_id && id) {
+            EXPECT_EQ(*id, kId) << c.text;
+        }
     }
 }
 

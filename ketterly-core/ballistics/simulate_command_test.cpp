@@ -69,7 +69,9 @@ TEST(SimulateMotor, TwoGrainBatesConservesMassAndIsConsistent) {
     for (const auto& st : r.steps) {
         top_flow = std::max(top_flow, st.mass_flow);
         EXPECT_LE(st.max_flux, s.peak_flux);
-        if (st.t == s.peak_flux_t) EXPECT_EQ(st.max_flux, s.peak_flux);
+        if (st.t == s.peak_flux_t) {
+            EXPECT_EQ(st.max_flux, s.peak_flux);
+        }
     }
     // An aft port of that diameter carries the peak mass flow at exactly the flux limit.
     EXPECT_NEAR(top_flow / (std::numbers::pi / 4 * s.min_aft_port_d * s.min_aft_port_d), m.limits.max_mass_flux, 1e-9 * m.limits.max_mass_flux);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/shape_parts.hpp"
 #include "interop/openmotor_read.hpp"
 #include "interop/openmotor_star.hpp"
 #include "validation/motor_validation.hpp"
@@ -115,6 +116,10 @@ Result<Motor> import_openmotor_motor(std::string_view file_bytes) {
             if (!points) return no_key("numPoints");
             const std::uint32_t count = count_of(*points);
             if (count < 3) return fail(label + " has fewer than 3 points, which Ketterly can't model.");
+            // Matching the star's outline costs work in proportion to its points.
+            if (count > shape_parts::kMostPointsOrFins)
+                return fail(label + " has more than " + std::to_string(shape_parts::kMostPointsOrFins) +
+                            " points, which Ketterly can't model.");
             auto point_length = number("pointLength");
             if (!point_length) return no_key("pointLength");
             auto point_width = number("pointWidth");

@@ -112,6 +112,8 @@ TEST(OpenMotorImport, RefusalsNameTheGrainAndKey) {
          "The Finocyl grain has inverted fins, which Ketterly can't model."},
         {"  - type: Star Grain\n    properties: {diameter: 0.075, length: 0.1, numPoints: 2}\n",
          "The Star Grain grain has fewer than 3 points, which Ketterly can't model."},
+        {"  - type: Star Grain\n    properties: {diameter: 0.075, length: 0.1, numPoints: 100000000}\n",
+         "The Star Grain grain has more than 100 points, which Ketterly can't model."},
         {"  - type: Moon Burner\n    properties: {diameter: 0.075, length: 0.1, coreDiameter: 0.02, coreOffset: 0.01}\n",
          "The Moon Burner grain: its core is offset so far that it no longer covers the grain axis, which Ketterly "
          "needs."},

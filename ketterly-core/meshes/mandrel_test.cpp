@@ -83,7 +83,9 @@ TEST(Mandrel, PlansForTheCoreShapes) {
     for (const PlanCase& c : cases) {
       for (bool for_export : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + (for_export ? ", export" : ", preview"));
-        if (!c.g.sections.empty()) ASSERT_EQ(validate_grain(c.g), std::nullopt);
+        if (!c.g.sections.empty()) {
+            ASSERT_EQ(validate_grain(c.g), std::nullopt);
+        }
         const MandrelPlan plan = mesh_mandrel(c.g, 0.0, for_export);
         EXPECT_EQ(plan.note, c.note);
         EXPECT_EQ(plan.extractable, c.extractable);

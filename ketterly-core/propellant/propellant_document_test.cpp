@@ -69,7 +69,9 @@ TEST(PropellantDocument, RefusalsInOrder) {
     for (const auto& c : cases) {
         auto got = outcome(c.bytes);
         EXPECT_EQ(got.substr(0, c.message.size()), c.message) << c.bytes;
-        if (c.message.back() != '(') EXPECT_EQ(got, c.message) << c.bytes;
+        if (c.message.back() != '(') {
+            EXPECT_EQ(got, c.message) << c.bytes;
+        }
     }
     // The not-JSON refusal says where the fault is.
     EXPECT_NE(outcome("{\"format\": }").find("line 1 column"), std::string::npos) << outcome("{\"format\": }");
