@@ -15,13 +15,13 @@ Result<DialogAnswer> ScriptedDialogs::next_answer() {
     std::lock_guard lock(mutex_);
     auto read = read_whole_file(file_);
     if (!read) return fail("No file dialog can be shown: the answers file " + file_.string() + " cannot be read.");
-    std::string all = std::move(*read);
+    const std::string_view all = *read;
     if (all.empty())
         return fail("No file dialog can be shown: the answers file " + file_.string() + " has no answer left.");
 
     const auto end = all.find('\n');
-    std::string line = all.substr(0, end);
-    std::string rest = end == std::string::npos ? std::string() : all.substr(end + 1);
+    std::string line(all.substr(0, end));
+    std::string rest(end == std::string_view::npos ? std::string_view() : all.substr(end + 1));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto written = write_file_atomic(file_, rest); !written)
         return fail("No file dialog can be shown: " + written.error());

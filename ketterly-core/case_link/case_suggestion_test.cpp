@@ -283,8 +283,8 @@ TEST(CaseIds, RecognisedByFormAlone) {
         {"wcd_0123456789abcdef01234567", false, false},
         {"wnd_", false, true},
         {"wnd_Az09-_", false, true},
-        {"wnd_" + std::string(96, 'a'), false, true},   // 100 bytes
-        {"wnd_" + std::string(97, 'a'), false, false},  // 101 bytes
+        {std::string("wnd_").append(96, 'a'), false, true},   // 100 bytes
+        {std::string("wnd_").append(97, 'a'), false, false},  // 101 bytes
         {"wnd_a.b", false, false},
         {"wnd_\xC3\xA9", false, false},
         {"wnd", false, false},

@@ -88,7 +88,7 @@ TEST(DesignFile, VersionAndFormatChecks) {
          R"({"format":"brennock.ketterly.design","generator":"g","motor":)" + motor_json() + "}", no_version},
         {"version 2", document("2", motor_json()),
          "This design was saved by a newer Ketterly (design format version 2); update Ketterly to open it."},
-        {"top-level array", "[" + document("1", motor_json()) + "]", not_design},
+        {"top-level array", std::string("[").append(document("1", motor_json())).append("]"), not_design},
         {"format in capitals", R"({"format":"Brennock.ketterly.design","version":1})", not_design},
         {"format missing", R"({"version":1})", not_design},
         {"format number", R"({"format":1,"version":1})", not_design},

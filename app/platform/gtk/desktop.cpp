@@ -290,7 +290,10 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
     CommandRequest request{(*parsed)["name"].get<std::string>(),
                            parsed->contains("args") ? (*parsed)["args"] : Json::object()};
     desktop->router->invoke(std::move(request), [finish](CommandAnswer answer) {
-        on_main([finish, answer = std::move(answer)]() mutable { finish(std::move(answer)); });
+        // Held by pointer: moving the answer's variant into the capture trips
+        // a false maybe-uninitialized warning in g++ 12.
+        auto held = std::make_shared<CommandAnswer>(std::move(answer));
+        on_main([finish, held]() { finish(std::move(*held)); });
     });
     return TRUE;
 }
