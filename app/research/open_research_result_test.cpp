@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 
+#include "design/design_file.hpp"
 #include "design/motor_json.hpp"
 #include "json/parse.hpp"
 #include "library/templates.hpp"
@@ -191,6 +192,34 @@ TEST_F(OpenResearchResult, ResultKeptInADesignSurvivesSaveAndOpen) {
     ASSERT_EQ(back->research.size(), 2u);
     EXPECT_EQ(back->research[1].along_core->frames[0].high, (std::vector<double>{1.3, 1.2}));
     EXPECT_EQ(back->erosive_run->extra, *parse_json(R"({"kept":{"x":[1]}})"));
+}
+
+// A design's research list reads the same from a design file and from a
+// command's `motor` argument, refusals included.
+TEST_F(OpenResearchResult, DesignFileAndArgumentReadTheListAlike) {
+    const Json plain = *parse_json(write_motor_compact(template_entries()[1].motor));
+    const char* lists[] = {
+        R"([{"kind":"modeled","label":"a","pressure":[[0,1]]},["b","measured"]])",
+        R"([{"label":"a","kind":"modeled"},{"kind":"modeled"}])",
+        R"([{"label":"a","kind":"modeled","thrust":[[1,2,3]]}])",
+        R"(null)",
+    };
+    for (const char* list : lists) {
+        Json motor = plain;
+        motor["research"] = *parse_json(list);
+        const Json doc = {{"format", "brennock.ketterly.design"}, {"version", 1}, {"generator", "g"}, {"motor", motor}};
+        auto from_file = read_design_file(doc.dump());
+        auto as_argument = call("simulate", {{"motor", motor}});
+        if (from_file.ok()) {
+            EXPECT_TRUE(as_argument.ok()) << list << ": " << as_argument.error_text();
+            EXPECT_EQ(from_file->motor.research.size(), 2u) << list;
+            continue;
+        }
+        const std::string prefix = "This design file is damaged or was changed by hand: ";
+        ASSERT_TRUE(from_file.error().starts_with(prefix)) << from_file.error();
+        const std::string reason = from_file.error().substr(prefix.size(), from_file.error().size() - prefix.size() - 1);
+        EXPECT_EQ(as_argument.error_text(), "invalid args `motor` for command `simulate`: " + reason) << list;
+    }
 }
 
 }  // namespace
