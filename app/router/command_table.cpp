@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/library_commands.hpp"
+#include "research/open_research_result.hpp"
 #include "router/core_commands.hpp"
 #include "router/reference_commands.hpp"
 #include "router/router_queries.hpp"
@@ -74,7 +75,7 @@ std::vector<CommandEntry> build_table() {
         {"open_flight_folder", sync, {}, open_flight_folder_command},
         {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
         {"open_propellant", async, {}},
-        {"open_research_result", async, {}},
+        {"open_research_result", async, {}, open_research_result_command},
         {"open_test_traces", async, {}},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
         {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},

@@ -89,8 +89,10 @@ TEST(JsonParse, NestingDepthIsBounded) {
     auto r = parse_json(deep);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("recursion limit exceeded"), std::string::npos);
-    std::string ok = std::string(max_json_depth, '[') + std::string(max_json_depth, ']');
+    std::string ok = std::string(max_json_depth - 1, '[') + std::string(max_json_depth - 1, ']');
     EXPECT_TRUE(parse_json(ok));
+    std::string limit = std::string(max_json_depth, '[') + std::string(max_json_depth, ']');
+    EXPECT_EQ(parse_json(limit).error(), "recursion limit exceeded at line 1 column " + std::to_string(max_json_depth));
 }
 
 // An invented record exercising the reading rules.

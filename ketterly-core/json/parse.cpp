@@ -107,7 +107,7 @@ private:
     }
 
     bool parse_list(Json& out, int depth) {
-        if (depth > max_json_depth) return set_fault("recursion limit exceeded");
+        if (depth >= max_json_depth) return set_fault("recursion limit exceeded");
         ++pos_;  // '['
         out = Json::array();
         skip_ws();
@@ -131,7 +131,7 @@ private:
     }
 
     bool parse_object(Json& out, int depth) {
-        if (depth > max_json_depth) return set_fault("recursion limit exceeded");
+        if (depth >= max_json_depth) return set_fault("recursion limit exceeded");
         ++pos_;  // '{'
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();

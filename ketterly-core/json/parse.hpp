@@ -8,8 +8,8 @@
 
 namespace ketterly {
 
-// Deepest nesting of lists and objects a document may have; deeper texts are
-// refused rather than walked, so hostile files cannot exhaust the stack.
+// Lists and objects nested this many levels deep are refused rather than
+// walked (one level less is read), so hostile files cannot exhaust the stack.
 inline constexpr int max_json_depth = 128;
 
 // Parses one JSON value; only white space (space, tab, line feed, carriage

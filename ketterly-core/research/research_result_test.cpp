@@ -8,6 +8,7 @@
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "research/research_result.hpp"
+#include "research/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {
@@ -20,35 +21,7 @@ Json parsed(const std::string& text) {
 
 Result<ResearchResult> read(const std::string& text) { return read_research_result(parsed(text)); }
 
-// A result with every member set, the nested blocks included.
-ResearchResult full_result() {
-    ResearchResult r;
-    r.label = "Run 7";
-    r.kind = ResultKind::measured;
-    r.model = "bl-les";
-    r.demonstration = true;
-    r.propellant = {"bkp_0123456789abcdef01234567", 3, "KNSB"};
-    r.produced_by = "Lab";
-    r.produced_on = "2025-04-01";
-    r.source = "paper";
-    r.assumptions = {"steady flow", "no slag"};
-    r.uncertainty = "5 %";
-    Validation v;
-    v.evidence = {{"Firing 12", "doi:10/x"}, {"Firing 13", ""}};
-    v.applicability = {2e6, 7e6, std::nullopt, "dry grains"};
-    v.reviewed_by = "JK";
-    v.reviewed_on = "2025-05-02";
-    r.validation = v;
-    r.thrust = {{0.0, 10.5}, {0.25, 120.0}};
-    r.pressure = {{0.0, 101325.0}, {0.25, 3.5e6}};
-    AlongCore a;
-    a.quantity = "erosive ratio";
-    a.unit = "";
-    a.frames = {{0.5, {0.0, 0.1}, {1.2, 1.05}, std::nullopt, std::nullopt},
-                {1.0, {0.0, 0.1}, {1.1, 1.0}, std::vector<double>{1.0, 0.9}, std::vector<double>{1.3, 1.1}}};
-    r.along_core = a;
-    return r;
-}
+ResearchResult full_result() { return testing::full_research_result(); }
 
 TEST(ResearchResultReader, Refusals) {
     struct Case { const char* json; const char* error; };
@@ -272,12 +245,7 @@ TEST(ResearchResultWriter, MembersOrderAndNulls) {
 }
 
 TEST(ResearchResultWriter, WorkedExampleAndBands) {
-    ResearchResult bench;
-    bench.label = "Bench A";
-    bench.kind = ResultKind::measured;
-    bench.propellant = {std::nullopt, 3, "P-1"};
-    bench.thrust = {{0.0, 10.5}};
-    EXPECT_EQ(to_compact(write_research_result(bench)),
+    EXPECT_EQ(to_compact(write_research_result(testing::bench_a_result())),
               R"({"label":"Bench A","kind":"measured","model":null,"demonstration":false,)"
               R"("propellant":{"id":null,"revision":3,"name":"P-1"},"produced_by":"","produced_on":"","source":"",)"
               R"("assumptions":[],"uncertainty":"","validation":null,"thrust":[[0.0,10.5]],"pressure":[],)"
