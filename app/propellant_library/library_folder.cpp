@@ -112,17 +112,17 @@ std::string revision_clause(const std::optional<std::uint32_t>& revision) {
     return revision ? " (revision " + std::to_string(*revision) + ")" : std::string();
 }
 
-// A name only this removal uses, in the same folder, so that the rename is
-// one step on one file system. It has the atomic writer's temporary form, so
-// a removal cut short by the program's end is swept like a cut-short save.
+// A name only this removal uses, in the same folder so that the rename is one
+// step on one file system. It is hidden, is not a propellant file and is out
+// of the atomic writer's sweep (which goes by age, and a moved file keeps
+// its old time), so a file set aside is never taken by anything else.
 fs::path aside_path(const fs::path& folder, const std::string& native_file) {
     std::random_device random;
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    return folder / temporary_file_name(native_file, static_cast<std::uint64_t>(::getpid()),
-                                        nanos < 0 ? 0 : static_cast<std::uint64_t>(nanos),
-                                        (std::uint64_t{random()} << 32) | random());
+    return folder / ("." + native_file + "." + std::to_string(::getpid()) + "-" + std::to_string(nanos) + "-" +
+                     std::to_string(random()) + ".removing");
 }
 
 // The refusal sentence of removal for every state but AddedHere.
