@@ -59,6 +59,30 @@ std::size_t reference_length(std::string_view text, std::size_t at) {
     return 1 + i + 1;
 }
 
+// Moves `i` past the tag that starts there. pugixml takes a '<' inside an
+// attribute value as text; XML does not, so such a tag is not sound.
+bool tag_is_sound(std::string_view text, std::size_t& i) {
+    char quote = 0;
+    for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') return false;
+        if (quote) {
+            if (c == quote) quote = 0;
+            else if (c == '&') {
+                const std::size_t length = reference_length(text, i);
+                if (length == 0) return false;
+                i += length - 1;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            ++i;
+            return true;
+        }
+    }
+    return true;  // an unclosed tag is refused by the parser
+}
+
 struct Markup {
     bool sound = true;
     std::size_t tags = 0;
@@ -83,7 +107,7 @@ Markup scan_markup(std::string_view text) {
             if (rest.starts_with("<!--")) skip_past("-->");
             else if (rest.starts_with("<![CDATA[")) skip_past("]]>");
             else if (rest.starts_with("<?")) skip_past("?>");
-            else ++i;
+            else if (!tag_is_sound(text, i)) return {false, markup.tags};
             continue;
         }
         if (c == '&') {

@@ -171,6 +171,8 @@ TEST(BurnSimRead, TextThatIsNotOneWellFormedDocumentIsRefused) {
         "<L>" + element(R"(Name="&#xD800;" )" + kGood) + "</L>",
         "<L>" + element(R"(Name="fish & chips" )" + kGood) + "</L>",
         "<L>" + element(R"(Name="A" Name="B" )" + kGood) + "</L>",
+        "<L>" + element(R"(Name="a<b" )" + kGood) + "</L>",
+        "<L>" + element(R"(Name='a<b' )" + kGood) + "</L>",
         std::string("<L>") + p + "</L>" + std::string(1, '\0') + "<<<",
         std::string("<L>") + p + "<!--" + std::string(1, '\0') + "--></L>",
     };
@@ -182,7 +184,7 @@ TEST(BurnSimRead, TextThatIsNotOneWellFormedDocumentIsRefused) {
 }
 
 TEST(BurnSimRead, ReferencesAndSectionsAreDecoded) {
-    const std::string text = "<?xml version=\"1.0\"?><!-- & < --><L><![CDATA[ <&> ]]>" +
+    const std::string text = "<?xml version=\"1.0\"?><!-- & < --><L><![CDATA[ <&> ]]><Q A='say \"hi\" > there' B=\"it's\"/>" +
                              element(R"(Name="&#75;&#x4E;&lt;SB&gt;&quot;&apos;" )" + kGood,
                                      "<Notes><![CDATA[ raw <notes> ]]></Notes>") +
                              "</L>";
