@@ -255,8 +255,8 @@ TEST(SimulateMotor, AnswerTextOfTypicalDesignsIsUnchanged) {
     struct Case { const char* name; Motor motor; size_t size; uint64_t hash; };
     const Case cases[] = {
         {"two-grain BATES", bates_motor(2), 1786761, 2307271482482537869ull},
-        {"star", single(star_grain()), 477602, 2270228340521340370ull},
-        {"finocyl", single(finocyl_grain()), 369605, 10929129312419770053ull},
+        {"star", single(star_grain()), 477354, 7223668679021511567ull},
+        {"finocyl", single(finocyl_grain()), 368448, 7504253082463000726ull},
     };
     for (const auto& c : cases) {
         auto text = simulate_command(c.motor);

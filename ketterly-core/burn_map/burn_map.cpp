@@ -365,6 +365,10 @@ void deposit_cell(std::vector<double>& b, double step, double d, const CellNeigh
             continue;
         }
         double slope = std::max({0.0, drop_before, drop_after}) / s;
+        // A lone neighbour farther from the port, the other side taking no
+        // part (deep in the port, or past the grain), still gives the slope.
+        if (std::isnan(before) != std::isnan(after) && slope == 0.0)
+            slope = -(std::isnan(before) ? drop_after : drop_before) / s;
         // Where the field runs straight through the cell, the centred difference.
         if (!std::isnan(before) && !std::isnan(after) && drop_before * -drop_after > 0)
             slope = std::fabs(after - before) / (2.0 * s);
