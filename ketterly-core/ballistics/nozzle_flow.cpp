@@ -44,7 +44,11 @@ double expansion_area_ratio(double pc, double p, double gamma) {
 }
 
 double thrust_coefficient(double gamma, double eps, double pc, double pa) {
-    double r = exit_pressure_ratio(eps, gamma);
+    return thrust_coefficient(gamma, eps, exit_pressure_ratio(eps, gamma), pc, pa);
+}
+
+double thrust_coefficient(double gamma, double eps, double exit_ratio, double pc, double pa) {
+    double r = exit_ratio;
     if (pc > 0.0 && pa > 0.0) {
         const double pe = r * pc;
         const double p_sep = kSeparationPressureShare * pa;

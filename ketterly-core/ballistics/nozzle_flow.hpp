@@ -27,5 +27,9 @@ double expansion_area_ratio(double pc, double p, double gamma);
 // an overexpanded nozzle is cut back to where the flow separates. The result
 // may be negative; callers clamp the thrust.
 double thrust_coefficient(double gamma, double eps, double pc, double pa);
+// The same with `exit_ratio` = exit_pressure_ratio(eps, gamma) worked out by
+// the caller, who keeps it while eps stays the same: its Mach number takes
+// some eighty powers.
+double thrust_coefficient(double gamma, double eps, double exit_ratio, double pc, double pa);
 
 }  // namespace ketterly

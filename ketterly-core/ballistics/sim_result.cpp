@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "json/write.hpp"
@@ -125,27 +126,35 @@ void append_list_field(std::string& out, std::string_view name, const std::vecto
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
     open_field(out, name);
     out += '[';
+    // Written a few thousand bytes at a time through a buffer on the stack.
+    char buffer[4096];
+    char* p = buffer;
     // Neighbouring stations often hold the same value (every slice of an
     // untapered grain has the same port), so a repeat copies the text just
     // written instead of formatting the number again.
-    char last_text[48];
+    char last_text[kMaxJsonNumberText];
     size_t last_size = 0;
     uint32_t last_bits = 0;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ',';
+        if (p > buffer + sizeof buffer - kMaxJsonNumberText - 1) {
+            out.append(buffer, static_cast<size_t>(p - buffer));
+            p = buffer;
+        }
+        if (i > 0) *p++ = ',';
         const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
         if (last_size > 0 && bits == last_bits) {
-            out.append(last_text, last_size);
+            std::memcpy(p, last_text, last_size);
+            p += last_size;
             continue;
         }
-        const size_t start = out.size();
-        append_json_number_f32(out, values[i]);
-        last_size = out.size() - start;
-        if (last_size > sizeof last_text) last_size = 0;  // never longer than a float's text
-        else out.copy(last_text, last_size, start);
+        char* const end = write_json_number_f32(p, values[i]);
+        last_size = static_cast<size_t>(end - p);
+        std::memcpy(last_text, p, last_size);
         last_bits = bits;
+        p = end;
     }
-    out += ']';
+    *p++ = ']';
+    out.append(buffer, static_cast<size_t>(p - buffer));
 }
 
 void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {

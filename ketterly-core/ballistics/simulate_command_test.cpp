@@ -3,6 +3,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "ballistics/simulate_command.hpp"
@@ -237,6 +238,34 @@ TEST(SimulateMotor, SameAnswerWhateverTheThreadCount) {
     }
     EXPECT_EQ(one, many);
     EXPECT_EQ(one.rfind(R"({"summary":{"throat_d":0.0085,)", 0), 0u);
+}
+
+// The whole answer of three typical designs, held by its length and a hash of
+// its text: work on the speed of the burn map, the simulation or the writer
+// must leave every byte as it was. A deliberate change of results updates
+// these figures.
+TEST(SimulateMotor, AnswerTextOfTypicalDesignsIsUnchanged) {
+    auto single = [](Grain grain) {
+        Motor m = bates_motor(1);
+        m.grains = {grain};
+        m.nozzle.throat_d = 0.0;
+        m.nozzle.sizing = {ThroatSizingMode::peak_kn, 300};
+        return m;
+    };
+    struct Case { const char* name; Motor motor; size_t size; uint64_t hash; };
+    const Case cases[] = {
+        {"two-grain BATES", bates_motor(2), 1786761, 2307271482482537869ull},
+        {"star", single(star_grain()), 477354, 7223668679021511567ull},
+        {"finocyl", single(finocyl_grain()), 368448, 7504253082463000726ull},
+    };
+    for (const auto& c : cases) {
+        auto text = simulate_command(c.motor);
+        ASSERT_TRUE(text.ok()) << c.name;
+        uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+        for (unsigned char ch : *text) hash = (hash ^ ch) * 1099511628211ull;
+        EXPECT_EQ(text->size(), c.size) << c.name;
+        EXPECT_EQ(hash, c.hash) << c.name;
+    }
 }
 
 TEST(SimulateMotor, NozzleWarnings) {

@@ -112,6 +112,7 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
     const double divergence = (1.0 + std::cos(nozzle.div_half_angle * 0.017453292519943295)) * 0.5;
     const double exit_d = nozzle.exit_d;
     double eps = (exit_d / d0) * (exit_d / d0);
+    double exit_ratio = exit_pressure_ratio(eps, prop.gamma);
 
     double prop_volume = 0.0;
     for (const auto& t : map.tables)
@@ -153,7 +154,7 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
         if (at_ambient) pressure = pa;
         double rate = kNaN;
         if (auto tab = select_burn_tab(prop.tabs, pressure)) rate = (*tab)->a * std::pow(std::max(pressure, 0.0), (*tab)->n);
-        const double cf = pressure > 0.0 ? thrust_coefficient(prop.gamma, eps, pressure, pa) * divergence : 0.0;
+        const double cf = pressure > 0.0 ? thrust_coefficient(prop.gamma, eps, exit_ratio, pressure, pa) * divergence : 0.0;
 
         std::fill(webs.begin(), webs.end(), web);
         std::fill(rates.begin(), rates.end(), rate);
@@ -187,6 +188,7 @@ SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, Throat
             }
             throat_area = circle_area(d);
             eps = (exit_d / d) * (exit_d / d);
+            exit_ratio = exit_pressure_ratio(eps, prop.gamma);
         }
 
         peak_thrust = std::max(peak_thrust, thrust);

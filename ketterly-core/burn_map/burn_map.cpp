@@ -5,11 +5,13 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
@@ -34,16 +36,22 @@ Error too_fine(const std::string& why) {
                 ". Check the grain and section sizes, use fewer grains or sections, or choose a coarser resolution.");
 }
 
-// Slice count from a web quotient: saturating floor.
-size_t floor_index(double x) { return static_cast<size_t>(std::min<uint64_t>(saturating_count(std::floor(x)), SIZE_MAX)); }
+// Slice count from a web quotient: saturating floor (0 for a negative or NaN
+// quotient). Inline, since every deposit of a cell takes two.
+inline size_t floor_index(double x) {
+    if (!(x > 0.0)) return 0;
+    if (x >= 18446744073709551615.0) return SIZE_MAX;
+    return static_cast<size_t>(x);
+}
 
-// Bins the volume H of a piece of propellant whose burn front crosses it over
-// the web band of width D centred on E; the part below web 0 is not binned.
-void deposit(std::vector<double>& b, double step, double e, double d, double vol) {
-    const size_t n = b.size();
+// The shares of the volume H of a piece of propellant whose burn front
+// crosses it over the web band of width D centred on E, bin by bin among n:
+// add(j, share) in bin order. The part below web 0 is not binned.
+template <class Add>
+void for_each_band_share(size_t n, double step, double e, double d, double vol, Add add) {
     if (n == 0) return;
     if (d < 1e-6 * step) {
-        if (e >= 0) b[std::min(n - 1, floor_index(e / step))] += vol;
+        if (e >= 0) add(std::min(n - 1, floor_index(e / step)), vol);
         return;
     }
     const double hi = e + d / 2.0;
@@ -53,8 +61,13 @@ void deposit(std::vector<double>& b, double step, double e, double d, double vol
     const size_t j1 = std::min(n - 1, floor_index(hi / step));
     for (size_t j = j0; j <= j1; ++j) {
         const double overlap = std::min((j + 1) * step, hi) - std::max(j * step, lo);
-        if (overlap > 0) b[j] += overlap * vol / d;
+        if (overlap > 0) add(j, overlap * vol / d);
     }
+}
+
+// Bins the volume of such a piece into b.
+void deposit(std::vector<double>& b, double step, double e, double d, double vol) {
+    for_each_band_share(b.size(), step, e, d, vol, [&b](size_t j, double share) { b[j] += share; });
 }
 
 // T[0] = 0 and T[j+1] = T[j] + b[j]·scale, scaled to end at the slice's volume.
@@ -174,7 +187,16 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     BuiltGrain out;
     out.slices = plain_slices(grain, nz, hz);
     out.tables.resize(nz);
+    // A ring of cells mostly lies at the same distance in one sub-slice as in
+    // the last, so each ring keeps the bin shares it last gave and adds them
+    // again while its distance and band repeat bit for bit.
+    struct RingShares {
+        uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+        std::vector<std::pair<size_t, double>> shares;
+    };
+    tbb::enumerable_thread_specific<std::vector<RingShares>> worker_rings(n_cells);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& br) {
+        std::vector<RingShares>& rings = worker_rings.local();
         for (size_t k = br.begin(); k != br.end(); ++k) {
             std::vector<double> bins(plan.bins, 0.0);
             const double zs = static_cast<double>(k) * hz;
@@ -191,6 +213,8 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                     double best = kInf, nz_ = 0.0, nr_ = 1.0;
                     for (size_t si = 0; si < count; ++si) {
                         const ProfileSegment& sg = segs[si];
+                        // An end face lies no nearer than its plane.
+                        if (si >= n_profile && best > 1e-100 && std::fabs(zq - sg.z0) >= best) continue;
                         const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
                         const double len2 = ez * ez + er * er;
                         double t = len2 == 0.0 ? 0.0 : ((zq - sg.z0) * ez + (ri - sg.r0) * er) / len2;
@@ -212,8 +236,17 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                     }
                     const double e = ri < w ? -best : best;
                     const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-                    const double vol = dr * (2.0 * std::numbers::pi * ri) * dzs;
-                    deposit(bins, step, e, band, vol);
+                    RingShares& ring = rings[i];
+                    const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
+                    if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
+                        const double vol = dr * (2.0 * std::numbers::pi * ri) * dzs;
+                        ring.e_bits = e_bits;
+                        ring.band_bits = band_bits;
+                        ring.shares.clear();
+                        for_each_band_share(bins.size(), step, e, band, vol,
+                                            [&ring](size_t j, double share) { ring.shares.emplace_back(j, share); });
+                    }
+                    for (const auto& [j, share] : ring.shares) bins[j] += share;
                 }
             }
             out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
@@ -332,6 +365,10 @@ void deposit_cell(std::vector<double>& b, double step, double d, const CellNeigh
             continue;
         }
         double slope = std::max({0.0, drop_before, drop_after}) / s;
+        // A lone neighbour farther from the port, the other side taking no
+        // part (deep in the port, or past the grain), still gives the slope.
+        if (std::isnan(before) != std::isnan(after) && slope == 0.0)
+            slope = -(std::isnan(before) ? drop_after : drop_before) / s;
         // Where the field runs straight through the cell, the centred difference.
         if (!std::isnan(before) && !std::isnan(after) && drop_before * -drop_after > 0)
             slope = std::fabs(after - before) / (2.0 * s);

@@ -199,13 +199,33 @@ TEST(BurnMap, RasterBurnAreaIsSmooth) {
     const Case cases[] = {
         {"star", star_template(), 0.4 * kInch, {}, 0.005},
         // The tapered round core's distances across slices are rougher.
-        {"finocyl", finocyl_template(), 1.5 * kInch - fin_corner, {0.125 * kInch}, 0.007},
+        {"finocyl", finocyl_template(), 1.5 * kInch - fin_corner, {0.125 * kInch}, 0.006},
     };
     for (const Case& c : cases) {
         auto map = build_burn_map({c.g}, Resolution::normal);
         ASSERT_TRUE(map.ok()) << c.name;
         const double h = c.g.od / 128;
         EXPECT_LT(burn_area_roughness(*map, h, c.until, c.corners), c.bound) << c.name;
+    }
+}
+
+// A tapered round core burned on the raster (a moon with next to no offset):
+// every early step's area is the cone's, 2π(r + w)·L·√(1 + taper²). A port
+// cell deep in the port that took the taper's slight axial slope for its whole
+// front would spread its volume over the first steps: 6 % too much at the first.
+TEST(BurnMap, TaperedCoreOnTheRasterBurnsLikeItsCone) {
+    const double od = 3 * kInch, len = 10 * kInch, d0 = 1.1 * kInch, d1 = 1.5 * kInch;
+    Section cone = straight(CoreShape::moon, len, {d0, 0, 0, 1e-9});
+    cone.end = Dims{d1, 0, 0, 1e-9};
+    auto map = build_burn_map({grain(od, len, {cone}, true, true)}, Resolution::normal);
+    ASSERT_TRUE(map.ok());
+    const double taper = (d1 - d0) / 2 / len;
+    for (size_t m = 0; m < 12; ++m) {
+        double area = 0.0;
+        for (size_t i = 0; i < map->slices.size(); ++i) area += burning_area_at_step(*map, i, m);
+        const double w = (static_cast<double>(m) + 0.5) * map->web_step;
+        const double exact = 2 * kPi * ((d0 + d1) / 4 + w) * len * std::sqrt(1 + taper * taper);
+        EXPECT_NEAR(area, exact, 0.003 * exact) << "step " << m;
     }
 }
 

@@ -3,68 +3,77 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ketterly {
 namespace {
 
-// Appends the shortest decimal that reads back to `v`, laid out by the
+// Writes the shortest decimal that reads back to `v` at `p`, laid out by the
 // writer's rules: plain notation for powers of ten -5..15 with at least one
-// digit after the point, else exponent form. Allocation-free: the simulation
-// answer writes hundreds of thousands of numbers.
+// digit after the point, else exponent form. Returns the end of the text,
+// never more than kMaxJsonNumberText bytes on. The simulation answer writes
+// hundreds of thousands of numbers, so the digits go straight into place.
+template <class F>
+char* write_layout(char* p, F v, bool plus_in_exponent) {
+    if (v == 0) {
+        if (std::signbit(v)) *p++ = '-';
+        std::memcpy(p, "0.0", 3);
+        return p + 3;
+    }
+    // Shortest round-trip digits in scientific form: "D", "D.DDD", then
+    // "e+XX" or "e-XXX".
+    char sci[48];
+    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific).ptr;
+    const char* e = end - 4;
+    if (*e != 'e') --e;
+    const char* frac = sci + 2;
+    int nf = sci[1] == '.' ? static_cast<int>(e - frac) : 0;
+    while (nf > 0 && frac[nf - 1] == '0') --nf;
+    int exponent = 0;
+    for (const char* q = e + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
+    if (e[1] == '-') exponent = -exponent;
+
+    if (std::signbit(v)) *p++ = '-';
+    if (exponent < -5 || exponent > 15) {
+        *p++ = sci[0];
+        if (nf > 0) {
+            *p++ = '.';
+            std::memcpy(p, frac, static_cast<size_t>(nf));
+            p += nf;
+        }
+        *p++ = 'e';
+        if (exponent < 0) *p++ = '-';
+        else if (plus_in_exponent) *p++ = '+';
+        return std::to_chars(p, p + 8, exponent < 0 ? -exponent : exponent).ptr;
+    }
+    if (exponent < 0) {
+        const int zeros = -exponent - 1;
+        std::memcpy(p, "0.00000", static_cast<size_t>(2 + zeros));
+        p += 2 + zeros;
+        *p++ = sci[0];
+        std::memcpy(p, frac, static_cast<size_t>(nf));
+        return p + nf;
+    }
+    *p++ = sci[0];
+    if (nf > exponent) {  // the point falls among the digits
+        std::memcpy(p, frac, static_cast<size_t>(exponent));
+        p += exponent;
+        *p++ = '.';
+        std::memcpy(p, frac + exponent, static_cast<size_t>(nf - exponent));
+        return p + (nf - exponent);
+    }
+    std::memcpy(p, frac, static_cast<size_t>(nf));
+    p += nf;
+    std::memset(p, '0', static_cast<size_t>(exponent - nf));
+    p += exponent - nf;
+    std::memcpy(p, ".0", 2);
+    return p + 2;
+}
+
 template <class F>
 void append_layout(std::string& out, F v, bool plus_in_exponent) {
-    if (v == 0) {
-        out += std::signbit(v) ? "-0.0" : "0.0";
-        return;
-    }
-    // Shortest round-trip digits in scientific form, e.g. "2.5025e+02".
-    char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific);
-    char digits[24];
-    int n = 0;
-    const char* p = sci;
-    for (; p < res.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
-    while (n > 1 && digits[n - 1] == '0') --n;
-    int exponent = 0;
-    ++p;  // past 'e'
-    const bool negative_exponent = *p == '-';
-    for (++p; p < res.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-    if (negative_exponent) exponent = -exponent;
-
-    char text[64];
-    int k = 0;
-    if (std::signbit(v)) text[k++] = '-';
-    if (exponent >= -5 && exponent <= 15) {
-        if (exponent < 0) {
-            text[k++] = '0';
-            text[k++] = '.';
-            for (int z = 0; z < -exponent - 1; ++z) text[k++] = '0';
-            for (int d = 0; d < n; ++d) text[k++] = digits[d];
-        } else if (n > exponent + 1) {
-            for (int d = 0; d < n; ++d) {
-                if (d == exponent + 1) text[k++] = '.';
-                text[k++] = digits[d];
-            }
-        } else {
-            for (int d = 0; d < n; ++d) text[k++] = digits[d];
-            for (int z = 0; z < exponent + 1 - n; ++z) text[k++] = '0';
-            text[k++] = '.';
-            text[k++] = '0';
-        }
-    } else {
-        text[k++] = digits[0];
-        if (n > 1) {
-            text[k++] = '.';
-            for (int d = 1; d < n; ++d) text[k++] = digits[d];
-        }
-        text[k++] = 'e';
-        if (exponent < 0) text[k++] = '-';
-        else if (plus_in_exponent) text[k++] = '+';
-        const auto e = std::to_chars(text + k, text + sizeof text, exponent < 0 ? -exponent : exponent);
-        k = static_cast<int>(e.ptr - text);
-    }
-    out.append(text, static_cast<size_t>(k));
+    char text[kMaxJsonNumberText];
+    out.append(text, static_cast<size_t>(write_layout(text, v, plus_in_exponent) - text));
 }
 
 template <class F>
@@ -196,6 +205,14 @@ void append_json_number(std::string& out, double value) {
 void append_json_number_f32(std::string& out, float value) {
     if (!std::isfinite(value)) out += "null";
     else append_layout(out, value, true);
+}
+
+char* write_json_number_f32(char* out, float value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    return write_layout(out, value, true);
 }
 
 std::string format_json_number_f32(float value) {

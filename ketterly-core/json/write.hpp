@@ -1,6 +1,7 @@
 #pragma once
 // The one JSON writer of Ketterly: numbers, texts and the indented, compact
 // and in-memory forms of a written record.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ std::string format_json_number_f32(float value);
 // The same two forms appended to `out` without allocating.
 void append_json_number(std::string& out, double value);
 void append_json_number_f32(std::string& out, float value);
+
+// The longest text a number takes in these forms ("-0.0000" and 17 digits).
+inline constexpr size_t kMaxJsonNumberText = 32;
+
+// The single-precision form written at `out`, which has room for
+// kMaxJsonNumberText bytes; returns the end of the text.
+char* write_json_number_f32(char* out, float value);
 
 // A float as refusals describe it: the same digits and thresholds, but an
 // exponent written without a plus sign ("1.5e-7", "1e16").
