@@ -337,5 +337,6 @@ registerPart('design-propellant', {
   render: renderDesignProp,
   loaded: refreshPropLink,
   restored: refreshPropLink,
+  unitsChanged: () => drawLibrary(),
   pickPropellant: pickFromLibrary,
 });

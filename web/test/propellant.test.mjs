@@ -122,6 +122,9 @@ test('where a propellant came from, and which library propellant is the design\'
   assert.equal(origin({ source: 'openMotor', revision: 2 }), 'From openMotor, revision 2');
   assert.equal(origin({ source: 'openMotor' }), 'From openMotor');
   assert.equal(origin({ name: 'Mine' }), '');
+  const typedIn = { name: 'Mine', density: 1700 };
+  assert.equal(get('markEditedCopy')(typedIn), false);
+  assert.deepEqual(plain(typedIn), { name: 'Mine', density: 1700 }, 'a propellant of its own is no copy of anything');
   const same = get('libSame');
   const cases = [
     [{ id: 'a', name: 'Red' }, { id: 'a', name: 'Red renamed' }, true],
@@ -279,6 +282,10 @@ test('two library propellants of one name: only the one with the design\'s id is
     ' · Ombrant\'s propellants are changed and replaced from Ombrant; Ketterly removes only the ones it added.');
   assert.equal(page.$('lib-add').disabled, true, 'Ombrant\'s own propellant is not added from here');
   assert.match(page.$('prop-stepbar').textContent, /2 propellants in the shared library/);
+  assert.equal(rows[0].cells[1].textContent, '0.06322');
+  page.get('changeUnits')('si');
+  assert.equal(page.document.querySelector('#lib-table tbody tr').cells[1].textContent, '1.7500', 'the card follows the unit system');
+  assert.equal(page.document.querySelector('#lib-table thead th:nth-child(2)').textContent, 'Density (g/cm³)');
 
   // The picker marks the same one and names the same files.
   await click(page, page.$('dp-change'));
