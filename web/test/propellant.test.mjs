@@ -423,3 +423,24 @@ test('a failed library read shows the error in place of the folder line, and in 
   assert.equal(page.$('confirm-text').textContent, 'Could not find the Documents folder.');
   assert.equal(page.$('pick-dialog').open, false);
 });
+
+test('the link notices show what the engine says of the propellant; the Design page\'s stays hidden while it is quiet', async () => {
+  const sentence = 'The command propellant_link is not available in this version of Ketterly yet; its work comes with a later version.';
+  const cases = [
+    { link: () => { throw sentence; }, prop: sentence, design: sentence },
+    { link: { state: 'newer', message: 'Ombrant has revision 5.', changes: [], library: null, action: null, quiet: false }, prop: 'Ombrant has revision 5.', design: 'Ombrant has revision 5.' },
+    { link: { state: 'current', message: 'This is revision 4.', changes: [], library: null, action: null, quiet: true }, prop: 'This is revision 4.', design: null },
+    { link: { state: 'local', message: '', changes: [], library: null, action: null, quiet: true }, prop: null, design: null },
+  ];
+  for (const c of cases) {
+    const page = await propPage(published(), { answers: { propellant_link: c.link, library_list: listing() } });
+    const shown = (id) => (page.$(id).hidden ? null : page.$(id).textContent);
+    assert.equal(shown('lk-prop'), c.prop, JSON.stringify(c.link));
+    assert.equal(shown('lk-design'), c.design, JSON.stringify(c.link));
+    // Coming back to the window asks again, and reads the library again while the page is in view.
+    const before = page.names().length;
+    page.window.dispatchEvent(new page.window.Event('focus'));
+    await settle();
+    assert.deepEqual(page.names().slice(before).sort(), ['library_list', 'propellant_link']);
+  }
+});
