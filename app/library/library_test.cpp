@@ -20,6 +20,7 @@
 #include "library/name_order.hpp"
 #include "library/save_design.hpp"
 #include "library/templates.hpp"
+#include "platform/fake_platform_test_support.hpp"
 #include "platform/platform.hpp"
 #include "propellant/propellant_document.hpp"
 #include "router/router.hpp"
@@ -29,34 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers dialogs from a queue and remembers what it was asked.
-struct FakePlatform final : platform::Platform {
-    std::deque<platform::DialogAnswer> answers;
-    std::vector<platform::SaveDialog> save_dialogs;
-    std::vector<platform::OpenDialog> open_dialogs;
-
-    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
-        open_dialogs.push_back(d);
-        return next();
-    }
-    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
-        save_dialogs.push_back(d);
-        return next();
-    }
-    Status open_with_system(const std::string&, const std::string&) override { return {}; }
-    Status open_folder(const fs::path&, const std::string&) override { return {}; }
-    bool link_handler_registered() override { return false; }
-    void quit(int) override {}
-    void restart() override {}
-
-private:
-    platform::DialogAnswer next() {
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
+using test_support::FakePlatform;
 
 struct LibraryTest : ::testing::Test {
     fs::path documents;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/library_commands.hpp"
+#include "propellant_library/propellant_library_commands.hpp"
 #include "router/core_commands.hpp"
 #include "router/reference_commands.hpp"
 #include "router/router_queries.hpp"
@@ -61,9 +62,9 @@ std::vector<CommandEntry> build_table() {
          {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
          nullptr, true},
         {"install_update", async, {}, nullptr, false, true},
-        {"library_add", async, {propellant}},
-        {"library_list", async, {}},
-        {"library_remove", async, {{"file", K::text}}},
+        {"library_add", async, {propellant}, library_add_command},
+        {"library_list", async, {}, library_list_command},
+        {"library_remove", async, {{"file", K::text}}, library_remove_command},
         {"liner_exposure", async, {motor}},
         {"load_traces", async, {{"paths", K::texts}}},
         {"mandrel_plan", async, {motor, {"grain", K::integer}}},
@@ -73,13 +74,13 @@ std::vector<CommandEntry> build_table() {
         {"open_design", async, {{"path", K::text_or_null}}, open_design_command},
         {"open_flight_folder", sync, {}, open_flight_folder_command},
         {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
-        {"open_propellant", async, {}},
+        {"open_propellant", async, {}, open_propellant_command},
         {"open_research_result", async, {}},
         {"open_test_traces", async, {}},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
         {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},
         {"propellant_edited", sync, {propellant}, propellant_edited_command},
-        {"propellant_link", async, {propellant}},
+        {"propellant_link", async, {propellant}, propellant_link_command},
         {"push_to_ombrant", async,
          {{"propellant", K::record}, {"values", K::list}, {"known", K::any_or_null}, {"recipe", K::any_or_null},
           {"reason", K::text}}},
@@ -103,7 +104,7 @@ std::vector<CommandEntry> build_table() {
          {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}},
          save_design_command},
         {"save_prediction", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
-        {"save_propellant", async, {propellant}},
+        {"save_propellant", async, {propellant}, save_propellant_command},
         {"save_test_plans", async, {propellant, request, {"campaign", K::text}}},
         {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}}},
         {"send_results_to_ombrant", async,

@@ -1,0 +1,39 @@
+#pragma once
+// For tests: a desktop whose file dialogs answer from a queue (an empty queue
+// or a none entry cancels) and remember what they were asked.
+#include <deque>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace ketterly::test_support {
+
+struct FakePlatform final : platform::Platform {
+    std::deque<platform::DialogAnswer> answers;
+    std::vector<platform::SaveDialog> save_dialogs;
+    std::vector<platform::OpenDialog> open_dialogs;
+
+    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
+        open_dialogs.push_back(d);
+        return next();
+    }
+    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
+        save_dialogs.push_back(d);
+        return next();
+    }
+    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_folder(const std::filesystem::path&, const std::string&) override { return {}; }
+    bool link_handler_registered() override { return false; }
+    void quit(int) override {}
+    void restart() override {}
+
+private:
+    platform::DialogAnswer next() {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+}  // namespace ketterly::test_support
