@@ -132,7 +132,12 @@ test('an openMotor propellant library opens through the file dialog', async () =
   ].join('\n'));
   session.program.answerDialogs(yml);
   await page.click('#prop-open');
-  await waitForPage(page, 'the openMotor propellant in the design', () => document.getElementById('prop-name').value === 'KNSB test', undefined, WAIT_MS);
+  await waitForPage(page, 'the openMotor propellant in the design, or an alert', () =>
+    document.getElementById('prop-name').value === 'KNSB test' || document.getElementById('confirm-dialog').open, undefined, WAIT_MS);
+  const alert = await page.evaluate(() => (document.getElementById('confirm-dialog').open
+    ? document.getElementById('confirm-title').textContent + ': ' + document.getElementById('confirm-text').textContent : ''));
+  assert.equal(alert, '', 'the file opens without an alert');
+  assert.equal(await page.inputValue('#prop-name'), 'KNSB test');
   assert.match(await page.textContent('#prop-source'), /^From openMotor/);
   assert.equal(await page.inputValue('#tabs-table input[data-col="n"]'), '0.3273');
   session.assertNoProblems();
