@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include <tbb/global_control.h>
 
 #include "json/write.hpp"
 #include "library/templates.hpp"
@@ -37,13 +40,18 @@ struct LibraryRig {
     ~LibraryRig() { fs::remove_all(folder); }
 };
 
-void BM_LibraryList500(benchmark::State& state) {
+// Arguments: the number of files, and the most threads the data-parallel
+// pool may use (0: as many as it likes).
+void BM_LibraryList(benchmark::State& state) {
     LibraryRig rig(static_cast<int>(state.range(0)));
+    std::optional<tbb::global_control> limit;
+    if (state.range(1) > 0)
+        limit.emplace(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(state.range(1)));
     for (auto _ : state) {
         std::string answer = write_library_listing(list_propellant_library(rig.folder));
         benchmark::DoNotOptimize(answer);
     }
 }
-BENCHMARK(BM_LibraryList500)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryList)->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

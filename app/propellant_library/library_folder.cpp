@@ -317,7 +317,11 @@ std::string write_library_listing(const LibraryListing& listing) {
         unreadable.push_back(std::move(j));
     }
 
-    std::string out = "{\"folder\":";
+    size_t size = listing.folder.size() + 64;
+    for (const auto& e : entries) size += e.size() + 1;
+    std::string out;
+    out.reserve(size);
+    out += "{\"folder\":";
     append_json_string(out, listing.folder);
     out += ",\"entries\":[";
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -2,56 +2,112 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
+#include <yaml-cpp/eventhandler.h>
+
+#include "interop/outside_text.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
 
 namespace {
 
+// yaml-cpp's scanner holds back every token that follows a possible implicit
+// key until that key is settled: to the end of the line outside brackets, to
+// the closing bracket inside them. A long line of anchors, or a deep or long
+// bracketed collection, so costs it time and memory far beyond the text's
+// size (a million nested brackets: seconds and hundreds of MiB). Outside
+// brackets each line holds a few values, so a bound on lines bounds the rest
+// of what it builds. openMotor writes short lines and small bracketed ranges,
+// so these bounds refuse nothing it writes.
+constexpr std::size_t kMostLines = 20'000;
+constexpr std::size_t kMostLineBytes = 64 * 1024;
+constexpr std::size_t kMostFlowIndicators = 20'000;  // '[', '{' and ','
+// The tree as the readers see it, each alias counted as the values it
+// repeats: aliases of aliases multiply, and one may even contain itself.
+constexpr std::size_t kMostValues = 50'000;
+
+constexpr const char* kTooManyLines =
+    "The file has more than 20,000 lines, far more than any openMotor file has, so Ketterly does not read it.";
+constexpr const char* kTooLongLine =
+    "The file has a line longer than 64 KiB, far longer than any openMotor file has, so Ketterly does not read it.";
+constexpr const char* kTooManyBrackets =
+    "The file has far more YAML brackets and commas than any openMotor file, so Ketterly does not read it.";
+constexpr const char* kTooManyValues =
+    "The file holds far more YAML values than any openMotor file, counting those its aliases repeat, so Ketterly "
+    "does not read it.";
+
 constexpr const char* kPropellantLibrary =
     "This is openMotor's propellant library, not a motor file. Import it as propellants instead.";
-
-std::string_view trim(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A plain (unquoted) scalar: YAML decides its type from its text.
 bool is_plain(const YAML::Node& node) { return node.IsScalar() && node.Tag() != "!"; }
 
-// The usual decimal forms: optional sign, digits with an optional point,
-// optional exponent. No inf, nan or hexadecimal.
-std::optional<double> decimal_number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::string_view body = text;
-    if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
-    bool digits = false, point = false;
-    std::size_t i = 0;
-    for (; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else break;
+std::optional<std::string> beyond_parsing_bounds(std::string_view text) {
+    if (text.size() > kMostOutsideFileBytes) return kOutsideFileTooLarge;
+    std::size_t flow = 0, lines = 1, line_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[' || c == '{' || c == ',') ++flow;
+        if (c == '\n' || c == '\r') {
+            line_start = i + 1;
+            if (++lines > kMostLines) return kTooManyLines;
+        } else if (i - line_start >= kMostLineBytes) {
+            return kTooLongLine;
+        }
     }
-    if (!digits) return std::nullopt;
-    if (i < body.size()) {
-        if (body[i] != 'e' && body[i] != 'E') return std::nullopt;
-        ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-        const std::size_t exponent_start = i;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i;
-        if (i == exponent_start || i != body.size()) return std::nullopt;
+    if (flow > kMostFlowIndicators) return kTooManyBrackets;
+    return std::nullopt;
+}
+
+// Takes in the parser's events and keeps none: yaml-cpp's LoadAll never ends
+// on a ',' outside brackets (the token is never consumed, so every pass gives
+// one more empty document, each kept), so documents are counted here first
+// and no more than two are asked for.
+class EventSink final : public YAML::EventHandler {
+public:
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// Throws as yaml-cpp does for text that is not YAML.
+bool is_one_document(const std::string& text) {
+    std::istringstream in(text);
+    YAML::Parser parser(in);
+    EventSink sink;
+    int documents = 0;
+    while (documents < 2 && parser.HandleNextDocument(sink)) ++documents;
+    return documents == 1;
+}
+
+// Walks the tree as a reader would, through aliases, and stops as soon as it
+// has met more values than the bound.
+bool within_value_bound(const YAML::Node& root) {
+    std::vector<YAML::Node> pending{root};
+    std::size_t seen = 0;
+    while (!pending.empty()) {
+        const YAML::Node node = pending.back();
+        pending.pop_back();
+        if (++seen > kMostValues) return false;
+        if (node.IsSequence()) {
+            for (const auto& element : node) pending.push_back(element);
+        } else if (node.IsMap()) {
+            for (const auto& entry : node) {
+                pending.push_back(entry.first);
+                pending.push_back(entry.second);
+            }
+        }
     }
-    double value = 0.0;
-    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
-    auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return std::nullopt;
-    return value;
+    return true;
 }
 
 std::optional<std::uint64_t> unsigned_digits(std::string_view text) {
@@ -116,17 +172,16 @@ std::optional<double> yaml_number(const YAML::Node& value, std::string_view key)
         if (auto u = unsigned_digits(text)) return static_cast<double>(*u);
         return decimal_number(text);
     }
-    return decimal_number(trim(text));
+    return decimal_number(trim_ascii_space(text));
 }
 
 std::optional<std::int64_t> ric_file_type(const YAML::Node& document) {
-    YAML::Node type = member(document, "type");
-    if (!type.IsDefined()) return std::nullopt;
-    if (type.IsSequence()) {
-        if (type.size() == 0) return std::nullopt;
-        type = type[0];
-    }
-    return yaml_integer(type);
+    const YAML::Node type = member(document, "type");
+    if (!type.IsSequence()) return yaml_integer(type);
+    if (type.size() == 0) return std::nullopt;
+    // Indexing, not assigning: assigning one yaml-cpp node to another rewrites
+    // the document itself.
+    return yaml_integer(type[0]);
 }
 
 std::string not_openmotor_error() { return "This is not an openMotor motor file."; }
@@ -135,15 +190,24 @@ std::string prefix_message(std::string_view prefix, std::string_view message) {
     return std::string(prefix) + ": " + std::string(message);
 }
 
-Result<RicDocument> read_ric_document(std::string_view text) {
-    std::vector<YAML::Node> documents;
+Result<YAML::Node> load_openmotor_yaml(std::string_view text, std::string_view not_yaml) {
+    if (auto refusal = beyond_parsing_bounds(text)) return fail(std::move(*refusal));
+    const std::string whole(text);
+    YAML::Node document;
     try {
-        documents = YAML::LoadAll(std::string(text));
+        if (!is_one_document(whole)) return fail(std::string(not_yaml));
+        document = YAML::Load(whole);
     } catch (const YAML::Exception&) {
-        return fail(not_openmotor_error());
+        return fail(std::string(not_yaml));
     }
-    if (documents.size() != 1) return fail(not_openmotor_error());
-    const YAML::Node& root = documents.front();
+    if (!within_value_bound(document)) return fail(kTooManyValues);
+    return document;
+}
+
+Result<RicDocument> read_ric_document(std::string_view text) {
+    auto loaded = load_openmotor_yaml(text, not_openmotor_error());
+    if (!loaded) return std::move(loaded).take_error();
+    const YAML::Node& root = *loaded;
     if (ric_file_type(root) == 2) return fail(kPropellantLibrary);
 
     RicDocument doc;
@@ -167,7 +231,7 @@ Result<RicDocument> read_ric_document(std::string_view text) {
 
 Result<Propellant> read_openmotor_propellant(const YAML::Node& value) {
     Propellant p;
-    if (auto name = yaml_text(member(value, "name"))) p.name = std::string(trim(*name));
+    if (auto name = yaml_text(member(value, "name"))) p.name = std::string(trim_ascii_space(*name));
     const std::string label = p.name.empty() ? "A propellant" : "Propellant \"" + p.name + "\"";
     const auto missing = [&](std::string_view word) {
         return fail(label + " in the openMotor file has no usable " + std::string(word) + ".");

@@ -20,6 +20,11 @@ struct RicDocument {
     std::optional<std::int64_t> version_patch;
 };
 
+// Text parsed as exactly one YAML document, or a refusal: `not_yaml` when it
+// is not one, a sentence of its own when it is beyond what Ketterly reads
+// (larger than any openMotor file, or repeating itself through aliases).
+Result<YAML::Node> load_openmotor_yaml(std::string_view text, std::string_view not_yaml);
+
 Result<RicDocument> read_ric_document(std::string_view text);
 
 // openMotor's file-type number: 2 for its propellant library, 3 for a motor.
