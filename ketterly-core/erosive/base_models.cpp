@@ -32,8 +32,8 @@ public:
     const MethodDescriptor& descriptor() const override { return threshold_linear_descriptor(); }
     RatioResult erosive_ratio(const StationInputs& s) const override {
         if (auto failed = check_station_inputs(s.G, s.r0, s.inputs.rho_p)) return *failed;
-        const auto threshold = number_param(s.params, "G_th");
-        const auto slope = number_param(s.params, "k_G");
+        static constexpr std::array<std::string_view, 2> names{"G_th", "k_G"};
+        const auto [threshold, slope] = number_params(s.params, names);
         if (!threshold || !slope) {
             RatioMissing missing;
             if (!threshold) missing.keys.emplace_back("G_th");

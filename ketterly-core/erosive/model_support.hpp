@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the erosive models share: reading a parameter, the range test
 // of an input, and temperatures as their messages write them.
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -20,6 +21,31 @@ inline std::optional<double> number_param(const ParamValues& params, std::string
     auto it = params.numbers.find(std::string(name));
     if (it == params.numbers.end() || !std::isfinite(it->second)) return std::nullopt;
     return it->second;
+}
+
+// Several number parameters in one walk over the map, which is in byte order
+// of name: `names` must be in that order too. Each absent, NaN or infinite
+// one stays empty. A station calls this in the prediction's innermost loop,
+// where a lookup per name costs more than the model's arithmetic.
+// Several number parameters in one walk over the map, in the order of
+// `names`; each absent, NaN or infinite one stays empty. A station calls this
+// in the prediction's innermost loop, where a map lookup per name costs more
+// than the model's arithmetic.
+template <size_t N>
+std::array<std::optional<double>, N> number_params(const ParamValues& params,
+                                                   const std::array<std::string_view, N>& names) {
+    std::array<std::optional<double>, N> out{};
+    for (const auto& [key, value] : params.numbers) {
+        const std::string_view k = key;
+        for (size_t i = 0; i < N; ++i) {
+            // Length and first letter settle most pairs without a memcmp.
+            const std::string_view name = names[i];
+            if (k.size() != name.size() || k.empty() || k.front() != name.front()) continue;
+            if (k == name && std::isfinite(value)) out[i] = value;
+            break;
+        }
+    }
+    return out;
 }
 
 inline const std::string* text_param(const ParamValues& params, std::string_view name) {

@@ -24,11 +24,14 @@ public:
         if (auto early = check_port_flow(s)) return *early;
         if (!s.inputs.mu_gas) return RatioMissing{{"mu_gas"}};
 
-        const double threshold = number_param(s.params, "g_th").value_or(default_threshold);
-        const double coef = number_param(s.params, "coef").value_or(0.023);
-        const double exponent = number_param(s.params, "exp").value_or(default_exponent);
-        const double re_ref = number_param(s.params, "re_ref").value_or(1000.0);
-        const double re_exp = number_param(s.params, "re_exp").value_or(-0.125);
+        static constexpr std::array<std::string_view, 5> names{"g_th", "coef", "exp", "re_ref", "re_exp"};
+        const auto [given_threshold, given_coef, given_exp, given_re_ref, given_re_exp] =
+            number_params(s.params, names);
+        const double threshold = given_threshold.value_or(default_threshold);
+        const double coef = given_coef.value_or(0.023);
+        const double exponent = given_exp.value_or(default_exponent);
+        const double re_ref = given_re_ref.value_or(1000.0);
+        const double re_exp = given_re_exp.value_or(-0.125);
         if (!(re_ref > 0.0)) return RatioInvalid{"the Reynolds reference must be above zero"};
 
         const double own_flux = s.inputs.rho_p * s.r0;
