@@ -208,6 +208,30 @@ TEST(MukundaPaul, OrderOfTestsAndFallbacks) {
     EXPECT_EQ(*r, standard);
 }
 
+TEST(MukundaPaul, EveryConstantIsRead) {
+    // Names that share a length and a first letter (re_ref, re_exp) included.
+    const double standard = *mukunda_paul_station(1500).ratio(mukunda_paul_model());
+    const std::pair<const char*, double> changes[] = {
+        {"g_th", 30.0}, {"coef", 0.03}, {"exp", 0.7}, {"re_ref", 900.0}, {"re_exp", -0.1},
+    };
+    for (const auto& [name, value] : changes) {
+        auto s = mukunda_paul_station(1500);
+        s.params.numbers = {{"re_ref", 1000.0}, {"re_exp", -0.125}, {"other", 1.0}};
+        s.params.numbers[name] = value;
+        auto r = s.ratio(mukunda_paul_model());
+        ASSERT_TRUE(r) << name;
+        EXPECT_NE(*r, standard) << name;
+    }
+    auto given = mukunda_paul_station(1500);
+    given.params.numbers = {{"g_th", 35.0}, {"coef", 0.023}, {"exp", 0.8}, {"re_ref", 1000.0}, {"re_exp", -0.125}};
+    EXPECT_EQ(*given.ratio(mukunda_paul_model()), standard);
+    // By hand: g = 1500/18 · 4.5^-0.1 with re_exp -0.1.
+    auto re_exp = mukunda_paul_station(1500);
+    re_exp.params.numbers = {{"re_exp", -0.1}};
+    const double g = 1500.0 / 18.0 * std::pow(4.5, -0.1);
+    EXPECT_DOUBLE_EQ(*re_exp.ratio(mukunda_paul_model()), 1.0 + 0.023 * (std::pow(g, 0.8) - std::pow(35.0, 0.8)));
+}
+
 // ---- M-LR ----------------------------------------------------------------------
 
 Station lenoir_robillard_station() {

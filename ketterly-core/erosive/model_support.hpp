@@ -23,10 +23,6 @@ inline std::optional<double> number_param(const ParamValues& params, std::string
     return it->second;
 }
 
-// Several number parameters in one walk over the map, which is in byte order
-// of name: `names` must be in that order too. Each absent, NaN or infinite
-// one stays empty. A station calls this in the prediction's innermost loop,
-// where a lookup per name costs more than the model's arithmetic.
 // Several number parameters in one walk over the map, in the order of
 // `names`; each absent, NaN or infinite one stays empty. A station calls this
 // in the prediction's innermost loop, where a map lookup per name costs more
@@ -40,8 +36,8 @@ std::array<std::optional<double>, N> number_params(const ParamValues& params,
         for (size_t i = 0; i < N; ++i) {
             // Length and first letter settle most pairs without a memcmp.
             const std::string_view name = names[i];
-            if (k.size() != name.size() || k.empty() || k.front() != name.front()) continue;
-            if (k == name && std::isfinite(value)) out[i] = value;
+            if (k.size() != name.size() || k.empty() || k.front() != name.front() || k != name) continue;
+            if (std::isfinite(value)) out[i] = value;
             break;
         }
     }
