@@ -355,6 +355,22 @@ TEST(Ma2020, WorkedFigures) {
     EXPECT_GT(ma2020_nusselt(Re800, 0.72, 0.025, 0.6, 1e-4, K), Nu800);
 }
 
+TEST(Ma2020, TheSolveStopsOnceNewtonHasSettled) {
+    // The benchmark's station: Newton reaches the root in a handful of
+    // passes, after which the bracket has closed onto the estimate.
+    const double K = std::pow(2900.0 / 850.0, 0.45);
+    const double Re = 1500 * 0.025 / 8.5e-5;
+    const double h0 = 8.5e-5 * 1900 / 0.72 * ma2020_nusselt(Re, 0.72, 0.025, 0.6, 0.0, K) / 0.025;
+    const double C = (2900.0 - 850.0) / ((850.0 - 298.15) * 1250.0 * 1750.0);
+    const double S = C * h0, u = 1900.0 * 1750.0 / h0;
+    const RateSolve solved = solve_ma2020_balance(0.007, S, u);
+    ASSERT_TRUE(solved.settled);
+    EXPECT_LE(solved.steps, 8);
+    const double B = u * solved.r;
+    EXPECT_NEAR(solved.r, 0.007 + S * B / std::expm1(B), 1e-17);
+    EXPECT_NEAR(solved.r / 0.007, 1.3674253403987984, 1e-13);
+}
+
 TEST(Ma2020, RefusalsInOrder) {
     const double smooth = *ma_station(800).ratio(ma2020_model());
     struct Case {

@@ -40,9 +40,11 @@ double turbulent_nusselt(double x, double Pr, double D_h, double L, double rough
     return K * gnielinski * (1.0 + std::pow(D_h / L, 0.6666666666666666));
 }
 
+}  // namespace
+
 // r = r0 + S φ(u r), φ(B) = B / (e^B − 1): bracketed in [r0, r0 + S], Newton
 // steps where they stay inside the bracket, bisection where they do not.
-RateSolve solve_balance(double r0, double S, double u) {
+RateSolve solve_ma2020_balance(double r0, double S, double u) {
     const double slope_scale = u * S;
     double lo = r0, hi = r0 + S;
     RateSolve out{r0 + 0.5 * S, 0, false};
@@ -70,6 +72,15 @@ RateSolve solve_balance(double r0, double S, double u) {
         double next = 0.5 * (lo + hi);
         if (d > 0.0 && std::isfinite(d)) {
             const double candidate = J - residual / d;
+            // A vanishing Newton step means J is the root, even though the
+            // bracket has closed onto J and the candidate is not strictly
+            // inside it: bisecting on would throw the root away and take
+            // some forty more passes to come back to it.
+            if (std::isfinite(candidate) && std::abs(candidate - J) <= 1e-15 * candidate) {
+                out.r = candidate;
+                out.settled = true;
+                return out;
+            }
             if (std::isfinite(candidate) && candidate > lo && candidate < hi) next = candidate;
         }
         if (std::abs(next - J) <= 1e-15 * next) {
@@ -81,6 +92,8 @@ RateSolve solve_balance(double r0, double S, double u) {
     }
     return out;
 }
+
+namespace {
 
 class Ma2020 final : public ErosiveModel {
 public:
@@ -97,7 +110,7 @@ public:
         if (!(*h0 > 0.0)) return 1.0;
 
         const double C = (*in.T_flame - *in.T_surface) / ((*in.T_surface - *in.T_initial) * *in.c_solid * in.rho_p);
-        const RateSolve solved = solve_balance(s.r0, C * *h0, *in.cp_gas * in.rho_p / *h0);
+        const RateSolve solved = solve_ma2020_balance(s.r0, C * *h0, *in.cp_gas * in.rho_p / *h0);
         if (!solved.settled) return RatioNotSettled{"the Ma (2020) solve for r did not settle in 200 steps"};
         return solved.r / s.r0;
     }

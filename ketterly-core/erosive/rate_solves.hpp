@@ -20,6 +20,10 @@ struct RateSolve {
 // 100 steps, until a step is within 1e-14 of r.
 RateSolve solve_lenoir_robillard(double r0, double A, double k);
 
+// Ma (2020): r = r0 + S φ(u r) with the blowing factor φ(B) = B / (e^B − 1),
+// S = C h0 and u = c_p ρp / h0; at most 200 passes.
+RateSolve solve_ma2020_balance(double r0, double S, double u);
+
 // Ma (2020): the Nusselt number of a port by flow regime (laminar developing
 // flow below Re 2300, Gnielinski with the Haaland friction factor above 4000,
 // a linear blend between). `K` is the property-ratio factor, which scales the
