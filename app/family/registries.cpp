@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "eb/fields.hpp"
+#include "eb/method_registry.hpp"
 #include "files/atomic_write.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 
 std::vector<RegistryDocument> registry_documents() {
     std::vector<RegistryDocument> documents;
+    documents.push_back({"eb-methods.json", write_method_registry()});
     documents.push_back({"eb-fields.json", write_field_registry()});
     documents.push_back({"eb-reference-motors.json", write_reference_registry()});
     return documents;
@@ -27,10 +29,11 @@ bool may_replace_registries(const std::optional<Presence>& previous) {
 Result<fs::path> write_registry_file(const fs::path& folder, bool may_write, std::string_view name,
                                      std::string_view text) {
     const fs::path path = folder / name;
-    if (auto present = read_whole_file(path)) {
-        // Same bytes: nothing to do, and the file keeps its modification time.
-        if (*present == text || !may_write) return path;
-    }
+    // A newer version's set stays whole: a file it lacks is not filled in
+    // with this version's, which its other files may contradict.
+    if (!may_write) return path;
+    // Same bytes: nothing to do, and the file keeps its modification time.
+    if (auto present = read_whole_file(path); present && *present == text) return path;
     KETTERLY_TRY(write_file_atomic(path, text));
     return path;
 }

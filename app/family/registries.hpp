@@ -1,13 +1,11 @@
 #pragma once
 // Publishing the registries the family reads instead of hard-coding them: the
-// erosive field registry (eb-fields.json) and the reference-motor registry
-// (eb-reference-motors.json), written into the family's shared folder itself.
-// A registry published by a newer version of this program is never replaced
-// by an older one; an unchanged registry is not rewritten.
-//
-// The erosive method registry (eb-methods.json) joins them once the method
-// descriptors are part of the program; until then it is not written, so that
-// no reader takes an incomplete list of methods for the real one.
+// erosive method registry (eb-methods.json), the erosive field registry
+// (eb-fields.json) and the reference-motor registry (eb-reference-motors.json),
+// written into the family's shared folder itself. Registries published by a
+// newer version of this program are never touched by an older one, not even
+// to fill in a missing file, so that readers never find a mixture of two
+// versions' documents; an unchanged registry is not rewritten.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,14 +28,14 @@ std::vector<RegistryDocument> registry_documents();
 // program's previous presence record: yes unless a newer version published.
 bool may_replace_registries(const std::optional<Presence>& previous);
 
-// Writes `text` to folder/name unless the file already holds exactly these
-// bytes, or holds others and `may_write` is false (a newer version's file
-// stays). A missing or unreadable file is always written. Answers the path.
+// Writes `text` to folder/name when `may_write` and the file does not already
+// hold exactly these bytes. Answers the path, written or not.
 Result<std::filesystem::path> write_registry_file(const std::filesystem::path& folder, bool may_write,
                                                   std::string_view name, std::string_view text);
 
-// Publishes every registry document; answers the paths, or the first failure
-// (files of earlier documents stay written, later ones are not tried).
+// Publishes every registry document; answers their paths in document order
+// (eb-methods.json first, then eb-fields.json), or the first failure (files of
+// earlier documents stay written, later ones are not tried).
 Result<std::vector<std::filesystem::path>> publish_registries(const AppHandle& app);
 
 }  // namespace ketterly::platform

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "family/registry_commands.hpp"
 #include "files/read_file.hpp"
 #include "startup/startup.hpp"
 
@@ -45,6 +46,7 @@ struct Documents {
     }
 };
 
+const std::string kMethods = "eb-methods.json";
 const std::string kFields = "eb-fields.json";
 const std::string kReference = "eb-reference-motors.json";
 
@@ -52,7 +54,8 @@ TEST(Registries, FirstRunWritesEveryDocumentIntoTheSharedFolder) {
     Documents docs("first");
     auto paths = publish_registries(docs.app);
     ASSERT_TRUE(paths) << paths.error();
-    const std::vector<fs::path> expected{docs.shared() / kFields, docs.shared() / kReference};
+    const std::vector<fs::path> expected{docs.shared() / kMethods, docs.shared() / kFields,
+                                         docs.shared() / kReference};
     EXPECT_EQ(*paths, expected);
     for (const auto& document : registry_documents()) {
         EXPECT_EQ(docs.read(document.file_name), document.text) << document.file_name;
@@ -66,20 +69,42 @@ TEST(Registries, UnchangedDocumentsAreNotRewritten) {
     Documents docs("again");
     ASSERT_TRUE(publish_registries(docs.app));
     const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    for (const auto& name : {kFields, kReference}) fs::last_write_time(docs.shared() / name, old_time);
+    for (const auto& name : {kMethods, kFields, kReference}) fs::last_write_time(docs.shared() / name, old_time);
     ASSERT_TRUE(publish_registries(docs.app));
-    for (const auto& name : {kFields, kReference})
+    for (const auto& name : {kMethods, kFields, kReference})
         EXPECT_EQ(fs::last_write_time(docs.shared() / name), old_time) << name;
 }
 
-TEST(Registries, ANewerVersionsDocumentsStayButMissingOnesAreWritten) {
+TEST(Registries, ANewerVersionsRegistriesAreLeftWhole) {
+    // A newer version published; this one must not add its own files to that
+    // set, not even the one that went missing, or readers would find two
+    // versions' documents side by side.
     Documents docs("newer");
     docs.previous_presence("Ketterly", "0.34.0", "0.40.0");
+    docs.write(kMethods, "{\"from\": \"0.40.0\"}\n");
     docs.write(kReference, "{\"from\": \"0.40.0\"}\n");
-    ASSERT_TRUE(publish_registries(docs.app));
+    auto paths = publish_registries(docs.app);
+    ASSERT_TRUE(paths) << paths.error();
+    EXPECT_EQ(paths->front(), docs.shared() / kMethods);
+    EXPECT_EQ(docs.read(kMethods), "{\"from\": \"0.40.0\"}\n");
     EXPECT_EQ(docs.read(kReference), "{\"from\": \"0.40.0\"}\n");
-    // A deleted document is written again whoever published the others.
-    EXPECT_EQ(docs.read(kFields), registry_documents().front().text);
+    EXPECT_FALSE(fs::exists(docs.shared() / kFields));
+
+    // The same version, or none recorded: the missing file is written again.
+    docs.previous_presence("Ketterly", "0.34.0");
+    fs::remove(docs.shared() / kMethods);
+    ASSERT_TRUE(publish_registries(docs.app));
+    EXPECT_EQ(docs.read(kMethods), registry_documents().front().text);
+    EXPECT_EQ(docs.read(kFields), registry_documents()[1].text);
+}
+
+TEST(Registries, TheMethodRegistryIsPublishedFirst) {
+    const auto documents = registry_documents();
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(documents[0].file_name, kMethods);
+    EXPECT_EQ(documents[1].file_name, kFields);
+    EXPECT_EQ(documents[2].file_name, kReference);
+    EXPECT_TRUE(documents[0].text.starts_with("{\n  \"format\": \"brennock.erosive-methods\",\n  \"version\": 2,\n"));
 }
 
 TEST(Registries, VersionRule) {
@@ -112,7 +137,29 @@ TEST(Registries, VersionRule) {
     docs.previous_presence("Ombrant", "9.0.0");
     docs.write(kFields, "old\n");
     ASSERT_TRUE(publish_registries(docs.app));
-    EXPECT_EQ(docs.read(kFields), registry_documents().front().text);
+    EXPECT_EQ(docs.read(kFields), registry_documents()[1].text);
+}
+
+TEST(Registries, CommandsPublishAndAnswerThePaths) {
+    Documents docs("commands");
+    const Args args;
+    const CommandPayload payload = Json::object();
+    const CommandCall methods_call{"method_registry_path", args, payload, docs.app};
+    auto methods = method_registry_path_command(methods_call);
+    ASSERT_TRUE(methods.ok()) << methods.error_text();
+    EXPECT_EQ(*methods.json(), (docs.shared() / kMethods).string());
+    EXPECT_EQ(docs.read(kMethods), registry_documents().front().text);
+
+    const CommandCall paths_call{"registry_paths", args, payload, docs.app};
+    auto both = registry_paths_command(paths_call);
+    ASSERT_TRUE(both.ok()) << both.error_text();
+    EXPECT_EQ(*both.json(), OrderedJson::array({(docs.shared() / kMethods).string(), (docs.shared() / kFields).string()}));
+
+    AppHandle none;
+    const CommandCall failing{"registry_paths", args, payload, none};
+    auto failed = registry_paths_command(failing);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error_text(), "Could not find the Documents folder.");
 }
 
 TEST(Registries, FailuresNameTheirCause) {

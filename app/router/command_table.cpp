@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "family/registry_commands.hpp"
 #include "library/library_commands.hpp"
 #include "propellant_library/propellant_library_commands.hpp"
 #include "research/open_research_result.hpp"
@@ -69,7 +70,7 @@ std::vector<CommandEntry> build_table() {
         {"liner_exposure", async, {motor}},
         {"load_traces", async, {{"paths", K::texts}}},
         {"mandrel_plan", async, {motor, {"grain", K::integer}}},
-        {"method_registry_path", sync, {}},
+        {"method_registry_path", sync, {}, method_registry_path_command},
         {"ombrant_presence", sync, {}},
         {"ombrant_replies", sync, {}},
         {"open_design", async, {{"path", K::text_or_null}}, open_design_command},
@@ -96,7 +97,7 @@ std::vector<CommandEntry> build_table() {
         {"reference_hardware_save", routed, {{"hardware", K::record}}, reference_hardware_save_query},
         {"reference_instance", async, {propellant, request}},
         {"reference_test_plan", async, {propellant, request, {"nozzle", K::text}, {"campaign", K::text}}},
-        {"registry_paths", sync, {}},
+        {"registry_paths", sync, {}, registry_paths_command},
         {"research_assess", sync, {motor, {"baseline", K::any_or_null}}},
         {"research_eligibility", routed, {propellant, {"model", K::text}}},
         {"research_models", sync, {}},

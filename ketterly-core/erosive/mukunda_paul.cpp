@@ -1,0 +1,56 @@
+// Mukunda-Paul: the port flux scaled by the propellant's own mass burning
+// flux and corrected by the blowing surface's Reynolds number, with a
+// threshold below which there is no erosion.
+#include <cmath>
+
+#include "erosive/erosive_model.hpp"
+#include "erosive/model_support.hpp"
+
+namespace ketterly {
+namespace {
+
+using namespace erosive_detail;
+
+constexpr double default_threshold = 35.0;
+constexpr double default_exponent = 0.8;
+// The threshold's term with the published constants, worked out once.
+const double default_threshold_term = std::pow(default_threshold, default_exponent);
+
+class MukundaPaul final : public ErosiveModel {
+public:
+    const MethodDescriptor& descriptor() const override { return mukunda_paul_descriptor(); }
+
+    RatioResult erosive_ratio(const StationInputs& s) const override {
+        if (auto early = check_port_flow(s)) return *early;
+        if (!s.inputs.mu_gas) return RatioMissing{{"mu_gas"}};
+
+        static constexpr std::array<std::string_view, 5> names{"g_th", "coef", "exp", "re_ref", "re_exp"};
+        const auto [given_threshold, given_coef, given_exp, given_re_ref, given_re_exp] =
+            number_params(s.params, names);
+        const double threshold = given_threshold.value_or(default_threshold);
+        const double coef = given_coef.value_or(0.023);
+        const double exponent = given_exp.value_or(default_exponent);
+        const double re_ref = given_re_ref.value_or(1000.0);
+        const double re_exp = given_re_exp.value_or(-0.125);
+        if (!(re_ref > 0.0)) return RatioInvalid{"the Reynolds reference must be above zero"};
+
+        const double own_flux = s.inputs.rho_p * s.r0;
+        const double g0 = s.G / own_flux;
+        const double re0 = s.D_h * own_flux / *s.inputs.mu_gas;
+        const double g = g0 * std::pow(re0 / re_ref, re_exp);
+        if (!(g > threshold)) return 1.0;
+        const double threshold_term = threshold == default_threshold && exponent == default_exponent
+                                          ? default_threshold_term
+                                          : std::pow(threshold, exponent);
+        return 1.0 + coef * (std::pow(g, exponent) - threshold_term);
+    }
+};
+
+}  // namespace
+
+const ErosiveModel& mukunda_paul_model() {
+    static const MukundaPaul model;
+    return model;
+}
+
+}  // namespace ketterly
