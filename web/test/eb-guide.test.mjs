@@ -303,3 +303,16 @@ test('guide links stay inside the drawer; a place link finds its heading', async
   body().querySelector('a[data-eb-link]').click();
   assert.equal(body().innerHTML, before, 'a link to no page does nothing');
 });
+
+test('the Burn page\'s two "?" buttons open the drawer at the Checklist and at Troubleshooting', async () => {
+  const b = bridge({ erosive_methods: METHODS, erosive_inputs: READY });
+  const before = 'for (const id of ["eb-help-method", "eb-help-results"]) { const x = document.createElement("button"); x.id = id; document.body.appendChild(x); }';
+  const { document, get } = await loadIndex({ bridge: b, before });
+  const selected = () => Array.from(document.querySelectorAll('#eb-drawer-tabs [aria-selected="true"]')).map((t) => t.id);
+  document.getElementById('eb-help-results').click();
+  assert.equal(document.getElementById('eb-drawer').hidden, false);
+  assert.deepEqual(selected(), ['eb-tab-trouble']);
+  get('ebClose()');
+  document.getElementById('eb-help-method').click();
+  assert.deepEqual(selected(), ['eb-tab-checklist']);
+});
