@@ -517,7 +517,7 @@ The total grain length including the gaps between grains. Only M-MA reads it, th
 
 ## The head-to-aft pressure difference
 
-The gas accelerates down the port, so the head end runs at a higher pressure than the aft end. In a narrow core it is a large fraction of the chamber pressure, and it is what the two taps of REF-EB-50-HI measure. Ketterly uses one chamber pressure at each moment; a large measured difference is a sign that the flow, and the erosion, are strong.
+The gas accelerates down the port, so the head end runs at a higher pressure than the aft end. In a narrow core it is a large fraction of the chamber pressure, and it is what the two taps of REF-EB-50-HI measure. Ketterly burns every station at the one chamber pressure of each moment, and reports the difference beside it, estimated from the aft mass flux as dp = G_aft² · (1 - x) / ρ, with ρ the gas density at chamber conditions and x the condensed-phase mass fraction. Compare it with the difference between your two taps: a measured difference well above the estimate says the flow, and the erosion, are stronger than the prediction assumes.
 
 ## Common mistakes
 
