@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
-import { loadIndex } from './page.mjs';
+import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
 const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn.js', 'side-view.js', 'results.js'];
 const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
@@ -152,21 +152,6 @@ function bates(kind = 'round') {
     grains: [{ od: 0.05, length: 0.1, inhibit_top: kind === 'solid', inhibit_bottom: false, sections: section }],
     nozzle: {}, propellant: {}, limits: { max_mass_flux: 700, max_pressure: 5e6, min_port_throat: 1.5, ambient_pressure: 101325, resolution: 'normal' },
     research: [],
-  };
-}
-
-function bridge(answers) {
-  const calls = [];
-  return {
-    calls,
-    invoke: async (name, args) => {
-      calls.push([name, args]);
-      const answer = answers[name];
-      if (answer instanceof Error) throw answer.message;
-      if (answer === undefined) throw `Command ${name} not found`;
-      return typeof answer === 'function' ? answer(args) : answer;
-    },
-    listen: () => () => {},
   };
 }
 

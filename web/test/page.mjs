@@ -47,3 +47,22 @@ export async function loadIndex({ storage = {}, bridge, before = '' } = {}) {
   const get = (expression) => new vm.Script(expression).runInContext(context);
   return { window, document: window.document, get, scripts };
 }
+
+// A stand-in for the shell's bridge: each command answers from `answers` (a
+// value, a function of the arguments, or an Error whose message becomes the
+// command's error text); an unknown command fails as the router would. Every
+// call is kept in `calls` as [name, args].
+export function answeringBridge(answers) {
+  const calls = [];
+  return {
+    calls,
+    invoke: async (name, args) => {
+      calls.push([name, args]);
+      const answer = answers[name];
+      if (answer instanceof Error) throw answer.message;
+      if (answer === undefined) throw `Command ${name} not found`;
+      return typeof answer === 'function' ? answer(args) : answer;
+    },
+    listen: () => () => {},
+  };
+}
