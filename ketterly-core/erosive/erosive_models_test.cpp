@@ -462,7 +462,9 @@ TEST(ModelPropertyInputs, Rules) {
     EXPECT_EQ(model_property_inputs(p, "mu_gas"), ProvenanceKind::estimated);
     p.properties["mu_gas"].unit = "Pa s";
     EXPECT_EQ(model_property_inputs(p, "mu_gas"), ProvenanceKind::measured);
-    p.properties["T_surface"] = Quantity{.value = 900, .unit = "K", .provenance = ProvenanceKind::literature};
+    Quantity surface;
+    surface.value = 900, surface.unit = "K", surface.provenance = ProvenanceKind::literature;
+    p.properties["T_surface"] = surface;
     EXPECT_EQ(model_property_inputs(p, "T_surface"), ProvenanceKind::literature);
     EXPECT_EQ(model_property_inputs(p, "c_solid"), std::nullopt);
 }

@@ -63,7 +63,7 @@ struct MethodParam {
 using ValueRange = std::pair<double, double>;
 
 struct MethodValidity {
-    std::optional<ValueRange> g, p_pa, d_h_m;
+    std::optional<ValueRange> g{}, p_pa{}, d_h_m{};
     std::span<const std::string_view> propellant_classes;  // empty: no restriction read from the source
     std::string_view classes_note, note;
 };

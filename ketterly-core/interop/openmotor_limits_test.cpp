@@ -42,8 +42,8 @@ std::string billion_laughs(const std::string& top) {
     std::string text = "l0: &l0 [lol, lol, lol, lol, lol, lol, lol, lol, lol, lol]\n";
     for (int level = 1; level <= 9; ++level) {
         const std::string previous = "*l" + std::to_string(level - 1);
-        text += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " [";
-        for (int i = 0; i < 10; ++i) text += (i ? ", " : "") + previous;
+        text.append("l").append(std::to_string(level)).append(": &l").append(std::to_string(level)).append(" [");
+        for (int i = 0; i < 10; ++i) text.append(i ? ", " : "").append(previous);
         text += "]\n";
     }
     return text + top;
