@@ -175,18 +175,23 @@ TEST_F(PropellantCommandsTest, OpenReadsByTheExtensionAlone) {
 }
 
 TEST_F(PropellantCommandsTest, OpenHandsOtherKindsToTheImporter) {
-    const std::string yaml = "number: 2\ndata:\n  name: KNSB\n  density: 1841\n";
-    put(root / "Lib.YAML", yaml);
-    const auto imported = import_propellant_file("yaml", yaml);
-    CommandAnswer a = open(root / "Lib.YAML");
-    if (!imported) {
-        EXPECT_EQ(a.error_text(), imported.error());
-    } else if (imported->empty()) {
-        EXPECT_EQ(a.error_text(), "No propellants were found in that file.");
-    } else {
-        Json v = value(std::move(a));
-        EXPECT_EQ(v["propellants"].size(), imported->size());
-    }
+    const std::string tab = "  - {a: 3.5e-05, n: 0.33, k: 1.21, m: 23.67, t: 3500.0, minPressure: 0, maxPressure: 1.0e+7}\n";
+    const std::string two = "data:\n- name: Cherry\n  density: 1890.0\n  tabs:\n" + tab +
+                            "- name: Apple\n  density: 1800.0\n  tabs:\n" + tab;
+    put(root / "Lib.YAML", two);
+    put(root / "Empty.yml", "data: []\n");
+    put(root / "Lib.txt", two);
+
+    Json opened = value(open(root / "Lib.YAML"));
+    EXPECT_EQ(opened["path"], (root / "Lib.YAML").string());
+    ASSERT_EQ(opened["propellants"].size(), 2u);
+    // The file's order, not the names'.
+    EXPECT_EQ(opened["propellants"][0]["name"], "Cherry");
+    EXPECT_EQ(opened["propellants"][1]["name"], "Apple");
+    EXPECT_EQ(opened["propellants"][0]["source"], "openMotor");
+
+    EXPECT_EQ(open(root / "Empty.yml").error_text(), "No propellants were found in that file.");
+    EXPECT_EQ(open(root / "Lib.txt").error_text(), kUnreadablePropellantKind);
 }
 
 TEST_F(PropellantCommandsTest, OpenRefusalsNameTheCause) {
