@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/export_file.hpp"
 #include "library/library_commands.hpp"
 #include "research/open_research_result.hpp"
 #include "router/core_commands.hpp"
@@ -49,7 +50,7 @@ std::vector<CommandEntry> build_table() {
         {"erosive_inputs", sync, {propellant, {"method", K::text}, run}},
         {"erosive_inputs_all", sync, {propellant, run}},
         {"erosive_methods", sync, {}},
-        {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}},
+        {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}, export_file_command},
         {"export_prediction", async,
          {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run}},
         {"export_skarrow", async,
@@ -67,7 +68,7 @@ std::vector<CommandEntry> build_table() {
         {"library_remove", async, {{"file", K::text}}},
         {"liner_exposure", async, {motor}},
         {"load_traces", async, {{"paths", K::texts}}},
-        {"mandrel_plan", async, {motor, {"grain", K::integer}}},
+        {"mandrel_plan", async, {motor, {"grain", K::integer}}, mandrel_plan_command},
         {"method_registry_path", sync, {}},
         {"ombrant_presence", sync, {}},
         {"ombrant_replies", sync, {}},
