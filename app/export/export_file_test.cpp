@@ -56,12 +56,6 @@ uint32_t facet_count(const std::string& stl) {
     return n;
 }
 
-float first_vertex_x(const std::string& stl) {
-    float x = 0;
-    std::memcpy(&x, stl.data() + 84 + 12, 4);
-    return x;
-}
-
 struct ExportFile : ::testing::Test {
     fs::path root;
     fs::path answers;
