@@ -15,7 +15,7 @@
 #include "export/export_tables.hpp"
 #include "files/file_names.hpp"
 #include "json/parse.hpp"
-#include "platform/scripted_dialogs.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
 #include "validation/motor_validation.hpp"
 #include "router/router.hpp"
 
@@ -24,26 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scripted dialogs of serve mode, remembering what they were asked.
-struct RecordingDialogs final : platform::Platform {
-    platform::HeadlessPlatform script;
-    std::vector<platform::SaveDialog> asked;
-
-    explicit RecordingDialogs(fs::path answers) : script(std::move(answers), nullptr, nullptr) {}
-
-    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
-        return script.ask_open_path(d);
-    }
-    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
-        asked.push_back(d);
-        return script.ask_save_path(d);
-    }
-    Status open_with_system(const std::string&, const std::string&) override { return {}; }
-    Status open_folder(const fs::path&, const std::string&) override { return {}; }
-    bool link_handler_registered() override { return false; }
-    void quit(int) override {}
-    void restart() override {}
-};
+using testing_support::RecordingDialogs;
 
 std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -128,7 +109,7 @@ TEST_F(ExportFile, KindsAreMatchedExactlyAfterTheDesignIsChecked) {
         auto a = export_file(c.motor, c.kind);
         EXPECT_EQ(a.error_text(), c.error) << '"' << c.kind << '"';
     }
-    EXPECT_TRUE(desktop->asked.empty());
+    EXPECT_TRUE(desktop->asked_saves.empty());
 }
 
 TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
@@ -161,7 +142,7 @@ TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
         ASSERT_TRUE(a.ok()) << a.error_text();
         EXPECT_EQ(a.take_json_text(), "null");
     }
-    ASSERT_EQ(desktop->asked.size(), 4u);
+    ASSERT_EQ(desktop->asked_saves.size(), 4u);
     const std::vector<std::tuple<std::string, std::string, std::string, std::vector<std::string>>> expected{
         {"Save burn data", "Motor_ second_ burn.csv", "CSV", {"csv"}},
         {"Save core profile", "Motor_ second_ core profile.csv", "CSV", {"csv"}},
@@ -169,7 +150,7 @@ TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
         {"Save STEP", "Motor_ second_ grains.step", "STEP solid", {"step", "stp"}},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
-        const auto& d = desktop->asked[i];
+        const auto& d = desktop->asked_saves[i];
         ASSERT_EQ(d.filters.size(), 1u);
         EXPECT_EQ(std::tie(d.title, d.file_name, d.filters[0].name, d.filters[0].extensions), expected[i]);
         EXPECT_FALSE(d.folder);
@@ -203,7 +184,7 @@ TEST_F(ExportFile, TablesAreSavedWhereTheUserChose) {
     auto refused = export_file(long_motor, "profile");
     EXPECT_TRUE(refused.error_text().starts_with("The core profile of this design would need 1000003 rows"))
         << refused.error_text();
-    EXPECT_EQ(desktop->asked.size(), 3u);
+    EXPECT_EQ(desktop->asked_saves.size(), 3u);
 }
 
 TEST_F(ExportFile, OptionsMustBeAnObjectOfTheRightTypes) {
@@ -216,7 +197,7 @@ TEST_F(ExportFile, OptionsMustBeAnObjectOfTheRightTypes) {
     auto missing = call("export_file", {{"motor", *parse_json(write_motor_compact(m))}, {"kind", "csv"}});
     EXPECT_EQ(missing.error_text(),
               "invalid args `options` for command `export_file`: command export_file missing required key options");
-    EXPECT_TRUE(desktop->asked.empty());
+    EXPECT_TRUE(desktop->asked_saves.empty());
 }
 
 TEST_F(ExportFile, StlOfSeveralGrainsWritesEachPartBesideTheWhole) {
@@ -322,7 +303,7 @@ TEST_F(ExportFile, MandrelsOfEndBurnersAreRefusedBeforeTheDialog) {
     star.grains[0].sections[0].count = 5000;
     auto points = export_file(star, "step", {{"what", "grain"}});
     EXPECT_EQ(points.error_text(), *validate_motor(star));
-    EXPECT_TRUE(desktop->asked.empty());
+    EXPECT_TRUE(desktop->asked_saves.empty());
 }
 
 TEST_F(ExportFile, StepHoldsEveryPartInTheChosenUnit) {
