@@ -45,7 +45,7 @@ void BM_ExportGrainStl(benchmark::State& state) {
     const Grain g = tapered_star_motor().grains[0];
     for (auto _ : state) {
         const TaggedMesh mesh = mesh_grain(g, 0.0, true);
-        auto bytes = write_binary_stl({mesh}, 1000.0, "grain 1");
+        auto bytes = write_binary_stl(std::vector<Mesh>{mesh}, 1000.0, "grain 1");
         benchmark::DoNotOptimize(bytes);
     }
 }

@@ -13,7 +13,7 @@
 #include "design/motor_json.hpp"
 #include "json/parse.hpp"
 #include "library/templates.hpp"
-#include "platform/scripted_dialogs.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
 #include "research/research_file.hpp"
 #include "router/router.hpp"
 
@@ -22,26 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scripted dialogs of serve mode, remembering what they were asked.
-struct RecordingDialogs final : platform::Platform {
-    platform::HeadlessPlatform script;
-    std::vector<platform::OpenDialog> asked;
-
-    explicit RecordingDialogs(fs::path answers) : script(std::move(answers), nullptr, nullptr) {}
-
-    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
-        asked.push_back(d);
-        return script.ask_open_path(d);
-    }
-    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
-        return script.ask_save_path(d);
-    }
-    Status open_with_system(const std::string&, const std::string&) override { return {}; }
-    Status open_folder(const fs::path&, const std::string&) override { return {}; }
-    bool link_handler_registered() override { return false; }
-    void quit(int) override {}
-    void restart() override {}
-};
+using testing_support::RecordingDialogs;
 
 const std::string bench_a_file =
     R"({"format":"brennock.research-result","version":1,"producer_note":"x","result":)"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
 #include "library/library_commands.hpp"
 #include "propellant_library/propellant_library_commands.hpp"
@@ -51,7 +52,7 @@ std::vector<CommandEntry> build_table() {
         {"erosive_inputs", sync, {propellant, {"method", K::text}, run}},
         {"erosive_inputs_all", sync, {propellant, run}},
         {"erosive_methods", sync, {}},
-        {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}},
+        {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}, export_file_command},
         {"export_prediction", async,
          {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run}},
         {"export_skarrow", async,
@@ -69,7 +70,7 @@ std::vector<CommandEntry> build_table() {
         {"library_remove", async, {{"file", K::text}}, library_remove_command},
         {"liner_exposure", async, {motor}},
         {"load_traces", async, {{"paths", K::texts}}},
-        {"mandrel_plan", async, {motor, {"grain", K::integer}}},
+        {"mandrel_plan", async, {motor, {"grain", K::integer}}, mandrel_plan_command},
         {"method_registry_path", sync, {}, method_registry_path_command},
         {"ombrant_presence", sync, {}},
         {"ombrant_replies", sync, {}},

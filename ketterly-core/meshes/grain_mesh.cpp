@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "geometry/section_shape.hpp"
@@ -190,6 +191,38 @@ double grain_mesh_vertex_bound(const Grain& grain, bool for_export) {
         if (s.kind == CoreShape::finocyl) angles += 10.0 * std::max<uint32_t>(s.count, 1);
     }
     return angles * rings + 4.0;
+}
+
+namespace {
+
+std::string whole_number_text(double value) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", value);
+    return buf;
+}
+
+}  // namespace
+
+std::optional<std::string> mesh_budget_refusal(const std::vector<Grain>& grains, const MeshBudget& budget) {
+    const std::string task(budget.task), limit_by(budget.limit_by);
+    double total = 0.0;
+    for (size_t i = 0; i < grains.size(); ++i) {
+        const double bound = grain_mesh_vertex_bound(grains[i], budget.for_export);
+        if (!(bound <= budget.grain_vertices)) {
+            return "Grain " + std::to_string(i + 1) + " is too detailed to " + task + ": it could need up to " +
+                   whole_number_text(bound) + " mesh points, and " + limit_by + " at most " +
+                   whole_number_text(budget.grain_vertices) +
+                   ". Check its number of sections and of star points or fins.";
+        }
+        total += bound;
+    }
+    if (!(total <= budget.motor_vertices)) {
+        return "The motor is too detailed to " + task + ": its grains together could need up to " +
+               whole_number_text(total) + " mesh points, and " + limit_by + " at most " +
+               whole_number_text(budget.motor_vertices) + " for the whole motor. Check its number of grains, " +
+               "and of their sections and star points or fins.";
+    }
+    return std::nullopt;
 }
 
 TaggedMesh mesh_grain(const Grain& grain, double axial_offset, bool for_export) {

@@ -4,6 +4,9 @@
 // cut_prism.hpp). Each triangle is tagged burning (core wall, step faces,
 // faces inside the core, end faces that are not inhibited) or non-burning
 // (outer wall, inhibited end faces).
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,19 @@ std::vector<CoreRing> core_rings(const Grain& grain, const std::vector<double>& 
 // worked out without meshing: callers refuse designs too detailed to draw
 // before they exhaust memory (a star of a billion points is a valid shape).
 double grain_mesh_vertex_bound(const Grain& grain, bool for_export);
+
+// How many mesh points a task may build, and the words its refusals use.
+struct MeshBudget {
+    bool for_export = false;
+    double grain_vertices = 0;    // for any one grain (and its mandrel)
+    double motor_vertices = 0;    // for the whole stack
+    std::string_view task;        // "draw in the 3D view"
+    std::string_view limit_by;    // "the view draws"
+};
+
+// The sentence refusing grains whose vertex bound exceeds the budget, for one
+// grain or for them all together; none when they fit.
+std::optional<std::string> mesh_budget_refusal(const std::vector<Grain>& grains, const MeshBudget& budget);
 
 // The grain's closed surface, its head-end face at z = axial_offset. The grain
 // must have passed validate_grain.

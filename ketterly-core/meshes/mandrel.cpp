@@ -127,7 +127,7 @@ MandrelPlan closed_head_path(const Grain& grain, double handle, bool for_export)
     } else {
         plan.note = "The core is closed at the head end, so its mandrel can only come out the nozzle end, and it is " +
                     mm_text(excess, 1) +
-                    " mm too big to; use a printed or lost core, or drill or turn it after casting.";
+                    " mm too big to come out; use a printed or lost core, or drill or turn it after casting.";
         plan.extractable = false;
     }
     return plan;

@@ -70,7 +70,7 @@ TEST(Mandrel, PlansForTheCoreShapes) {
          "One piece: the plug for the end of the grain slides out the nozzle end.", true, {{0, 0.1, true}}},
         {"closed head narrowing", grain({section(CoreShape::solid, 0.02, {}), round(0.08, 0.03, 0.02)}),
          "The core is closed at the head end, so its mandrel can only come out the nozzle end, and it is 5.0 mm too big "
-         "to; use a printed or lost core, or drill or turn it after casting.",
+         "to come out; use a printed or lost core, or drill or turn it after casting.",
          false, {{0.02, 0.1, true}}},
         {"c slot widening", grain({section(CoreShape::c_slot, 0.1, {0, 0, 0.004, 0}, Dims{0, 0, 0.008, 0})}), kNozzleNote,
          true, {{0, 0.1, true}}},

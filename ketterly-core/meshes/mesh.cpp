@@ -16,4 +16,10 @@ void stitch_rings(Mesh& mesh, uint32_t ring_a, uint32_t ring_b, uint32_t n, bool
     }
 }
 
+void shift_along_axis(Mesh& mesh, double offset) {
+    for (size_t i = 2; i < mesh.positions.size(); i += 3) {
+        mesh.positions[i] = static_cast<float>(static_cast<double>(mesh.positions[i]) + offset);
+    }
+}
+
 }  // namespace ketterly

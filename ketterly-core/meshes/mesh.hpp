@@ -63,6 +63,9 @@ inline void push_triangle(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c) {
 // faces toward it (a core wall, a nozzle-end annulus). Appends no tags.
 void stitch_rings(Mesh& mesh, uint32_t ring_a, uint32_t ring_b, uint32_t n, bool flip);
 
+// Moves a mesh along the axis; only z changes, rounded once from the 64-bit sum.
+void shift_along_axis(Mesh& mesh, double offset);
+
 // Appends `count` copies of `tag` to the mesh's tags.
 inline void push_tags(TaggedMesh& mesh, size_t count, uint8_t tag) { mesh.tags.insert(mesh.tags.end(), count, tag); }
 

@@ -42,9 +42,16 @@ struct Vec3 {
 
 }  // namespace
 
-std::vector<uint8_t> write_binary_stl(const std::vector<Mesh>& meshes, double scale, std::string_view label) {
+std::vector<uint8_t> write_binary_stl(std::span<const Mesh> meshes, double scale, std::string_view label) {
+    std::vector<const Mesh*> list;
+    list.reserve(meshes.size());
+    for (const Mesh& m : meshes) list.push_back(&m);
+    return binary_stl_of(list, scale, label);
+}
+
+std::vector<uint8_t> binary_stl_of(std::span<const Mesh* const> meshes, double scale, std::string_view label) {
     size_t facets = 0;
-    for (const Mesh& m : meshes) facets += m.triangle_count();
+    for (const Mesh* m : meshes) facets += m->triangle_count();
 
     std::vector<uint8_t> out;
     out.reserve(84 + 50 * facets);
@@ -53,7 +60,8 @@ std::vector<uint8_t> write_binary_stl(const std::vector<Mesh>& meshes, double sc
     out.insert(out.end(), header.begin(), header.end());
     put_u32(out, static_cast<uint32_t>(facets));
 
-    for (const Mesh& m : meshes) {
+    for (const Mesh* mesh : meshes) {
+        const Mesh& m = *mesh;
         auto vertex = [&](uint32_t i) {
             const float* p = m.positions.data() + 3 * size_t{i};
             return Vec3{p[0] * scale, p[1] * scale, p[2] * scale};

@@ -1,6 +1,7 @@
 #pragma once
 // Splitting a tagged grain mesh into its surfaces, and binary STL bytes.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ inline constexpr double kInchesPerMetre = 39.37007874015748;
 // "Ketterly <label>" (cut or space-padded), the facet count, then 50 bytes a
 // triangle (unit normal, three vertices, a zero attribute count), all
 // little-endian. `scale` turns metres into the file's unit.
-std::vector<uint8_t> write_binary_stl(const std::vector<Mesh>& meshes, double scale, std::string_view label);
+std::vector<uint8_t> write_binary_stl(std::span<const Mesh> meshes, double scale, std::string_view label);
+
+// The same file of meshes held elsewhere, in list order.
+std::vector<uint8_t> binary_stl_of(std::span<const Mesh* const> meshes, double scale, std::string_view label);
 
 }  // namespace ketterly

@@ -88,7 +88,7 @@ TEST(BinaryStl, FacetLayoutNormalsAndScale) {
     a.indices = {0, 1, 2};
     Mesh degenerate = a;
     degenerate.indices = {0, 1, 1};  // zero cross product: kept, with a zero normal
-    const auto b = write_binary_stl({a, degenerate}, 1000, "x");
+    const auto b = write_binary_stl(std::vector<Mesh>{a, degenerate}, 1000, "x");
     ASSERT_EQ(b.size(), 84u + 2 * 50);
     EXPECT_EQ(read_u32(b, 80), 2u);
     const size_t f = 84;
@@ -104,13 +104,13 @@ TEST(BinaryStl, FacetLayoutNormalsAndScale) {
     EXPECT_EQ(read_f32(b, g + 24), 50.0f);
     EXPECT_EQ(read_f32(b, g + 36), 50.0f);
 
-    const auto inches = write_binary_stl({a}, kInchesPerMetre, "x");
+    const auto inches = write_binary_stl(std::vector<Mesh>{a}, kInchesPerMetre, "x");
     EXPECT_NEAR(read_f32(inches, f + 24), 1.9685, 1e-4);
 }
 
 TEST(BinaryStl, GrainFileLengthFollowsItsTriangles) {
     const TaggedMesh m = mesh_grain(end_burner(), 0.0, false);
-    const auto b = write_binary_stl({m, m}, 1000, "two");
+    const auto b = write_binary_stl(std::vector<Mesh>{m, m}, 1000, "two");
     EXPECT_EQ(read_u32(b, 80), 2 * m.triangle_count());
     EXPECT_EQ(b.size(), 84 + 50 * 2 * m.triangle_count());
 }

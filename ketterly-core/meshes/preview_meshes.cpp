@@ -1,8 +1,6 @@
 #include "meshes/preview_meshes.hpp"
 
 #include <charconv>
-#include <cstdio>
-#include <optional>
 
 #include "ballistics/sim_result.hpp"
 #include "json/write.hpp"
@@ -15,13 +13,6 @@ namespace ketterly {
 
 namespace {
 
-// Moves a mesh along the axis; only z changes, rounded once from the 64-bit sum.
-void shift_along_axis(Mesh& mesh, double offset) {
-    for (size_t i = 2; i < mesh.positions.size(); i += 3) {
-        mesh.positions[i] = static_cast<float>(static_cast<double>(mesh.positions[i]) + offset);
-    }
-}
-
 void append_index_list(std::string& out, const std::vector<uint32_t>& indices) {
     out += "\"indices\":[";
     char buf[16];
@@ -33,45 +24,11 @@ void append_index_list(std::string& out, const std::vector<uint32_t>& indices) {
     out += ']';
 }
 
-// Far beyond any real grain (a long tapered star needs some 20 000), yet
-// small enough that the answer stays a few tens of megabytes.
-constexpr double kMaxPreviewVertices = 250000;
-// The whole stack: ten such grains and more, still a reply of well under a
-// hundred megabytes built in a second or two. Triangles follow the points
-// (about two a point), so the points bound both.
-constexpr double kMaxMotorPreviewVertices = 500000;
-
-std::string whole_number_text(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return buf;
-}
-
-std::optional<std::string> too_detailed(const Motor& motor) {
-    double total = 0.0;
-    for (size_t i = 0; i < motor.grains.size(); ++i) {
-        const double bound = grain_mesh_vertex_bound(motor.grains[i], false);
-        if (bound > kMaxPreviewVertices) {
-            return "Grain " + std::to_string(i + 1) + " is too detailed to draw in the 3D view: it could need up to " +
-                   whole_number_text(bound) + " mesh points, and the view draws at most " +
-                   whole_number_text(kMaxPreviewVertices) + ". Check its number of sections and of star points or fins.";
-        }
-        total += bound;
-    }
-    if (total > kMaxMotorPreviewVertices) {
-        return "The motor is too detailed to draw in the 3D view: its grains together could need up to " +
-               whole_number_text(total) + " mesh points, and the view draws at most " +
-               whole_number_text(kMaxMotorPreviewVertices) + " for the whole motor. Check its number of grains, " +
-               "and of their sections and star points or fins.";
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Result<MeshPreview> preview_meshes_body(const Motor& motor, const std::string& mode) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
-    if (auto problem = too_detailed(motor)) return fail(*problem);
+    if (auto problem = mesh_budget_refusal(motor.grains, kPreviewMeshBudget)) return fail(*problem);
     MeshPreview preview;
     const bool mandrels = mode == kMandrelMode;
     const bool numbered = motor.grains.size() >= 2;

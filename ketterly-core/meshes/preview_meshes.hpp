@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "design/motor.hpp"
+#include "meshes/grain_mesh.hpp"
 #include "meshes/mesh.hpp"
 #include "support/result.hpp"
 
@@ -14,6 +15,13 @@ struct MeshPreview {
     std::vector<Mesh> meshes;
     std::vector<std::string> notes;
 };
+
+// Far beyond any real grain (a long tapered star needs some 20 000 points),
+// yet small enough that the answer stays a few tens of megabytes; the whole
+// stack, ten such grains and more, still a reply of well under a hundred
+// megabytes built in a second or two. Triangles follow the points (about two
+// a point), so the points bound both.
+inline constexpr MeshBudget kPreviewMeshBudget{false, 250000, 500000, "draw in the 3D view", "the view draws"};
 
 // The preview's mode that shows the mandrels; any other text shows the grains.
 inline constexpr std::string_view kMandrelMode = "mandrel";

@@ -1,0 +1,341 @@
+// The export command through the router, with scripted save dialogs.
+#include "export/export_file.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+
+#include "ballistics/simulate_command.hpp"
+#include "ballistics/test_motors.hpp"
+#include "design/motor_json.hpp"
+#include "export/export_kinds.hpp"
+#include "export/export_tables.hpp"
+#include "files/file_names.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+#include "validation/motor_validation.hpp"
+#include "router/router.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::RecordingDialogs;
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t facet_count(const std::string& stl) {
+    uint32_t n = 0;
+    std::memcpy(&n, stl.data() + 80, 4);
+    return n;
+}
+
+struct ExportFile : ::testing::Test {
+    fs::path root;
+    fs::path answers;
+    std::unique_ptr<RecordingDialogs> desktop;
+    AppState state;
+    AppHandle app;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("ketterly-export-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        answers = root / "answers.txt";
+        std::ofstream(answers).flush();
+        desktop = std::make_unique<RecordingDialogs>(answers);
+        app.state = &state;
+        app.platform = desktop.get();
+        router = std::make_unique<Router>(app, RouterOptions{1, 2});
+    }
+    void TearDown() override {
+        router.reset();
+        fs::remove_all(root);
+    }
+
+    // The next dialog answers `path`, or is cancelled when it is empty.
+    void answer(const fs::path& path) {
+        std::ofstream(answers, std::ios::app) << (path.empty() ? std::string("cancel") : path.string()) << "\n";
+    }
+
+    CommandAnswer call(std::string name, Json payload) {
+        std::promise<CommandAnswer> answered;
+        auto future = answered.get_future();
+        router->invoke({std::move(name), std::move(payload)},
+                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+        return future.get();
+    }
+
+    CommandAnswer export_file(const Motor& motor, const std::string& kind, Json options = Json::object()) {
+        return call("export_file", {{"motor", *parse_json(write_motor_compact(motor))}, {"kind", kind},
+                                    {"options", std::move(options)}});
+    }
+};
+
+Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
+
+TEST_F(ExportFile, KindsAreMatchedExactlyAfterTheDesignIsChecked) {
+    const Motor good = test_motors::bates_motor();
+    Motor no_grains = good;
+    no_grains.grains.clear();
+    struct Case {
+        const Motor& motor;
+        std::string kind;
+        std::string error;
+    };
+    const Case cases[] = {
+        {good, "RIC", "Unknown export: RIC"},
+        {good, "ric ", "Unknown export: ric "},
+        {good, "", "Unknown export: "},
+        {no_grains, "profile", "Add at least one grain."},
+        {no_grains, "RIC", "Add at least one grain."},
+        // Later kinds, each answering alike until its writer comes.
+        {good, "ric", not_available_text("export_file")},
+        {good, "bs4", not_available_text("export_file")},
+        {good, "bsx", not_available_text("export_file")},
+        {good, "eng", not_available_text("export_file")},
+    };
+    for (const Case& c : cases) {
+        auto a = export_file(c.motor, c.kind);
+        EXPECT_EQ(a.error_text(), c.error) << '"' << c.kind << '"';
+    }
+    EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
+    struct Case {
+        std::string motor_name;
+        ExportKind kind;
+        std::string body_word;
+        std::string suggested;
+    };
+    const Case cases[] = {
+        {"Motor: second?", ExportKind::ric, "", "Motor_ second_.ric"},
+        {"   ", ExportKind::ric, "", "Motor.ric"},
+        {"", ExportKind::bs4, "", "Motor.ric"},
+        {"M", ExportKind::bsx, "", "M.bsx"},
+        {"M", ExportKind::profile, "", "M core profile.csv"},
+        {"M", ExportKind::csv, "", "M burn.csv"},
+        {"M", ExportKind::stl, "grains", "M grains.stl"},
+        {"M", ExportKind::step, "mandrel", "M mandrel.step"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(suggested_file_name(c.kind, dialog_file_stem(c.motor_name, "Motor"), c.body_word), c.suggested);
+    }
+
+    // What the dialogs are asked, kind by kind.
+    Motor m = test_motors::bates_motor();
+    m.name = "Motor: second?";
+    for (int i = 0; i < 4; ++i) answer({});
+    for (const char* kind : {"csv", "profile", "stl", "step"}) {
+        auto a = export_file(m, kind, {{"what", "grain"}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ(a.take_json_text(), "null");
+    }
+    ASSERT_EQ(desktop->asked_saves.size(), 4u);
+    const std::vector<std::tuple<std::string, std::string, std::string, std::vector<std::string>>> expected{
+        {"Save burn data", "Motor_ second_ burn.csv", "CSV", {"csv"}},
+        {"Save core profile", "Motor_ second_ core profile.csv", "CSV", {"csv"}},
+        {"Save STL", "Motor_ second_ grains.stl", "STL mesh", {"stl"}},
+        {"Save STEP", "Motor_ second_ grains.step", "STEP solid", {"step", "stp"}},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& d = desktop->asked_saves[i];
+        ASSERT_EQ(d.filters.size(), 1u);
+        EXPECT_EQ(std::tie(d.title, d.file_name, d.filters[0].name, d.filters[0].extensions), expected[i]);
+        EXPECT_FALSE(d.folder);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);  // the answers alone
+}
+
+TEST_F(ExportFile, TablesAreSavedWhereTheUserChose) {
+    const Motor m = test_motors::bates_motor();
+    answer(root / "burn.csv");
+    auto a = export_file(m, "csv", {{"extra", 1}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ(answer_json(a), Json({{"path", (root / "burn.csv").string()}, {"warnings", Json::array()}}));
+    EXPECT_EQ(read_bytes(root / "burn.csv"), burn_data_csv(simulate_motor(m)->steps));
+
+    answer(root / "profile.csv");
+    auto p = export_file(m, "profile");
+    ASSERT_TRUE(p.ok()) << p.error_text();
+    EXPECT_EQ(read_bytes(root / "profile.csv"), core_profile_csv(m.grains));
+
+    // A folder that is not there cannot be written; nothing is left behind.
+    answer(root / "missing" / "burn.csv");
+    auto failed = export_file(m, "csv");
+    EXPECT_TRUE(failed.error_text().starts_with("Could not save the file: Could not write " +
+                                                (root / "missing" / "burn.csv").string() + ": "))
+        << failed.error_text();
+
+    // A core profile of a kilometre of grain is refused before the dialog.
+    Motor long_motor = test_motors::bates_motor(1);
+    long_motor.grains[0].length = long_motor.grains[0].sections[0].length = 1000.0;
+    auto refused = export_file(long_motor, "profile");
+    EXPECT_TRUE(refused.error_text().starts_with("The core profile of this design would need 1000003 rows"))
+        << refused.error_text();
+    EXPECT_EQ(desktop->asked_saves.size(), 3u);
+}
+
+TEST_F(ExportFile, OptionsMustBeAnObjectOfTheRightTypes) {
+    const Motor m = test_motors::bates_motor();
+    for (const Json& options : {Json(nullptr), Json({{"what", 1}}), Json({{"handle", "long"}}), Json(3)}) {
+        auto a = export_file(m, "stl", options);
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `options` for command `export_file`: "))
+            << options.dump() << ": " << a.error_text();
+    }
+    auto missing = call("export_file", {{"motor", *parse_json(write_motor_compact(m))}, {"kind", "csv"}});
+    EXPECT_EQ(missing.error_text(),
+              "invalid args `options` for command `export_file`: command export_file missing required key options");
+    EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+TEST_F(ExportFile, StlOfSeveralGrainsWritesEachPartBesideTheWhole) {
+    const Motor m = test_motors::bates_motor();
+    for (const bool inches : {false, true}) {
+        SCOPED_TRACE(inches ? "inches" : "millimetres");
+        const fs::path folder = root / (inches ? "in" : "mm");
+        fs::create_directories(folder);
+        const fs::path chosen = folder / "M grains.stl";
+        answer(chosen);
+        auto a = export_file(m, "stl", {{"what", "grain"}, {"unit", inches ? "in" : "mm"}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        Json expected_warnings = {"2 parts, each saved as its own STL next to " + chosen.string() + "."};
+        if (inches) expected_warnings.push_back("STL files carry no units; this one is in inches.");
+        EXPECT_EQ(answer_json(a), Json({{"path", chosen.string()}, {"warnings", expected_warnings}}));
+
+        const std::string one = read_bytes(folder / "M grains - Grain 1.stl");
+        const std::string two = read_bytes(folder / "M grains - Grain 2.stl");
+        const std::string whole = read_bytes(chosen);
+        ASSERT_GT(one.size(), 84u);
+        EXPECT_EQ(one.substr(0, 16), "Ketterly Grain 1");
+        EXPECT_EQ(two.substr(0, 16), "Ketterly Grain 2");
+        EXPECT_EQ(whole.substr(0, 80), "Ketterly BATES" + std::string(66, ' '));
+        EXPECT_EQ(facet_count(whole), facet_count(one) + facet_count(two));
+        EXPECT_EQ(whole.size(), 84 + 50 * size_t{facet_count(whole)});
+        // The first facets of the whole are the first grain's, byte for byte.
+        EXPECT_EQ(whole.substr(84, one.size() - 84), one.substr(84));
+        // Every coordinate is a length in the file's unit: the grain is 27 mm in radius.
+        float radius = 0;
+        for (size_t f = 0; f < facet_count(one); ++f) {
+            for (int v = 0; v < 3; ++v) {
+                float xy[2];
+                std::memcpy(xy, one.data() + 84 + 50 * f + 12 + 12 * v, 8);
+                radius = std::max(radius, std::hypot(xy[0], xy[1]));
+            }
+        }
+        EXPECT_NEAR(radius, inches ? 0.027 * 39.37007874015748 : 27.0, 1e-3);
+    }
+}
+
+TEST_F(ExportFile, PartFilesFollowTheChosenNameWithoutItsExtension) {
+    struct Case {
+        std::string chosen;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"/d/M grains.stl", "/d/M grains - Grain 1.stl"},
+        {"/d/parts", "/d/parts - Grain 1.stl"},
+        {"/d/.stl", "/d/.stl - Grain 1.stl"},
+        {"/d/a.b.c", "/d/a.b - Grain 1.stl"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(part_file_path(c.chosen, "Grain 1").string(), c.part);
+    EXPECT_EQ(part_file_path("/d/m.stl", "Mandrel 2 piece 1 (out the head end)").string(),
+              "/d/m - Mandrel 2 piece 1 (out the head end).stl");
+    EXPECT_EQ(part_file_path("/d/m.stl", " / ").string(), "/d/m - _.stl");
+    EXPECT_EQ(part_file_path("/d/m.stl", "  ").string(), "/d/m - part.stl");
+
+    answer(root / "parts");
+    auto a = export_file(test_motors::bates_motor(), "stl", {{"what", "grain"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_TRUE(fs::is_regular_file(root / "parts - Grain 1.stl"));
+    EXPECT_TRUE(fs::is_regular_file(root / "parts - Grain 2.stl"));
+    EXPECT_TRUE(fs::is_regular_file(root / "parts"));
+}
+
+TEST_F(ExportFile, AFailedPartNamesThePartFilesAlreadyWritten) {
+    // A folder where the second part file would go: its rename fails at once.
+    fs::create_directories(root / "M - Grain 2.stl");
+    answer(root / "M.stl");
+    auto a = export_file(test_motors::bates_motor(3), "stl", {{"what", "grain"}});
+    const std::string error = a.error_text();
+    EXPECT_TRUE(error.starts_with("Could not save the file: Could not save " + (root / "M - Grain 2.stl").string() +
+                                  ": "))
+        << error;
+    EXPECT_TRUE(error.ends_with(" This part file was written before it and stays: M - Grain 1.stl.")) << error;
+    EXPECT_TRUE(fs::is_regular_file(root / "M - Grain 1.stl"));
+    EXPECT_FALSE(fs::exists(root / "M - Grain 3.stl"));
+    EXPECT_FALSE(fs::exists(root / "M.stl"));
+
+    // The whole file failing last names every part.
+    fs::create_directories(root / "W.stl");
+    answer(root / "W.stl");
+    auto whole = export_file(test_motors::bates_motor(), "stl", {{"what", "grain"}});
+    EXPECT_TRUE(whole.error_text().ends_with(
+        " These part files were written before it and stay: W - Grain 1.stl, W - Grain 2.stl."))
+        << whole.error_text();
+}
+
+TEST_F(ExportFile, MandrelsOfEndBurnersAreRefusedBeforeTheDialog) {
+    Motor m = test_motors::bates_motor(1);
+    Grain& g = m.grains[0];
+    g.sections[0].kind = CoreShape::solid;
+    g.inhibit_top = true;
+    for (const char* kind : {"stl", "step"}) {
+        auto a = export_file(m, kind, {{"what", "mandrel"}});
+        EXPECT_EQ(a.error_text(), "There is no mandrel to export (end burners need none).") << kind;
+    }
+    // Handles beyond reason, and stars of thousands of points, likewise.
+    auto handle = export_file(test_motors::bates_motor(), "stl", {{"handle", 1e300}});
+    EXPECT_EQ(handle.error_text(), "The mandrel handle is far too long; Ketterly adds handles of at most 1000 mm.");
+    Motor star = test_motors::bates_motor(1);
+    star.grains[0] = test_motors::star_grain();
+    star.grains[0].sections[0].count = 5000;
+    auto points = export_file(star, "step", {{"what", "grain"}});
+    EXPECT_EQ(points.error_text(), *validate_motor(star));
+    EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+TEST_F(ExportFile, StepHoldsEveryPartInTheChosenUnit) {
+    const Motor m = test_motors::bates_motor();
+    for (const bool inches : {false, true}) {
+        const fs::path chosen = root / (inches ? "m.stp" : "m.step");
+        answer(chosen);
+        auto a = export_file(m, "step", {{"unit", inches ? "in" : "IN"}, {"handle", 0.01}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ(answer_json(a), Json({{"path", chosen.string()}, {"warnings", Json::array()}}));
+        const std::string text = read_bytes(chosen);
+        EXPECT_TRUE(text.starts_with("ISO-10303-21;\n"));
+        EXPECT_NE(text.find("FILE_NAME('Mandrel 1.stp',"), std::string::npos);
+        EXPECT_NE(text.find("PRODUCT('Mandrel 2','Mandrel 2','',(#3))"), std::string::npos);
+        EXPECT_EQ(text.find("CONVERSION_BASED_UNIT('INCH'") != std::string::npos, inches);
+    }
+}
+
+TEST_F(ExportFile, MandrelPlanReadsAGrainIndexAndAnswersItsPlan) {
+    const Json motor = *parse_json(write_motor_compact(test_motors::bates_motor()));
+    for (const Json& grain : {Json(-1), Json(1.5), Json("0"), Json(1.0), Json(nullptr)}) {
+        auto a = call("mandrel_plan", {{"motor", motor}, {"grain", grain}});
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `grain` for command `mandrel_plan`: "))
+            << grain.dump() << ": " << a.error_text();
+    }
+    auto beyond = call("mandrel_plan", {{"motor", motor}, {"grain", 2}});
+    EXPECT_EQ(beyond.error_text(), "No such grain.");
+    auto plan = call("mandrel_plan", {{"motor", motor}, {"grain", 1}});
+    ASSERT_TRUE(plan.ok()) << plan.error_text();
+    EXPECT_EQ(plan.take_json_text(),
+              R"({"pieces":[[0.0,0.1,"forward"]],"extractable":true,"note":"One piece: the mandrel slides out the head end."})");
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,86 @@
+// Writes STEP and STL exports of the sample designs into the folder named by
+// KETTERLY_EXPORT_SAMPLES, with a manifest of the volume each file must
+// enclose (mm³ for STEP, the file's unit cubed for STL), for scripts/check-exports to hand to outside readers (OpenCASCADE
+// and admesh). Without the variable there is nothing to write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "design/testdata/design_fixtures.hpp"
+#include "export/mesh_export.hpp"
+#include "export/step_file.hpp"
+#include "meshes/mesh_parts.hpp"
+#include "meshes/mesh_test_support.hpp"
+#include "validation/motor_validation.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sample {
+    std::string file;
+    std::string design;
+    MeshBody body;
+    bool inch;
+    size_t keep_grains = 0;  // 0: every grain
+};
+
+TEST(ExportSamples, WritesFilesForOutsideReaders) {
+    const char* folder = std::getenv("KETTERLY_EXPORT_SAMPLES");
+    if (!folder) GTEST_SKIP() << "KETTERLY_EXPORT_SAMPLES names no folder";
+    const Sample samples[] = {
+        {"round.step", "bates_two_grain", MeshBody::grains, false, 1},
+        {"round.stl", "bates_two_grain", MeshBody::grains, false, 1},
+        {"star.step", "star", MeshBody::grains, false},
+        {"star.stl", "star", MeshBody::grains, false},
+        {"star-mandrel.step", "star", MeshBody::mandrels, true},
+        {"two-grain.step", "bates_two_grain", MeshBody::grains, false},
+        {"two-grain-mandrel.stl", "bates_two_grain", MeshBody::mandrels, true},
+        {"finocyl.step", "finocyl", MeshBody::grains, false},
+        {"finocyl.stl", "finocyl", MeshBody::grains, true},
+        {"finocyl-mandrel.step", "finocyl", MeshBody::mandrels, false},
+    };
+    std::ofstream manifest(fs::path(folder) / "manifest.txt");
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.file);
+        auto motor = testing::load_design_fixture(s.design);
+        ASSERT_TRUE(motor.ok()) << motor.error();
+        if (s.keep_grains) motor->grains.resize(s.keep_grains);
+        ASSERT_EQ(validate_motor(*motor), std::nullopt);
+        auto parts = collect_export_parts(*motor, s.body, 0.01);
+        ASSERT_TRUE(parts.ok()) << parts.error();
+        const MeshUnit unit = mesh_unit(s.inch ? "in" : "mm");
+        // OpenCASCADE measures in millimetres whatever the file's unit.
+        const double cube = s.file.ends_with(".step") ? 1e9 : unit.scale * unit.scale * unit.scale;
+
+        double volume = 0.0;
+        for (const ExportPart& p : parts->parts) volume += mesh_checks::signed_volume(p.mesh) * cube;
+        // A single round grain is held to the annulus itself.
+        if (s.keep_grains == 1 && s.file.ends_with(".stl")) {
+            const Grain& g = motor->grains[0];
+            const double r = g.sections[0].start.core_d / 2.0, big_r = g.od / 2.0;
+            volume = std::numbers::pi * (big_r * big_r - r * r) * g.length * cube;
+        }
+        const fs::path path = fs::path(folder) / s.file;
+        std::ofstream out(path, std::ios::binary);
+        if (s.file.ends_with(".step")) {
+            out << write_step_file(parts->parts, unit.scale, unit.inch);
+        } else {
+            std::vector<const Mesh*> meshes;
+            for (const ExportPart& p : parts->parts) meshes.push_back(&p.mesh);
+            const auto bytes = binary_stl_of(meshes, unit.scale, motor->name);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, " %zu %.6f\n", parts->parts.size(), volume);
+        manifest << s.file << line;
+    }
+}
+
+}  // namespace
+}  // namespace ketterly
