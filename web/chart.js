@@ -39,9 +39,15 @@ function logTicks(lo, hi) {
     return ticks;
   };
   const ticks = pick([1, 2, 5]);
-  if (ticks.length < 3) return pick([1, 1.5, 2, 3, 4, 5, 6, 8]);
   if (ticks.length > 9) return pick([1]);
-  return ticks;
+  if (ticks.length >= 3) return ticks;
+  const finer = pick([1, 1.5, 2, 3, 4, 5, 6, 8]);
+  if (finer.length >= 3) return finer;
+  // A range narrower than those steps (a burn rate over a few MPa): evenly
+  // spaced round values inside it, so the axis still reads.
+  const inside = niceTicks(Math.pow(10, lo), Math.pow(10, hi), 5)
+    .filter((v) => v > 0 && Math.log10(v) >= lo - 1e-9 && Math.log10(v) <= hi + 1e-9);
+  return inside.length > finer.length ? inside : finer;
 }
 
 // Ticks of a linear y axis over the data's least and greatest values: padded,

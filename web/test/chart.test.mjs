@@ -23,6 +23,8 @@ test('log ticks: 1, 2 and 5 per decade, finer or coarser when needed', () => {
   const [a, b] = get('chartWidenLog')(Math.log10(50), Math.log10(80), 0.12);
   assert.deepEqual(plain(get('logTicks')(a, b)), [50, 60, 80]);
   assert.deepEqual(plain(get('logTicks')(0, 1)), [1, 2, 5, 10]);
+  // Narrower than the finer steps: round values inside the range.
+  assert.deepEqual(plain(get('logTicks')(Math.log10(0.16), Math.log10(0.27))), [0.175, 0.2, 0.225, 0.25]);
   assert.deepEqual(plain(get('chartWidenLog')(2, 2, 0.06)), [1.9, 2.1]);
 });
 
