@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "eb/fields.hpp"
+#include "eb/method_registry.hpp"
 #include "family/registry_commands.hpp"
 #include "files/read_file.hpp"
 #include "startup/startup.hpp"
@@ -160,6 +162,34 @@ TEST(Registries, CommandsPublishAndAnswerThePaths) {
     auto failed = registry_paths_command(failing);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error_text(), "Could not find the Documents folder.");
+}
+
+TEST(Registries, MethodAndFieldCommandsAnswerTheDocumentsEntriesCompactly) {
+    Documents docs("views");
+    const Args args;
+    const CommandPayload payload = Json::object();
+    const struct {
+        CommandAnswer (*command)(const CommandCall&);
+        const char* name;
+        const char* member;
+        std::string (*document)();
+        size_t count;
+        const char* id;
+        const char* first;
+    } cases[] = {
+        {erosive_methods_command, "erosive_methods", "methods", write_method_registry, 6, "code", "M-SRV"},
+        {erosive_fields_command, "erosive_fields", "fields", write_field_registry, 22, "key", "rho_p"},
+    };
+    for (const auto& c : cases) {
+        auto answer = c.command(CommandCall{c.name, args, payload, docs.app});
+        ASSERT_TRUE(answer.ok()) << c.name;
+        const std::string text = answer.take_json_text();
+        EXPECT_EQ(text.find_first_of("\n"), std::string::npos) << c.name;
+        const OrderedJson entries = OrderedJson::parse(text);
+        ASSERT_EQ(entries.size(), c.count) << c.name;
+        EXPECT_EQ(entries, OrderedJson::parse(c.document())[c.member]) << c.name;
+        EXPECT_EQ(entries[0][c.id], c.first) << c.name;
+    }
 }
 
 TEST(Registries, FailuresNameTheirCause) {

@@ -383,6 +383,8 @@ OrderedJson write_field(const FieldSpec& f) {
 
 }  // namespace
 
+OrderedJson write_field_entry(const FieldSpec& field) { return write_field(field); }
+
 std::span<const FieldSpec> field_registry() { return table(); }
 
 const FieldSpec* field_spec(std::string_view key) {

@@ -90,4 +90,7 @@ bool within_physical_limits(const PhysicalLimits& limits, double value,
 // The registry document eb-fields.json: indented JSON ending in a line feed.
 std::string write_field_registry();
 
+// One field as the document writes it.
+OrderedJson write_field_entry(const FieldSpec& field);
+
 }  // namespace ketterly

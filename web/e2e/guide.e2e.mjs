@@ -34,9 +34,11 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(Math.abs(box.right - box.vw) < 1 && box.top === 0 && Math.abs(box.bottom - box.vh) < 1, JSON.stringify(box));
   assert.ok(box.width <= 460 && box.width > 200, JSON.stringify(box));
 
-  // The checklist: the method list is not served by this version, and the drawer says so.
+  // The checklist: the method list comes from the program, M-SRV first; its
+  // readiness is not served by this version yet, and the drawer says so.
   await waitForPage(page, 'the checklist to answer', () => document.querySelector('#eb-drawer-body .error'));
   assert.match(await page.textContent('#eb-drawer-body .error'), /is not available in this version of Ketterly yet/);
+  assert.match(await page.textContent('#eb-drawer-title'), /^M-SRV — /);
   assert.deepEqual(await selectedTab(), ['eb-tab-checklist']);
 
   await page.click('#eb-tab-steps');
@@ -50,19 +52,20 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(figure.width > 200, 'the figure is drawn at the drawer\'s width');
 
   await page.click('#eb-tab-example');
-  assert.equal(await page.textContent('#eb-drawer-body'), 'No page for this yet.', 'the front page has no worked example');
+  assert.deepEqual(await bodyHeadings(), ['Required inputs'], 'M-SRV has no worked example');
   await page.click('#eb-tab-trouble');
   assert.deepEqual(await bodyHeadings(), ['When the three apps disagree']);
   await page.click('#eb-tab-method');
-  assert.equal((await bodyHeadings())[0], 'Erosive Burning Guide — Ketterly\'s chapter');
+  assert.deepEqual(await bodyHeadings(), ['What it models', 'When to use it', 'Citation']);
 
-  // A link to another page of the guide opens it in the drawer, not in the window.
+  // A link to another part of the guide opens it in the drawer, not in the window.
+  await page.click('#eb-tab-steps');
   const url = page.url();
-  await page.click('#eb-drawer-body a[data-eb-link="eb-method-mp.md"]');
-  await waitForPage(page, 'the M-MP page', () => document.querySelector('#eb-drawer-body h3').textContent === 'M-MP — Mukunda–Paul');
+  await page.click('#eb-drawer-body a[data-eb-link="#what-you-cannot-yet-record"]');
+  await waitForPage(page, 'the walkthrough page', () =>
+    [...document.querySelectorAll('#eb-drawer-body h3, #eb-drawer-body h4')].some((h) => h.textContent === 'What you cannot yet record'));
   assert.equal(page.url(), url);
   assert.deepEqual(await selectedTab(), ['eb-tab-method']);
-  assert.match(await page.textContent('#eb-drawer-body blockquote'), /^Research only\./);
 
   // The page beside it stays usable while the drawer is open.
   await page.click('nav.side button[data-view="design"]');
