@@ -32,7 +32,7 @@ TEST(Templates, FiveInOrderEqualOnEveryCall) {
 TEST(Templates, EveryTemplateValidatesAndSimulatesToItsClass) {
     struct Case { const char* id; const char* designation; };
     const Case cases[] = {
-        {"double-taper", "M1978"}, {"bates", "K789"}, {"taper-finocyl", "L844"}, {"end-burner", "I17"},
+        {"double-taper", "M1978"}, {"bates", "K789"}, {"taper-finocyl", "L843"}, {"end-burner", "I17"},
         {"star", "J299"},
     };
     const auto entries = template_entries();

@@ -198,8 +198,7 @@ TEST(BurnMap, RasterBurnAreaIsSmooth) {
     const double fin_corner = std::hypot(1.2, 0.125) * kInch;
     const Case cases[] = {
         {"star", star_template(), 0.4 * kInch, {}, 0.005},
-        // The tapered round core's distances across slices are rougher.
-        {"finocyl", finocyl_template(), 1.5 * kInch - fin_corner, {0.125 * kInch}, 0.006},
+        {"finocyl", finocyl_template(), 1.5 * kInch - fin_corner, {0.125 * kInch}, 0.005},
     };
     for (const Case& c : cases) {
         auto map = build_burn_map({c.g}, Resolution::normal);

@@ -187,10 +187,13 @@ double boundary_distance(const GrainRaster& r, double x, double y, double z, siz
     const double d = cache ? section_boundary_distance(r.shapes[ks], cache->scan(r, s), x, y, dz)
                            : section_boundary_distance(r.shapes[ks], source_scan(r, s), x, y, dz);
     if (in_plane_only || k == ks) return d;
-    const double a = std::max(std::sqrt((x - xs) * (x - xs) + (y - ys) * (y - ys)) - g.h / 2.0, 0.0);
-    const double b2 = std::max(std::fabs(dz) - g.hz / 2.0, 0.0);
-    const double b = std::sqrt(a * a + b2 * b2);
-    return std::isnan(b) ? d : std::min(d, b);
+    // The nearest port cell lies in another slice, but the point's own slice
+    // may have port nearer still: its outline, searched in the same direction.
+    const uint32_t own = static_cast<uint32_t>(is + g.nx * js + g.plane() * k);
+    const double dz_own = z - (static_cast<double>(k) + 0.5) * g.hz;
+    const double e = cache ? section_boundary_distance(r.shapes[k], cache->scan(r, own), x, y, dz_own)
+                           : section_boundary_distance(r.shapes[k], source_scan(r, own), x, y, dz_own);
+    return std::isnan(e) ? d : std::min(d, e);
 }
 
 std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z,

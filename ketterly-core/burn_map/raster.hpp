@@ -93,8 +93,9 @@ private:
 };
 
 // Distance to the port boundary near source cell s, for the point (x, y, z) of
-// query slice k. With `in_plane_only` (an extruded burn field) the search is in
-// the source's plane and not capped by the source cell's box.
+// query slice k; for a source in another slice, the nearer of that slice's
+// outline and slice k's own. With `in_plane_only` (an extruded burn field) the
+// search is in the source's plane only.
 double boundary_distance(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s,
                          bool in_plane_only = false, ScanCache* cache = nullptr);
 
