@@ -182,7 +182,6 @@ double boundary_distance(const GrainRaster& r, double x, double y, double z, siz
     const GrainGrid& g = r.grid;
     if (!r.flats.empty()) return flat_distance(r.flats, g.radius, x, y, z);
     const size_t is = s % g.nx, js = (s / g.nx) % g.ny, ks = s / (g.nx * g.ny);
-    const double xs = g.x_of(is), ys = g.y_of(js);
     const double dz = in_plane_only ? 0.0 : z - (static_cast<double>(ks) + 0.5) * g.hz;
     const double d = cache ? section_boundary_distance(r.shapes[ks], cache->scan(r, s), x, y, dz)
                            : section_boundary_distance(r.shapes[ks], source_scan(r, s), x, y, dz);
