@@ -105,14 +105,7 @@ std::string_view file_stem(std::string_view file_name) {
 }
 
 bool has_extension(std::string_view file_name, std::string_view ext) {
-    std::string_view e = file_extension(file_name);
-    if (e.size() != ext.size()) return false;
-    for (size_t i = 0; i < e.size(); ++i) {
-        char c = e[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
+    return equals_ignoring_ascii_case(file_extension(file_name), ext);
 }
 
 }  // namespace ketterly

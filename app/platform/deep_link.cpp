@@ -3,18 +3,11 @@
 #include <cctype>
 
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace ketterly::platform {
 
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string_view trim(std::string_view text) {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -35,7 +28,7 @@ bool is_design_id(std::string_view text) {
 std::optional<std::string> parse_deep_link(std::string_view text) {
     text = trim(text);
     const std::string prefix = std::string(kLinkScheme) + "://";
-    if (text.size() < prefix.size() || !same_letters(text.substr(0, prefix.size()), prefix)) return std::nullopt;
+    if (text.size() < prefix.size() || !equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix)) return std::nullopt;
     std::string_view rest = text.substr(prefix.size());
     rest = rest.substr(0, rest.find_first_of("?#"));
 
@@ -47,7 +40,7 @@ std::optional<std::string> parse_deep_link(std::string_view text) {
         if (slash == std::string_view::npos) break;
         rest.remove_prefix(slash + 1);
     }
-    if (pieces.size() != 2 || !same_letters(pieces[0], "design") || !is_design_id(pieces[1])) return std::nullopt;
+    if (pieces.size() != 2 || !equals_ignoring_ascii_case(pieces[0], "design") || !is_design_id(pieces[1])) return std::nullopt;
     return std::string(pieces[1]);
 }
 

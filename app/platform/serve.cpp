@@ -24,6 +24,7 @@
 #include "json/write.hpp"
 #include "page/web_assets.hpp"
 #include "platform/http.hpp"
+#include "support/text.hpp"
 
 namespace ketterly::platform {
 
@@ -165,8 +166,7 @@ public:
         head_.append(data, std::min<std::size_t>(size, 16384));
         if (const auto end = head_.find("\r\n\r\n"); end != std::string::npos || head_.size() >= 16384) {
             done_ = true;
-            std::string lower = head_.substr(0, end);
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lower = ascii_lowercase(std::string_view(head_).substr(0, end));
             closes_ = lower.find("\r\nconnection: close\r\n") != std::string::npos ||
                       lower.ends_with("\r\nconnection: close");
         }

@@ -32,21 +32,10 @@ namespace {
 
 constexpr std::string_view kExtension = "bkprop";
 
-// True when `text` with its ASCII letters lower-cased equals `lower`.
-bool ascii_equal_lower(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
-
 // Trimmed, ASCII letters lower-cased, and starting with `word`.
 bool names_program(std::string_view generator, std::string_view word) {
     std::string_view trimmed = trim_unicode_space(generator);
-    return trimmed.size() >= word.size() && ascii_equal_lower(trimmed.substr(0, word.size()), word);
+    return trimmed.size() >= word.size() && equals_ignoring_ascii_case(trimmed.substr(0, word.size()), word);
 }
 
 std::string system_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
@@ -142,7 +131,7 @@ bool is_library_file_argument(std::string_view file) {
     if (file.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
     if (contains_dot_dot(file)) return false;
     constexpr std::string_view suffix = ".bkprop";
-    return file.size() >= suffix.size() && ascii_equal_lower(file.substr(file.size() - suffix.size()), suffix);
+    return file.size() >= suffix.size() && equals_ignoring_ascii_case(file.substr(file.size() - suffix.size()), suffix);
 }
 
 }  // namespace

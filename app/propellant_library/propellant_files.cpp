@@ -46,11 +46,10 @@ Result<std::optional<fs::path>> ask_open_path(const AppHandle& app) {
 
 std::string propellant_file_kind(const fs::path& path) {
     if (!path.has_filename()) return {};
-    std::string kind(file_extension(path.filename().native()));
+    const fs::path name = path.filename();
+    const std::string_view kind = file_extension(name.native());
     if (!is_utf8(kind)) return {};
-    for (char& c : kind)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return kind;
+    return ascii_lowercase(kind);
 }
 
 Result<std::vector<Propellant>> read_propellant_file(std::string_view kind, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
 #include "support/read_file.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 namespace {
@@ -13,14 +14,7 @@ namespace {
 bool has_design_extension(const std::filesystem::path& path) {
     // extension() leaves out names that only begin with a point, and "..".
     const std::string ext = path.filename().extension().string();
-    if (ext.size() != 4 || ext[0] != '.') return false;
-    const std::string_view want = "kty";
-    for (size_t i = 0; i < 3; ++i) {
-        char c = ext[i + 1];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != want[i]) return false;
-    }
-    return true;
+    return ext.size() == 4 && ext[0] == '.' && equals_ignoring_ascii_case(std::string_view(ext).substr(1), "kty");
 }
 
 // The motor of one candidate file, when it has one that reads.

@@ -153,13 +153,6 @@ bool has_duplicate_attribute(const pugi::xml_node& element) {
     return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
-}
-
 std::string trimmed_text(const char* text) { return well_formed_utf8(trim_ascii_space(text)); }
 
 // The Propellant elements in document order, once the document has shown
@@ -266,7 +259,7 @@ Result<std::vector<Propellant>> read_burnsim_file(std::string_view text) {
     for (const pugi::xml_node& element : *elements) {
         std::string name = trimmed_text(attribute(element, "Name").value());
         const bool repeated = std::any_of(propellants.begin(), propellants.end(),
-                                          [&](const Propellant& p) { return same_name_ignoring_case(p.name, name); });
+                                          [&](const Propellant& p) { return equals_ignoring_ascii_case(p.name, name); });
         if (repeated) continue;
         auto propellant = read_propellant(element, std::move(name));
         if (!propellant) return std::move(propellant).take_error();

@@ -21,6 +21,12 @@ std::size_t utf8_sequence_at(std::string_view text, std::size_t i, char32_t& cod
 // for texts from files that promise UTF-8 and may not keep the promise.
 std::string well_formed_utf8(std::string_view text);
 
+// ASCII letters lower-cased; every other byte, UTF-8 included, as it is. File
+// extensions, header names and the like compare this way, never by locale.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ascii_lowercase(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
