@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::RecordingDialogs;
 
 std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -37,45 +36,7 @@ uint32_t facet_count(const std::string& stl) {
     return n;
 }
 
-struct ExportFile : ::testing::Test {
-    fs::path root;
-    fs::path answers;
-    std::unique_ptr<RecordingDialogs> desktop;
-    AppState state;
-    AppHandle app;
-    std::unique_ptr<Router> router;
-
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("ketterly-export-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-        answers = root / "answers.txt";
-        std::ofstream(answers).flush();
-        desktop = std::make_unique<RecordingDialogs>(answers);
-        app.state = &state;
-        app.platform = desktop.get();
-        router = std::make_unique<Router>(app, RouterOptions{1, 2});
-    }
-    void TearDown() override {
-        router.reset();
-        fs::remove_all(root);
-    }
-
-    // The next dialog answers `path`, or is cancelled when it is empty.
-    void answer(const fs::path& path) {
-        std::ofstream(answers, std::ios::app) << (path.empty() ? std::string("cancel") : path.string()) << "\n";
-    }
-
-    CommandAnswer call(std::string name, Json payload) {
-        std::promise<CommandAnswer> answered;
-        auto future = answered.get_future();
-        router->invoke({std::move(name), std::move(payload)},
-                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
-        return future.get();
-    }
-
+struct ExportFile : testing_support::ScriptedRouterTest {
     CommandAnswer export_file(const Motor& motor, const std::string& kind, Json options = Json::object()) {
         return call("export_file", {{"motor", *parse_json(write_motor_compact(motor))}, {"kind", kind},
                                     {"options", std::move(options)}});

@@ -1,11 +1,18 @@
 #pragma once
 // For the tests of commands that ask dialogs: the scripted dialogs of serve
 // mode (platform/scripted_dialogs.hpp), remembering what they were asked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scripted_dialogs.hpp"
+#include "router/router.hpp"
 
 namespace ketterly::testing_support {
 
@@ -29,6 +36,51 @@ struct RecordingDialogs final : platform::Platform {
     bool link_handler_registered() override { return false; }
     void quit(int) override {}
     void restart() override {}
+};
+
+// A router whose dialogs answer from a script, in a temporary folder of the
+// running test's own. The Documents folder is root/Documents, not created.
+struct ScriptedRouterTest : ::testing::Test {
+    std::filesystem::path root;
+    std::filesystem::path documents;
+    std::filesystem::path answers;
+    std::unique_ptr<RecordingDialogs> desktop;
+    AppState state;
+    AppHandle app;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() / ("ketterly-" + std::string(test->test_suite_name()) + "-" +
+                                                         std::to_string(::getpid()) + "-" + test->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        documents = root / "Documents";
+        answers = root / "answers.txt";
+        std::ofstream(answers).flush();
+        desktop = std::make_unique<RecordingDialogs>(answers);
+        app.state = &state;
+        app.platform = desktop.get();
+        app.documents_folder = [this]() -> Result<std::filesystem::path> { return documents; };
+        router = std::make_unique<Router>(app, RouterOptions{1, 2});
+    }
+    void TearDown() override {
+        router.reset();
+        std::filesystem::remove_all(root);
+    }
+
+    // The next dialog answers `path`, or is cancelled when it is empty.
+    void answer(const std::filesystem::path& path) {
+        std::ofstream(answers, std::ios::app) << (path.empty() ? std::string("cancel") : path.string()) << "\n";
+    }
+
+    CommandAnswer call(std::string name, Json payload = Json::object()) {
+        std::promise<CommandAnswer> answered;
+        auto future = answered.get_future();
+        router->invoke({std::move(name), std::move(payload)},
+                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+        return future.get();
+    }
 };
 
 }  // namespace ketterly::testing_support

@@ -22,57 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::RecordingDialogs;
 
 const std::string bench_a_file =
     R"({"format":"brennock.research-result","version":1,"producer_note":"x","result":)"
     R"({"label":"Bench A","kind":"measured","propellant":{"revision":3,"name":"P-1"},"thrust":[[0,10.5]],"extra":1}})";
 
-struct OpenResearchResult : ::testing::Test {
-    fs::path root;
-    fs::path documents;
-    fs::path answers;
-    std::unique_ptr<RecordingDialogs> desktop;
-    AppState state;
-    AppHandle app;
-    std::unique_ptr<Router> router;
-
+struct OpenResearchResult : testing_support::ScriptedRouterTest {
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("ketterly-research-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        documents = root / "Documents";
+        ScriptedRouterTest::SetUp();
         fs::create_directories(documents / "Brennock" / "Motors");
-        answers = root / "answers.txt";
-        std::ofstream(answers).flush();
-        desktop = std::make_unique<RecordingDialogs>(answers);
-        app.state = &state;
-        app.platform = desktop.get();
-        app.documents_folder = [this]() -> Result<fs::path> { return documents; };
-        router = std::make_unique<Router>(app, RouterOptions{1, 2});
-    }
-    void TearDown() override {
-        router.reset();
-        fs::remove_all(root);
     }
 
     fs::path write(const std::string& name, const std::string& bytes) {
         std::ofstream(root / name, std::ios::binary) << bytes;
         return root / name;
-    }
-
-    // The next dialog answers `path`, or is dismissed when it is empty.
-    void answer(const fs::path& path) {
-        std::ofstream(answers, std::ios::app) << (path.empty() ? std::string("cancel") : path.string()) << "\n";
-    }
-
-    CommandAnswer call(std::string name, Json payload = Json::object()) {
-        std::promise<CommandAnswer> answered;
-        auto future = answered.get_future();
-        router->invoke({std::move(name), std::move(payload)},
-                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
-        return future.get();
     }
 };
 
