@@ -21,6 +21,7 @@
 #include "library/save_design.hpp"
 #include "library/templates.hpp"
 #include "platform/fake_platform_test_support.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
 #include "platform/platform.hpp"
 #include "propellant/propellant_document.hpp"
 #include "router/router.hpp"
@@ -61,11 +62,7 @@ struct LibraryTest : ::testing::Test {
     }
 
     CommandAnswer call(std::string name, Json payload = Json::object()) {
-        std::promise<CommandAnswer> answered;
-        auto future = answered.get_future();
-        router->invoke({std::move(name), std::move(payload)},
-                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
-        return future.get();
+        return testing_support::call_and_wait(*router, std::move(name), std::move(payload));
     }
 
     static Json motor_json(const Motor& m) { return *parse_json(write_motor_compact(m)); }

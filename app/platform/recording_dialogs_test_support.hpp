@@ -38,6 +38,15 @@ struct RecordingDialogs final : platform::Platform {
     void restart() override {}
 };
 
+// Runs one command through the router and waits for its answer.
+inline CommandAnswer call_and_wait(Router& router, std::string name, Json payload) {
+    std::promise<CommandAnswer> answered;
+    auto future = answered.get_future();
+    router.invoke({std::move(name), std::move(payload)},
+                  [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+    return future.get();
+}
+
 // A router whose dialogs answer from a script, in a temporary folder of the
 // running test's own. The Documents folder is root/Documents, not created.
 struct ScriptedRouterTest : ::testing::Test {
@@ -75,11 +84,7 @@ struct ScriptedRouterTest : ::testing::Test {
     }
 
     CommandAnswer call(std::string name, Json payload = Json::object()) {
-        std::promise<CommandAnswer> answered;
-        auto future = answered.get_future();
-        router->invoke({std::move(name), std::move(payload)},
-                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
-        return future.get();
+        return testing_support::call_and_wait(*router, std::move(name), std::move(payload));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "json/parse.hpp"
 #include "library/templates.hpp"
 #include "platform/fake_platform_test_support.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_document.hpp"
 #include "propellant/propellant_json.hpp"
@@ -65,11 +66,7 @@ struct PropellantCommandsTest : ::testing::Test {
     }
 
     CommandAnswer call(std::string name, Json payload = Json::object()) {
-        std::promise<CommandAnswer> answered;
-        auto future = answered.get_future();
-        router->invoke({std::move(name), std::move(payload)},
-                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
-        return future.get();
+        return testing_support::call_and_wait(*router, std::move(name), std::move(payload));
     }
     // The answer as the page receives it.
     static Json value(CommandAnswer a) {
