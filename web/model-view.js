@@ -172,7 +172,9 @@ function startModelView() {
   MV.started = true;
   watchModelOnScreen(box);
   box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
-  if (!viewer.init(box)) {
+  // While a simulation waits or runs the model on screen is about to be
+  // replaced, so it is not redrawn in the meantime.
+  if (!viewer.init(box, { holdWhile: () => S.simPending })) {
     mvMessage(viewer.problem || MODEL_NO_SCRIPT_TEXT);
     return;
   }

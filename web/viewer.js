@@ -149,11 +149,15 @@ export function makeViewer() {
     resize();
     // A frame draws only when the scene or the camera changed: drawn in
     // software, an idle view redrawn every frame would hold the page up.
+    // options.holdWhile() true keeps a changed picture back: a new model can
+    // take a third of a second to draw in software, and the answer the user
+    // is typing for must not wait behind a model it is about to replace.
+    const hold = typeof options.holdWhile === 'function' ? options.holdWhile : () => false;
     const frame = () => {
       requestAnimationFrame(frame);
       if (!v.element.clientWidth || !v.element.clientHeight) return;  // hidden: nothing to draw
       v.controls.update();
-      if (!v.dirty) return;
+      if (!v.dirty || hold()) return;
       v.dirty = false;
       v.renderer.render(v.scene, v.camera);
     };

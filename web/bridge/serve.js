@@ -6,21 +6,35 @@
 (() => {
   const token = new URLSearchParams(window.location.search).get('token') || '';
   const handlers = new Map();
-  const invoke = async (name, args) => {
-    const response = await fetch('/invoke/' + encodeURIComponent(String(name)), {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Ketterly-Token': token },
-      body: JSON.stringify(args === undefined ? {} : args),
-    });
-    const type = response.headers.get('Content-Type') || '';
-    if (type.startsWith('application/octet-stream')) {
-      if (!response.ok) throw new TextDecoder().decode(await response.arrayBuffer());
-      return response.arrayBuffer();
-    }
-    const value = JSON.parse(await response.text());
-    if (!response.ok) throw value;
-    return value;
-  };
+  // XMLHttpRequest rather than fetch: Chromium hands a fetch body to the page
+  // in many small pieces, and a simulation's answer of a megabyte or more then
+  // takes two to three times as long to arrive as the same answer read whole.
+  const invoke = (name, args) => new Promise((resolve, reject) => {
+    const request = new XMLHttpRequest();
+    request.open('POST', '/invoke/' + encodeURIComponent(String(name)));
+    request.setRequestHeader('Content-Type', 'application/json');
+    request.setRequestHeader('X-Ketterly-Token', token);
+    let bytes = false;
+    request.onreadystatechange = () => {
+      if (request.readyState !== XMLHttpRequest.HEADERS_RECEIVED) return;
+      bytes = (request.getResponseHeader('Content-Type') || '').startsWith('application/octet-stream');
+      if (bytes) request.responseType = 'arraybuffer';
+    };
+    request.onload = () => {
+      const ok = request.status >= 200 && request.status < 300;
+      if (bytes) {
+        if (ok) resolve(request.response);
+        else reject(new TextDecoder().decode(request.response));
+        return;
+      }
+      let value;
+      try { value = JSON.parse(request.responseText); } catch (err) { reject(err); return; }
+      if (ok) resolve(value);
+      else reject(value);
+    };
+    request.onerror = () => reject(new TypeError('Ketterly did not answer.'));
+    request.send(JSON.stringify(args === undefined ? {} : args));
+  });
   let source = null;
   const listen = (event, handler) => {
     if (!handlers.has(event)) {
