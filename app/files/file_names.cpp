@@ -76,10 +76,11 @@ std::vector<std::string> sanitize_file_name(const std::vector<std::string>& text
 }
 
 std::string dialog_file_stem(std::string_view name, std::string_view default_word) {
-    std::string replaced = replace_chars(name, is_reserved_file_char);
-    std::string_view trimmed = trim_unicode_space(replaced);
+    // Trimmed first, so a tab or line feed at either end goes rather than
+    // turning into "_"; control characters inside make no file name either.
+    std::string_view trimmed = trim_unicode_space(name);
     if (trimmed.empty()) return std::string(default_word);
-    return std::string(trimmed);
+    return replace_chars(trimmed, [](char32_t c) { return is_reserved_file_char(c) || is_control(c); });
 }
 
 bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {

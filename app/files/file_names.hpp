@@ -16,8 +16,8 @@ bool is_reserved_file_char(char32_t c);
 // skipped.
 std::vector<std::string> sanitize_file_name(const std::vector<std::string>& texts);
 
-// The stem a save dialog suggests: reserved characters made "_", trimmed of
-// white space; `default_word` when nothing is left.
+// The stem a save dialog suggests: trimmed of white space, reserved and
+// control characters made "_"; `default_word` when nothing is left.
 std::string dialog_file_stem(std::string_view name, std::string_view default_word);
 
 // Both paths resolved to their canonical form (links followed) and compared

@@ -20,7 +20,8 @@ TEST(FileNames, DialogStem) {
     struct Case {
         const char* name;
         const char* stem;
-    } cases[] = {{"   ", "Motor"}, {"a/b", "a_b"}, {"  Big one  ", "Big one"}, {"", "Motor"}, {"x|y*z", "x_y_z"}};
+    } cases[] = {{"   ", "Motor"}, {"a/b", "a_b"}, {"  Big one  ", "Big one"}, {"", "Motor"}, {"x|y*z", "x_y_z"},
+                 {"\tM-1\x01\x7f\u0085x \n", "M-1___x"}, {"Motor: second?", "Motor_ second_"}};
     for (auto c : cases) EXPECT_EQ(dialog_file_stem(c.name, "Motor"), c.stem) << c.name;
 }
 
