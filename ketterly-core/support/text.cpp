@@ -1,6 +1,7 @@
 #include "support/text.hpp"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace ketterly {
 namespace {
@@ -117,6 +118,12 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     return true;
+}
+
+std::string fixed_decimals(double value, int decimals) {
+    char text[400];  // the widest double in %f with a few decimals is some 320 characters
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 }  // namespace ketterly

@@ -27,6 +27,10 @@ inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char
 std::string ascii_lowercase(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// The number with exactly `decimals` digits after the point, as printf's
+// "%.*f" writes it ("12.346" for 12.3456 and 3).
+std::string fixed_decimals(double value, int decimals);
+
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 

@@ -39,5 +39,13 @@ TEST(WellFormedUtf8, StrayBytesBecomeReplacementCharacters) {
     for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.in), c.out) << c.in;
 }
 
+TEST(FixedDecimals, RoundsToTheGivenDecimals) {
+    EXPECT_EQ(fixed_decimals(12.3456, 3), "12.346");
+    EXPECT_EQ(fixed_decimals(700.0, 0), "700");
+    EXPECT_EQ(fixed_decimals(6.8947e6 / 1e6, 1), "6.9");
+    EXPECT_EQ(fixed_decimals(-0.0004, 3), "-0.000");
+    EXPECT_EQ(fixed_decimals(1e300, 1).size(), 303u);  // the widest values still fit
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -1,0 +1,101 @@
+#include "prediction/prediction_curves.hpp"
+
+#include <algorithm>
+
+#include "liner/liner_exposure.hpp"
+
+namespace ketterly {
+
+namespace {
+
+constexpr double kStandardGravity = 9.80665;  // m/s^2
+
+// The (t, value) pairs of one station; an entry without the station gives 0.
+template <class Entries, class Time, class Values>
+std::vector<std::pair<double, double>> station_pairs(const Entries& entries, size_t station, Time time, Values values) {
+    std::vector<std::pair<double, double>> pairs;
+    pairs.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const auto& list = values(entry);
+        pairs.emplace_back(time(entry), station < list.size() ? static_cast<double>(list[station]) : 0.0);
+    }
+    return pairs;
+}
+
+}  // namespace
+
+size_t thinning_stride(size_t count, size_t per) { return std::max<size_t>(1, per == 0 ? count : count / per); }
+
+size_t document_point_target(std::optional<uint64_t> points) {
+    if (!points) return kDocumentCurvePoints;
+    return static_cast<size_t>(std::max<uint64_t>(*points, 2));
+}
+
+std::vector<TracePoint> decimate_curve(const std::vector<TracePoint>& points, size_t n) {
+    const size_t k = std::max<size_t>(n, 1);
+    std::vector<TracePoint> kept;
+    kept.reserve(points.size() / k + 1);
+    for (size_t i = 0; i < points.size(); i += k) kept.push_back(points[i]);
+    return kept;
+}
+
+std::optional<double> station_crossing_time(const std::vector<std::pair<double, std::vector<double>>>& series,
+                                            size_t station, double level) {
+    return web_crossing_time(
+        station_pairs(series, station, [](const auto& e) { return e.first; },
+                      [](const auto& e) -> const std::vector<double>& { return e.second; }),
+        level);
+}
+
+std::optional<double> snapshot_web_crossing_time(const std::vector<PredictionSnapshot>& snapshots, size_t station,
+                                                 double level) {
+    return web_crossing_time(
+        station_pairs(snapshots, station, [](const PredictionSnapshot& s) { return s.t; },
+                      [](const PredictionSnapshot& s) -> const std::vector<float>& { return s.web; }),
+        level);
+}
+
+SimResult prediction_to_sim_result(const PredictionResult& prediction, const Limits& limits) {
+    const PredictionSummary& p = prediction.summary;
+    SimResult sim;
+    SimSummary& s = sim.summary;
+    s = prediction.baseline;  // the geometric members: throat at ignition, mass, loading, port, web
+    s.designation = p.designation;
+    s.burn_time = p.burn_time;
+    s.total_impulse = p.total_impulse;
+    s.avg_thrust = p.avg_thrust;
+    s.peak_thrust = p.peak_thrust;
+    s.peak_pressure = p.peak_pressure;
+    s.avg_pressure = p.avg_pressure;
+    s.initial_kn = p.initial_kn;
+    s.peak_kn = p.peak_kn;
+    s.peak_flux = p.peak_flux;
+    s.peak_flux_z = p.peak_flux_z;
+    s.peak_flux_t = p.peak_flux_t;
+    // What the burn itself decides comes from the prediction, not the
+    // baseline: an eroding motor peaks higher and may wear its throat more.
+    s.throat_d_end = p.throat_d_end;
+    s.isp = s.propellant_mass > 0.0 ? p.total_impulse / (s.propellant_mass * kStandardGravity) : 0.0;
+    s.flux_ok = limits.max_mass_flux >= p.peak_flux;
+    s.pressure_ok = limits.max_pressure >= p.peak_pressure;
+    s.port_throat_ok = s.initial_port_throat >= limits.min_port_throat;
+
+    sim.steps.reserve(prediction.steps.size());
+    for (const PredictionStep& step : prediction.steps)
+        sim.steps.push_back(SimStep{.t = step.t,
+                                    .dt = step.dt,
+                                    .web = 0.0,
+                                    .pressure = step.pressure,
+                                    .thrust = step.thrust,
+                                    .kn = step.kn,
+                                    .burn_area = step.burn_area,
+                                    .mass_flow = step.mass_flow,
+                                    .max_flux = step.max_flux,
+                                    .max_flux_z = step.max_flux_z,
+                                    .port_throat = 0.0,
+                                    .prop_mass = step.prop_mass,
+                                    .throat_d = step.throat_d});
+    return sim;
+}
+
+}  // namespace ketterly

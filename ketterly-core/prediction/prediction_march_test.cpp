@@ -1,0 +1,309 @@
+#include "prediction/prediction_march.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "ballistics/standard_simulation.hpp"
+#include "ballistics/test_motors.hpp"
+#include "ballistics/throat_sizing.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+namespace {
+
+// A model whose ratio the test decides.
+struct ScriptedModel final : ErosiveModel {
+    MethodDescriptor d{.code = "M-TEST", .version = "7", .verification = {.citation_checked = true}};
+    std::function<RatioResult(const StationInputs&)> ratio = [](const StationInputs&) { return 1.0; };
+    const MethodDescriptor& descriptor() const override { return d; }
+    RatioResult erosive_ratio(const StationInputs& s) const override { return ratio(s); }
+};
+
+BurnMap map_of(const Motor& motor) {
+    auto map = build_burn_map(motor.grains, motor.limits.resolution);
+    EXPECT_TRUE(map.ok());
+    return std::move(map).value();
+}
+
+bool has_note_starting(const PredictionResult& r, std::string_view start) {
+    for (const auto& c : r.cautions)
+        if (c.starts_with(start)) return true;
+    return false;
+}
+
+TEST(PredictionMarch, BaseLawSettlesInOnePassAndMatchesTheStandardSimulation) {
+    const Motor motor = test_motors::bates_motor();
+    const BurnMap map = map_of(motor);
+    auto r = predict_erosive_burn(motor, map, base_law_model(), PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_FALSE(r->steps.empty());
+    const double at = std::numbers::pi * 0.0085 * 0.0085 / 4.0;
+    for (const auto& step : r->steps) {
+        EXPECT_EQ(step.passes, 1u);
+        EXPECT_DOUBLE_EQ(step.kn, step.burn_area / at);
+        EXPECT_DOUBLE_EQ(step.max_eps, 1.0);
+    }
+    EXPECT_EQ(r->summary.max_passes, 1u);
+    EXPECT_EQ(r->method, "M-SRV");
+    // Without erosion both marches burn the same motor at the same rate. They
+    // sample the burning area differently (at the step's start web, against
+    // the step's mean) and time the burn differently (every step, against
+    // the thrust above 5 % of its peak), so they agree closely, not exactly.
+    const SimSummary& base = r->baseline;
+    double base_steps_time = 0.0;
+    const SimResult sim = run_standard_simulation(motor, map, {});
+    for (const auto& step : sim.steps) base_steps_time += step.dt;
+    EXPECT_EQ(r->summary.designation.front(), base.designation.front());
+    EXPECT_NEAR(r->summary.total_impulse, base.total_impulse, 0.005 * base.total_impulse);
+    EXPECT_NEAR(r->summary.burn_time, base_steps_time, 0.01 * base_steps_time);
+    EXPECT_NEAR(r->summary.peak_pressure, base.peak_pressure, 0.002 * base.peak_pressure);
+    EXPECT_NEAR(r->summary.peak_thrust, base.peak_thrust, 0.002 * base.peak_thrust);
+    EXPECT_NEAR(r->summary.peak_kn, base.peak_kn, 0.002 * base.peak_kn);
+    EXPECT_NEAR(r->summary.peak_flux, base.peak_flux, 0.01 * base.peak_flux);
+    EXPECT_EQ(r->baseline_curve.size(), sim.steps.size());
+    EXPECT_DOUBLE_EQ(r->summary.initial_kn, r->steps.front().kn);
+    EXPECT_FALSE(has_note_starting(*r, "The prediction stopped"));
+    // The last step leaves (almost) no propellant.
+    EXPECT_LT(r->steps.back().prop_mass, 0.02 * base.propellant_mass);
+}
+
+TEST(PredictionMarch, AMotorWithoutBurningAreaHasNothingToPredict) {
+    const Motor motor = test_motors::bates_motor();
+    BurnMap map = map_of(motor);
+    for (auto& table : map.tables) std::fill(table.begin(), table.end(), 0.0);
+    auto r = predict_erosive_burn(motor, map, base_law_model(), PredictionSettings{});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "the motor does not burn, so there is nothing to predict");
+}
+
+TEST(PredictionMarch, AMapWithoutWebStepsIsRefusedBeforeTheMarch) {
+    const Motor motor = test_motors::bates_motor();
+    BurnMap empty_tables = map_of(motor);
+    for (auto& table : empty_tables.tables) table.clear();
+    BurnMap no_slices;
+    no_slices.web_step = 0.001;
+    for (const BurnMap* map : {&empty_tables, &no_slices}) {
+        auto r = predict_erosive_burn(motor, *map, base_law_model(), PredictionSettings{});
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "The burn map of this design has no web steps, so there is nothing to predict.");
+    }
+}
+
+TEST(PredictionMarch, ADesignThatFailsValidationGivesItsRefusal) {
+    Motor motor = test_motors::bates_motor();
+    motor.grains.clear();
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Add at least one grain.");
+}
+
+TEST(PredictionMarch, AModelFailureNamesTheMethod) {
+    ScriptedModel model;
+    model.ratio = [](const StationInputs&) { return RatioInvalid{"the port is too narrow"}; };
+    auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "M-TEST: the port is too narrow");
+}
+
+TEST(PredictionMarch, ARunawayStopsThePrediction) {
+    ScriptedModel model;
+    model.ratio = [](const StationInputs& s) { return 1.0 + s.G; };
+    auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().starts_with("M-TEST: the pressure and the erosive ratio ran away instead of settling. At "
+                                      "0.000 s this motor would be at "))
+        << r.error();
+    EXPECT_NE(r.error().find("past 1000 MPa with no steady state in sight."), std::string::npos) << r.error();
+}
+
+TEST(PredictionMarch, RatiosThatNeverSettleUseThePassLimitAndSaySo) {
+    const Motor motor = test_motors::bates_motor();
+    const BurnMap map = map_of(motor);
+    // Every pass flips all ratios between two values a millionth apart.
+    ScriptedModel model;
+    auto calls = std::make_shared<size_t>(0);
+    const size_t stations = map.slices.size();
+    model.ratio = [calls, stations](const StationInputs&) { return (*calls)++ / stations % 2 ? 1.0 : 1.000001; };
+    PredictionSettings settings;
+    settings.pass_limit = 4;
+    auto r = predict_erosive_burn(motor, map, model, settings);
+    ASSERT_TRUE(r.ok()) << r.error();
+    for (const auto& step : r->steps) ASSERT_EQ(step.passes, 4u);
+    EXPECT_EQ(r->summary.max_passes, 4u);
+    EXPECT_TRUE(has_note_starting(*r, "The flux and the erosive ratio did not settle within 4 passes at every step"));
+}
+
+TEST(PredictionMarch, APortLengthLeftAbsentIsTheStackLength) {
+    for (auto [given, seen] : {std::pair<std::optional<double>, double>{std::nullopt, 0.2}, {0.5, 0.5}, {0.0, 0.2}}) {
+        ScriptedModel model;
+        auto l_port = std::make_shared<double>(-1.0);
+        model.ratio = [l_port](const StationInputs& s) {
+            *l_port = s.L_port;
+            return 1.0;
+        };
+        PredictionSettings settings = prediction_settings_for_fit("M-TEST", {}, {});
+        settings.port_length = given;
+        ASSERT_TRUE(predict_design(test_motors::bates_motor(), model, settings).ok());
+        EXPECT_DOUBLE_EQ(*l_port, seen);
+    }
+}
+
+// A march cut short must say so: the burn time and impulse are then short.
+TEST(PredictionMarch, AMarchThatStopsBeforeBurnoutSaysWhen) {
+    // Stations stop burning once their port has opened to 30 mm, long before
+    // the 17 mm web is gone; then no station has a base rate.
+    ScriptedModel model;
+    model.ratio = [](const StationInputs& s) { return s.D_h > 0.03 ? 0.0 : 1.0; };
+    auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    const std::string expected =
+        "The prediction stopped at " + fixed_decimals(r->summary.burn_time, 3) + " s before burnout (";
+    ASSERT_FALSE(r->cautions.empty());
+    EXPECT_TRUE(r->cautions.front().starts_with(expected)) << r->cautions.front();
+    EXPECT_GT(r->steps.back().prop_mass, 0.3 * r->baseline.propellant_mass);
+}
+
+TEST(PredictionMarch, TheStepLimitCutsAMarchWhoseSlowStationsLagAndSaysSo) {
+    // The aft half burns twenty times faster than the head half, which then
+    // needs twenty times the steps its 17 mm of web take at full speed: more
+    // than the limit of eight times the map's 27.5 mm of web steps.
+    const Motor motor = test_motors::bates_motor(1);
+    const BurnMap map = map_of(motor);
+    const size_t stations = map.slices.size();
+    ScriptedModel model;
+    auto calls = std::make_shared<size_t>(0);  // calls run in station order, head first
+    model.ratio = [calls, stations](const StationInputs&) { return (*calls)++ % stations < stations / 2 ? 1.0 : 20.0; };
+    auto r = predict_erosive_burn(motor, map, model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    const size_t limit = 8 * (map.tables.front().size() - 1);
+    EXPECT_EQ(r->steps.size(), limit);
+    EXPECT_GT(r->steps.back().prop_mass, 0.1 * r->baseline.propellant_mass);
+    ASSERT_FALSE(r->cautions.empty());
+    EXPECT_EQ(r->cautions.front(), "The prediction stopped at " + fixed_decimals(r->summary.burn_time, 3) +
+                                       " s before burnout (the march reached its limit of " + std::to_string(limit) +
+                                       " steps with propellant left), so its burn time and total impulse fall short "
+                                       "of the whole burn.");
+}
+
+TEST(PredictionMarch, UnsourcedBurnLawKeysShareOneLabel) {
+    static constexpr RequiredInput inputs[] = {{"n", "-", {}}, {"a_mm_s", "mm/s", {}}};
+    ScriptedModel model;
+    model.d.required_inputs = inputs;
+    model.d.verification.citation_checked = false;
+    auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->provenance_floor, ProvenanceKind::unknown);
+    EXPECT_FALSE(r->notice);
+    ASSERT_GE(r->cautions.size(), 2u);
+    EXPECT_EQ(r->cautions[r->cautions.size() - 2],
+              "No source is recorded for the burn-rate law, so the prediction can be no more trusted than that value. "
+              "Record where it came from in Ombrant.");
+    EXPECT_EQ(r->cautions.back(),
+              "M-TEST's citation has not been compared with its paper, so the method is unverified in Ketterly.");
+}
+
+TEST(PredictionMarch, ABlankPropellantNoticeGivesWayToTheProvenanceRule) {
+    static constexpr RequiredInput inputs[] = {{"n", "-", {}}};
+    ScriptedModel model;
+    model.d.required_inputs = inputs;
+    Motor motor = test_motors::bates_motor();
+    motor.propellant.notice = " \t ";
+    BurnRateLaw law;
+    law.active = true;
+    law.provenance = ProvenanceKind::fictitious;
+    motor.propellant.burn_rate_laws = {law};
+    auto r = predict_design(motor, model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->notice, "FICTITIOUS TEST DATA: not measured, not for motor design or flight.");
+    EXPECT_EQ(r->provenance_floor, ProvenanceKind::fictitious);
+
+    motor.propellant.notice = "  Demonstration data.";
+    r = predict_design(motor, model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->notice, "  Demonstration data.");
+}
+
+TEST(PredictionMarch, AMethodWithoutRequiredInputsHasNoFloor) {
+    ScriptedModel model;
+    auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_FALSE(r->provenance_floor);
+    EXPECT_FALSE(has_note_starting(*r, "No source is recorded"));
+}
+
+TEST(PredictionMarch, StationsPastTheCautionFluxAreCounted) {
+    ScriptedModel model;
+    PredictionSettings settings;
+    settings.caution_flux = 150.0;
+    // Inhibited head faces, so that the flux starts from nothing at each grain's head end.
+    Motor motor = test_motors::bates_motor();
+    for (auto& g : motor.grains) g.inhibit_top = true;
+    auto r = predict_design(motor, model, settings);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto& stations = r->summary.caution_stations;
+    ASSERT_FALSE(stations.empty());
+    ASSERT_LT(stations.size(), r->stations.size());
+    // The flux only grows toward the nozzle, so the aft station is always among them.
+    EXPECT_EQ(stations.back(), r->stations.size() - 1);
+    EXPECT_EQ(r->cautions.front(), std::to_string(stations.size()) + " of " + std::to_string(r->stations.size()) +
+                                       " stations passed 150 kg/(m2 s), where erosive burning is expected.");
+}
+
+TEST(PredictionMarch, TheHeadToAftDropFollowsTheAftFlux) {
+    Motor motor = test_motors::bates_motor();
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r->summary.peak_dp_head_to_aft);
+    for (const auto& step : r->steps) {
+        ASSERT_TRUE(step.dp_head_to_aft);
+        EXPECT_DOUBLE_EQ(*step.p_aft, std::max(step.pressure - *step.dp_head_to_aft, 0.0));
+    }
+    // Without a usable gas temperature there is no density, so no drop.
+    motor.propellant.chamber_t = 0.0;
+    motor.propellant.cstar = 880.0;
+    r = predict_design(motor, base_law_model(), PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_FALSE(r->summary.peak_dp_head_to_aft);
+    EXPECT_EQ(r->summary.peak_dp_t, 0.0);
+    for (const auto& step : r->steps) EXPECT_FALSE(step.p_aft);
+}
+
+TEST(PredictionMarch, ThroatErosionNeverPassesTheExit) {
+    Motor motor = test_motors::bates_motor();
+    motor.nozzle.erosion.mode = ThroatErosionMode::rate;
+    motor.nozzle.erosion.value = 0.05;  // m/s: gone in a fraction of the burn
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_DOUBLE_EQ(r->summary.throat_d_end, 0.999 * motor.nozzle.exit_d);
+    for (const auto& step : r->steps) EXPECT_LE(step.throat_d, 0.999 * motor.nozzle.exit_d);
+}
+
+TEST(PredictionMarch, TheLinerIsReachedAtTheWebOfTheOuterSurface) {
+    const Motor motor = test_motors::bates_motor();
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{});
+    ASSERT_TRUE(r.ok()) << r.error();
+    const size_t n = r->stations.size();
+    for (const LinerExposure* liner : {&r->liner, &r->liner_baseline}) {
+        ASSERT_EQ(liner->z.size(), n);
+        ASSERT_EQ(liner->exposed_at.size(), n);
+        ASSERT_EQ(liner->end_exposed_at.size(), n);
+        // A 54 mm grain with a 20 mm core has 17 mm of web, to within a cell of 0.84 mm.
+        const size_t middle = n / 4;
+        EXPECT_NEAR(liner->touch_web[middle], 0.017, 0.0013);
+        EXPECT_DOUBLE_EQ(liner->r_case[middle], 0.027);
+        ASSERT_TRUE(liner->exposed_at[middle]);
+        // The middle of a grain is 50 mm from either face: the core burns through first.
+        EXPECT_FALSE(liner->end_exposed_at[middle]);
+        // The face station of the head end is uncovered by its own face almost at once.
+        ASSERT_TRUE(liner->end_exposed_at[0]);
+        EXPECT_LT(*liner->end_exposed_at[0], *liner->exposed_at[middle]);
+    }
+    EXPECT_DOUBLE_EQ(r->liner.burn_end, r->summary.burn_time);
+    EXPECT_DOUBLE_EQ(r->liner_baseline.burn_end, r->baseline.burn_time);
+}
+
+}  // namespace
+}  // namespace ketterly
