@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "json/compact_text.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -95,33 +96,6 @@ OrderedJson write_sim_step(const SimStep& s) {
     return o;
 }
 
-namespace {
-
-// Starts a member of an object being written: a comma unless it is the first.
-void open_field(std::string& out, std::string_view name) {
-    if (!out.empty() && out.back() != '{') out += ',';
-    append_json_string(out, name);
-    out += ':';
-}
-
-void append_number_field(std::string& out, std::string_view name, double value) {
-    open_field(out, name);
-    append_json_number(out, value);
-}
-
-// `"name":[...]` with each element appended by `element`.
-template <class T, class F>
-void append_list_field(std::string& out, std::string_view name, const std::vector<T>& items, F element) {
-    open_field(out, name);
-    out += '[';
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += ',';
-        element(out, items[i]);
-    }
-    out += ']';
-}
-
-}  // namespace
 
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
     open_field(out, name);
