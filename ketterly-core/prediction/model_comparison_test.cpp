@@ -1,0 +1,69 @@
+#include "prediction/model_comparison.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ballistics/test_motors.hpp"
+
+namespace ketterly {
+namespace {
+
+TEST(ModelComparison, SpreadIsTheRangeOfTheRatiosAboveZero) {
+    auto rows = [](std::initializer_list<double> ratios) {
+        std::vector<ComparedModel> out;
+        for (double r : ratios) out.push_back(ComparedModel{.p_ignition_ratio = r});
+        return out;
+    };
+    EXPECT_NEAR(ignition_spread_pc(rows({1.10, 1.25})), 15.0, 1e-9);
+    EXPECT_EQ(ignition_spread_pc(rows({1.10})), 0.0);
+    EXPECT_EQ(ignition_spread_pc(rows({0.0, 1.3, -1.0})), 0.0);
+    EXPECT_NEAR(ignition_spread_pc(rows({1.2, 0.0, 1.0, 1.05})), 20.0, 1e-9);
+}
+
+TEST(ModelComparison, EveryComputingMethodButTheBaseLawOnOneMotor) {
+    Motor motor = test_motors::bates_motor();
+    // Constants for M-TL only; the others run with what they have or are refused.
+    ErosiveSet tl;
+    tl.method = "M-TL";
+    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    motor.propellant.erosive_sets = {tl};
+    ModelInputs inputs;
+    inputs.rho_p = motor.propellant.density;
+    const auto c = compare_models_body(motor, inputs);
+    ASSERT_TRUE(c.ok()) << c.error();
+    EXPECT_GT(c->baseline_p_ignition_pa, 0.0);
+    EXPECT_LT(c->baseline_curve.size(), 480u);
+    std::vector<std::string> seen;
+    for (const auto& row : c->models) seen.push_back(row.method);
+    for (const auto& [code, why] : c->refused) {
+        seen.push_back(code);
+        EXPECT_FALSE(why.empty()) << code;
+    }
+    EXPECT_EQ(std::ranges::count(seen, "M-SRV"), 0);
+    ASSERT_FALSE(c->refused.empty());
+    EXPECT_EQ(c->refused.back().first, "M-KG");
+    EXPECT_EQ(c->refused.back().second,
+              "M-KG is in the registry for its requirement list and its unverified status; Ketterly computes nothing for it.");
+    EXPECT_EQ(seen.size(), 5u);  // M-LR, M-MP, M-MA, M-TL and M-KG, each once
+
+    const auto tl_row = std::ranges::find(c->models, "M-TL", &ComparedModel::method);
+    ASSERT_NE(tl_row, c->models.end());
+    EXPECT_GE(tl_row->p_ignition_ratio, 1.0);
+    EXPECT_EQ(tl_row->eps_along.size(), c->stations.size());
+    EXPECT_NEAR(tl_row->p_ignition_ratio, tl_row->p_ignition_pa / c->baseline_p_ignition_pa, 1e-12);
+
+    const Json v = Json::parse(model_comparison_json_text(*c));
+    EXPECT_EQ(v["models"].size(), c->models.size());
+    EXPECT_EQ(v["refused"].back()[0], "M-KG");
+    EXPECT_EQ(v["baseline_curve"][0].size(), 2u);
+}
+
+TEST(ModelComparison, RefusesADesignThatDoesNotValidate) {
+    Motor motor = test_motors::bates_motor();
+    motor.grains.clear();
+    const auto c = compare_models_body(motor, ModelInputs{});
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error(), "Add at least one grain.");
+}
+
+}  // namespace
+}  // namespace ketterly
