@@ -37,6 +37,21 @@ void BM_RatioMukundaPaulGivenConstants(benchmark::State& state) {
     run(state, mukunda_paul_model(),
         ParamValues{{{"g_th", 35.0}, {"coef", 0.023}, {"exp", 0.8}, {"re_ref", 1000.0}, {"re_exp", -0.125}}, {}});
 }
+// The same five given, prepared once as a prediction prepares its set.
+void BM_RatioMukundaPaulPrepared(benchmark::State& state) {
+    const ErosiveModel& model = mukunda_paul_model();
+    const ModelInputs inputs = reference_inputs();
+    const ParamValues params{{{"g_th", 35.0}, {"coef", 0.023}, {"exp", 0.8}, {"re_ref", 1000.0}, {"re_exp", -0.125}},
+                             {}};
+    const PreparedParams prepared = model.prepare(params);
+    double G = 1500.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(G);
+        auto ratio = model.prepared_ratio({inputs, params, 5e6, G, 0.025, 0.007, 0.6}, prepared);
+        if (!ratio) state.SkipWithError(ratio_error_text(ratio.error()).c_str());
+        benchmark::DoNotOptimize(ratio);
+    }
+}
 void BM_RatioLenoirRobillard(benchmark::State& state) { run(state, lenoir_robillard_model(), {}); }
 void BM_RatioMa2020(benchmark::State& state) { run(state, ma2020_model(), {}); }
 
@@ -44,6 +59,7 @@ BENCHMARK(BM_RatioBaseLaw);
 BENCHMARK(BM_RatioThresholdLinear);
 BENCHMARK(BM_RatioMukundaPaul);
 BENCHMARK(BM_RatioMukundaPaulGivenConstants);
+BENCHMARK(BM_RatioMukundaPaulPrepared);
 BENCHMARK(BM_RatioLenoirRobillard);
 BENCHMARK(BM_RatioMa2020);
 

@@ -7,6 +7,7 @@
 #include "library/library_commands.hpp"
 #include "propellant_library/propellant_library_commands.hpp"
 #include "research/open_research_result.hpp"
+#include "research/research_commands.hpp"
 #include "router/core_commands.hpp"
 #include "router/reference_commands.hpp"
 #include "router/router_queries.hpp"
@@ -100,8 +101,8 @@ std::vector<CommandEntry> build_table() {
         {"reference_test_plan", async, {propellant, request, {"nozzle", K::text}, {"campaign", K::text}}},
         {"registry_paths", sync, {}, registry_paths_command},
         {"research_assess", sync, {motor, {"baseline", K::any_or_null}}},
-        {"research_eligibility", routed, {propellant, {"model", K::text}}},
-        {"research_models", sync, {}},
+        {"research_eligibility", routed, {propellant, {"model", K::text}}, research_eligibility_query},
+        {"research_models", sync, {}, research_models_command},
         {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}}},
         {"save_design", async,
          {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}},

@@ -1,6 +1,7 @@
 #pragma once
 // The erosive-burning models behind one interface: each gives its static
 // descriptor and the erosive ratio r / r0 of one station of the port.
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -44,11 +45,32 @@ private:
     std::variant<double, RatioError> state_;
 };
 
+// A model's constants taken from one parameter set, once per prediction, so
+// that a station does not search the set's maps for them again. What the
+// numbers mean is the model's own; a model without a prepared form keeps the
+// set and reads it per station.
+struct PreparedParams {
+    const ParamValues* params = nullptr;  // the set they came from; outlives every station
+    std::array<double, 6> constants{};
+};
+
 class ErosiveModel {
 public:
     virtual ~ErosiveModel() = default;
     virtual const MethodDescriptor& descriptor() const = 0;
+    // One station on its own: the constants are read from `station.params`.
     virtual RatioResult erosive_ratio(const StationInputs& station) const = 0;
+
+    // Reads the constants of `params`, which must outlive every station
+    // computed with the answer.
+    virtual PreparedParams prepare(const ParamValues& params) const { return {&params, {}}; }
+    // A station of a prediction whose set was prepared once: the same ratio as
+    // erosive_ratio with the prepared set as the station's parameters (the
+    // station's own `params` is not read).
+    virtual RatioResult prepared_ratio(const StationInputs& station, const PreparedParams& prepared) const {
+        return erosive_ratio({station.inputs, *prepared.params, station.P, station.G, station.D_h, station.r0,
+                              station.L_port});
+    }
 };
 
 // The check M-TL, M-MP, M-LR and M-MA run first: density, own burn rate, then

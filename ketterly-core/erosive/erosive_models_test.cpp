@@ -469,5 +469,46 @@ TEST(ModelPropertyInputs, Rules) {
     EXPECT_EQ(model_property_inputs(p, "c_solid"), std::nullopt);
 }
 
+// ---- prepared sets --------------------------------------------------------------
+
+TEST(ErosiveModels, APreparedSetGivesTheSameAnswersAsReadingItPerStation) {
+    // A prediction prepares its set once and computes every station with it;
+    // the answers, refusals included, must be those of the station on its own.
+    // The prepared set is the one that counts, whatever the station carries.
+    const std::map<std::string, double> sets[] = {
+        {},
+        {{"g_th", 30.0}, {"coef", 0.03}, {"exp", 0.7}, {"re_ref", 900.0}, {"re_exp", -0.1}},
+        {{"g_th", 35.0}, {"exp", inf}, {"re_ref", nan}},
+        {{"re_ref", 0.0}},
+        {{"G_th", 300.0}, {"k_G", 0.001}, {"beta", 60.0}, {"kappa", 0.3}},
+        {{"G_th", 300.0}},
+    };
+    const double fluxes[] = {0.0, 200.0, 1500.0, 4000.0};
+    for (const ErosiveModel* model : all_models()) {
+        for (const auto& numbers : sets) {
+            Station s = ma_station(0.0);
+            s.params.numbers = numbers;
+            const ParamValues set = s.params;
+            const PreparedParams prepared = model->prepare(set);
+            EXPECT_EQ(prepared.params, &set);
+            Station elsewhere = s;
+            elsewhere.params.numbers = {{"g_th", 1.0}, {"G_th", 1.0}, {"beta", 1.0}};
+            for (double G : fluxes) {
+                s.G = elsewhere.G = G;
+                const std::string alone = text_of(s.ratio(*model));
+                const std::string once = text_of(model->prepared_ratio(
+                    {elsewhere.inputs, elsewhere.params, 5e6, G, s.D_h, s.r0, s.L_port}, prepared));
+                EXPECT_EQ(once, alone) << model->descriptor().code << " G " << G << " set of " << numbers.size();
+            }
+        }
+    }
+    // Exactly equal, not only to six digits.
+    Station mp = mukunda_paul_station(1500);
+    mp.params.numbers = {{"re_exp", -0.1}};
+    EXPECT_EQ(*mukunda_paul_model().prepared_ratio({mp.inputs, mp.params, 5e6, mp.G, mp.D_h, mp.r0, 0.0},
+                                                   mukunda_paul_model().prepare(mp.params)),
+              *mp.ratio(mukunda_paul_model()));
+}
+
 }  // namespace
 }  // namespace ketterly
