@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ballistics/test_motors.hpp"
+#include "design/motor_json.hpp"
 #include "eb/research_cards.hpp"
 #include "json/write.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
@@ -88,6 +90,49 @@ TEST_F(ResearchCommandsTest, ResearchEligibilityRefusals) {
         ASSERT_FALSE(a.ok()) << c.said;
         EXPECT_TRUE(a.error_text().starts_with(c.said)) << a.error_text();
     }
+}
+
+}  // namespace
+}  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+Json design_with_one_result() {
+    Motor motor = test_motors::bates_motor();
+    motor.propellant.id = "prop-1";
+    motor.propellant.revision = 3;
+    ResearchResult r;
+    r.label = "Bench A";
+    r.model = "lenoir_robillard";
+    r.propellant = {"prop-1", 3, "P-1"};
+    r.thrust = {{0.0, 10.5}};
+    Validation v;
+    v.evidence = {{"static firing", "report 12"}};
+    v.applicability.max_pressure = 12e6;
+    v.applicability.notes = "up to 12 MPa";
+    v.reviewed_by = "J. Doe";
+    v.reviewed_on = "2026-01-02";
+    r.validation = v;
+    motor.research = {r};
+    return to_value(write_motor(motor));
+}
+
+TEST_F(ResearchCommandsTest, ResearchAssessReadsTheRangeInEitherForm) {
+    const char* inside = R"([{"state":{"state":"validated_within_scope","scope":"up to 12 MPa"},"propellant_match":"same"}])";
+    for (const char* baseline : {"[12000000, 8000000, 650]", R"({"peak_pressure":12000000,"avg_pressure":8000000,"peak_flux":650})"}) {
+        auto a = call("research_assess", Json{{"motor", design_with_one_result()}, {"baseline", Json::parse(baseline)}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ(a.take_json_text(), inside) << baseline;
+    }
+    auto none = call("research_assess", Json{{"motor", design_with_one_result()}, {"baseline", nullptr}});
+    ASSERT_TRUE(none.ok()) << none.error_text();
+    EXPECT_NE(none.take_json_text().find("the design does not simulate, so its range cannot be checked"), std::string::npos);
+
+    auto refused = call("research_assess", Json{{"motor", design_with_one_result()}, {"baseline", Json::parse("[1, 2]")}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error_text(),
+              "invalid args `baseline` for command `research_assess`: invalid length 2, expected struct BaselineRange with 3 elements");
 }
 
 }  // namespace

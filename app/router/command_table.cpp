@@ -100,7 +100,7 @@ std::vector<CommandEntry> build_table() {
         {"reference_instance", async, {propellant, request}},
         {"reference_test_plan", async, {propellant, request, {"nozzle", K::text}, {"campaign", K::text}}},
         {"registry_paths", sync, {}, registry_paths_command},
-        {"research_assess", sync, {motor, {"baseline", K::any_or_null}}},
+        {"research_assess", sync, {motor, {"baseline", K::any_or_null}}, research_assess_command},
         {"research_eligibility", routed, {propellant, {"model", K::text}}, research_eligibility_query},
         {"research_models", sync, {}, research_models_command},
         {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}}},
