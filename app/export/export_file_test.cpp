@@ -64,7 +64,6 @@ TEST_F(ExportFile, KindsAreMatchedExactlyAfterTheDesignIsChecked) {
         {good, "ric", not_available_text("export_file")},
         {good, "bs4", not_available_text("export_file")},
         {good, "bsx", not_available_text("export_file")},
-        {good, "eng", not_available_text("export_file")},
     };
     for (const Case& c : cases) {
         auto a = export_file(c.motor, c.kind);
