@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ballistics/test_motors.hpp"
+#include "interop/openmotor_import.hpp"
 #include "interop/openmotor_read.hpp"
 #include "meshes/mesh_test_support.hpp"
 #include "propellant/gas_properties.hpp"
@@ -377,6 +378,35 @@ TEST(WriteRicMotor, OwnReaderReadsThePropellantBack) {
     EXPECT_TRUE(back->notes.empty());
     // openMotor's propellant has no efficiency: the delivered c* is the same.
     EXPECT_NEAR(effective_cstar(*back) / effective_cstar(m.propellant), 1.0, 1e-12);
+}
+
+TEST(WriteRicMotor, OwnImportReadsTheGrainsAndNozzleBack) {
+    Motor m = test_motors::bates_motor();
+    m.grains[0].inhibit_top = true;
+    m.grains[1] = test_motors::finocyl_grain();
+    m.grains[1].inhibit_top = false;
+    m.nozzle.div_half_angle = 12.0;
+    auto w = write_ric_motor(m, kThroat);
+    ASSERT_TRUE(w.ok()) << w.error();
+    auto back = import_openmotor_motor(w->text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    ASSERT_EQ(back->grains.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Grain& a = m.grains[i];
+        const Grain& b = back->grains[i];
+        EXPECT_EQ(std::tie(a.od, a.length, a.inhibit_top, a.inhibit_bottom),
+                  std::tie(b.od, b.length, b.inhibit_top, b.inhibit_bottom));
+        ASSERT_EQ(b.sections.size(), 1u);
+        EXPECT_EQ(b.sections[0].kind, a.sections[0].kind);
+        EXPECT_EQ(b.sections[0].count, a.sections[0].count);
+        EXPECT_NEAR(b.sections[0].start.core_d, a.sections[0].start.core_d, 1e-15);
+        EXPECT_NEAR(b.sections[0].start.tip_d, a.sections[0].start.tip_d, 1e-15);
+        EXPECT_NEAR(b.sections[0].start.width, a.sections[0].start.width, 1e-15);
+    }
+    EXPECT_EQ(std::tie(back->nozzle.throat_d, back->nozzle.exit_d, back->nozzle.efficiency,
+                       back->nozzle.div_half_angle),
+              std::tie(kThroat, m.nozzle.exit_d, m.nozzle.efficiency, m.nozzle.div_half_angle));
 }
 
 }  // namespace
