@@ -1,5 +1,6 @@
 #include "interop/burnsim_write.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>

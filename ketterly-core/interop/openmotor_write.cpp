@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 
 #include "interop/number_text.hpp"
 #include "interop/openmotor_star.hpp"
