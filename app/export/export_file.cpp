@@ -16,6 +16,8 @@
 #include "flight_export/export_curve.hpp"
 #include "flight_export/flight_export_check.hpp"
 #include "flight_export/motor_dimensions.hpp"
+#include "interop/burnsim_write.hpp"
+#include "interop/openmotor_write.hpp"
 #include "support/text.hpp"
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
@@ -175,6 +177,23 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const SimRe
     return std::optional<ExportResult>{ExportResult{page_text_of_path((*chosen)->native()), std::move(notes)}};
 }
 
+// An openMotor or BurnSim motor: written before the dialog, so a design the
+// writer refuses never opens one.
+Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, const std::string& stem,
+                          const AppHandle& app) {
+    auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d) : write_ric_motor(motor, throat_d);
+    if (!written) return std::move(written).take_error();
+    auto chosen = ask(app, kind, stem);
+    if (!chosen) return std::move(chosen).take_error();
+    if (!*chosen) return std::optional<ExportResult>{};
+    KETTERLY_TRY(save_text_file(**chosen, written->text));
+    if (kind == ExportKind::bs4) {
+        written->notes.push_back(
+            "In BurnSim 4, open this with its openMotor (.ric) import; it needs BurnSim 4.0.0.16 or later.");
+    }
+    return std::optional<ExportResult>{ExportResult{page_text_of_path((*chosen)->native()), std::move(written->notes)}};
+}
+
 }  // namespace
 
 Result<ExportOptions> read_export_options(const Json& value) { return read_record(export_options_shape(), value); }
@@ -214,10 +233,9 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
-            break;
+            return export_motor_file(motor, *kind, sim->summary.throat_d, stem, app);
     }
-    // The openMotor and BurnSim writers come later, kind by kind.
-    return fail(not_available_text("export_file"));
+    return fail("Unknown export: " + std::string(kind_text));
 }
 
 OrderedJson write_export_result(const ExportResult& result) {
