@@ -455,6 +455,14 @@ std::string blocker_labels(const std::vector<std::string_view>& blockers) {
     return join(labels, ", ");
 }
 
+// A value Ketterly works out itself but cannot yet: the inputs in the way.
+void mark_blocked(InputRow& row, const std::vector<std::string_view>& blockers, std::string detail) {
+    row.state = S::blocked;
+    row.reasons = {R::blocked};
+    row.blocked_by = blockers;
+    row.detail = std::move(detail);
+}
+
 std::optional<double> positive_supplied(const SuppliedInputs& s, std::string_view key) {
     auto v = supplied_value(s, key);
     if (v && std::isfinite(*v) && *v > 0.0) return v;
@@ -483,11 +491,8 @@ InputRow derived_row(const FieldSpec& f, const Context& c) {
     InputRow row = field_row(f);
     const auto blockers = collect_blockers(f.derived_from, c.rows, c.supplied);
     if (!blockers.empty()) {
-        row.state = S::blocked;
-        row.reasons = {R::blocked};
-        row.blocked_by = blockers;
-        row.detail = "Blocked by " + blocker_labels(blockers) +
-                     ". Supply those and this is worked out for you; it is not something to enter.";
+        mark_blocked(row, blockers, "Blocked by " + blocker_labels(blockers) +
+                                        ". Supply those and this is worked out for you; it is not something to enter.");
         row.actions = {keyed(ActionKind::show_math, f.key), help_action(f.help_id)};
         return row;
     }
@@ -671,11 +676,9 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
             }
             const auto blockers = collect_blockers(policy.computed_from, c.rows, c.supplied);
             if (!blockers.empty()) {
-                row.state = S::blocked;
-                row.reasons = {R::blocked};
-                row.blocked_by = blockers;
-                row.detail = "Computed from the propellant's properties — blocked by " + blocker_labels(blockers) +
-                             ". It is not something to enter.";
+                mark_blocked(row, blockers,
+                             "Computed from the propellant's properties — blocked by " + blocker_labels(blockers) +
+                                 ". It is not something to enter.");
             } else {
                 row.provenance = P::computed;
                 bool caveat = false;
