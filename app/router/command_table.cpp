@@ -7,6 +7,7 @@
 #include "family/registry_commands.hpp"
 #include "library/library_commands.hpp"
 #include "propellant_library/propellant_library_commands.hpp"
+#include "prediction/prediction_commands.hpp"
 #include "research/open_research_result.hpp"
 #include "research/research_commands.hpp"
 #include "router/core_commands.hpp"
@@ -44,7 +45,7 @@ std::vector<CommandEntry> build_table() {
          {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
           {"erosive", K::any_or_null}, {"throatD", K::number_or_null}, {"throatDEnd", K::number_or_null}}},
         {"check_update", async, {}, nullptr, false, true},
-        {"compare_models", async, {motor, run}},
+        {"compare_models", async, {motor, run}, compare_models_command},
         {"cross_section", async, {motor, {"grain", K::integer}, {"z", K::number}, {"n", K::integer}},
          cross_section_command_handler},
         {"design_for_link", async, {{"id", K::text}}, design_for_link_command},
@@ -56,7 +57,8 @@ std::vector<CommandEntry> build_table() {
         {"erosive_methods", sync, {}, erosive_methods_command},
         {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}, export_file_command},
         {"export_prediction", async,
-         {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run}},
+         {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run},
+         export_prediction_command},
         {"export_skarrow", async,
          {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}}},
         {"file_case_suggestion", async, {{"file", K::text}}},
@@ -82,7 +84,8 @@ std::vector<CommandEntry> build_table() {
         {"open_propellant", async, {}, open_propellant_command},
         {"open_research_result", async, {}, open_research_result_command},
         {"open_test_traces", async, {}},
-        {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
+        {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run},
+         predict_erosive_command},
         {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},
         {"propellant_edited", sync, {propellant}, propellant_edited_command},
         {"propellant_link", async, {propellant}, propellant_link_command},
@@ -108,7 +111,8 @@ std::vector<CommandEntry> build_table() {
         {"save_design", async,
          {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}},
          save_design_command},
-        {"save_prediction", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run}},
+        {"save_prediction", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run},
+         save_prediction_command},
         {"save_propellant", async, {propellant}, save_propellant_command},
         {"save_test_plans", async, {propellant, request, {"campaign", K::text}}},
         {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}}},

@@ -114,12 +114,6 @@ void gather_erosive_sets(const Propellant& p, SuppliedInputs& supplied) {
 
 }  // namespace
 
-const ErosiveSet* erosive_set_for(const Propellant& propellant, std::string_view method) {
-    for (const auto& set : propellant.erosive_sets)
-        if (set.method == method) return &set;
-    return nullptr;
-}
-
 InputValue default_initial_temperature(const std::optional<BurnLawBasis>& basis) {
     if (basis && basis->temperature && positive_finite(*basis->temperature))
         return {*basis->temperature, "default: the temperature the burn law's grains were conditioned at",

@@ -98,11 +98,6 @@ GatheredInputs gather_method_inputs(const Propellant& propellant, const std::opt
 // whose value is present but not finite counts as missing.
 const InputValue* lookup(const SuppliedInputs& supplied, std::string_view key);
 
-// The propellant's erosive set for a method: the first whose code equals
-// `method` exactly. Gathering and method resolution both take it from here, so
-// readiness judges the same constants the prediction runs with.
-const ErosiveSet* erosive_set_for(const Propellant& propellant, std::string_view method);
-
 // The grain temperature used when the run states none: the burn law's
 // conditioning temperature when usable, else 298.15 K room temperature.
 InputValue default_initial_temperature(const std::optional<BurnLawBasis>& basis);

@@ -27,9 +27,8 @@ std::vector<TimePressure> thinned_curve(const std::vector<Step>& steps) {
 }
 
 ParamValues params_for(const Propellant& propellant, std::string_view code) {
-    for (const auto& set : propellant.erosive_sets)
-        if (set.method == code) return split_erosive_params(set);
-    return {};
+    const ErosiveSet* set = erosive_set_for(propellant, code);
+    return set ? split_erosive_params(*set) : ParamValues{};
 }
 
 void append_pair(std::string& out, const TimePressure& p) {

@@ -166,6 +166,12 @@ OrderedJson write_erosive_validation_row(const ErosiveSetValidationRow& row) {
 
 OrderedJson write_erosive_set(const ErosiveSet& set) { return write_record(erosive_set_shape(), set); }
 
+const ErosiveSet* erosive_set_for(const Propellant& propellant, std::string_view method) {
+    for (const auto& set : propellant.erosive_sets)
+        if (set.method == method) return &set;
+    return nullptr;
+}
+
 ParamValues split_erosive_params(const ErosiveSet& set) {
     ParamValues out;
     if (!set.params.is_object()) return out;

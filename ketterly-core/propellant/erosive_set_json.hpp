@@ -37,6 +37,11 @@ OrderedJson write_erosive_calibration(const ErosiveSetCalibration& calibration);
 OrderedJson write_erosive_validation_row(const ErosiveSetValidationRow& row);
 OrderedJson write_erosive_set(const ErosiveSet& set);
 
+// The propellant's erosive set for a method: the first whose code equals
+// `method` exactly. Readiness, predictions and the burn-law notices all take
+// it from here, so they judge the same constants the prediction runs with.
+const ErosiveSet* erosive_set_for(const Propellant& propellant, std::string_view method);
+
 // The set's finite numeric parameters and its text parameters; other values go to neither.
 ParamValues split_erosive_params(const ErosiveSet& set);
 // The values with `number` under `name` in `numbers`, replacing one there.

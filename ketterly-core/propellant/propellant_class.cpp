@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "propellant/burn_law.hpp"
+#include "propellant/erosive_set_json.hpp"
 #include "propellant/propellant_identity.hpp"
 
 namespace ketterly {
@@ -210,13 +211,7 @@ std::vector<std::string> burn_law_basis_notices(const Propellant& p, std::string
         notices.emplace_back(
             "The burn-rate law's a and n were changed in this design, so they are no longer the law Ombrant "
             "published: its fit quality and firings do not describe them.");
-    const ErosiveSet* set = nullptr;
-    for (const auto& s : p.erosive_sets) {
-        if (s.method == method) {
-            set = &s;
-            break;
-        }
-    }
+    const ErosiveSet* set = erosive_set_for(p, method);
     if (!set || !set->calibration) return notices;
     const auto law = calibration_law(*set->calibration);
     if (!law || law_agrees_with_tab(law->a_mm_s, law->n, law->p_ref_Pa, tab)) return notices;

@@ -1,0 +1,105 @@
+// The erosive prediction commands through the router, with scripted dialogs.
+#include "prediction/prediction_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ballistics/test_motors.hpp"
+#include "design/motor_json.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A BATES motor with M-TL constants that erode a little.
+Motor tl_motor(std::string name = "") {
+    Motor motor = test_motors::bates_motor();
+    motor.name = std::move(name);
+    ErosiveSet tl;
+    tl.method = "M-TL";
+    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    motor.propellant.erosive_sets = {tl};
+    return motor;
+}
+
+struct PredictionCommands : testing_support::ScriptedRouterTest {
+    Json motor_arg(const Motor& motor) { return *parse_json(write_motor_compact(motor)); }
+};
+
+TEST_F(PredictionCommands, PredictErosiveAnswersThePredictionOrTheRefusal) {
+    auto a = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"overrides", Json::object()},
+                                      {"run", nullptr}, {"extra", 1}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json v = *parse_json(a.take_json_text());
+    EXPECT_EQ(v["method"], "M-TL");
+    EXPECT_GT(v["summary"]["peak_eps"].get<double>(), 1.0);
+    EXPECT_GT(v["baseline"]["total_impulse"].get<double>(), 0.0);
+    EXPECT_EQ(v["snapshots"][0]["eps"].size(), v["stations"].size());
+
+    auto unknown = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "m-lr"}});
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error_text(), "Ketterly has no method m-lr. The ones it can compute are in Help, Erosive Burning.");
+}
+
+TEST_F(PredictionCommands, CompareModelsListsEveryMethodOnce) {
+    auto a = call("compare_models", {{"motor", motor_arg(tl_motor())}, {"run", nullptr}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json v = *parse_json(a.take_json_text());
+    ASSERT_EQ(v["models"].size(), 1u);  // only M-TL has what it needs
+    EXPECT_EQ(v["models"][0]["method"], "M-TL");
+    ASSERT_EQ(v["refused"].size(), 4u);
+    EXPECT_EQ(v["refused"][3][0], "M-KG");
+    EXPECT_EQ(v["spread_pc"], 0.0);
+
+    Motor empty = tl_motor();
+    empty.grains.clear();
+    auto refused = call("compare_models", {{"motor", motor_arg(empty)}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error_text(), "Add at least one grain.");
+}
+
+TEST_F(PredictionCommands, ExportPredictionThinsToThePointsAsked) {
+    auto two = call("export_prediction", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"points", 0}});
+    ASSERT_TRUE(two.ok()) << two.error_text();
+    const Json v = *parse_json(two.take_json_text());
+    EXPECT_EQ(v["format"], "brennock.eb-prediction");
+    EXPECT_LE(v["steps"].size(), 3u);  // at most 2 x 2 - 1 samples
+    EXPECT_FALSE(v.contains("motor_id"));
+
+    for (const Json& bad : {Json(-1), Json(1.5), Json("3")}) {
+        auto a = call("export_prediction", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"points", bad}});
+        ASSERT_FALSE(a.ok()) << bad.dump();
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `points` for command `export_prediction`: "))
+            << a.error_text();
+    }
+}
+
+TEST_F(PredictionCommands, SavePredictionProposesItsNameInThePredictionsFolder) {
+    const fs::path target = root / "saved.json";
+    answer(target);
+    auto a = call("save_prediction", {{"motor", motor_arg(tl_motor("  "))}, {"method", "M-TL"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    ASSERT_EQ(desktop->asked_saves.size(), 1u);
+    const auto& asked = desktop->asked_saves[0];
+    EXPECT_EQ(asked.title, "Save the prediction for Tamsel");
+    EXPECT_EQ(asked.file_name, "prediction M-TL.json");
+    ASSERT_TRUE(asked.folder);
+    EXPECT_EQ(*asked.folder, documents / "Brennock" / "Predictions");
+    std::ifstream in(target);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(text.starts_with("{\n  \"format\": \"brennock.eb-prediction\",")) << text.substr(0, 80);
+    EXPECT_TRUE(text.ends_with("}\n"));
+
+    answer("");
+    auto cancelled = call("save_prediction", {{"motor", motor_arg(tl_motor("A/B: c"))}, {"method", "M-TL"}});
+    ASSERT_TRUE(cancelled.ok()) << cancelled.error_text();
+    EXPECT_EQ(cancelled.take_json_text(), "null");
+    EXPECT_EQ(desktop->asked_saves.back().file_name, "A_B_ c M-TL.json");
+}
+
+}  // namespace
+}  // namespace ketterly

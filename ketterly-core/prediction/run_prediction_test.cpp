@@ -1,0 +1,62 @@
+#include "prediction/run_prediction.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ballistics/test_motors.hpp"
+
+namespace ketterly {
+namespace {
+
+// A BATES motor whose M-TL constants were calibrated against a law of
+// a = 5 mm/s at 1 MPa, n = 0.3: not the motor's own law.
+Motor recalibration_motor() {
+    Motor motor = test_motors::bates_motor();
+    ErosiveSet tl;
+    tl.method = "M-TL";
+    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    ErosiveSetCalibration c;
+    c.extra = Json::parse(R"({"basis":{"law":{"a_mm_s":5,"n":0.3,"p_ref_Pa":1000000}}})");
+    tl.calibration = c;
+    motor.propellant.erosive_sets = {tl};
+    return motor;
+}
+
+bool has_calibration_notice(const PredictionResult& r) {
+    return std::ranges::any_of(r.cautions, [](const std::string& c) { return c.find("calibrated against") != std::string::npos; });
+}
+
+TEST(RunErosivePrediction, TheCalibrationNoticeGoesOnlyWhenEveryConstantIsReplaced) {
+    const Motor motor = recalibration_motor();
+    struct Case {
+        const char* params;
+        bool notice;
+    } cases[] = {
+        {nullptr, true},
+        {"{}", true},
+        {R"({"k_G":0.0003})", true},                      // G_th is still the calibrated one
+        {R"({"k_G":0.0003,"G_th":"x"})", true},           // a text does not replace a number
+        {R"({"k_G":0.0003,"G_th":120})", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Json> params = c.params ? std::optional<Json>(Json::parse(c.params)) : std::nullopt;
+        const auto r = run_erosive_prediction(motor, "M-TL", params, std::nullopt);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(has_calibration_notice(*r), c.notice) << (c.params ? c.params : "no params");
+    }
+}
+
+TEST(RunErosivePrediction, OverridesReplaceTheStoredConstantsAndUnknownCodesAreRefused) {
+    const Motor motor = recalibration_motor();
+    const auto stored = run_erosive_prediction(motor, "M-TL", std::nullopt, std::nullopt);
+    const auto doubled = run_erosive_prediction(motor, "M-TL", Json::parse(R"({"k_G":0.0004})"), std::nullopt);
+    ASSERT_TRUE(stored.ok() && doubled.ok());
+    EXPECT_GT(doubled->summary.peak_eps, stored->summary.peak_eps);
+    EXPECT_EQ(stored->method, "M-TL");
+
+    const auto unknown = run_erosive_prediction(motor, "m-lr", std::nullopt, std::nullopt);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), "Ketterly has no method m-lr. The ones it can compute are in Help, Erosive Burning.");
+}
+
+}  // namespace
+}  // namespace ketterly
