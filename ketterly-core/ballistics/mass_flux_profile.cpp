@@ -36,16 +36,15 @@ std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains) {
     return flags;
 }
 
-FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vector<bool>& coreless,
-                              const std::vector<bool>& end_face, size_t grain_count, const std::vector<double>& webs,
-                              const std::vector<double>& areas, const std::vector<double>& rates) {
+PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                           size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas) {
     const auto& slices = map.slices;
     const size_t n = slices.size();
-    FluxProfile p;
-    p.flux.resize(n);
-    p.port_d.resize(n);
-    p.d_h.resize(n);
-    p.flow_area.resize(n);
+    PortGeometry g;
+    g.flow_area.resize(n);
+    g.port_d.resize(n);
+    g.d_h.resize(n);
+    g.face.assign(n, 0.0);
 
     std::vector<double> port(n), left(n);
     for (size_t i = 0; i < n; ++i) port[i] = port_area_at_web(map, i, webs[i]);
@@ -62,19 +61,17 @@ FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vec
     }
     // The face's share of a slice's burning area is what its port wall does not
     // account for.
-    std::vector<double> face(n, 0.0);
-    for (size_t g = 0; g < grain_count; ++g) {
-        const size_t k = last_with_propellant[g];
-        if (!end_face[g] || k == kNone) continue;
-        const double wall = port_perimeter_at_web(map, k, webs[k], port[k]) * slices[k].slice_length;
-        face[k] = std::min(std::max(areas[k] - wall, 0.0), left[k]);
+    for (size_t k = 0; k < grain_count; ++k) {
+        const size_t i = last_with_propellant[k];
+        if (!end_face[k] || i == kNone) continue;
+        const double wall = port_perimeter_at_web(map, i, webs[i], port[i]) * slices[i].slice_length;
+        g.face[i] = std::min(std::max(areas[i] - wall, 0.0), left[i]);
     }
 
-    double generated = 0.0;
     for (size_t j = 0; j < n; ++j) {
         const BurnSlice& s = slices[j];
         double flow = port[j];
-        if (face[j] > 0.0) {
+        if (g.face[j] > 0.0) {
             // The face stands in the port of the slice before it.
             const double before = j > 0 && slices[j - 1].grain_index == s.grain_index ? port[j - 1] : s.initial_port_area;
             flow = min_unless_nan(flow, before);
@@ -88,20 +85,45 @@ FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vec
                 flow = max_unless_nan(flow, s.initial_port_area + s.propellant_area);
             }
         }
+        g.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
+        const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
+        g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
+        g.flow_area[j] = flow;
+    }
+    return g;
+}
+
+void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geometry,
+                    const std::vector<double>& areas, const std::vector<double>& rates, FluxProfile& p) {
+    const auto& slices = map.slices;
+    const size_t n = slices.size();
+    p.flux.resize(n);
+    p.port_d = geometry.port_d;
+    p.d_h = geometry.d_h;
+    p.flow_area = geometry.flow_area;
+    p.max_flux = 0.0;
+    p.max_flux_z = 0.0;
+    double generated = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        const double flow = geometry.flow_area[j];
         generated += density * areas[j] * rates[j];
         // The face's own gas leaves this slice; it is not yet counted here.
-        const double flux = flow > 0.0 ? std::max(generated - rates[j] * face[j] * density, 0.0) / flow : 0.0;
+        const double flux =
+            flow > 0.0 ? std::max(generated - rates[j] * geometry.face[j] * density, 0.0) / flow : 0.0;
         if (flux > p.max_flux) {
             p.max_flux = flux;
-            p.max_flux_z = s.z_start + s.slice_length;
+            p.max_flux_z = slices[j].z_start + slices[j].slice_length;
         }
         p.flux[j] = flux;
-        p.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
-        const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
-        p.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
-        p.flow_area[j] = flow;
     }
-    p.aft_flow_area = n > 0 ? p.flow_area[n - 1] : 0.0;
+    p.aft_flow_area = n > 0 ? geometry.flow_area[n - 1] : 0.0;
+}
+
+FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vector<bool>& coreless,
+                              const std::vector<bool>& end_face, size_t grain_count, const std::vector<double>& webs,
+                              const std::vector<double>& areas, const std::vector<double>& rates) {
+    FluxProfile p;
+    fill_mass_flux(density, map, port_geometry(map, coreless, end_face, grain_count, webs, areas), areas, rates, p);
     return p;
 }
 

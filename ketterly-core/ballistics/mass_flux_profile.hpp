@@ -28,6 +28,24 @@ std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<G
 // is not an end burner, whose nozzle end is its burning face already).
 std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains);
 
+// What the profile takes from the webs and burning areas alone: the flow
+// area, diameters and burning end-face area of each slice. A march that tries
+// several burn rates at one web works it out once.
+struct PortGeometry {
+    std::vector<double> flow_area;  // m^2
+    std::vector<double> port_d;     // m
+    std::vector<double> d_h;        // m
+    std::vector<double> face;       // m^2 of the slice's burning area on a grain's nozzle-end face
+};
+
+PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                           size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas);
+
+// Fills `profile` (its lists resized to one entry per slice) with the flux of
+// the given rates through that geometry.
+void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geometry,
+                    const std::vector<double>& areas, const std::vector<double>& rates, FluxProfile& profile);
+
 // The profile with a web, burning area and burn rate per slice (each list one
 // entry per slice). `end_face` has one entry per grain, `grain_count` of them.
 FluxProfile mass_flux_profile(double density, const BurnMap& map, const std::vector<bool>& coreless,

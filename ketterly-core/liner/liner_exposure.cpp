@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "burn_map/cross_section.hpp"
+#include "geometry/section_shape.hpp"
 
 namespace ketterly {
 
@@ -44,6 +45,10 @@ StationWebs station_webs(const std::vector<Grain>& grains, const std::vector<Bur
     std::vector<double> grain_start(grains.size(), 0.0);
     for (size_t g = 1; g < grains.size(); ++g) grain_start[g] = grain_start[g - 1] + grains[g - 1].length;
     StationWebs out;
+    // A section's cross-section is the same all along it unless it tapers, so
+    // the stations of a straight section share one field.
+    std::optional<SectionShape> last_shape;
+    double last_web = 0.0;
     for (const BurnSlice& s : slices) {
         const double z = slice_middle(s);
         double r = 0.0, web = 0.0;
@@ -51,7 +56,12 @@ StationWebs station_webs(const std::vector<Grain>& grains, const std::vector<Bur
             const Grain& grain = grains[s.grain_index];
             const double position = std::clamp(z - grain_start[s.grain_index], 0.0, grain.length);
             r = grain.od / 2.0;
-            web = touch_web(grain, position);
+            const SectionShape shape = grain_shape_at(grain, position);
+            if (shape != last_shape) {
+                last_shape = shape;
+                last_web = touch_web(grain, position);
+            }
+            web = last_web;
         }
         out.z.push_back(z);
         out.r_case.push_back(r);

@@ -128,6 +128,7 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
     const double h = map.web_step;
     const size_t n = map.slices.size();
     Stations st(map);
+    FluxProfile profile;
     MarchRecord march;
     march.step_limit = step_limit;
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mdot = 0.0;
@@ -146,10 +147,12 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
             break;
         }
 
-        // Passes until the ratios settle.
+        // Passes until the ratios settle. The webs stay put within a step, so
+        // the port geometry does too; only the rates, and so the flux, change.
+        const PortGeometry geometry =
+            port_geometry(map, coreless, end_face, motor.grains.size(), st.web, st.area);
         unsigned passes = 0;
         double pressure = 0.0, kn = 0.0, r0 = 0.0;
-        FluxProfile profile;
         for (;;) {
             double eroded_area = 0.0;
             for (size_t j = 0; j < n; ++j) eroded_area += st.eps[j] * st.area[j];
@@ -164,8 +167,7 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
             r0 = tab.a * std::pow(std::max(pressure, 0.0), tab.n);
             if (!(r0 > 0.0)) break;
             for (size_t j = 0; j < n; ++j) st.rate[j] = st.eps[j] * r0;
-            profile = mass_flux_profile(prop.density, map, coreless, end_face, motor.grains.size(), st.web, st.area,
-                                        st.rate);
+            fill_mass_flux(prop.density, map, geometry, st.area, st.rate, profile);
             double largest_change = 0.0;
             for (size_t j = 0; j < n; ++j) {
                 const RatioResult ratio = model.erosive_ratio(

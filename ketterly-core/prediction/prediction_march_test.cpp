@@ -1,6 +1,7 @@
 #include "prediction/prediction_march.hpp"
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
 
 #include <cmath>
 #include <functional>
@@ -303,6 +304,28 @@ TEST(PredictionMarch, TheLinerIsReachedAtTheWebOfTheOuterSurface) {
     }
     EXPECT_DOUBLE_EQ(r->liner.burn_end, r->summary.burn_time);
     EXPECT_DOUBLE_EQ(r->liner_baseline.burn_end, r->baseline.burn_time);
+}
+
+TEST(PredictionMarch, TheAnswerDoesNotDependOnTheNumberOfThreads) {
+    // The burn map is built on the pool; the march itself runs on the caller's thread.
+    Motor motor = test_motors::bates_motor();
+    motor.grains[1] = test_motors::star_grain();
+    auto predict = [&](int threads) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        const ModelInputs knsb{.cp_gas = 1700, .mu_gas = 6.5e-5, .Pr = 0.75, .T_flame = 1600, .T_surface = 700,
+                               .T_initial = 293.15, .c_solid = 1300, .rho_p = 1841};
+        auto r = predict_design(motor, lenoir_robillard_model(), prediction_settings_for_fit("M-LR", {}, knsb));
+        if (!r) ADD_FAILURE() << r.error();
+        return r ? std::move(r).value() : PredictionResult{};
+    };
+    const PredictionResult one = predict(1), four = predict(4);
+    ASSERT_EQ(one.steps.size(), four.steps.size());
+    for (size_t i = 0; i < one.steps.size(); ++i) {
+        ASSERT_EQ(one.steps[i].pressure, four.steps[i].pressure) << i;
+        ASSERT_EQ(one.steps[i].max_eps, four.steps[i].max_eps) << i;
+    }
+    EXPECT_EQ(one.summary.total_impulse, four.summary.total_impulse);
+    EXPECT_EQ(one.liner.exposed_at, four.liner.exposed_at);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The erosive prediction of a two-grain BATES at normal resolution on one
+// core: the march with its passes, the baseline simulation and the liner
+// exposure, with the burn map built once outside the timed loop and, for the
+// whole road a caller takes, inside it.
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/global_control.h>
+
+#include "ballistics/test_motors.hpp"
+#include "burn_map/burn_map.hpp"
+#include "erosive/erosive_model.hpp"
+#include "prediction/prediction_march.hpp"
+#include "support/result.hpp"
+
+namespace {
+
+using namespace ketterly;
+
+// Inputs of a potassium nitrate and sorbitol propellant like the test motor's.
+PredictionSettings knsb_settings(std::string_view method) {
+    ModelInputs inputs{.cp_gas = 1700, .mu_gas = 6.5e-5, .Pr = 0.75, .T_flame = 1600, .T_surface = 700,
+                       .T_initial = 293.15, .c_solid = 1300, .surface_roughness_m = 0.0, .rho_p = 1841};
+    return prediction_settings_for_fit(method, {}, inputs);
+}
+
+void run(benchmark::State& state, const ErosiveModel& model, bool map_inside) {
+    // Single-threaded, as the figure is asked for one core; the burn map
+    // would otherwise spread over the pool.
+    tbb::global_control one_core(tbb::global_control::max_allowed_parallelism, 1);
+    const Motor motor = test_motors::bates_motor();
+    const PredictionSettings settings = knsb_settings(model.descriptor().code);
+    Result<BurnMap> outside = build_burn_map(motor.grains, motor.limits.resolution);
+    if (!outside) {
+        state.SkipWithError(outside.error().c_str());
+        return;
+    }
+    size_t steps = 0, passes = 0;
+    for (auto _ : state) {
+        Result<PredictionResult> r = map_inside ? predict_design(motor, model, settings)
+                                                : predict_erosive_burn(motor, *outside, model, settings);
+        if (!r) {
+            state.SkipWithError(r.error().c_str());
+            return;
+        }
+        steps = r->steps.size();
+        passes = 0;
+        for (const auto& step : r->steps) passes += step.passes;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["steps"] = static_cast<double>(steps);
+    state.counters["passes"] = static_cast<double>(passes);
+}
+
+void BM_PredictBatesBaseLaw(benchmark::State& state) { run(state, base_law_model(), false); }
+void BM_PredictBatesLenoirRobillard(benchmark::State& state) { run(state, lenoir_robillard_model(), false); }
+void BM_PredictBatesMa2020(benchmark::State& state) { run(state, ma2020_model(), false); }
+void BM_PredictDesignBatesLenoirRobillard(benchmark::State& state) { run(state, lenoir_robillard_model(), true); }
+void BM_PredictDesignBatesMa2020(benchmark::State& state) { run(state, ma2020_model(), true); }
+
+BENCHMARK(BM_PredictBatesBaseLaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredictBatesLenoirRobillard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredictBatesMa2020)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredictDesignBatesLenoirRobillard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredictDesignBatesMa2020)->Unit(benchmark::kMillisecond);
+
+}  // namespace
