@@ -19,6 +19,7 @@ const EI = {
   busy: false,
   again: false,
   key: null,              // JSON text of what `data` belongs to
+  asked: null,            // JSON text of what the last answer, or failure, was for
   showAll: false,
   editing: null,          // key of the row whose editor is open
   token: 0,               // raised when another design comes in; older answers are dropped
@@ -331,6 +332,7 @@ function eiFromMotor() {
   }
   EI.editing = null;
   EI.key = null;
+  EI.asked = null;
   EI.token += 1;
   eiShowTemp();
 }
@@ -397,7 +399,16 @@ async function eiRefresh(force) {
   EI.forProp = forProp;
   if (ok) EI.all = all;
   EI.key = ok ? key : null;
+  EI.asked = key;
   eiRender();
+}
+
+// The checklist is wanted by a view that shows its count (the Design page's
+// erosion line): asked for unless the last answer, or failure, is for this
+// very state. Drawing that view again after a failure must not ask again.
+function eiWanted() {
+  if (EI.busy || eiKey() === EI.asked) return;
+  eiRefresh(false);
 }
 
 // ---------------------------------------------------------------- messages
@@ -684,6 +695,6 @@ registerPart('erosive', {
   edited: eiSchedule,
   shown: () => eiRefresh(false),
   unitsChanged: eiShowTemp,
-  checkInputs: () => eiRefresh(false),
+  checkInputs: eiWanted,
   gotoMissingInput: eiGotoMissing,
 });

@@ -555,10 +555,22 @@ test('a push sends every override held, and a failure leaves only its text', asy
 
 test('a failed read shows its text in an error box, Predict falls back, and the next refresh asks again', async () => {
   const sentence = 'The command erosive_inputs is not available in this version of Ketterly yet; its work comes with a later version.';
-  const { box, document, get, calls } = await checklistPage({ erosive_inputs: new Error(sentence) });
+  // A page that asked without end would never let the test go on: past a
+  // bound the answers stop coming, and the count below tells.
+  let asked = 0;
+  const { box, document, get, calls } = await checklistPage({
+    erosive_inputs: () => { asked += 1; if (asked > 20) return new Promise(() => {}); throw sentence; },
+  });
   assert.equal(box().querySelector('.error').textContent, sentence);
   assert.equal(document.getElementById('eb-predict').textContent, 'Predict');
   const n = calls('erosive_inputs').length;
   await get('eiRefresh(false)');
   assert.equal(calls('erosive_inputs').length, n + 1);
+  // The Design page's erosion line wants the checklist each time it is drawn,
+  // and the checklist draws it: after a failure that must not ask again.
+  get('S.sim = { summary: { peak_flux: 500 } }; S.motor.limits = { max_mass_flux: 700 }');
+  await get('eiRefresh(true)');
+  for (let k = 0; k < 5; k++) await settle();
+  assert.equal(calls('erosive_inputs').length, n + 2);
+  assert.match(document.getElementById('erosion-note').textContent, /^These numbers leave out erosive burning\. Mass flux reaches 71% of your limit/);
 });
