@@ -34,11 +34,12 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(Math.abs(box.right - box.vw) < 1 && box.top === 0 && Math.abs(box.bottom - box.vh) < 1, JSON.stringify(box));
   assert.ok(box.width <= 460 && box.width > 200, JSON.stringify(box));
 
-  // The checklist: the method list comes from the program, M-SRV first; its
-  // readiness is not served by this version yet, and the drawer says so.
+  // The checklist: the method list comes from the program, and the drawer
+  // follows the Burn page's choice, M-MP; its readiness is not served by this
+  // version yet, and the drawer says so.
   await waitForPage(page, 'the checklist to answer', () => document.querySelector('#eb-drawer-body .error'));
   assert.match(await page.textContent('#eb-drawer-body .error'), /is not available in this version of Ketterly yet/);
-  assert.match(await page.textContent('#eb-drawer-title'), /^M-SRV — /);
+  assert.match(await page.textContent('#eb-drawer-title'), /^M-MP — /);
   assert.deepEqual(await selectedTab(), ['eb-tab-checklist']);
 
   await page.click('#eb-tab-steps');
@@ -52,11 +53,11 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(figure.width > 200, 'the figure is drawn at the drawer\'s width');
 
   await page.click('#eb-tab-example');
-  assert.deepEqual(await bodyHeadings(), ['Required inputs'], 'M-SRV has no worked example');
+  assert.deepEqual(await bodyHeadings(), ['Worked example']);
   await page.click('#eb-tab-trouble');
-  assert.deepEqual(await bodyHeadings(), ['When the three apps disagree']);
+  assert.deepEqual(await bodyHeadings(), ['Reading the results', 'Why the methods disagree', 'Troubleshooting']);
   await page.click('#eb-tab-method');
-  assert.deepEqual(await bodyHeadings(), ['What it models', 'When to use it', 'Citation']);
+  assert.deepEqual(await bodyHeadings(), ['What it models', 'When to use it, and when not', 'Parameters', 'Limitations', 'Citation']);
 
   // A link to another part of the guide opens it in the drawer, not in the window.
   await page.click('#eb-tab-steps');
