@@ -574,3 +574,33 @@ test('a failed read shows its text in an error box, Predict falls back, and the 
   assert.equal(calls('erosive_inputs').length, n + 2);
   assert.match(document.getElementById('erosion-note').textContent, /^These numbers leave out erosive burning\. Mass flux reaches 71% of your limit/);
 });
+
+test('Predict with nothing missing runs the prediction with the run record, and a refusal is shown under the method', async () => {
+  const ready = { ...KG_ANSWER, computes: true, readiness: { ...KG_ANSWER.readiness, provisional: false } };
+  const sentence = 'The command predict_erosive is not available in this version of Ketterly yet; its work comes with a later version.';
+  const { document, click, calls, get } = await checklistPage({ erosive_inputs: ready, predict_erosive: new Error(sentence) }, { design: { erosive_inputs: { t_initial: 290, t_initial_measured: false, overrides: [] } } });
+  await click(document.getElementById('eb-predict'));
+  const sent = calls('predict_erosive');
+  assert.equal(sent.length, 1);
+  assert.deepEqual([sent[0].method, sent[0].overrides, sent[0].run], ['M-MP', null, { t_initial: 290, t_initial_measured: false, overrides: [] }]);
+  assert.equal(sent[0].motor.name, 'M');
+  assert.equal(document.querySelector('#eb-prediction .error').textContent, sentence);
+  assert.equal(get('P.error'), sentence);
+  assert.equal(document.getElementById('eb-predict').disabled, false, 'free again once it has answered');
+  get('tellParts("stopPrediction")');
+  assert.equal(document.querySelector('#eb-prediction .error'), null);
+  assert.equal(get('P.error'), null);
+});
+
+test('the method list fills the choice, M-MP first, and another method asks for its own checklist', async () => {
+  const { document, calls, box } = await checklistPage({ erosive_inputs: (a) => (a.method === 'M-KG' ? KG_ANSWER : mpAnswer(a)) });
+  const select = document.getElementById('eb-method');
+  assert.deepEqual(Array.from(select.options).map((o) => [o.value, o.textContent]),
+    [['M-SRV', 'M-SRV — Saint-Robert/Vieille (no erosive model)'], ['M-KG', 'M-KG — King'], ['M-MP', 'M-MP — Mukunda–Paul']]);
+  assert.equal(select.value, 'M-MP');
+  select.value = 'M-KG';
+  select.dispatchEvent(new document.defaultView.Event('change'));
+  await settle(); await settle();
+  assert.equal(calls('erosive_inputs').at(-1).method, 'M-KG');
+  assert.match(box().querySelector('h3').textContent, /^Erosive burning \(King\)/);
+});
