@@ -371,8 +371,14 @@ async function eiRefresh(force) {
   }
   const method = eiMethod();
   const propellant = S.motor && S.motor.propellant;
-  if (!propellant || !method) return;
+  if (!method || !S.motor) return;
   const key = eiKey();
+  if (!propellant) {
+    // Nothing to ask about: another design's answer must not stay on screen.
+    Object.assign(EI, { data: { error: EB_NO_PROPELLANT }, forProp: null, key: null, asked: key });
+    eiRender();
+    return;
+  }
   if (key === EI.key && !force) return;
   EI.busy = true;
   const token = EI.token;
@@ -447,7 +453,7 @@ function eiRender() {
 
 function eiBody() {
   const data = EI.data;
-  if (!data) return [el('p', { class: 'muted' }, 'Checking what this method needs…')];
+  if (!data) return [el('p', { class: 'muted' }, EB_CHECKING)];
   if (data.error) return [el('p', { class: 'error eb-error', role: 'alert' }, data.error)];
   const report = data.readiness || {};
   const rows = Array.isArray(report.rows) ? report.rows : [];

@@ -604,3 +604,13 @@ test('the method list fills the choice, M-MP first, and another method asks for 
   assert.equal(calls('erosive_inputs').at(-1).method, 'M-KG');
   assert.match(box().querySelector('h3').textContent, /^Erosive burning \(King\)/);
 });
+
+test('a design without a propellant says so instead of keeping the last design\'s checklist', async () => {
+  const { get, box, calls } = await checklistPage();
+  const n = calls('erosive_inputs').length;
+  get('S.motor = { name: "Bare", grains: [], nozzle: {}, limits: {} }; tellParts("loaded")');
+  await get('eiRefresh(false)');
+  assert.equal(box().textContent, 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.');
+  assert.equal(calls('erosive_inputs').length, n);
+  assert.equal(get('document.getElementById("eb-predict").textContent'), 'Predict');
+});
