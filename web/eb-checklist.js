@@ -447,7 +447,11 @@ function eiRender() {
   eiUpdatePredict();
   if (S.sim && S.simError == null && S.sim.summary) renderErosionNote(S.sim.summary);
   const box = $('eb-inputs');
-  if (box) box.replaceChildren(...eiBody());
+  if (box) {
+    const draft = eiEditorDraft();
+    box.replaceChildren(...eiBody());
+    eiRestoreDraft(draft);
+  }
   refreshBurnSteps();
 }
 
@@ -560,6 +564,30 @@ function eiEditor(row, override) {
       el('button', { type: 'button', class: 'small primary', onclick: save }, 'Save for this prediction'),
       el('button', { type: 'button', class: 'small', onclick: () => { EI.editing = null; eiRender(); } }, 'Cancel'),
       override ? el('button', { type: 'button', class: 'small', onclick: () => eiRemoveOverride(row.key) }, 'Remove override') : null)));
+}
+
+const EI_EDITOR_BOXES = ['eb-edit-value', 'eb-edit-provenance', 'eb-edit-note'];
+
+// What is typed in the open editor, so that an answer arriving meanwhile
+// redraws the checklist without taking it away.
+function eiEditorDraft() {
+  if (EI.editing == null || !$('eb-edit-value')) return null;
+  const active = document.activeElement;
+  return {
+    key: EI.editing,
+    values: EI_EDITOR_BOXES.map((id) => $(id).value),
+    focus: active && EI_EDITOR_BOXES.includes(active.id) ? active.id : null,
+    selection: active && active.id === 'eb-edit-note' ? [active.selectionStart, active.selectionEnd] : null,
+  };
+}
+
+function eiRestoreDraft(draft) {
+  if (!draft || draft.key !== EI.editing || !$('eb-edit-value')) return;
+  EI_EDITOR_BOXES.forEach((id, k) => { $(id).value = draft.values[k]; });
+  if (!draft.focus) return;
+  const box = $(draft.focus);
+  box.focus({ preventScroll: true });
+  if (draft.selection) box.setSelectionRange(draft.selection[0], draft.selection[1]);
 }
 
 function eiSetOverride(key, value, provenance, note) {

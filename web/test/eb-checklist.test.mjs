@@ -614,3 +614,21 @@ test('a design without a propellant says so instead of keeping the last design\'
   assert.equal(calls('erosive_inputs').length, n);
   assert.equal(get('document.getElementById("eb-predict").textContent'), 'Predict');
 });
+
+test('an answer that arrives while a value is being typed redraws the checklist without taking the typing away', async () => {
+  const { button, click, rowOf, document, get } = await checklistPage();
+  await click(button('mu_gas', 'Enter here'));
+  document.getElementById('eb-edit-value').value = '7.5e-5';
+  document.getElementById('eb-edit-provenance').value = 'measured';
+  const note = document.getElementById('eb-edit-note');
+  note.value = 'thermocouple';
+  note.focus();
+  note.setSelectionRange(3, 3);
+  await get('eiRefresh(true)');
+  const editor = rowOf('mu_gas').nextElementSibling;
+  assert.equal(editor.className, 'eb-editor-row');
+  assert.notEqual(document.getElementById('eb-edit-note'), note, 'the checklist was drawn again');
+  assert.deepEqual(['eb-edit-value', 'eb-edit-provenance', 'eb-edit-note'].map((id) => document.getElementById(id).value), ['7.5e-5', 'measured', 'thermocouple']);
+  assert.equal(document.activeElement.id, 'eb-edit-note');
+  assert.equal(document.activeElement.selectionStart, 3);
+});
