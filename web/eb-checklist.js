@@ -25,6 +25,7 @@ const EI = {
   token: 0,               // raised when another design comes in; older answers are dropped
   timer: null,            // the pending refresh after an edit
   flash: null,            // the pending end of a row's flash
+  motor: null,            // the design the values were taken from
 };
 
 const EI_ICON = EB_STATE_ICON;
@@ -308,6 +309,7 @@ function eiRows() {
 
 // Writes the run record into the design when it differs from what it holds.
 function eiToMotor() {
+  eiFollowDesign();
   if (!S.motor) return;
   const keep = eiRecordToKeep(eiRun());
   const had = S.motor.erosive_inputs == null ? null : S.motor.erosive_inputs;
@@ -318,9 +320,18 @@ function eiToMotor() {
   setDirty(true);
 }
 
+// A design put on screen since the values were taken (opened, or brought
+// back by undo) is read first: the other parts may ask for the checklist
+// before they hear of it, and the last design's values must never be
+// written into it.
+function eiFollowDesign() {
+  if (EI.motor !== S.motor) eiFromMotor();
+}
+
 // Takes the overrides and the temperature from the design on screen, so that
 // one design's values never follow into another.
 function eiFromMotor() {
+  EI.motor = S.motor;
   const record = S.motor ? S.motor.erosive_inputs : null;
   Object.assign(EI, eiStateFromRecord(record));
   // The design keeps the record in the form this page writes, so that a
@@ -413,6 +424,7 @@ async function eiRefresh(force) {
 // erosion line): asked for unless the last answer, or failure, is for this
 // very state. Drawing that view again after a failure must not ask again.
 function eiWanted() {
+  eiFollowDesign();
   if (EI.busy || eiKey() === EI.asked) return;
   eiRefresh(false);
 }

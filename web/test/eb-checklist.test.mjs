@@ -632,3 +632,22 @@ test('an answer that arrives while a value is being typed redraws the checklist 
   assert.equal(document.activeElement.id, 'eb-edit-note');
   assert.equal(document.activeElement.selectionStart, 3);
 });
+
+test('undo on the Burn page takes a value back out, though the page is drawn before the checklist hears of it', async () => {
+  const { get, rowOf, calls } = await checklistPage();
+  get('showView("burn")');
+  await settle();
+  get('eiSetOverride("mu_gas", 8e-5, "estimated", null)');
+  await settle(); await settle();
+  assert.equal(rowOf('mu_gas').className, 'eb-r-met');
+  get('undo()');
+  await settle(); await settle();
+  assert.equal(get('S.motor.erosive_inputs'), undefined);
+  assert.deepEqual(plain(get('[S.undo.length, S.redo.length]')), [0, 1], 'nothing written back, so redo is still there');
+  assert.deepEqual(calls('erosive_inputs').at(-1).run.overrides, []);
+  assert.equal(rowOf('mu_gas').className, 'eb-r-missing');
+  get('redo()');
+  await settle(); await settle();
+  assert.equal(rowOf('mu_gas').className, 'eb-r-met');
+  assert.deepEqual(plain(get('Object.keys(EI.overrides)')), ['mu_gas']);
+});
