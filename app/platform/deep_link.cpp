@@ -50,21 +50,6 @@ std::optional<std::string> first_design_link(const std::vector<std::string>& tex
     return std::nullopt;
 }
 
-std::string percent_encode(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string_view peer_scheme(Peer peer) {
     switch (peer) {
         case Peer::ombrant: return "ombrant";

@@ -20,10 +20,6 @@ std::optional<std::string> first_design_link(const std::vector<std::string>& tex
 // True for "ktd_" followed by 24 lower-case hexadecimal digits.
 bool is_design_id(std::string_view text);
 
-// Percent-encodes every byte but the unreserved ones (letters, digits, "-",
-// ".", "_", "~"), so that an id or a field cannot change a link's shape.
-std::string percent_encode(std::string_view text);
-
 // The peers of the family that this program opens, each by the scheme fixed
 // for it here (never one read from a file another program wrote).
 enum class Peer { ombrant, wendle, skarrow };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "erosive/input_commands.hpp"
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
 #include "library/library_commands.hpp"
@@ -49,8 +50,8 @@ std::vector<CommandEntry> build_table() {
         {"designs_list", async, {}, designs_list_command},
         {"designs_remove", async, {{"file", K::text}}, designs_remove_command},
         {"erosive_fields", sync, {}, erosive_fields_command},
-        {"erosive_inputs", sync, {propellant, {"method", K::text}, run}},
-        {"erosive_inputs_all", sync, {propellant, run}},
+        {"erosive_inputs", sync, {propellant, {"method", K::text}, run}, erosive_inputs_command},
+        {"erosive_inputs_all", sync, {propellant, run}, erosive_inputs_all_command},
         {"erosive_methods", sync, {}, erosive_methods_command},
         {"export_file", async, {motor, {"kind", K::text}, {"options", K::record}}, export_file_command},
         {"export_prediction", async,

@@ -30,4 +30,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
+// Percent-encodes every byte but the unreserved ones (ASCII letters, digits,
+// "-", ".", "_", "~"), so that a name or an id put into a link cannot change
+// the link's shape.
+std::string percent_encode(std::string_view text);
+
 }  // namespace ketterly

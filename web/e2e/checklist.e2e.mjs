@@ -1,8 +1,7 @@
-// The Erosive inputs checklist on the Burn page, against the program as it
-// stands: the method list from the program, the checklist's read refused
-// with the router's sentence (this version does not serve readiness yet),
-// the grain temperature refused and taken into the design, and Predict
-// showing the router's sentence under the method.
+// The Erosive inputs checklist on the Burn page, against the program's own
+// readiness: the template's propellant checked for a method, an input typed
+// in the checklist changing what the method still needs, the grain
+// temperature refused and taken, and every method side by side.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
@@ -17,21 +16,77 @@ const file = sessionPerFile({
   },
 });
 
-const NOT_SERVED = /^The command (\w+) is not available in this version of Ketterly yet; its work comes with a later version\.$/;
+// Waits for the checklist of a method to be drawn; resolves with its answer's
+// method code and missing count as the page holds them.
+async function checklistFor(page, code) {
+  await waitForPage(page, `the checklist of ${code}`, (c) => {
+    const head = document.querySelector('#eb-inputs h3');
+    return head && !EI.busy && EI.data && EI.data.readiness && EI.data.readiness.method === c;
+  }, code);
+  return page.evaluate(() => ({ missing: EI.data.readiness.missing_count, rows: EI.data.readiness.rows.length }));
+}
 
-test('the method choice comes from the program, M-MP first, and the checklist shows why it cannot be read', async () => {
+const rowCells = (page, key) => page.$eval(`#eb-inputs tr[data-key="${key}"]`, (tr) => [tr.className, ...Array.from(tr.cells).map((c) => c.textContent)]);
+
+test('the template\'s propellant, checked for the chosen method: groups, rows with their states and reasons, and the Predict button', async () => {
   const { page, session } = file;
-  assert.equal(await page.inputValue('#eb-method'), 'M-MP');
-  assert.deepEqual(await page.$$eval('#eb-method option', (os) => os.map((o) => o.value)), ['M-SRV', 'M-LR', 'M-KG', 'M-MP', 'M-MA', 'M-TL']);
-  await page.locator('#eb-inputs .error').waitFor();
-  assert.match(await page.textContent('#eb-inputs .error'), NOT_SERVED);
-  assert.deepEqual(await page.$eval('#eb-predict', (b) => [b.textContent, b.dataset.mode, b.disabled]), ['Predict', 'predict', false]);
-  assert.equal(await page.$eval('#eb-inputs-msg', (p) => p.hidden), true, 'no message before the first');
-  // Another method asks again, and says the same.
-  const asked = await page.evaluate(() => EI.asked);
+  assert.equal(await page.inputValue('#eb-method'), 'M-MP', 'M-MP is chosen first');
+  const options = await page.$$eval('#eb-method option', (os) => os.map((o) => o.value));
+  assert.deepEqual(options, ['M-SRV', 'M-LR', 'M-KG', 'M-MP', 'M-MA', 'M-TL']);
+  const { missing, rows } = await checklistFor(page, 'M-MP');
+  assert.ok(rows > 0);
+  assert.match(await page.textContent('#eb-inputs h3'), /^Erosive burning \(Mukunda–Paul\) — /);
+  const groups = await page.$$eval('#eb-inputs tr.eb-group', (trs) => trs.map((tr) => tr.textContent));
+  assert.equal(groups[0], 'Base (every model)');
+  const known = ['Base (every model)', 'Propellant properties for this model', 'Worked out from the above', 'Model constants', 'Run conditions for this prediction', 'Computed at prediction time (nothing to do)'];
+  assert.deepEqual(groups, known.filter((g) => groups.includes(g)), 'the groups in their order');
+  // Every row says its state in words, and a row that is not met says why.
+  const marks = await page.$$eval('#eb-inputs tr[data-key]', (trs) => trs.map((tr) => [tr.className, tr.cells[0].textContent, tr.cells[2].textContent]));
+  assert.equal(marks.length, rows);
+  const words = { 'eb-r-met': '✅ Met', 'eb-r-caveat': '⚠ Caveat', 'eb-r-missing': '❌ Missing', 'eb-r-info': 'ℹ Info', 'eb-r-blocked': '⊘ Blocked' };
+  for (const [state, mark] of marks) assert.equal(mark, words[state], state);
+  const reasoned = marks.filter(([state]) => state === 'eb-r-caveat' || state === 'eb-r-missing' || state === 'eb-r-blocked');
+  for (const [, , value] of reasoned) assert.ok(value.length > 0, 'a row that is not met says why');
+  const predict = await page.$eval('#eb-predict', (b) => [b.textContent, b.dataset.mode]);
+  assert.deepEqual(predict, missing > 0 ? [`${missing} input${missing > 1 ? 's' : ''} needed — show me`, 'goto'] : ['Predict', 'predict']);
+  assert.match(await page.textContent('#eb-inputs'), /The standard burn simulation above is unaffected\./);
+  assert.equal(missing, 0, 'Wimpy Red carries all that M-MP needs, some of it estimated');
+  assert.equal(await page.textContent('#eb-inputs .eb-ready'), 'Can predict, with estimates. Press Predict to run it. Having every input is not the same as the answer being right: see Method for what this one cannot tell you.');
+  assert.deepEqual(await rowCells(page, 'mu_gas').then((c) => c.slice(0, 3)), ['eb-r-caveat', '⚠ Caveat', 'Gas viscosity at chamber temperature μ']);
+  session.assertNoProblems();
+});
+
+test('a value typed in the checklist changes that input\'s readiness, is kept in the design, and goes with Undo', async () => {
+  const { page, session } = file;
   await page.selectOption('#eb-method', 'M-LR');
-  await waitForPage(page, 'the checklist asked again for M-LR', (before) => EI.asked !== before && !EI.busy, asked);
-  assert.match(await page.textContent('#eb-inputs .error'), NOT_SERVED);
+  await checklistFor(page, 'M-LR');
+  // The grain temperature is a default for Wimpy Red: usable, not met.
+  const before = await rowCells(page, 'T_initial');
+  assert.equal(before[0], 'eb-r-caveat');
+  assert.match(before[3], /^298\.1 K · estimated · .*a default, because nothing states it/);
+  const undoBefore = await page.evaluate(() => S.undo.length);
+  await page.click('#eb-inputs tr[data-key="T_initial"] button:text-is("Change")');
+  assert.equal(await page.inputValue('#eb-edit-value'), '298.15');
+  await page.fill('#eb-edit-value', '291.5');
+  await page.selectOption('#eb-edit-provenance', 'literature');
+  await page.click('#eb-inputs button:text-is("Save for this prediction")');
+  assert.equal(await page.textContent('#eb-inputs-msg'), 'A literature value needs its citation, or it is an estimate.');
+  await page.selectOption('#eb-edit-provenance', 'measured');
+  await page.fill('#eb-edit-note', 'thermocouple on the case');
+  await page.click('#eb-inputs button:text-is("Save for this prediction")');
+  await waitForPage(page, 'the checklist with the value entered', () =>
+    !EI.busy && EI.key && /^291\.5 K/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+  const after = await rowCells(page, 'T_initial');
+  assert.match(after[3], /^291\.5 K · measured/);
+  assert.equal(after[0], 'eb-r-met', 'a measured temperature meets the input');
+  assert.notDeepEqual(after, before);
+  assert.deepEqual(await page.evaluate(() => S.motor.erosive_inputs.overrides), [{ key: 'T_initial', value: 291.5, provenance: 'measured', note: 'thermocouple on the case' }]);
+  assert.match(await page.textContent('#eb-inputs'), /1 value entered here and not in Ombrant\./);
+  assert.equal(await page.evaluate(() => S.undo.length), undoBefore + 1, 'one undo point for the value');
+  await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the checklist without the value', () =>
+    !EI.busy && EI.key && /^298\.1 K/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+  assert.equal(await page.evaluate(() => S.motor.erosive_inputs), undefined);
   session.assertNoProblems();
 });
 
@@ -62,11 +117,18 @@ test('the grain temperature: minus 400 °F is refused by its box, 68 °F measure
   session.assertNoProblems();
 });
 
-test('Predict asks the program, and its sentence stands under the method', async () => {
+test('All models shows the five methods side by side, with what each still needs', async () => {
   const { page, session } = file;
-  await page.click('#eb-predict');
-  await page.locator('#eb-prediction .error').waitFor();
-  assert.match(await page.textContent('#eb-prediction .error'), NOT_SERVED);
-  assert.equal(await page.$eval('#eb-predict', (b) => b.disabled), false);
+  await page.click('#eb-all-models');
+  await page.locator('#eb-inputs table.eb-matrix').waitFor();
+  const head = await page.$$eval('#eb-inputs table.eb-matrix thead th', (ths) => ths.map((th) => th.textContent));
+  assert.deepEqual(head, ['Input', 'M-LR', 'M-KG', 'M-MP', 'M-MA', 'M-TL']);
+  const last = await page.$$eval('#eb-inputs table.eb-matrix tbody tr', (trs) => trs.slice(-2).map((tr) => Array.from(tr.cells).map((c) => c.textContent)));
+  assert.equal(last[0][0], 'Status');
+  assert.match(last[0][2], /^◌ /, 'M-KG is provisional');
+  assert.equal(last[1][0], 'Inputs needed');
+  const counts = await page.evaluate(() => EI.all.map((m) => String(m.readiness.missing_count)));
+  assert.deepEqual(last[1].slice(1), counts);
+  assert.equal(await page.textContent('#eb-all-models'), 'Hide the other models');
   session.assertNoProblems();
 });

@@ -34,11 +34,14 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(Math.abs(box.right - box.vw) < 1 && box.top === 0 && Math.abs(box.bottom - box.vh) < 1, JSON.stringify(box));
   assert.ok(box.width <= 460 && box.width > 200, JSON.stringify(box));
 
-  // The checklist: the method list comes from the program, and the drawer
-  // follows the Burn page's choice, M-MP; its readiness is not served by this
-  // version yet, and the drawer says so.
-  await waitForPage(page, 'the checklist to answer', () => document.querySelector('#eb-drawer-body .error'));
-  assert.match(await page.textContent('#eb-drawer-body .error'), /is not available in this version of Ketterly yet/);
+  // The checklist: the method list comes from the program, the drawer follows
+  // the Burn page's choice, M-MP, and the program answers its readiness one
+  // row per input.
+  await waitForPage(page, 'the checklist to answer', () => document.querySelector('#eb-drawer-body .eb-check'));
+  const labels = await page.evaluate(() => Array.from(document.querySelectorAll('#eb-drawer-body .eb-check tr td:nth-child(2)')).map((td) => td.textContent));
+  assert.deepEqual(labels, ['Propellant density', 'Burn-rate law', 'Characteristic velocity', 'Gas viscosity at chamber temperature',
+    'Port mass flux', 'Port hydraulic diameter', 'Chamber pressure', 'Port Reynolds number',
+    'g_th constant', 'coef constant', 'exp constant', 're_ref constant', 're_exp constant']);
   assert.match(await page.textContent('#eb-drawer-title'), /^M-MP — /);
   assert.deepEqual(await selectedTab(), ['eb-tab-checklist']);
 

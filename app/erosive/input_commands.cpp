@@ -1,0 +1,40 @@
+#include "erosive/input_commands.hpp"
+
+#include "eb/readiness_json.hpp"
+#include "erosive/gather_inputs.hpp"
+#include "erosive/run_in_json.hpp"
+
+namespace ketterly {
+namespace {
+
+// The `run` argument, already checked by the router; null means none.
+std::optional<RunIn> run_argument(const CommandCall& call) {
+    const Json& v = call.args.json("run");
+    if (v.is_null()) return std::nullopt;
+    auto run = read_run_in(v);
+    if (!run) return std::nullopt;
+    return std::move(*run);
+}
+
+}  // namespace
+
+CommandAnswer erosive_inputs_command(const CommandCall& call) {
+    const std::string& method = call.args.text("method");
+    const MethodRequirements* requirements = requirements_for(method);
+    if (!requirements)
+        return CommandAnswer::error("Ketterly has no method " + method +
+                                    ". The ones it knows are in Help, Erosive Burning.");
+    const Propellant& propellant = call.args.propellant();
+    const GatheredInputs gathered = gather_method_inputs(propellant, run_argument(call));
+    std::string out;
+    write_readiness(method_readiness(propellant, *requirements, gathered), out);
+    return CommandAnswer::written(std::move(out));
+}
+
+CommandAnswer erosive_inputs_all_command(const CommandCall& call) {
+    const Propellant& propellant = call.args.propellant();
+    const GatheredInputs gathered = gather_method_inputs(propellant, run_argument(call));
+    return CommandAnswer::written(write_readiness_list(readiness_for_all_methods(propellant, gathered)));
+}
+
+}  // namespace ketterly
