@@ -1,6 +1,6 @@
 // The Erosive inputs checklist on the Burn page, against the program's own
 // readiness: the template's propellant checked for a method, an input typed
-// in the checklist changing what the method still needs, the grain
+// in the checklist changing that input's readiness, the grain
 // temperature refused and taken, and every method side by side.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
