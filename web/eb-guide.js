@@ -32,6 +32,7 @@ const EB_NO_PAGE = 'No page for this yet.';
 const EB_NO_FIELD_PAGE = 'The guide has no page on this input in Ketterly. If the value belongs to the propellant, '
   + 'Ombrant\'s Erosive Burning page explains it beside the row where it is entered; the Method tab here says what this method needs.';
 const EB_CHECKING = 'Checking what this method needs…';
+const EB_NO_PROPELLANT = 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.';
 const EB_WALKTHROUGH = 'from-test-stand-to-prediction';
 
 // ---- The Markdown renderer: only what the guide's own pages use. ----
@@ -263,7 +264,7 @@ async function ebRefresh() {
     if (!method) {
       EB.readiness = methodsError ? { error: methodsError } : null;
     } else if (!propellant) {
-      EB.readiness = { error: 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.' };
+      EB.readiness = { error: EB_NO_PROPELLANT };
     } else {
       try {
         EB.readiness = await invoke('erosive_inputs', { propellant, method, run: ebRun() });

@@ -34,12 +34,15 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(Math.abs(box.right - box.vw) < 1 && box.top === 0 && Math.abs(box.bottom - box.vh) < 1, JSON.stringify(box));
   assert.ok(box.width <= 460 && box.width > 200, JSON.stringify(box));
 
-  // The checklist: the method list comes from the program, M-SRV first, and
-  // the program answers its readiness one row per input.
+  // The checklist: the method list comes from the program, the drawer follows
+  // the Burn page's choice, M-MP, and the program answers its readiness one
+  // row per input.
   await waitForPage(page, 'the checklist to answer', () => document.querySelector('#eb-drawer-body .eb-check'));
   const labels = await page.evaluate(() => Array.from(document.querySelectorAll('#eb-drawer-body .eb-check tr td:nth-child(2)')).map((td) => td.textContent));
-  assert.deepEqual(labels, ['Propellant density', 'Burn-rate law', 'Characteristic velocity', 'Chamber pressure']);
-  assert.match(await page.textContent('#eb-drawer-title'), /^M-SRV — /);
+  assert.deepEqual(labels, ['Propellant density', 'Burn-rate law', 'Characteristic velocity', 'Gas viscosity at chamber temperature',
+    'Port mass flux', 'Port hydraulic diameter', 'Chamber pressure', 'Port Reynolds number',
+    'g_th constant', 'coef constant', 'exp constant', 're_ref constant', 're_exp constant']);
+  assert.match(await page.textContent('#eb-drawer-title'), /^M-MP — /);
   assert.deepEqual(await selectedTab(), ['eb-tab-checklist']);
 
   await page.click('#eb-tab-steps');
@@ -53,11 +56,11 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   assert.ok(figure.width > 200, 'the figure is drawn at the drawer\'s width');
 
   await page.click('#eb-tab-example');
-  assert.deepEqual(await bodyHeadings(), ['Required inputs'], 'M-SRV has no worked example');
+  assert.deepEqual(await bodyHeadings(), ['Worked example']);
   await page.click('#eb-tab-trouble');
-  assert.deepEqual(await bodyHeadings(), ['When the three apps disagree']);
+  assert.deepEqual(await bodyHeadings(), ['Reading the results', 'Why the methods disagree', 'Troubleshooting']);
   await page.click('#eb-tab-method');
-  assert.deepEqual(await bodyHeadings(), ['What it models', 'When to use it', 'Citation']);
+  assert.deepEqual(await bodyHeadings(), ['What it models', 'When to use it, and when not', 'Parameters', 'Limitations', 'Citation']);
 
   // A link to another part of the guide opens it in the drawer, not in the window.
   await page.click('#eb-tab-steps');

@@ -163,7 +163,11 @@ async function drawerPage(answers = {}) {
   const body = () => doc.getElementById('eb-drawer-body');
   const headings = () => Array.from(body().querySelectorAll('h3, h4')).map((h) => h.textContent);
   const selected = () => Array.from(doc.querySelectorAll('#eb-drawer-tabs [role="tab"]')).filter((t) => t.getAttribute('aria-selected') === 'true').map((t) => t.id);
-  const erosiveCalls = () => b.calls.filter(([name]) => name === 'erosive_inputs');
+  // The Burn page's own checklist reads the method's inputs when the method
+  // list arrives; the drawer's reads are the ones made after that.
+  await settle(); await settle();
+  const base = b.calls.length;
+  const erosiveCalls = () => b.calls.slice(base).filter(([name]) => name === 'erosive_inputs');
   return { ...page, b, body, headings, selected, erosiveCalls };
 }
 
@@ -182,7 +186,8 @@ test('the drawer opens beside the page at the checklist, reads it, and Escape cl
   await settle(); await settle();
   assert.equal(document.getElementById('eb-drawer-title').textContent, 'M-SRV — Saint-Robert/Vieille (no erosive model)', 'the first method while none is chosen');
   assert.deepEqual(selected(), ['eb-tab-checklist']);
-  assert.deepEqual(erosiveCalls().map(([, a]) => [a.method, a.propellant.name, a.run]), [['M-SRV', 'Wimpy Red', null]]);
+  assert.deepEqual(plain(erosiveCalls().map(([, a]) => [a.method, a.propellant.name, a.run])),
+    [['M-SRV', 'Wimpy Red', { t_initial: null, t_initial_measured: false, overrides: [] }]], 'the run record of the Burn page\'s checklist');
   // The same method and propellant: no second read until the drawer opens again.
   await get('ebRefresh()');
   assert.equal(erosiveCalls().length, 1);
@@ -199,7 +204,7 @@ test('the drawer opens beside the page at the checklist, reads it, and Escape cl
 
 test('the read-only checklist: rows with their states, details and cautions, and no buttons', async () => {
   const { get, body } = await drawerPage();
-  get('P = { methods: ' + JSON.stringify(METHODS) + ', method: "M-LR" }');
+  get('Object.assign(P, { methods: ' + JSON.stringify(METHODS) + ', method: "M-LR" })');
   get('ebOpen("checklist")');
   await settle(); await settle();
   const box = body();
@@ -256,7 +261,7 @@ test('without a method list the checklist says why, and the Method tab is the fr
 
 test('the tabs take their sections from the method\'s page', async () => {
   const { get, headings, selected } = await drawerPage();
-  get('P = { methods: ' + JSON.stringify(METHODS) + ', method: "M-LR" }');
+  get('Object.assign(P, { methods: ' + JSON.stringify(METHODS) + ', method: "M-LR" })');
   get('ebOpen("method")');
   assert.deepEqual(headings(), ['What it models', 'When to use it, and when not', 'Parameters', 'Limitations', 'Citation'], 'the page\'s order, and no Required inputs');
   assert.deepEqual(selected(), ['eb-tab-method']);

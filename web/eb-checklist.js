@@ -1,0 +1,746 @@
+// The Erosive inputs checklist on the Burn page: for the chosen method and the
+// design's propellant, every input the method needs, as the native readiness
+// report (`erosive_inputs`) states it. The page decides only the grouping, the
+// words for states and reasons, the buttons, and two things the native side
+// cannot know: values entered here for this design only (local overrides) and
+// the grain temperature at firing. Both are kept in the design as its
+// `erosive_inputs` record and sent as `run` with every erosive command.
+// Text that comes from the native side or from files is only ever set as text.
+'use strict';
+
+// Checklist state.
+const EI = {
+  overrides: {},          // by field key: { value (SI), provenance, note }
+  tInitial: null,         // grain temperature at firing, K, or null for the default
+  tInitialMeasured: false,
+  data: null,             // the last erosive_inputs answer, { error } after a failure, or null
+  forProp: null,          // JSON text of the propellant `data` was made for
+  all: null,              // the last erosive_inputs_all answer
+  busy: false,
+  again: false,
+  key: null,              // JSON text of what `data` belongs to
+  asked: null,            // JSON text of what the last answer, or failure, was for
+  showAll: false,
+  editing: null,          // key of the row whose editor is open
+  token: 0,               // raised when another design comes in; older answers are dropped
+  timer: null,            // the pending refresh after an edit
+  flash: null,            // the pending end of a row's flash
+  motor: null,            // the design the values were taken from
+};
+
+const EI_ICON = EB_STATE_ICON;
+const EI_WORD = EB_STATE_WORD;
+
+const EI_GROUPS = [
+  { role: 'base', title: 'Base (every model)' },
+  { role: 'propellant', title: 'Propellant properties for this model' },
+  { role: 'derived', title: 'Worked out from the above' },
+  { role: 'constant', title: 'Model constants' },
+  { role: 'run_condition', title: 'Run conditions for this prediction' },
+  { role: 'computed_at_prediction', title: 'Computed at prediction time (nothing to do)' },
+];
+
+const EI_REASON = {
+  absent: 'not recorded anywhere',
+  estimated: 'estimated',
+  default: 'a default, because nothing states it',
+  literature_default: 'a published default, not calibrated for this propellant',
+  fictitious: 'fictitious test data',
+  synthetic: 'synthetic, from a simulation rather than a firing',
+  outside_typical: 'outside the typical range for this propellant class',
+  outside_plausible: 'outside the plausible range',
+  outside_physical: 'physically impossible',
+  plausible_override: 'outside the plausible range, overridden with a reason',
+  uncalibrated: 'not calibrated for this propellant',
+  not_fitted: 'not fitted from tests',
+  fit_below_acceptance: 'the fit does not meet its acceptance criteria',
+  cross_check_failed: 'it fails a cross-check against another value',
+  blocked: 'waiting on other inputs',
+  universal_constant: 'one value for every propellant, nothing to do',
+  computed_at_prediction: 'Ketterly works it out at prediction time',
+  supplied_at_prediction: 'you supply it when you predict',
+  optional_default: 'left at the method\'s own default',
+  local_override: 'entered here, not in Ombrant',
+  provisional: 'the method itself is not verified',
+};
+
+const EI_MATH = {
+  lambda_gas: 'λ = μ · cp / Pr',
+  alpha: 'α = 0.0288 · cp · μ^0.2 · Pr^(-2/3) · (T_f − T_s) / (ρp · c_s · (T_s − T_i))',
+  G: 'G_aft ≈ P / (c* · Ap/At)',
+  D_h: 'D_h = 4 · Ap / perimeter',
+  P: 'P = (Kn · ρp · a_SI · c*)^(1/(1−n))',
+  Re: 'Re = G · D_h / μ',
+};
+
+const EI_PROVENANCES = [
+  { value: 'measured', text: 'measured' },
+  { value: 'literature', text: 'literature, with a citation' },
+  { value: 'estimated', text: 'estimated' },
+];
+
+// A grain temperature outside this range (K) is a typing slip, not a firing.
+const EI_T_MIN_K = 150;
+const EI_T_MAX_K = 400;
+const EI_FLASH_MS = 1200;
+
+const EI_PREDICT_TIP = 'Run the coupled prediction: every station burns at its own rate, and the chamber pressure follows the burning area weighted by erosion. The standard simulation is left alone and drawn beside it.';
+
+// ---------------------------------------------------------------- pure parts
+
+// A value of the checklist: exponent form for the very small and very large,
+// else four significant figures in the locale's grouping.
+function eiNum(v) {
+  if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
+  if (v === 0) return '0';
+  const mag = Math.abs(v);
+  if (mag < 1e-3 || mag >= 1e6) return v.toExponential(3).replace(/\.?0+e/, 'e');
+  return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
+}
+
+function eiReasonWord(code) {
+  return Object.prototype.hasOwnProperty.call(EI_REASON, code) ? EI_REASON[code] : String(code).replace(/_/g, ' ');
+}
+
+function eiPlural(n, one, many) {
+  return n === 1 ? one : many;
+}
+
+// The run record of a checklist state: what every erosive command takes as `run`.
+function eiRunOf(state) {
+  return {
+    t_initial: state.tInitial,
+    t_initial_measured: state.tInitialMeasured,
+    overrides: Object.entries(state.overrides).map(([key, o]) => ({ key, value: o.value, provenance: o.provenance, note: o.note || null })),
+  };
+}
+
+// What the design keeps: nothing when the run says nothing.
+function eiRecordToKeep(run) {
+  return run.overrides.length === 0 && run.t_initial == null && !run.t_initial_measured ? null : run;
+}
+
+// The checklist state held in a design's `erosive_inputs` record. The record
+// comes from a file: anything malformed in it is left out.
+function eiStateFromRecord(record) {
+  const state = { overrides: {}, tInitial: null, tInitialMeasured: false };
+  if (!record || typeof record !== 'object' || Array.isArray(record)) return state;
+  if (typeof record.t_initial === 'number' && Number.isFinite(record.t_initial)) state.tInitial = record.t_initial;
+  state.tInitialMeasured = record.t_initial_measured === true;
+  for (const o of Array.isArray(record.overrides) ? record.overrides : []) {
+    if (!o || typeof o.key !== 'string' || typeof o.value !== 'number' || !Number.isFinite(o.value)) continue;
+    state.overrides[o.key] = {
+      value: o.value,
+      provenance: typeof o.provenance === 'string' && o.provenance ? o.provenance : 'estimated',
+      note: typeof o.note === 'string' && o.note ? o.note : null,
+    };
+  }
+  return state;
+}
+
+// The rows of a report by group, in the groups' order; empty groups left out.
+function eiGroupRows(rows) {
+  return EI_GROUPS.map((g) => ({ role: g.role, title: g.title, rows: rows.filter((r) => r.role === g.role) }))
+    .filter((g) => g.rows.length > 0);
+}
+
+// The value cell's line: the value, its provenance, then what holds it back.
+function eiValueText(row) {
+  const parts = [];
+  if (row.display != null && row.display !== '') parts.push(String(row.display));
+  else if (typeof row.value === 'number') parts.push(eiNum(row.value) + (row.unit && row.unit !== '-' ? ' ' + row.unit : ''));
+  if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
+  const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
+  const reasons = Array.isArray(row.reasons) ? row.reasons : [];
+  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.join(', '));
+  else if (row.state !== 'met' && reasons.length) parts.push(reasons.map(eiReasonWord).join('; '));
+  return parts.join(' · ');
+}
+
+// The button an action of a row gets: { kind, text, tip, primary }, or null
+// for an action that has none.
+function eiActionButton(action, row, hasOverride) {
+  const label = row.label || row.key;
+  switch (action.action) {
+    case 'open_in_ombrant':
+      return { kind: 'open', text: 'Open in Ombrant', tip: 'Enter ' + label + ' in Ombrant, where the formulation is kept.' };
+    case 'enter_here':
+      return { kind: 'edit', text: hasOverride ? 'Change' : 'Enter here', primary: true, tip: 'Enter ' + label + ' here, for this design only. It is saved with the design and marked as not in Ombrant.' };
+    case 'use_estimate':
+      return typeof action.value === 'number' && Number.isFinite(action.value)
+        ? { kind: 'estimate', text: String(action.label || ''), tip: 'Use this estimate for ' + label + ', marked as estimated. Replace it with a measured value when you have one.' }
+        : { kind: 'where', text: String(action.label || ''), tip: 'Where to get ' + label + '.' };
+    case 'change':
+      return { kind: 'edit', text: 'Change', tip: 'Change the value entered here for ' + label + '.' };
+    case 'plan_test':
+      return { kind: 'plan', text: action.purpose === 'base_rate' ? 'Plan base-rate campaign' : 'Plan erosive test', tip: 'Size the reference test motors for this propellant, in the next part of this page.' };
+    case 'show_math':
+      return { kind: 'math', text: 'Show math', tip: 'How ' + label + ' is worked out.' };
+    case 'why_caveat':
+      return { kind: 'why', text: 'Why ⚠?', tip: 'Why ' + label + ' is usable but not met.' };
+    case 'how_do_i_get_this':
+      return { kind: 'guide', text: row.state === 'met' || row.state === 'info' ? 'About this' : 'How do I get this?', tip: 'Open the guide at ' + label + ': what it is and how to measure or look it up.' };
+    case 'push_to_ombrant':
+      return { kind: 'push', text: 'Push to Ombrant', tip: 'Offer the values entered here to the formulation in Ombrant, where you accept or decline each one.' };
+    default:
+      return null;
+  }
+}
+
+function eiMathText(row) {
+  const label = row.label || row.key;
+  if (Object.prototype.hasOwnProperty.call(EI_MATH, row.key)) return label + ': ' + EI_MATH[row.key];
+  const inputs = Array.isArray(row.blocked_by) && row.blocked_by.length ? row.blocked_by.join(', ') : 'the propellant\'s other values';
+  return label + ' is worked out from ' + inputs + '.';
+}
+
+function eiWhyText(row) {
+  const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).join('; ');
+  return (row.label || row.key) + ': ' + reasons + '.' + (row.detail ? ' ' + row.detail : '');
+}
+
+function eiPlanText(action) {
+  const designs = Array.isArray(action.designs) ? action.designs.join(' and ') : '';
+  return (action.purpose === 'base_rate' ? 'Base-rate' : 'Erosive') + ' campaign: ' + designs +
+    '. Reference test motors, the next part of this page, sizes them for this propellant and checks them against your case.';
+}
+
+// Where in the propellant program an input is entered: "app › screen › field".
+function eiWhere(action) {
+  return [action.app, action.screen, action.field].filter((p) => typeof p === 'string' && p).join(' › ');
+}
+
+// The values a push offers: every override held, with the unit of this
+// method's row of that key (empty for another method's field: the native side
+// fills it in from the field registry).
+function eiPushValues(overrides, rows) {
+  return Object.entries(overrides).map(([key, o]) => {
+    const row = rows.find((r) => r.key === key);
+    const provenance = o.provenance === 'literature' || o.provenance === 'measured' ? o.provenance : 'estimated';
+    return {
+      key,
+      value: o.value,
+      unit: row ? row.unit : '',
+      provenance,
+      citation: provenance === 'literature' ? o.note || null : null,
+      note: provenance === 'literature' ? null : o.note || null,
+    };
+  });
+}
+
+// The Predict button for an answer: { text, mode, disabled, tip }. `busy`: a
+// prediction or calibration runs; `code`: the selected method.
+function eiPredictState(data, busy, code) {
+  if (!data || data.error || !data.readiness) return { text: 'Predict', mode: 'predict', disabled: busy, tip: EI_PREDICT_TIP };
+  if (data.computes === false) {
+    const method = data.readiness.method || code || '';
+    return { text: 'Predict', mode: 'none', disabled: true, tip: method + ' is provisional: Ketterly computes nothing for it, so there is nothing to predict.' };
+  }
+  const n = Number(data.readiness.missing_count) || 0;
+  if (n > 0) {
+    return { text: n + ' input' + eiPlural(n, '', 's') + ' needed — show me', mode: 'goto', disabled: busy,
+      tip: 'Go to the first missing input in the checklist below. Every one of them has somewhere to enter it.' };
+  }
+  return { text: 'Predict', mode: 'predict', disabled: busy, tip: EI_PREDICT_TIP };
+}
+
+// The all-models matrix: methods with rows as columns, one line per input key
+// in the order first met, each cell the state of that method's row or null.
+function eiMatrixModel(all) {
+  const methods = (Array.isArray(all) ? all : []).filter((m) => m && m.readiness && Array.isArray(m.readiness.rows) && m.readiness.rows.length > 0);
+  const keys = [];
+  const labels = {};
+  for (const m of methods) {
+    for (const row of m.readiness.rows) {
+      if (!keys.includes(row.key)) keys.push(row.key);
+      if (!(row.key in labels) && row.label) labels[row.key] = row.label;
+    }
+  }
+  return {
+    codes: methods.map((m) => m.readiness.method),
+    lines: keys.map((key) => ({
+      key,
+      label: labels[key] || key,
+      cells: methods.map((m) => {
+        const row = m.readiness.rows.find((r) => r.key === key);
+        return row ? row.state : null;
+      }),
+    })),
+    status: methods.map((m) => (m.readiness.provisional ? '◌ ' : '') + (m.status_label || '')),
+    missing: methods.map((m) => Number(m.readiness.missing_count) || 0),
+  };
+}
+
+// A typed grain temperature: { kelvin } (null for the default), or { error }.
+function eiTempFromShown(text) {
+  const typed = String(text == null ? '' : text).trim();
+  if (typed === '') return { kelvin: null };
+  const kelvin = fromDisp('temp', Number(typed));
+  if (!(kelvin > EI_T_MIN_K && kelvin < EI_T_MAX_K)) {
+    return { error: 'That is ' + (Number.isFinite(kelvin) ? Math.round(kelvin) : typed) + ' K. Enter the grain temperature in ' + U('temp').u + '.' };
+  }
+  return { kelvin };
+}
+
+// What the inline editor would store: { value, provenance, note }, or { error }.
+function eiOverrideFromEditor(label, valueText, provenance, noteText) {
+  const typed = String(valueText == null ? '' : valueText).trim();
+  const value = Number(typed);
+  if (typed === '' || !Number.isFinite(value)) return { error: label + ' needs a number.' };
+  const note = String(noteText == null ? '' : noteText).trim();
+  if (provenance === 'literature' && note === '') return { error: 'A literature value needs its citation, or it is an estimate.' };
+  return { value, provenance, note: note || null };
+}
+
+// ---------------------------------------------------------------- the run record
+
+function eiRun() {
+  return eiRunOf(EI);
+}
+
+function eiMethod() {
+  return typeof P === 'object' && P ? P.method || null : null;
+}
+
+function eiRows() {
+  const report = EI.data && EI.data.readiness;
+  return report && Array.isArray(report.rows) ? report.rows : [];
+}
+
+// Writes the run record into the design when it differs from what it holds.
+function eiToMotor() {
+  eiFollowDesign();
+  if (!S.motor) return;
+  const keep = eiRecordToKeep(eiRun());
+  const had = S.motor.erosive_inputs == null ? null : S.motor.erosive_inputs;
+  if (JSON.stringify(keep) === JSON.stringify(had)) return;
+  beforeChange('erosive-inputs');
+  if (keep) S.motor.erosive_inputs = keep;
+  else delete S.motor.erosive_inputs;
+  setDirty(true);
+}
+
+// A design put on screen since the values were taken (opened, or brought
+// back by undo) is read first: the other parts may ask for the checklist
+// before they hear of it, and the last design's values must never be
+// written into it.
+function eiFollowDesign() {
+  if (EI.motor !== S.motor) eiFromMotor();
+}
+
+// Takes the overrides and the temperature from the design on screen, so that
+// one design's values never follow into another.
+function eiFromMotor() {
+  EI.motor = S.motor;
+  const record = S.motor ? S.motor.erosive_inputs : null;
+  Object.assign(EI, eiStateFromRecord(record));
+  // The design keeps the record in the form this page writes, so that a
+  // refresh of an unchanged design records no undo point.
+  if (S.motor && record != null) {
+    const keep = eiRecordToKeep(eiRun());
+    if (keep) S.motor.erosive_inputs = keep;
+    else delete S.motor.erosive_inputs;
+  }
+  EI.editing = null;
+  EI.key = null;
+  EI.asked = null;
+  EI.token += 1;
+  eiShowTemp();
+}
+
+function eiShowTemp() {
+  const box = $('eb-t-initial');
+  if (box) {
+    box.value = EI.tInitial == null ? '' : String(Math.round(tempToDisp(EI.tInitial) * 10) / 10);
+    box.setCustomValidity('');
+  }
+  const measured = $('eb-t-initial-measured');
+  if (measured) measured.checked = EI.tInitialMeasured;
+}
+
+// ---------------------------------------------------------------- refreshing
+
+function eiKey() {
+  return JSON.stringify([eiMethod(), (S.motor && S.motor.propellant) || null, EI.overrides, EI.tInitial, EI.tInitialMeasured, EI.showAll]);
+}
+
+// Asks for the checklist again after the page's usual pause, so that typing
+// elsewhere makes one request when it stops.
+function eiSchedule() {
+  if (EI.timer != null) SIM.clock.clear(EI.timer);
+  EI.timer = SIM.clock.set(() => {
+    EI.timer = null;
+    eiRefresh(false);
+  }, SIM_DELAY_MS);
+}
+
+async function eiRefresh(force) {
+  eiToMotor();
+  if (EI.busy) {
+    EI.again = true;
+    return;
+  }
+  const method = eiMethod();
+  const propellant = S.motor && S.motor.propellant;
+  if (!method || !S.motor) return;
+  const key = eiKey();
+  if (!propellant) {
+    // Nothing to ask about: another design's answer must not stay on screen.
+    Object.assign(EI, { data: { error: EB_NO_PROPELLANT }, forProp: null, key: null, asked: key });
+    eiRender();
+    return;
+  }
+  if (key === EI.key && !force) return;
+  EI.busy = true;
+  const token = EI.token;
+  const forProp = JSON.stringify(propellant);
+  let data;
+  let all = null;
+  let ok = false;
+  try {
+    const run = eiRun();
+    data = await invoke('erosive_inputs', { propellant: deepCopy(propellant), method, run });
+    if (EI.showAll) all = await invoke('erosive_inputs_all', { propellant: deepCopy(propellant), run });
+    ok = true;
+  } catch (error) {
+    data = { error: errorText(error) };
+  }
+  EI.busy = false;
+  // An answer overtaken by a change made meanwhile is never shown: the newest is asked for instead.
+  if (EI.again || token !== EI.token) {
+    EI.again = false;
+    eiRefresh(true);
+    return;
+  }
+  EI.data = data;
+  EI.forProp = forProp;
+  if (ok) EI.all = all;
+  EI.key = ok ? key : null;
+  EI.asked = key;
+  eiRender();
+}
+
+// The checklist is wanted by a view that shows its count (the Design page's
+// erosion line): asked for unless the last answer, or failure, is for this
+// very state. Drawing that view again after a failure must not ask again.
+function eiWanted() {
+  eiFollowDesign();
+  if (EI.busy || eiKey() === EI.asked) return;
+  eiRefresh(false);
+}
+
+// ---------------------------------------------------------------- messages
+
+function eiSay(text) {
+  const line = $('eb-inputs-msg');
+  if (!line) return;
+  line.textContent = text;
+  line.hidden = false;
+}
+
+// ---------------------------------------------------------------- drawing
+
+function eiUpdatePredict() {
+  const button = $('eb-predict');
+  if (!button) return;
+  const busy = typeof P === 'object' && P ? Boolean(P.busy) : false;
+  const state = eiPredictState(EI.data, busy, eiMethod());
+  button.textContent = state.text;
+  button.dataset.mode = state.mode;
+  button.disabled = state.disabled;
+  button.title = state.tip;
+}
+
+function eiCaution(text) {
+  return el('p', { class: 'warn eb-caution' }, text);
+}
+
+function eiRender() {
+  eiUpdatePredict();
+  if (S.sim && S.simError == null && S.sim.summary) renderErosionNote(S.sim.summary);
+  const box = $('eb-inputs');
+  if (box) {
+    const draft = eiEditorDraft();
+    box.replaceChildren(...eiBody());
+    eiRestoreDraft(draft);
+  }
+  refreshBurnSteps();
+}
+
+function eiBody() {
+  const data = EI.data;
+  if (!data) return [el('p', { class: 'muted' }, EB_CHECKING)];
+  if (data.error) return [el('p', { class: 'error eb-error', role: 'alert' }, data.error)];
+  const report = data.readiness || {};
+  const rows = Array.isArray(report.rows) ? report.rows : [];
+  const missing = Number(report.missing_count) || 0;
+  const held = Object.keys(EI.overrides).length;
+  const nodes = [el('h3', { class: 'eb-inputs-head' }, 'Erosive burning (' + (data.method_name || '') + ') — ' + (data.headline || ''))];
+  if (report.provisional) nodes.push(eiCaution('◌ Provisional — not verified. ' + (data.method_summary || '')));
+  if (data.computes === false) {
+    nodes.push(eiCaution('Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that nobody has verified it, are visible.'));
+  }
+  if (report.class_note) nodes.push(eiCaution(report.class_note));
+  for (const caution of Array.isArray(data.cautions) ? data.cautions : []) nodes.push(eiCaution(caution));
+  const body = [];
+  for (const group of eiGroupRows(rows)) {
+    body.push(el('tr', { class: 'eb-group' }, el('th', { colspan: '4', scope: 'colgroup' }, group.title)));
+    for (const row of group.rows) body.push(...eiRow(row));
+  }
+  nodes.push(el('table', { class: 'eb-table eb-inputs-table' }, el('tbody', null, body)));
+  if (missing === 0 && data.computes !== false) {
+    nodes.push(el('p', { class: 'eb-ready' }, (data.status_label || '') + '. Press Predict to run it. Having every input is not the same as the answer being right: see Method for what this one cannot tell you.'));
+  }
+  if (held > 0) {
+    nodes.push(eiCaution(held + ' ' + eiPlural(held, 'value', 'values') + ' entered here and not in Ombrant. They are saved with this prediction. Push each one to Ombrant to make it part of the formulation.'));
+  }
+  if (report.notice) nodes.push(eiCaution(report.notice));
+  nodes.push(el('p', { class: 'muted' }, 'The standard burn simulation above is unaffected.'));
+  nodes.push(el('button', { type: 'button', class: 'small', id: 'eb-all-models', 'aria-pressed': String(EI.showAll),
+    title: 'Show what every method needs for this propellant, side by side.',
+    onclick: () => { EI.showAll = !EI.showAll; eiRefresh(true); } }, EI.showAll ? 'Hide the other models' : 'All models'));
+  if (EI.showAll && EI.all) nodes.push(eiMatrix(EI.all));
+  return [el('div', { class: 'eb-inputs-box' + (missing > 0 ? ' unavailable' : ''), role: 'group', 'aria-label': 'Erosive inputs' }, nodes)];
+}
+
+function eiRow(row) {
+  const state = String(row.state);
+  const word = EI_WORD[state] || state;
+  const override = Object.prototype.hasOwnProperty.call(EI.overrides, row.key) ? EI.overrides[row.key] : null;
+  const symbol = row.symbol && row.symbol !== row.key ? el('span', { class: 'eb-symbol' }, ' ', row.symbol) : null;
+  const buttons = [];
+  for (const action of Array.isArray(row.actions) ? row.actions : []) {
+    const spec = eiActionButton(action, row, Boolean(override));
+    if (!spec) continue;
+    buttons.push(el('button', { type: 'button', class: spec.primary ? 'small primary' : 'small', title: spec.tip,
+      onclick: () => eiAct(spec.kind, action, row) }, spec.text));
+  }
+  const line = el('tr', { class: 'eb-r-' + state, 'data-key': row.key },
+    el('td', { class: 'eb-mark' }, el('span', { title: word }, EI_ICON[state] || ''), ' ', word),
+    el('td', { class: 'eb-name' }, row.label || row.key, symbol),
+    el('td', { class: 'eb-value' }, eiValueText(row), row.detail ? el('div', { class: 'muted eb-detail' }, row.detail) : null),
+    el('td', { class: 'eb-actions' }, buttons));
+  return EI.editing === row.key ? [line, eiEditor(row, override)] : [line];
+}
+
+function eiAct(kind, action, row) {
+  const label = row.label || row.key;
+  switch (kind) {
+    case 'open': eiOpenInOmbrant(row, eiWhere(action)); break;
+    case 'where': eiOpenInOmbrant(row, String(action.label || '')); break;
+    case 'edit':
+      EI.editing = row.key;
+      eiRender();
+      eiFocusEditor();
+      break;
+    case 'estimate': eiSetOverride(row.key, action.value, 'estimated', String(action.label || '') || null); break;
+    case 'plan':
+      eiSay(eiPlanText(action));
+      gotoBurnPart('rm-card');
+      break;
+    case 'math': eiSay(eiMathText(row)); break;
+    case 'why': eiSay(eiWhyText(row)); break;
+    case 'guide': ebOpenField(action.help_id); break;
+    case 'push': eiPush(row); break;
+    default: eiSay(label);
+  }
+}
+
+function eiFocusEditor() {
+  const box = $('eb-edit-value');
+  if (box) box.focus();
+}
+
+function eiEditor(row, override) {
+  const label = row.label || row.key;
+  const start = override ? override.value : typeof row.value === 'number' ? row.value : null;
+  const value = el('input', { type: 'number', step: 'any', id: 'eb-edit-value', value: start == null ? null : String(start) });
+  const provenance = el('select', { id: 'eb-edit-provenance' },
+    EI_PROVENANCES.map((p) => el('option', { value: p.value }, p.text)));
+  provenance.value = override ? override.provenance : 'estimated';
+  const note = el('input', { type: 'text', id: 'eb-edit-note', placeholder: 'where it came from', value: override && override.note ? override.note : null });
+  const save = () => {
+    const taken = eiOverrideFromEditor(label, value.value, provenance.value, note.value);
+    if (taken.error) {
+      eiSay(taken.error);
+      return;
+    }
+    eiSetOverride(row.key, taken.value, taken.provenance, taken.note);
+  };
+  const unit = row.unit && row.unit !== '-' ? ' (' + row.unit + ')' : '';
+  return el('tr', { class: 'eb-editor-row' }, el('td', { colspan: '4' },
+    el('div', { class: 'eb-editor' },
+      el('label', null, label + unit + ' ', value),
+      el('label', null, 'came from ', provenance),
+      el('label', null, 'note ', note),
+      el('button', { type: 'button', class: 'small primary', onclick: save }, 'Save for this prediction'),
+      el('button', { type: 'button', class: 'small', onclick: () => { EI.editing = null; eiRender(); } }, 'Cancel'),
+      override ? el('button', { type: 'button', class: 'small', onclick: () => eiRemoveOverride(row.key) }, 'Remove override') : null)));
+}
+
+const EI_EDITOR_BOXES = ['eb-edit-value', 'eb-edit-provenance', 'eb-edit-note'];
+
+// What is typed in the open editor, so that an answer arriving meanwhile
+// redraws the checklist without taking it away.
+function eiEditorDraft() {
+  if (EI.editing == null || !$('eb-edit-value')) return null;
+  const active = document.activeElement;
+  return {
+    key: EI.editing,
+    values: EI_EDITOR_BOXES.map((id) => $(id).value),
+    focus: active && EI_EDITOR_BOXES.includes(active.id) ? active.id : null,
+    selection: active && active.id === 'eb-edit-note' ? [active.selectionStart, active.selectionEnd] : null,
+  };
+}
+
+function eiRestoreDraft(draft) {
+  if (!draft || draft.key !== EI.editing || !$('eb-edit-value')) return;
+  EI_EDITOR_BOXES.forEach((id, k) => { $(id).value = draft.values[k]; });
+  if (!draft.focus) return;
+  const box = $(draft.focus);
+  box.focus({ preventScroll: true });
+  if (draft.selection) box.setSelectionRange(draft.selection[0], draft.selection[1]);
+}
+
+function eiSetOverride(key, value, provenance, note) {
+  EI.overrides[key] = { value, provenance, note: note || null };
+  EI.editing = null;
+  eiRefresh(true);
+}
+
+function eiRemoveOverride(key) {
+  delete EI.overrides[key];
+  EI.editing = null;
+  eiRefresh(true);
+}
+
+function eiMatrix(all) {
+  const model = eiMatrixModel(all);
+  const cell = (state) => (state == null
+    ? el('td', { class: 'eb-none', title: 'not used by this model' }, '–')
+    : el('td', { class: 'eb-r-' + state, title: EI_WORD[state] || state }, EI_ICON[state] || state));
+  return el('table', { class: 'eb-table eb-matrix' },
+    el('thead', null, el('tr', null, el('th', { scope: 'col' }, 'Input'), model.codes.map((c) => el('th', { scope: 'col' }, c)))),
+    el('tbody', null,
+      model.lines.map((line) => el('tr', null, el('th', { scope: 'row' }, line.label), line.cells.map(cell))),
+      el('tr', { class: 'eb-group' }, el('th', { scope: 'row' }, 'Status'), model.status.map((s) => el('th', null, s))),
+      el('tr', null, el('th', { scope: 'row' }, 'Inputs needed'), model.missing.map((n) => el('td', null, String(n))))));
+}
+
+// ---------------------------------------------------------------- the propellant program
+
+function eiPropellantId() {
+  const prop = S.motor && S.motor.propellant;
+  return prop && typeof prop.id === 'string' && prop.id ? prop.id : null;
+}
+
+// Whether the propellant program takes links and suggestions; without the link
+// tools on the page, the command itself answers whether it can.
+function eiCanLink() {
+  return typeof lkCanLink === 'function' ? lkCanLink() : true;
+}
+
+function eiCanSuggest() {
+  return typeof lkCanSuggest === 'function' ? lkCanSuggest() : true;
+}
+
+async function eiOpenInOmbrant(row, where) {
+  const label = row.label || row.key;
+  const id = eiPropellantId();
+  if (!eiCanLink() || !id) {
+    eiSay('Enter ' + label + ' in ' + where + ', then publish the propellant again. Ketterly notices the new revision and offers to update this design.');
+    return;
+  }
+  try {
+    await invoke('open_in_ombrant', { id, field: row.key });
+    eiSay('Asked Ombrant to open ' + label + '. Publish the propellant again when it is entered, and Ketterly picks it up.');
+  } catch (error) {
+    eiSay(errorText(error) + ' Enter ' + label + ' in ' + where + ', then publish the propellant again.');
+  }
+}
+
+async function eiPush(row) {
+  const override = Object.prototype.hasOwnProperty.call(EI.overrides, row.key) ? EI.overrides[row.key] : null;
+  if (!override) return;
+  const prop = S.motor && S.motor.propellant;
+  const id = eiPropellantId();
+  if (eiCanSuggest() && id) {
+    const values = eiPushValues(EI.overrides, eiRows());
+    const method = (EI.data && EI.data.readiness && EI.data.readiness.method) || eiMethod() || '';
+    try {
+      await invoke('push_to_ombrant', {
+        propellant: { id, revision: typeof prop.revision === 'number' ? prop.revision : 0, name: prop.name || '' },
+        values, known: null, recipe: deepCopy(prop), reason: 'Entered in Ketterly to run ' + method,
+      });
+      const n = values.length;
+      eiSay(n === 1
+        ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
+        : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.');
+      if (typeof lkRefresh === 'function') lkRefresh();
+    } catch (error) {
+      eiSay(errorText(error));
+    }
+    return;
+  }
+  const unit = row.unit && row.unit !== '-' ? row.unit : '';
+  eiSay('In Ombrant, pin ' + (row.label || row.key) + ' = ' + override.value + ' ' + unit + ' with provenance "' + override.provenance +
+    '", then publish the propellant again. This value stays here until the library has it.');
+}
+
+// ---------------------------------------------------------------- going to a missing input
+
+function eiGotoMissing() {
+  const box = $('eb-inputs');
+  const row = box && box.querySelector('tr.eb-r-missing');
+  if (!row) return false;
+  openBurnPartOf('eb-inputs');
+  if (typeof row.scrollIntoView === 'function') row.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  const target = row.querySelector('input, button, select');
+  if (target) target.focus({ preventScroll: true });
+  row.classList.add('eb-flash');
+  if (EI.flash != null) SIM.clock.clear(EI.flash);
+  EI.flash = SIM.clock.set(() => {
+    EI.flash = null;
+    row.classList.remove('eb-flash');
+  }, EI_FLASH_MS);
+  return true;
+}
+
+// ---------------------------------------------------------------- binding
+
+function bindErosiveInputs() {
+  const box = $('eb-t-initial');
+  if (!box || box.dataset.bound) return;
+  box.dataset.bound = '1';
+  box.addEventListener('change', () => {
+    const taken = eiTempFromShown(box.value);
+    if (taken.error) {
+      box.setCustomValidity(taken.error);
+      box.reportValidity();
+      return;
+    }
+    box.setCustomValidity('');
+    EI.tInitial = taken.kelvin;
+    eiRefresh(true);
+  });
+  const measured = $('eb-t-initial-measured');
+  if (measured) {
+    measured.addEventListener('change', () => {
+      EI.tInitialMeasured = measured.checked;
+      eiRefresh(true);
+    });
+  }
+  eiShowTemp();
+}
+
+registerPart('erosive', {
+  view: 'burn',
+  bind: bindErosiveInputs,
+  loaded: () => { eiFromMotor(); eiSchedule(); },
+  restored: () => { eiFromMotor(); eiSchedule(); },
+  edited: eiSchedule,
+  shown: () => eiRefresh(false),
+  unitsChanged: eiShowTemp,
+  checkInputs: eiWanted,
+  gotoMissingInput: eiGotoMissing,
+});
