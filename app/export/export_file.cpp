@@ -11,6 +11,8 @@
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
 #include "files/save_dialog.hpp"
+#include "interop/burnsim_write.hpp"
+#include "interop/openmotor_write.hpp"
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
 #include "meshes/mesh_parts.hpp"
@@ -116,6 +118,23 @@ Outcome export_meshes(const Motor& motor, ExportKind kind, const ExportOptions& 
         ExportResult{page_text_of_path((*chosen)->native()), std::move(collected->notes)}};
 }
 
+// An openMotor or BurnSim motor: written before the dialog, so a design the
+// writer refuses never opens one.
+Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, const std::string& stem,
+                          const AppHandle& app) {
+    auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d) : write_ric_motor(motor, throat_d);
+    if (!written) return std::move(written).take_error();
+    auto chosen = ask(app, kind, stem);
+    if (!chosen) return std::move(chosen).take_error();
+    if (!*chosen) return std::optional<ExportResult>{};
+    KETTERLY_TRY(save_text_file(**chosen, written->text));
+    if (kind == ExportKind::bs4) {
+        written->notes.push_back(
+            "In BurnSim 4, open this with its openMotor (.ric) import; it needs BurnSim 4.0.0.16 or later.");
+    }
+    return std::optional<ExportResult>{ExportResult{page_text_of_path((*chosen)->native()), std::move(written->notes)}};
+}
+
 }  // namespace
 
 Result<ExportOptions> read_export_options(const Json& value) { return read_record(export_options_shape(), value); }
@@ -153,6 +172,7 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
+            return export_motor_file(motor, *kind, sim->summary.throat_d, stem, app);
         case ExportKind::eng:
             break;
     }

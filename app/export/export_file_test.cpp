@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -14,6 +15,8 @@
 #include "export/export_kinds.hpp"
 #include "export/export_tables.hpp"
 #include "files/file_names.hpp"
+#include "interop/burnsim_write.hpp"
+#include "interop/openmotor_write.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "validation/motor_validation.hpp"
@@ -61,9 +64,6 @@ TEST_F(ExportFile, KindsAreMatchedExactlyAfterTheDesignIsChecked) {
         {no_grains, "profile", "Add at least one grain."},
         {no_grains, "RIC", "Add at least one grain."},
         // Later kinds, each answering alike until its writer comes.
-        {good, "ric", not_available_text("export_file")},
-        {good, "bs4", not_available_text("export_file")},
-        {good, "bsx", not_available_text("export_file")},
         {good, "eng", not_available_text("export_file")},
     };
     for (const Case& c : cases) {
@@ -117,6 +117,70 @@ TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
         EXPECT_FALSE(d.folder);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);  // the answers alone
+}
+
+TEST_F(ExportFile, MotorFilesAreWrittenBeforeTheDialogWithTheSizedThroat) {
+    // A throat sized by rule: the file carries the simulation's throat.
+    Motor m = test_motors::bates_motor();
+    m.nozzle.sizing = {ThroatSizingMode::initial_kn, 300.0};
+    m.nozzle.throat_d = 0.001;
+    const double sized = simulate_motor(m)->summary.throat_d;
+    ASSERT_GT(std::fabs(sized - 0.001), 1e-4);
+    const auto ric = write_ric_motor(m, sized);
+    const auto bsx = write_burnsim_motor(m, sized);
+    ASSERT_TRUE(ric.ok() && bsx.ok());
+
+    const std::string bs4_note =
+        "In BurnSim 4, open this with its openMotor (.ric) import; it needs BurnSim 4.0.0.16 or later.";
+    struct Case {
+        std::string kind;
+        std::string content;
+        std::vector<std::string> notes;
+        std::string title, filter;
+        std::string extension;
+    };
+    std::vector<std::string> bs4_notes = ric->notes;
+    bs4_notes.push_back(bs4_note);
+    const Case cases[] = {
+        {"ric", ric->text, ric->notes, "Save openMotor motor", "openMotor motor", "ric"},
+        {"bs4", ric->text, bs4_notes, "Save motor for BurnSim 4", "openMotor motor, for BurnSim 4 to import", "ric"},
+        {"bsx", bsx->text, bsx->notes, "Save BurnSim motor", "BurnSim motor", "bsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path chosen = root / (c.kind + "." + c.extension);
+        answer(chosen);
+        auto a = export_file(m, c.kind);
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ(answer_json(a), Json({{"path", chosen.string()}, {"warnings", c.notes}}));
+        EXPECT_EQ(read_bytes(chosen), c.content);
+        const auto& d = desktop->asked_saves.back();
+        ASSERT_EQ(d.filters.size(), 1u);
+        EXPECT_EQ(std::tie(d.title, d.file_name, d.filters[0].name),
+                  std::make_tuple(c.title, "BATES." + c.extension, c.filter));
+        EXPECT_EQ(d.filters[0].extensions, std::vector<std::string>{c.extension});
+    }
+    EXPECT_EQ(read_bytes(root / "ric.ric"), read_bytes(root / "bs4.ric"));
+
+    // Cancelling answers null and drops the writer's notes; nothing is written.
+    for (const char* kind : {"bs4", "bsx"}) {
+        answer({});
+        auto cancelled = export_file(m, kind);
+        ASSERT_TRUE(cancelled.ok()) << cancelled.error_text();
+        EXPECT_EQ(cancelled.take_json_text(), "null");
+    }
+    EXPECT_EQ(desktop->asked_saves.size(), 5u);
+
+    // A refusal of the writer opens no dialog.
+    Motor star = test_motors::bates_motor(1);
+    star.grains[0] = test_motors::star_grain();
+    auto refused = export_file(star, "bsx");
+    EXPECT_TRUE(refused.error_text().starts_with("BurnSim's star grain parameters are not documented"))
+        << refused.error_text();
+    star.grains[0].sections[0].count = 65;
+    EXPECT_TRUE(export_file(star, "ric").error_text().starts_with("openMotor accepts a star point count from 0 to 64"));
+    EXPECT_EQ(desktop->asked_saves.size(), 5u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);  // answers and three files
 }
 
 TEST_F(ExportFile, TablesAreSavedWhereTheUserChose) {

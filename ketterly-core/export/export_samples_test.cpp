@@ -1,7 +1,9 @@
 // Writes STEP and STL exports of the sample designs into the folder named by
 // KETTERLY_EXPORT_SAMPLES, with a manifest of the volume each file must
 // enclose (mm³ for STEP, the file's unit cubed for STL), for scripts/check-exports to hand to outside readers (OpenCASCADE
-// and admesh). Without the variable there is nothing to write.
+// and admesh), and the sample designs as openMotor (.ric) and BurnSim (.bsx)
+// motors for a YAML and an XML reader. Without the variable there is nothing
+// to write.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,12 @@
 #include <fstream>
 #include <numbers>
 
+#include "ballistics/simulate_command.hpp"
 #include "design/testdata/design_fixtures.hpp"
 #include "export/mesh_export.hpp"
 #include "export/step_file.hpp"
+#include "interop/burnsim_write.hpp"
+#include "interop/openmotor_write.hpp"
 #include "meshes/mesh_parts.hpp"
 #include "meshes/mesh_test_support.hpp"
 #include "validation/motor_validation.hpp"
@@ -79,6 +84,42 @@ TEST(ExportSamples, WritesFilesForOutsideReaders) {
         char line[64];
         std::snprintf(line, sizeof line, " %zu %.6f\n", parts->parts.size(), volume);
         manifest << s.file << line;
+    }
+}
+
+TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
+    const char* folder = std::getenv("KETTERLY_EXPORT_SAMPLES");
+    if (!folder) GTEST_SKIP() << "KETTERLY_EXPORT_SAMPLES names no folder";
+    struct MotorSample {
+        std::string file;
+        std::string design;
+        std::string name;  // empty: the design's own
+    };
+    const MotorSample samples[] = {
+        {"two-grain.ric", "bates_two_grain", ""},
+        {"star.ric", "star", ""},
+        {"finocyl.ric", "finocyl", "Fins 'A' & \"B\"\n: {x}"},
+        {"two-grain.bsx", "bates_two_grain", ""},
+        {"finocyl.bsx", "finocyl", ""},
+        {"controls.bsx", "bates_two_grain", std::string("Bell\x07, tab\t, escape\x1b" "and nul \0 <&>", 33)},
+    };
+    for (const MotorSample& s : samples) {
+        SCOPED_TRACE(s.file);
+        auto motor = testing::load_design_fixture(s.design);
+        ASSERT_TRUE(motor.ok()) << motor.error();
+        if (!s.name.empty()) {
+            motor->name = s.name;
+            motor->propellant.name = s.name;
+            motor->propellant.notes = s.name;
+            motor->notes = s.name;
+        }
+        auto sim = simulate_motor(*motor);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        const bool ric = s.file.ends_with(".ric");
+        auto written = ric ? write_ric_motor(*motor, sim->summary.throat_d)
+                           : write_burnsim_motor(*motor, sim->summary.throat_d);
+        ASSERT_TRUE(written.ok()) << written.error();
+        std::ofstream(fs::path(folder) / s.file, std::ios::binary) << written->text;
     }
 }
 

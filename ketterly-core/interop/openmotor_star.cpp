@@ -1,29 +1,15 @@
 #include "interop/openmotor_star.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+
+#include "interop/number_text.hpp"
 
 namespace ketterly {
 
 namespace {
 
 constexpr int kSteps = 4000;
-
-// x to 4 significant digits, trailing zeros and point dropped ("19.25", "20").
-std::string four_significant(double x) {
-    if (x == 0.0 || !std::isfinite(x)) return x == 0.0 ? "0" : std::to_string(x);
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-    const int decimals = std::max(0, 3 - magnitude);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -83,7 +69,7 @@ OpenMotorPoints match_openmotor_star(double core_d, double tip_d, std::uint32_t 
     notes.push_back(
         "openMotor draws star points with slightly bowed sides where Ketterly's are straight, so the stars cannot "
         "match exactly. They are written with the same tips and the same port area; openMotor's valleys come out " +
-        four_significant(openmotor_valley_mm) + " mm across against Ketterly's " + four_significant(core_d * 1000.0) +
+        sig_digits_text(openmotor_valley_mm, 4) + " mm across against Ketterly's " + sig_digits_text(core_d * 1000.0, 4) +
         " mm.");
     return {length, lo + hi};
 }

@@ -1,0 +1,38 @@
+#pragma once
+// A motor design as an openMotor motor file (.ric, YAML): openMotor's fixed
+// simulation settings, its grains, the nozzle and one propellant. Shapes and
+// settings openMotor lacks are translated with a note; values openMotor would
+// quietly replace refuse the export with a sentence naming the value and the
+// range openMotor accepts.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "design/motor.hpp"
+#include "interop/stepped_cores.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// The whole file for the design, with `throat_d` (m) the sized throat at the
+// start of the burn; the design's own throat field is not read.
+Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d);
+
+// Appends one grain block: its properties sorted by key, then its type.
+void write_ric_grain(std::string& out, std::string_view type, std::vector<std::pair<std::string, std::string>> properties);
+
+// The propellant block, with a temperature that gives openMotor the design's
+// delivered c*; may append notes.
+Result<std::string> write_ric_propellant(const Propellant& propellant, std::vector<std::string>& notes);
+
+// None when `value` is a finite number from `lo` to `hi`; otherwise the
+// sentence refusing it, naming `what` and the range.
+std::optional<std::string> check_ric_range(std::string_view what, double value, double lo, double hi);
+
+// A single-quoted YAML scalar on one line: trimmed, line breaks made blanks,
+// quotes doubled.
+std::string one_line_text(std::string_view text);
+
+}  // namespace ketterly
