@@ -110,6 +110,35 @@ test('the grains in inches: STL with the unit warning, and STEP', async () => {
   session.assertNoProblems();
 });
 
+const NOZZLE_LOSS_NOTE = 'openMotor also takes off throat and nozzle-skin losses that Ketterly leaves to the nozzle efficiency, so its thrust and impulse come out 1 to 2% lower.';
+
+test('the motor for openMotor, for BurnSim 4 and for BurnSim 3', async () => {
+  const ric = out('BATES.ric');
+  const ricNote = await exportFile('ric', ric);
+  assert.equal(ricNote.saved, `Saved ${ric}`);
+  assert.ok(ricNote.warning.includes(NOZZLE_LOSS_NOTE), `the openMotor notes: ${ricNote.warning}`);
+  const ricText = fs.readFileSync(ric, 'utf8');
+  assert.ok(ricText.startsWith('data:\n  config:\n'), 'an openMotor motor');
+  assert.equal(ricText.match(/^ {4}type: BATES$/gm)?.length, 4, 'the four BATES grains');
+  assert.ok(ricText.endsWith('version: !!python/tuple\n- 0\n- 6\n- 1\n'));
+
+  // The same motor offered to BurnSim 4's openMotor import, with one note more.
+  const bs4 = out('BATES for BurnSim 4.ric');
+  const bs4Note = await exportFile('bs4', bs4);
+  assert.equal(bs4Note.saved, `Saved ${bs4}`);
+  assert.equal(bs4Note.warning, ricNote.warning + ' In BurnSim 4, open this with its openMotor (.ric) import; it needs BurnSim 4.0.0.16 or later.');
+  assert.equal(fs.readFileSync(bs4, 'utf8'), ricText, 'byte for byte the openMotor file');
+
+  const bsx = out('BATES.bsx');
+  const bsxNote = await exportFile('bsx', bsx);
+  assert.equal(bsxNote.saved, `Saved ${bsx}`);
+  assert.equal(bsxNote.error, null);
+  const bsxText = fs.readFileSync(bsx, 'utf8');
+  assert.ok(bsxText.startsWith('<Motor') && bsxText.endsWith('</Motor>\n'), 'a BurnSim motor');
+  assert.equal(bsxText.match(/<Grain\b/g)?.length, 4, 'the four grains');
+  session.assertNoProblems();
+});
+
 test('a cancelled dialog leaves the note empty; a failure shows its text and writes nothing', async () => {
   const note = await exportFile('csv', '');
   assert.equal(note.note, '');
