@@ -6,13 +6,19 @@
 #include "export/export_kinds.hpp"
 #include "export/export_tables.hpp"
 #include "export/mesh_export.hpp"
+#include "export/rasp_eng.hpp"
 #include "export/step_file.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
 #include "files/save_dialog.hpp"
+#include "files/shared_folders.hpp"
+#include "flight_export/export_curve.hpp"
+#include "flight_export/flight_export_check.hpp"
+#include "flight_export/motor_dimensions.hpp"
 #include "interop/burnsim_write.hpp"
 #include "interop/openmotor_write.hpp"
+#include "support/text.hpp"
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
 #include "meshes/mesh_parts.hpp"
@@ -135,6 +141,59 @@ Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, 
     return std::optional<ExportResult>{ExportResult{page_text_of_path((*chosen)->native()), std::move(written->notes)}};
 }
 
+// "motor diameter and loaded mass": the names of the estimated values.
+std::optional<std::string> estimates_note(const MotorDimensions& dims) {
+    std::vector<std::string_view> names;
+    if (dims.diameter.source == DimensionSource::estimate) names.push_back("motor diameter");
+    if (dims.length.source == DimensionSource::estimate) names.push_back("motor length");
+    if (dims.loaded_mass.source == DimensionSource::estimate) names.push_back("loaded mass");
+    if (names.empty()) return std::nullopt;
+    std::string joined;
+    for (std::string_view name : names) joined += (joined.empty() ? "" : " and ") + std::string(name);
+    const bool one = names.size() == 1;
+    return "The " + joined + " written " + (one ? "is" : "are") +
+           " Ketterly's estimate, not a measurement: type the real value" + (one ? "" : "s") +
+           " above for a flight simulation.";
+}
+
+// The RASP thrust curve. Everything that can refuse runs before the dialog.
+Outcome export_eng(const Motor& motor, const ExportOptions& options, const SimResult& sim, const std::string& stem,
+                   const AppHandle& app) {
+    const FlightExport settings = motor.flight_export.value_or(FlightExport{});
+    if (auto problem = check_flight_export_inputs(settings)) return fail(*problem);
+    auto curve = curve_for_export(motor, options.curve, options.erosive, &sim);
+    if (!curve) return std::move(curve).take_error();
+    const SimSummary& summary = curve->curve.summary;
+
+    std::vector<std::string> notes;
+    if (curve->method_label) notes.push_back("The thrust curve is the erosive prediction (method " + *curve->method_label + ").");
+    std::optional<CaseDesign> linked;
+    if (auto folder = shared_folder(app)) linked = find_linked_case(*folder, motor);
+    const double propellant = summary.propellant_mass;
+    const MotorDimensions dims = resolve_motor_dimensions(motor.grains, propellant, settings, linked);
+    if (auto note = estimates_note(dims)) notes.push_back(std::move(*note));
+
+    std::string designation(trim_unicode_space(settings.designation));
+    if (designation.empty()) designation = summary.designation;
+    std::string delays(trim_unicode_space(settings.delays));
+    if (delays.empty()) delays = "P";
+    double loaded = dims.loaded_mass.value;
+    if (!(loaded > propellant)) {
+        notes.push_back(std::string("The loaded mass was ") + (loaded == propellant ? "equal to" : "less than") +
+                        " the propellant mass, so the propellant mass was written; enter the real loaded mass for "
+                        "flight simulation.");
+        loaded = propellant;
+    }
+    const std::string text = write_eng(motor, curve->curve, designation, dims.diameter.value * 1000.0,
+                                       dims.length.value * 1000.0, delays, loaded);
+
+    auto chosen = ask(app, ExportKind::eng, dialog_file_stem(designation, stem));
+    if (!chosen) return std::move(chosen).take_error();
+    if (!*chosen) return std::optional<ExportResult>{};
+    KETTERLY_TRY(save_text_file(**chosen, text));
+    return std::optional<ExportResult>{ExportResult{page_text_of_path((*chosen)->native()), std::move(notes)}};
+}
+
 }  // namespace
 
 Result<ExportOptions> read_export_options(const Json& value) { return read_record(export_options_shape(), value); }
@@ -169,15 +228,14 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
         case ExportKind::stl:
         case ExportKind::step:
             return export_meshes(motor, *kind, options, stem, app);
+        case ExportKind::eng:
+            return export_eng(motor, options, *sim, stem, app);
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
             return export_motor_file(motor, *kind, sim->summary.throat_d, stem, app);
-        case ExportKind::eng:
-            break;
     }
-    // The openMotor, BurnSim and thrust-curve writers come later, kind by kind.
-    return fail(not_available_text("export_file"));
+    return fail("Unknown export: " + std::string(kind_text));
 }
 
 OrderedJson write_export_result(const ExportResult& result) {

@@ -63,8 +63,6 @@ TEST_F(ExportFile, KindsAreMatchedExactlyAfterTheDesignIsChecked) {
         {good, "", "Unknown export: "},
         {no_grains, "profile", "Add at least one grain."},
         {no_grains, "RIC", "Add at least one grain."},
-        // Later kinds, each answering alike until its writer comes.
-        {good, "eng", not_available_text("export_file")},
     };
     for (const Case& c : cases) {
         auto a = export_file(c.motor, c.kind);

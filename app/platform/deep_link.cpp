@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "case_link/case_id.hpp"
 #include "platform/platform.hpp"
 #include "support/text.hpp"
 
@@ -18,12 +19,7 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-bool is_design_id(std::string_view text) {
-    if (text.size() != 28 || text.substr(0, 4) != "ktd_") return false;
-    for (char c : text.substr(4))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
+bool is_design_id(std::string_view text) { return ketterly::is_design_id(text); }
 
 std::optional<std::string> parse_deep_link(std::string_view text) {
     text = trim(text);

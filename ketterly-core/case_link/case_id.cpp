@@ -1,13 +1,25 @@
 #include "case_link/case_id.hpp"
 
+#include <cstdio>
+
+#include "support/utc_time.hpp"
+
 namespace ketterly {
 
-bool is_case_id(std::string_view text) {
-    if (text.size() != 28 || !text.starts_with("wcc_")) return false;
+namespace {
+
+bool is_hex_id(std::string_view text, std::string_view prefix) {
+    if (text.size() != 28 || !text.starts_with(prefix)) return false;
     for (char c : text.substr(4))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
 }
+
+}  // namespace
+
+bool is_design_id(std::string_view text) { return is_hex_id(text, "ktd_"); }
+
+bool is_case_id(std::string_view text) { return is_hex_id(text, "wcc_"); }
 
 bool is_suggestion_id(std::string_view text) {
     if (text.size() < 4 || text.size() > 100 || !text.starts_with("wnd_")) return false;
@@ -18,5 +30,16 @@ bool is_suggestion_id(std::string_view text) {
     }
     return true;
 }
+
+std::string case_request_id(std::string_view utc_text, uint32_t seed) {
+    std::string id = "wnq_";
+    for (char c : utc_text)
+        if (c != '-' && c != ':') id += c;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06x", static_cast<unsigned>(seed & 0xFFFFFFu));
+    return id + "_" + digits;
+}
+
+std::string new_case_request_id(uint32_t seed) { return case_request_id(utc_now_text(), seed); }
 
 }  // namespace ketterly

@@ -1,12 +1,25 @@
 #pragma once
-// The case program's identifiers, recognised by form alone.
+// The identifiers of what Ketterly exchanges with the case program,
+// recognised by form alone.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ketterly {
 
+// "ktd_" and 24 lower-case hexadecimal digits (0-9, a-f): 28 bytes in all.
+// The one rule by which everything decides whether a design carries an id.
+bool is_design_id(std::string_view text);
 // "wcc_" and 24 lower-case hexadecimal digits (0-9, a-f): 28 bytes in all.
 bool is_case_id(std::string_view text);
 // "wnd_" and up to 96 further bytes, each an ASCII letter, digit, '-' or '_'.
 bool is_suggestion_id(std::string_view text);
+
+// "wnq_", the UTC time "YYYYMMDDTHHMMSS", "_" and the low 24 bits of the seed
+// as 6 lower-case hexadecimal digits: 26 bytes. `utc_text` is the clock's
+// "YYYY-MM-DDTHH:MM:SS"; its dashes and colons are left out.
+std::string case_request_id(std::string_view utc_text, uint32_t seed);
+// The same with the clock read now.
+std::string new_case_request_id(uint32_t seed);
 
 }  // namespace ketterly

@@ -56,6 +56,23 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_at_unicode_space(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0, i = 0;
+    while (i < text.size()) {
+        const size_t n = space_at(text, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        if (i > start) pieces.push_back(text.substr(start, i - start));
+        i += n;
+        start = i;
+    }
+    if (i > start) pieces.push_back(text.substr(start, i - start));
+    return pieces;
+}
+
 std::size_t utf8_sequence_at(std::string_view s, std::size_t i, char32_t& code) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ketterly {
 
@@ -11,6 +12,10 @@ namespace ketterly {
 // U+202F, U+205F, U+3000) from both ends of UTF-8 text. Bytes that are not
 // valid UTF-8 are never white space.
 std::string_view trim_unicode_space(std::string_view text);
+
+// The pieces of the text between runs of that white space, none of them
+// empty: " H  128 " gives "H" and "128".
+std::vector<std::string_view> split_at_unicode_space(std::string_view text);
 
 // The length of the well-formed UTF-8 sequence at byte `i` (no overlong form,
 // no surrogate, nothing above U+10FFFF) with its code point in `code`; 0 when

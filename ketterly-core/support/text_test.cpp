@@ -24,6 +24,14 @@ TEST(TrimUnicodeSpace, StripsAsciiAndUnicodeSpaceAtBothEnds) {
     EXPECT_FALSE(is_blank(" . "));
 }
 
+TEST(SplitAtUnicodeSpace, RunsOfSpaceSeparateAndNoPieceIsEmpty) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(split_at_unicode_space("  H \t 128\xC2\xA0test  "), (Pieces{"H", "128", "test"}));
+    EXPECT_EQ(split_at_unicode_space("\xE2\x80\x83"), Pieces{});
+    EXPECT_EQ(split_at_unicode_space("a\xE2\x80\x8B" "b"), Pieces{"a\xE2\x80\x8B" "b"});  // zero-width space joins
+    EXPECT_EQ(split_at_unicode_space("\xC3\xA9 x"), (Pieces{"\xC3\xA9", "x"}));
+}
+
 TEST(WellFormedUtf8, StrayBytesBecomeReplacementCharacters) {
     struct Case {
         std::string_view in, out;

@@ -1,0 +1,192 @@
+// The "eng" kind of the export command: a RASP thrust curve filled in from
+// the Export page's settings, the linked case and estimates.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ballistics/simulate_command.hpp"
+#include "ballistics/test_motors.hpp"
+#include "design/motor_json.hpp"
+#include "export/export_file.hpp"
+#include "export/rasp_parser_test_support.hpp"
+#include "flight_export/export_curve.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::parse_rasp;
+using testing_support::RaspMotor;
+
+constexpr const char* kCaseId = "wcc_0123456789abcdef01234567";
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ExportEng : testing_support::ScriptedRouterTest {
+    CommandAnswer export_eng(const Motor& motor, Json options = Json::object()) {
+        return call("export_file",
+                    {{"motor", *parse_json(write_motor_compact(motor))}, {"kind", "eng"}, {"options", std::move(options)}});
+    }
+    // The file written at `path`, read back as a flight simulator reads it.
+    RaspMotor read_back(const fs::path& path) {
+        const std::string text = read_bytes(path);
+        auto read = parse_rasp(text);
+        if (auto* problem = std::get_if<std::string>(&read)) ADD_FAILURE() << *problem << "\n" << text;
+        return std::holds_alternative<RaspMotor>(read) ? std::get<RaspMotor>(read) : RaspMotor{};
+    }
+    void write_case(const std::string& interface_json) {
+        const fs::path cases = documents / "Brennock" / "Cases";
+        fs::create_directories(cases);
+        std::ofstream(cases / (std::string(kCaseId) + ".wndl"))
+            << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << kCaseId
+            << R"(","revision":2,"name":"Tube"},"interface":)" << interface_json << "}";
+    }
+};
+
+Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
+
+TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
+    const Motor m = test_motors::bates_motor();
+    const SimResult sim = *simulate_motor(m);
+    answer(root / "out.eng");
+    auto a = export_eng(m);
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ(answer_json(a),
+              Json({{"path", (root / "out.eng").string()},
+                    {"warnings",
+                     {"The motor diameter and motor length and loaded mass written are Ketterly's estimate, not a "
+                      "measurement: type the real values above for a flight simulation."}}}));
+    ASSERT_EQ(desktop->asked_saves.size(), 1u);
+    EXPECT_EQ(desktop->asked_saves[0].title, "Save thrust curve");
+    EXPECT_EQ(desktop->asked_saves[0].file_name, sim.summary.designation + ".eng");
+    ASSERT_EQ(desktop->asked_saves[0].filters.size(), 1u);
+    EXPECT_EQ(desktop->asked_saves[0].filters[0].name, "RASP thrust curve");
+
+    const RaspMotor rasp = read_back(root / "out.eng");
+    EXPECT_EQ(rasp.name, sim.summary.designation);
+    EXPECT_EQ(rasp.delays, "P");
+    EXPECT_DOUBLE_EQ(rasp.diameter_mm, 60.0);   // 54 mm grains and a 6 mm wall
+    EXPECT_DOUBLE_EQ(rasp.length_mm, 250.0);    // 200 mm of grain and 50 mm of closures
+    EXPECT_NEAR(rasp.total_kg, 1.8 * sim.summary.propellant_mass, 1e-5);
+    EXPECT_NEAR(rasp_impulse(rasp), sim.summary.total_impulse, 0.005 * sim.summary.total_impulse);
+}
+
+TEST_F(ExportEng, DesignsReadBackWithTheSimulatedImpulse) {
+    Motor star = test_motors::bates_motor(1);
+    star.name = "Star";
+    star.grains = {test_motors::star_grain(), test_motors::finocyl_grain()};
+    Motor single = test_motors::bates_motor(1);
+    single.name = "Single";
+    for (Motor m : {test_motors::bates_motor(3), star, single}) {
+        SCOPED_TRACE(m.name);
+        m.flight_export = FlightExport{};
+        m.flight_export->delays = "6-8-10";
+        const fs::path chosen = root / (m.name + ".eng");
+        answer(chosen);
+        auto a = export_eng(m);
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        const SimResult sim = *simulate_motor(m);
+        const RaspMotor rasp = read_back(chosen);
+        EXPECT_EQ(rasp.delays, "6-8-10");
+        EXPECT_LE(rasp.points.size(), 100u);
+        EXPECT_NEAR(rasp_impulse(rasp), sim.summary.total_impulse, 0.005 * sim.summary.total_impulse);
+    }
+}
+
+TEST_F(ExportEng, TypedSettingsAndTheNotesTheyLeave) {
+    Motor m = test_motors::bates_motor();
+    const double propellant = simulate_motor(m)->summary.propellant_mass;
+    m.flight_export = FlightExport{};
+    m.flight_export->designation = "  H100/14 ";
+    m.flight_export->delays = "   ";
+    m.flight_export->diameter = 0.075;
+    m.flight_export->length = 0.3;
+    m.flight_export->loaded_mass = propellant;  // equal: the note says so
+    answer(root / "h.eng");
+    auto a = export_eng(m, {{"curve", "Erosive"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ(answer_json(a)["warnings"],
+              Json({"The loaded mass was equal to the propellant mass, so the propellant mass was written; enter the "
+                    "real loaded mass for flight simulation."}));
+    EXPECT_EQ(desktop->asked_saves.at(0).file_name, "H100_14.eng");
+    const RaspMotor rasp = read_back(root / "h.eng");
+    EXPECT_EQ(rasp.name, "H100/14");
+    EXPECT_EQ(rasp.delays, "P");
+    EXPECT_DOUBLE_EQ(rasp.diameter_mm, 75.0);
+    EXPECT_DOUBLE_EQ(rasp.length_mm, 300.0);
+    EXPECT_NEAR(rasp.total_kg, propellant, 1e-5);
+
+    // Below the propellant mass: "less than"; only the loaded mass estimated: one name, "is".
+    m.flight_export->loaded_mass = propellant / 2;
+    answer(root / "low.eng");
+    auto low = export_eng(m);
+    ASSERT_TRUE(low.ok()) << low.error_text();
+    EXPECT_EQ(answer_json(low)["warnings"],
+              Json({"The loaded mass was less than the propellant mass, so the propellant mass was written; enter the "
+                    "real loaded mass for flight simulation."}));
+    m.flight_export->loaded_mass.reset();
+    answer({});
+    auto cancelled = export_eng(m);
+    ASSERT_TRUE(cancelled.ok()) << cancelled.error_text();
+    EXPECT_EQ(cancelled.take_json_text(), "null");
+}
+
+TEST_F(ExportEng, RefusalsComeBeforeAnyDialog) {
+    Motor m = test_motors::bates_motor();
+    auto erosive = export_eng(m, {{"curve", "erosive"}, {"erosive", {{"method", "M-TL"}}}});
+    EXPECT_EQ(erosive.error_text(), kNoErosivePredictionToSend);
+    EXPECT_EQ(erosive.error_text(),
+              "There is no erosive prediction for this design to send. Run one on the Burn page, or choose Without "
+              "erosive burning on the Export page.");
+
+    m.flight_export = FlightExport{};
+    m.flight_export->diameter = 0.0;
+    auto zero = export_eng(m, {{"curve", "erosive"}});
+    EXPECT_EQ(zero.error_text(),
+              "The motor diameter typed on the Export page is not a number above zero. Type it again, or clear the "
+              "box to use the linked case's or Ketterly's estimate.");
+    m.flight_export->diameter.reset();
+    m.flight_export->delays = "-6";
+    auto dash = export_eng(m);
+    EXPECT_EQ(dash.error_text(),
+              "\"-6\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged "
+              "motor.");
+    EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
+    Motor m = test_motors::bates_motor();
+    const double propellant = simulate_motor(m)->summary.propellant_mass;
+    m.case_ref = CaseRef{kCaseId, 1, "Tube"};  // the folder's revision 2 is taken all the same
+    write_case(R"({"case_od":0.08,"overall_length":0.5,"aft_overhang":0.02,"hardware_mass":1.2})");
+    answer(root / "c.eng");
+    auto a = export_eng(m);
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ(answer_json(a)["warnings"], Json::array());
+    RaspMotor rasp = read_back(root / "c.eng");
+    EXPECT_DOUBLE_EQ(rasp.diameter_mm, 80.0);
+    EXPECT_DOUBLE_EQ(rasp.length_mm, 520.0);
+    EXPECT_NEAR(rasp.total_kg, 1.2 + propellant, 1e-5);
+
+    // A typed value wins; a case without a length leaves the estimate.
+    m.flight_export = FlightExport{};
+    m.flight_export->diameter = 0.075;
+    write_case(R"({"case_od":0.08,"aft_overhang":0.02,"hardware_mass":1.2})");
+    answer(root / "t.eng");
+    auto typed = export_eng(m);
+    ASSERT_TRUE(typed.ok()) << typed.error_text();
+    EXPECT_EQ(answer_json(typed)["warnings"],
+              Json({"The motor length written is Ketterly's estimate, not a measurement: type the real value above "
+                    "for a flight simulation."}));
+    rasp = read_back(root / "t.eng");
+    EXPECT_DOUBLE_EQ(rasp.diameter_mm, 75.0);
+    EXPECT_DOUBLE_EQ(rasp.length_mm, 250.0);
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,251 @@
+#include "case_link/case_design.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <tuple>
+#include <variant>
+
+#include "case_link/case_id.hpp"
+#include "json/parse.hpp"
+#include "json/record.hpp"
+#include "support/read_file.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCaseDesignFormat = "brennock.wendle.design";
+constexpr std::string_view kCaseDesignExtension = "wndl";
+
+const RecordShape<Interface>& interface_shape() {
+    using I = Interface;
+    constexpr auto null = WhenAbsent::written_null;
+    static const RecordShape<Interface> shape{
+        "Interface",
+        {
+            defaulted("pressure_basis", &I::pressure_basis, text_kind),
+            optional("case_od", &I::case_od, f64_kind, null),
+            optional("case_id", &I::case_id, f64_kind, null),
+            optional("liner_thickness", &I::liner_thickness, f64_kind, null),
+            optional("liner_material", &I::liner_material, text_kind, null),
+            optional("bore_d", &I::bore_d, f64_kind, null),
+            optional("grain_length", &I::grain_length, f64_kind, null),
+            optional("meop", &I::meop, f64_kind, null),
+            optional("meop_basis", &I::meop_basis, text_kind, null),
+            optional("meop_provenance", &I::meop_provenance, text_kind, null),
+            optional("design_pressure", &I::design_pressure, f64_kind, null),
+            optional("proof_pressure", &I::proof_pressure, f64_kind, null),
+            optional("burst_pressure", &I::burst_pressure, f64_kind, null),
+            optional("df_ultimate", &I::df_ultimate, f64_kind, null),
+            optional("df_yield", &I::df_yield, f64_kind, null),
+            optional("nozzle_throat_max_d", &I::nozzle_throat_max_d, f64_kind, null),
+            optional("construction", &I::construction, text_kind, null),
+            optional("material", &I::material, text_kind, null),
+            optional("retention", &I::retention, text_kind, null),
+            defaulted("proof_tested", &I::proof_tested, bool_kind),
+            optional("proof_provenance", &I::proof_provenance, text_kind, null),
+            defaulted("liner_case_bonded", &I::liner_case_bonded, bool_kind),
+            optional("hardware_mass", &I::hardware_mass, f64_kind, null),
+            optional("overall_length", &I::overall_length, f64_kind, null),
+            optional("aft_overhang", &I::aft_overhang, f64_kind, null),
+            optional("hardware_cg_from_aft", &I::hardware_cg_from_aft, f64_kind, null),
+            optional("grain_aft_from_exit", &I::grain_aft_from_exit, f64_kind),
+            optional("nozzle_exit_d", &I::nozzle_exit_d, f64_kind, null),
+        },
+        &I::extra};
+    return shape;
+}
+
+const RecordShape<CaseMotor>& case_motor_shape() {
+    static const RecordShape<CaseMotor> shape{"CaseMotor",
+                                              {
+                                                  required("id", &CaseMotor::id, text_kind),
+                                                  optional("revision", &CaseMotor::revision, u32_kind),
+                                                  defaulted("name", &CaseMotor::name, text_kind),
+                                                  optional("erosive", &CaseMotor::erosive, text_kind),
+                                                  optional("loads_utc", &CaseMotor::loads_utc, text_kind),
+                                              },
+                                              &CaseMotor::extra};
+    return shape;
+}
+
+bool is_case_design_file_name(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    return equals_ignoring_ascii_case(name.substr(dot + 1), kCaseDesignExtension);
+}
+
+std::string_view without_byte_order_marks(std::string_view text) {
+    while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+const Json* member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// A JSON integer of 0 or more that fits the 32 bits revisions are held in.
+// A larger one is refused rather than cut to its low bits, which would name
+// another revision.
+std::optional<uint32_t> revision_of(const Json* value) {
+    if (!value || !value->is_number_integer()) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto n = value->get<uint64_t>();
+        if (n > UINT32_MAX) return std::nullopt;
+        return static_cast<uint32_t>(n);
+    }
+    const auto n = value->get<int64_t>();
+    if (n < 0 || n > int64_t{UINT32_MAX}) return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
+// A case design, or the file set aside with the reason and what its case
+// block tells of it.
+std::variant<CaseDesign, UnreadableFile> read_case_design_file(const fs::path& path, std::string file) {
+    UnreadableFile unreadable{file, {}, {}, {}};
+    auto bytes = read_whole_file(path);
+    if (!bytes) {
+        unreadable.reason = "It could not be opened (" + bytes.error() + ").";
+        return unreadable;
+    }
+    auto value = parse_json(without_byte_order_marks(*bytes));
+    if (!value) {
+        unreadable.reason = "It is not valid JSON (" + value.error() + ").";
+        return unreadable;
+    }
+    const Json& doc = *value;
+    const Json* case_block = member(doc, "case");
+    if (const Json* id = case_block ? member(*case_block, "id") : nullptr; id && id->is_string() &&
+                                                                           is_case_id(id->get_ref<const std::string&>())) {
+        unreadable.id = id->get<std::string>();
+    }
+    if (const Json* name = case_block ? member(*case_block, "name") : nullptr;
+        name && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+        unreadable.name = name->get<std::string>();
+    }
+    const Json* format = member(doc, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != kCaseDesignFormat) {
+        unreadable.reason = "It is not a Wendle design.";
+        return unreadable;
+    }
+    const Json* version = member(doc, "version");
+    const bool integer = version && version->is_number_integer();
+    if (integer && version->is_number_unsigned() && version->get<uint64_t>() >= 2) {
+        unreadable.reason = "It was saved by a newer Wendle (design format version " +
+                            std::to_string(version->get<uint64_t>()) + "). Update Ketterly to read it.";
+        return unreadable;
+    }
+    if (!integer || !version->is_number_unsigned() || version->get<uint64_t>() != 1) {
+        unreadable.reason = "It has no format version Ketterly knows.";
+        return unreadable;
+    }
+    if (!unreadable.id) {
+        unreadable.reason = "It has no valid case id.";
+        return unreadable;
+    }
+    const auto revision = revision_of(member(*case_block, "revision"));
+    if (!revision) {
+        unreadable.reason = "It has no revision.";
+        return unreadable;
+    }
+
+    CaseDesign design;
+    design.case_ref = CaseRef{*unreadable.id, *revision, unreadable.name.value_or("")};
+    const Json* interface = member(doc, "interface");
+    std::tie(design.interface, design.unread) = read_case_design_value(interface ? *interface : Json(nullptr));
+    design.file = std::move(file);
+    if (const Json* motor = member(doc, "motor")) {
+        if (auto read = read_case_motor(*motor); read && is_design_id(read->id)) design.motor = std::move(*read);
+    }
+    if (const Json* saved = member(doc, "saved_utc"); saved && saved->is_string()) {
+        design.saved_utc = saved->get<std::string>();
+    }
+    return design;
+}
+
+// True when `a` is preferred to `b`, two designs of the same case id.
+bool preferred(const CaseDesign& a, const CaseDesign& b) {
+    if (a.case_ref.revision != b.case_ref.revision) return a.case_ref.revision > b.case_ref.revision;
+    const std::string canonical = a.case_ref.id + "." + std::string(kCaseDesignExtension);
+    const bool a_canonical = equals_ignoring_ascii_case(a.file, canonical);
+    const bool b_canonical = equals_ignoring_ascii_case(b.file, canonical);
+    if (a_canonical != b_canonical) return a_canonical;
+    const std::string a_saved = a.saved_utc.value_or(""), b_saved = b.saved_utc.value_or("");
+    if (a_saved != b_saved) return a_saved > b_saved;
+    return a.file > b.file;
+}
+
+}  // namespace
+
+Result<Interface> read_interface_value(const Json& value) { return read_record(interface_shape(), value); }
+
+OrderedJson write_interface(const Interface& interface) { return write_record(interface_shape(), interface); }
+
+std::pair<Interface, std::vector<std::string>> read_case_design_value(const Json& value) {
+    if (!value.is_object()) return {Interface{}, {"interface"}};
+    if (auto whole = read_interface_value(value)) return {std::move(*whole), {}};
+    std::vector<std::string> unread;
+    Json kept = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) {  // keys in byte order
+        Json alone = Json::object();
+        alone[it.key()] = it.value();
+        if (read_interface_value(alone)) kept[it.key()] = it.value();
+        else unread.push_back(it.key());
+    }
+    auto rest = read_interface_value(kept);
+    return {rest ? std::move(*rest) : Interface{}, std::move(unread)};
+}
+
+Result<CaseMotor> read_case_motor(const Json& value) { return read_record(case_motor_shape(), value); }
+
+bool is_assumed(const Interface& interface) {
+    return interface.meop_provenance && equals_ignoring_ascii_case(*interface.meop_provenance, "assumed");
+}
+
+CaseDesignListing read_case_design(const fs::path& folder) {
+    CaseDesignListing listing;
+    listing.folder = folder.string();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return listing;
+    std::vector<CaseDesign> designs;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string file = well_formed_utf8(it->path().filename().string());
+        if (!is_case_design_file_name(file)) continue;
+        // Folders are passed over; anything else that is not a regular file
+        // goes to the reader, which refuses it without waiting on it.
+        if (std::error_code dir_ec; it->is_directory(dir_ec)) continue;
+        auto read = read_case_design_file(it->path(), file);
+        if (auto* design = std::get_if<CaseDesign>(&read)) designs.push_back(std::move(*design));
+        else listing.unreadable.push_back(std::move(std::get<UnreadableFile>(read)));
+    }
+
+    std::stable_sort(designs.begin(), designs.end(), [](const CaseDesign& a, const CaseDesign& b) {
+        if (a.case_ref.id != b.case_ref.id) return a.case_ref.id < b.case_ref.id;
+        return preferred(a, b);
+    });
+    for (auto& d : designs) {
+        if (!listing.cases.empty() && listing.cases.back().case_ref.id == d.case_ref.id) {
+            listing.shadowed.push_back(std::move(d.file));
+        } else {
+            listing.cases.push_back(std::move(d));
+        }
+    }
+    std::stable_sort(listing.cases.begin(), listing.cases.end(), [](const CaseDesign& a, const CaseDesign& b) {
+        const std::string an = ascii_lowercase(a.case_ref.name), bn = ascii_lowercase(b.case_ref.name);
+        if (an != bn) return an < bn;
+        return a.case_ref.id < b.case_ref.id;
+    });
+    std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
+                     [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
+    std::stable_sort(listing.shadowed.begin(), listing.shadowed.end());
+    return listing;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,74 @@
+#include "flight_export/motor_dimensions.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "case_link/case_id.hpp"
+
+namespace ketterly {
+
+namespace {
+
+// A case wall and closures around the widest grain, and room for the
+// closures and nozzle beyond the grain stack, as hobby motors commonly have.
+constexpr double kEstimatedWall = 0.006;          // m, added to the widest grain
+constexpr double kEstimatedClosures = 0.05;       // m, added to the stack length
+constexpr double kEstimatedMassPerPropellant = 1.8;
+
+bool usable(const std::optional<double>& x) { return x && std::isfinite(*x) && *x > 0.0; }
+bool usable(double x) { return std::isfinite(x) && x > 0.0; }
+
+}  // namespace
+
+std::string_view dimension_source_text(DimensionSource source) {
+    switch (source) {
+        case DimensionSource::typed: return "typed";
+        case DimensionSource::case_design: return "case";
+        case DimensionSource::estimate: return "estimate";
+    }
+    return "estimate";
+}
+
+std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {
+    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return std::nullopt;
+    CaseDesignListing listing = read_case_design(shared_folder / "Cases");
+    for (CaseDesign& c : listing.cases)
+        if (c.case_ref.id == motor.case_ref->id) return std::move(c);
+    return std::nullopt;
+}
+
+MotorDimensions resolve_motor_dimensions(const std::vector<Grain>& grains, double propellant_mass,
+                                         const FlightExport& settings, const std::optional<CaseDesign>& linked_case) {
+    double widest = 0.0, stack = 0.0;
+    for (const Grain& g : grains) {
+        widest = std::max(widest, g.od);
+        stack += g.length;
+    }
+    const Interface* offered = linked_case ? &linked_case->interface : nullptr;
+    MotorDimensions d;
+
+    if (usable(settings.diameter)) d.diameter = {*settings.diameter, DimensionSource::typed};
+    else if (offered && usable(offered->case_od)) d.diameter = {*offered->case_od, DimensionSource::case_design};
+    else d.diameter = {widest + kEstimatedWall, DimensionSource::estimate};
+
+    const double overhang = offered && usable(offered->aft_overhang) ? *offered->aft_overhang : 0.0;
+    if (usable(settings.length)) d.length = {*settings.length, DimensionSource::typed};
+    else if (offered && usable(offered->overall_length) && usable(*offered->overall_length + overhang))
+        d.length = {*offered->overall_length + overhang, DimensionSource::case_design};
+    else d.length = {stack + kEstimatedClosures, DimensionSource::estimate};
+
+    if (usable(settings.loaded_mass)) d.loaded_mass = {*settings.loaded_mass, DimensionSource::typed};
+    else if (offered && usable(offered->hardware_mass) && usable(*offered->hardware_mass + propellant_mass))
+        d.loaded_mass = {*offered->hardware_mass + propellant_mass, DimensionSource::case_design};
+    else d.loaded_mass = {kEstimatedMassPerPropellant * propellant_mass, DimensionSource::estimate};
+    return d;
+}
+
+void write_sourced_value_field(OrderedJson& answer, std::string_view name, const SourcedValue& value) {
+    OrderedJson field = OrderedJson::object();
+    field["value"] = std::isfinite(value.value) ? OrderedJson(value.value) : OrderedJson(nullptr);
+    field["source"] = std::string(dimension_source_text(value.source));
+    answer[std::string(name)] = std::move(field);
+}
+
+}  // namespace ketterly

@@ -1,0 +1,106 @@
+#include "flight_export/motor_dimensions.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <limits>
+
+#include "ballistics/test_motors.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+using S = DimensionSource;
+
+// Grains of 50 and 54 mm across, 100 and 120 mm long.
+std::vector<Grain> two_grains() { return {test_motors::bates_grain(0.05, 0.1), test_motors::bates_grain(0.054, 0.12)}; }
+
+CaseDesign linked(std::optional<double> od, std::optional<double> length, std::optional<double> overhang,
+                  std::optional<double> hardware) {
+    CaseDesign c;
+    c.interface.case_od = od;
+    c.interface.overall_length = length;
+    c.interface.aft_overhang = overhang;
+    c.interface.hardware_mass = hardware;
+    return c;
+}
+
+TEST(ResolveMotorDimensions, TypedThenCaseThenEstimate) {
+    const auto none = std::nullopt;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FlightExport typed;
+    typed.diameter = 0.075;
+    FlightExport unusable;
+    unusable.diameter = 0.0;
+    unusable.length = nan;
+    unusable.loaded_mass = -1.0;
+    struct Case {
+        const char* what;
+        FlightExport settings;
+        std::optional<CaseDesign> c;
+        SourcedValue diameter, length, loaded;
+    };
+    const Case cases[] = {
+        {"typed over the case", typed, linked(0.08, 0.5, 0.02, 1.2), {0.075, S::typed}, {0.52, S::case_design},
+         {2.0, S::case_design}},
+        {"case", {}, linked(0.08, 0.5, 0.02, 1.2), {0.08, S::case_design}, {0.52, S::case_design},
+         {2.0, S::case_design}},
+        {"overhang not above zero", {}, linked(0.08, 0.5, -0.02, none), {0.08, S::case_design},
+         {0.5, S::case_design}, {1.44, S::estimate}},
+        {"overhang without length", {}, linked(none, none, 0.02, nan), {0.06, S::estimate}, {0.27, S::estimate},
+         {1.44, S::estimate}},
+        {"no case", {}, none, {0.06, S::estimate}, {0.27, S::estimate}, {1.44, S::estimate}},
+        {"unusable typed values", unusable, none, {0.06, S::estimate}, {0.27, S::estimate}, {1.44, S::estimate}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MotorDimensions d = resolve_motor_dimensions(two_grains(), 0.8, c.settings, c.c);
+        const std::pair<SourcedValue, SourcedValue> got[] = {
+            {d.diameter, c.diameter}, {d.length, c.length}, {d.loaded_mass, c.loaded}};
+        for (const auto& [value, expected] : got) {
+            EXPECT_NEAR(value.value, expected.value, 1e-12);
+            EXPECT_EQ(value.source, expected.source);
+        }
+    }
+    const MotorDimensions bare = resolve_motor_dimensions({}, 0.0, {}, std::nullopt);
+    EXPECT_DOUBLE_EQ(bare.diameter.value, 0.006);
+    EXPECT_DOUBLE_EQ(bare.length.value, 0.05);
+    EXPECT_DOUBLE_EQ(bare.loaded_mass.value, 0.0);
+}
+
+TEST(SourcedValueField, NumberOrNullThenSource) {
+    OrderedJson answer = OrderedJson::object();
+    write_sourced_value_field(answer, "diameter", {0.054, S::typed});
+    write_sourced_value_field(answer, "length", {std::numeric_limits<double>::infinity(), S::case_design});
+    write_sourced_value_field(answer, "loaded_mass", {1.5, S::estimate});
+    EXPECT_EQ(to_compact(answer), R"({"diameter":{"value":0.054,"source":"typed"},"length":{"value":null,)"
+                                  R"("source":"case"},"loaded_mass":{"value":1.5,"source":"estimate"}})");
+}
+
+TEST(FindLinkedCase, ByTheLinksIdInTheCasesFolder) {
+    const auto shared = std::filesystem::temp_directory_path() / ("ketterly-linked-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directories(shared / "Cases");
+    const std::string id = "wcc_0123456789abcdef01234567";
+    std::ofstream(shared / "Cases" / "tube.wndl")
+        << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << id
+        << R"(","revision":5},"interface":{"case_od":0.08}})";
+    Motor m = test_motors::bates_motor();
+    EXPECT_FALSE(find_linked_case(shared, m));  // no link
+    m.case_ref = CaseRef{id, 1, ""};
+    auto found = find_linked_case(shared, m);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->case_ref.revision, 5u);
+    EXPECT_EQ(found->interface.case_od, 0.08);
+    m.case_ref->id = "wcc_0123456789abcdef01234568";
+    EXPECT_FALSE(find_linked_case(shared, m));
+    m.case_ref->id = "WCC_0123456789abcdef01234567";
+    EXPECT_FALSE(find_linked_case(shared, m));
+    EXPECT_FALSE(find_linked_case(shared / "nowhere", Motor{}));
+    std::filesystem::remove_all(shared);
+}
+
+}  // namespace
+}  // namespace ketterly
