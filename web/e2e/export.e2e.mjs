@@ -1,4 +1,5 @@
-// The Export page against the real program: each file kind is written
+// The Export page against the real program: each file kind (the thrust
+// curve, the openMotor and BurnSim motors, STL and STEP, the CSV tables) is written
 // through the save dialog (answered from the program's queue) and checked on
 // the disk, its warnings are shown under the page, a cancelled dialog leaves
 // the note empty and a failure shows its text; the 3D model part shows how
@@ -136,6 +137,23 @@ test('the motor for openMotor, for BurnSim 4 and for BurnSim 3', async () => {
   const bsxText = fs.readFileSync(bsx, 'utf8');
   assert.ok(bsxText.startsWith('<Motor') && bsxText.endsWith('</Motor>\n'), 'a BurnSim motor');
   assert.equal(bsxText.match(/<Grain\b/g)?.length, 4, 'the four grains');
+  session.assertNoProblems();
+});
+
+test('the thrust curve as a RASP .eng file, with the values Ketterly estimated named', async () => {
+  const eng = out('BATES.eng');
+  const note = await exportFile('eng', eng);
+  assert.equal(note.saved, `Saved ${eng}`);
+  // The template has no typed values and no linked case: all three are estimates.
+  assert.equal(note.warning, 'The motor diameter and motor length and loaded mass written are Ketterly\'s estimate, not a measurement: type the real values above for a flight simulation.');
+  const lines = fs.readFileSync(eng, 'utf8').split('\n');
+  assert.equal(lines.at(-1), '', 'every line ends with a line feed');
+  assert.equal(lines.at(-2), ';');
+  assert.ok(lines.includes('; Motor: BATES stack'), 'the design named in a comment');
+  const points = lines.filter((line) => line.startsWith('   '));
+  assert.ok(points.length >= 2, `a thrust curve, not ${points.length} points`);
+  const times = points.map((line) => Number(line.trim().split(' ')[0]));
+  assert.ok(times.every((t, i) => i === 0 || t > times[i - 1]), 'time runs forward');
   session.assertNoProblems();
 });
 
