@@ -223,6 +223,18 @@ TEST(StudySearch, StandardThenErosive) {
                                    " designs with erosion and refined the best of them (" +
                                    std::to_string(erosive_points) + " erosive runs).");
     EXPECT_LE(erosive_points, chosen + 32u + 2u);
+    // The re-checked designs come first and lie more than 0.04 apart.
+    for (size_t i = 0; i < chosen; ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const double ui = (r->history[standard_points + i].values[0] - 0.005) / 0.005;
+            const double uj = (r->history[standard_points + j].values[0] - 0.005) / 0.005;
+            EXPECT_GT(std::abs(ui - uj), 0.04) << i << " " << j;
+        }
+    // Many standard points lie within 0.04 of the best; they counted once.
+    size_t near_best = 0;
+    for (size_t i = 0; i < standard_points; ++i)
+        near_best += std::abs((r->history[i].values[0] - 0.005) / 0.005 - 0.3) <= 0.02 ? 1 : 0;
+    EXPECT_GT(near_best, 6u);
     ASSERT_TRUE(r->standard);
     ASSERT_TRUE(r->with_erosion);
     EXPECT_EQ(r->with_erosion->total_impulse, r->best.summary->total_impulse);
