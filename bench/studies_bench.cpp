@@ -1,11 +1,13 @@
 // Design studies on a two-grain BATES at draft: the parallel candidate set of
-// a two-variable search, and the whole search with refinement and finishing.
+// a two-variable search, the whole search with refinement and finishing, and
+// an 11 x 11 sweep.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
 #include "studies/parallel_map.hpp"
 #include "studies/study_search.hpp"
+#include "studies/sweep.hpp"
 #include "studies/target_solving.hpp"
 
 namespace {
@@ -61,7 +63,22 @@ void BM_StudyOptimize(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 
+// The default 11 x 11 grid of the same two variables.
+void BM_StudySweep121(benchmark::State& state) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(state.range(0)));
+    const Request request = bates_study();
+    for (auto _ : state) {
+        auto points = study_sweep(request, StudyContext{});
+        if (!points) {
+            state.SkipWithError(points.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(points);
+    }
+}
+
 BENCHMARK(BM_StudyCandidateSet)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StudyOptimize)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StudySweep121)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
