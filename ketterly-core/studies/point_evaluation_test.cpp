@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ballistics/test_motors.hpp"
+#include "studies/study_fakes.hpp"
+#include "studies/point_evaluation.hpp"
+
+namespace ketterly {
+namespace {
+
+using study_fakes::objective;
+using study_fakes::general_goal;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A summary within every default limit of the test motor.
+SimSummary plain_summary() {
+    SimSummary s;
+    s.total_impulse = 100.0;
+    s.avg_thrust = 50.0;
+    s.peak_thrust = 80.0;
+    s.burn_time = 2.0;
+    s.peak_pressure = 3e6;
+    s.avg_pressure = 2e6;
+    s.peak_flux = 300.0;
+    s.propellant_mass = 0.1;
+    s.isp = 110.0;
+    s.initial_port_throat = 3.0;
+    s.throat_d = 0.0085;
+    return s;
+}
+
+Request request_with(Objective objective) {
+    Request r;
+    r.motor = test_motors::bates_motor(2);
+    r.objective = std::move(objective);
+    return r;
+}
+
+StudyPoint scored(const Request& r, SimSummary s, std::vector<CurvePoint> curve = {}) {
+    DesignEvaluation e{s, std::move(curve), 1.0};
+    return score_study_point(r, r.motor, e, {0.5}, false);
+}
+
+TEST(StudyPointScore, LimitsTargetsAndUpTo) {
+    const double max_flux = test_motors::bates_motor().limits.max_mass_flux;
+    struct Case {
+        const char* name;
+        Objective objective;
+        bool limit_flux;
+        std::vector<Target> targets;
+        SimSummary summary;
+        double violation;
+    };
+    SimSummary over_flux = plain_summary();
+    over_flux.peak_flux = max_flux * 1.1;
+    SimSummary high_pressure = plain_summary();
+    high_pressure.peak_pressure = 5e6;
+    SimSummary flux_401_9 = plain_summary();
+    flux_401_9.peak_flux = 401.9;
+    SimSummary flux_410 = plain_summary();
+    flux_410.peak_flux = 410.0;
+    SimSummary no_isp = plain_summary();
+    no_isp.isp = kNaN;
+    const Objective up_to_400 = objective(ObjectiveKind::target_peak_flux, Metric::total_impulse, 400.0);
+    const Case cases[] = {
+        {"flux 10 % over", {}, true, {}, over_flux, 0.1},
+        {"flux not counted", {}, false, {}, over_flux, 0.0},
+        {"pressure target", {}, true, {{Metric::peak_pressure, 2e6, 4e6}}, high_pressure, 0.25},
+        {"unbounded target", {}, true, {{Metric::peak_pressure, std::nullopt, std::nullopt}}, high_pressure, 0.0},
+        {"unbounded target on NaN", {}, true, {{Metric::isp, std::nullopt, std::nullopt}}, no_isp, 1.0},
+        {"below target min", {}, true, {{Metric::total_impulse, 200.0, std::nullopt}}, plain_summary(), 0.5},
+        {"up_to within 0.5 %", up_to_400, true, {}, flux_401_9, 0.0},
+        {"up_to exceeded", up_to_400, true, {}, flux_410, 410.0 / 402.0 - 1.0},
+    };
+    for (const auto& c : cases) {
+        Request r = request_with(c.objective);
+        r.limit_flux = c.limit_flux;
+        r.targets = c.targets;
+        StudyPoint p = scored(r, c.summary);
+        EXPECT_NEAR(p.violation, c.violation, 1e-12) << c.name;
+        EXPECT_EQ(p.feasible, c.violation <= 1e-9) << c.name;
+        EXPECT_TRUE(p.ok) << c.name;
+    }
+    EXPECT_NEAR(410.0 / 402.0 - 1.0, 0.0199, 1e-4);
+}
+
+TEST(StudyPointScore, GoalsAndWeights) {
+    SimSummary over = plain_summary();
+    over.peak_pressure = 2 * test_motors::bates_motor().limits.max_pressure;  // violation 1
+    struct Case { const char* name; Objective objective; SimSummary summary; double score; };
+    const Case cases[] = {
+        {"maximize impulse", objective(ObjectiveKind::max_impulse), plain_summary(), 100.0},
+        {"maximize, violated", objective(ObjectiveKind::max_impulse), over, 100.0 - 1.0 * 50.0 * 100.0},
+        {"minimize flux, violated", objective(ObjectiveKind::min_peak_flux), over, -300.0 - 50.0 * 300.0},
+        {"most neutral, violated", objective(ObjectiveKind::most_neutral), over, -1.6 - 10.0},
+        {"closest", objective(ObjectiveKind::target_impulse, Metric::total_impulse, 80.0), plain_summary(), -0.25},
+        {"closest negative", objective(ObjectiveKind::closest, Metric::total_impulse, -50.0), plain_summary(), -3.0},
+        {"closest, violated", objective(ObjectiveKind::target_burn_time, Metric::total_impulse, 2.0), over, -5.0},
+        {"closest to 0", objective(ObjectiveKind::closest, Metric::total_impulse, 0.0), plain_summary(), -(100.0 / 1e-12 - 1.0)},
+        {"up_to below", objective(ObjectiveKind::up_to, Metric::peak_flux, 400.0), plain_summary(),
+         0.02 * std::log(100.0) - 100.0 * (0.995 - 0.75) * (0.995 - 0.75)},
+    };
+    for (const auto& c : cases) {
+        StudyPoint p = scored(request_with(c.objective), c.summary);
+        EXPECT_NEAR(p.score, c.score, 1e-9 * std::max(1.0, std::abs(c.score))) << c.name;
+        EXPECT_FALSE(p.curve_error) << c.name;
+    }
+}
+
+TEST(StudyPointScore, CurveGoalSetsCurveError) {
+    Objective goal{ObjectiveKind::match_curve, Metric::total_impulse, 0.0, {{0.5, 100.0}, {1.0, 100.0}}};
+    StudyPoint p = scored(request_with(goal), plain_summary(), {{0.5, 100.0}, {1.0, 100.0}});
+    ASSERT_TRUE(p.curve_error);
+    EXPECT_EQ(*p.curve_error, 0.0);
+    EXPECT_EQ(p.score, 0.0);
+}
+
+TEST(StartThrust, Cases) {
+    struct Case { const char* name; std::vector<CurvePoint> curve; double expected; };
+    const Case cases[] = {
+        {"empty", {}, 0.0},
+        {"one point", {{0.1, 40.0}}, 40.0},
+        {"starts late", {{0.3, 70.0}, {0.5, 90.0}}, 70.0},
+        {"cut at 0.25 s", {{0.0, 100.0}, {0.5, 200.0}}, 125.0},
+        {"ends early", {{0.0, 100.0}, {0.1, 200.0}}, 150.0},
+        {"several segments", {{0.0, 0.0}, {0.1, 100.0}, {0.25, 100.0}, {1.0, 0.0}}, (5.0 + 15.0) / 0.25},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(start_thrust(c.curve), c.expected, 1e-12) << c.name;
+}
+
+TEST(CurveError, Cases) {
+    const std::vector<CurvePoint> target{{0.5, 100.0}, {1.0, 100.0}};
+    EXPECT_EQ(curve_error(target, target), 0.0);
+    EXPECT_EQ(curve_error({}, {}), 1.0);
+    // Nothing of the design: the whole target counts. The target rises from
+    // (0, 0) to 100 N at 0.5 s, then holds to 1 s.
+    double sum = 0.0;
+    for (int k = 0; k < 120; ++k) {
+        const double t = (k + 0.5) / 120.0;
+        const double g = t < 0.5 ? 200.0 * t : 100.0;
+        sum += g * g;
+    }
+    EXPECT_NEAR(curve_error({}, target), std::sqrt(sum / 120.0) / 100.0, 1e-12);
+    // A design that stops at 0.5 s misses the target's second half in full.
+    const std::vector<CurvePoint> short_design{{0.5, 100.0}};
+    EXPECT_NEAR(curve_error(short_design, target), std::sqrt(60.0 * 100.0 * 100.0 / 120.0) / 100.0, 1e-12);
+}
+
+TEST(MetricValue, FailedPointIsNaNForEveryMetric) {
+    const StudyPoint failed = failed_point({1.0}, "No.");
+    EXPECT_EQ(failed.score, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(failed.violation, std::numeric_limits<double>::infinity());
+    for (int m = 0; m <= static_cast<int>(Metric::stack_length); ++m)
+        EXPECT_TRUE(std::isnan(metric_value(static_cast<Metric>(m), failed))) << m;
+}
+
+TEST(EvaluateStudyPoint, StandardDesignAndFailures) {
+    Request r = request_with(objective(ObjectiveKind::max_impulse));
+    r.variables = {{"Throat", {"nozzle.throat_d"}, 0.006, 0.01}};
+    const ErosiveRunner none;
+    StudyPoint p = evaluate_study_point(r, {0.008, 7.0}, false, Resolution::draft, none);
+    ASSERT_TRUE(p.ok) << p.error.value_or("");
+    EXPECT_EQ(p.values, (std::vector<double>{0.008, 7.0}));
+    ASSERT_TRUE(p.summary);
+    EXPECT_EQ(p.summary->throat_d, 0.008);
+    EXPECT_GT(p.summary->total_impulse, 0.0);
+    EXPECT_DOUBLE_EQ(p.score, p.summary->total_impulse - p.violation * 50.0 * p.summary->total_impulse);
+    EXPECT_NEAR(p.stack_length, 0.2, 1e-12);
+    EXPECT_FALSE(p.erosive);
+    EXPECT_EQ(p.peak_eps, 1.0);
+
+    StudyPoint no_spec = evaluate_study_point(r, {0.008}, true, Resolution::draft, none);
+    EXPECT_FALSE(no_spec.ok);
+    EXPECT_FALSE(no_spec.erosive);
+    EXPECT_EQ(no_spec.error, "No erosive burning method was given.");
+
+    StudyPoint invalid = evaluate_study_point(r, {0.0}, false, Resolution::draft, none);
+    EXPECT_FALSE(invalid.ok);
+    EXPECT_EQ(invalid.error, "The nozzle needs a throat diameter above zero.");
+}
+
+TEST(CheckStudyErosiveMethod, Refusals) {
+    Request r = request_with(objective(ObjectiveKind::max_impulse));
+    const ErosiveRunner none;
+    EXPECT_TRUE(check_study_erosive_method(r, none));
+    r.model = StudyModel::erosive;
+    EXPECT_EQ(check_study_erosive_method(r, none).error(), "Choose an erosive burning method on the Burn page first.");
+    r.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
+    EXPECT_FALSE(check_study_erosive_method(r, none));
+    ErosiveRunner refusing{[](const Motor&, const ErosiveSpec& s) -> Status { return fail("No method " + s.method + "."); },
+                           [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
+                               return fail("unused");
+                           }};
+    EXPECT_EQ(check_study_erosive_method(r, refusing).error(), "No method M-TL.");
+}
+
+}  // namespace
+}  // namespace ketterly

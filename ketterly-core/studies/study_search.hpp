@@ -1,0 +1,63 @@
+#pragma once
+// The study search: a fixed set of candidates evaluated in parallel, the best
+// refined with the bounded simplex, and for the standard-then-erosive model
+// the best few designs re-checked and refined with erosion.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "studies/finishing.hpp"
+#include "studies/point_evaluation.hpp"
+#include "studies/simplex.hpp"
+#include "studies/study_request.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// Called on the search's thread with the number of points recorded so far
+// and the best of them (lent for the call).
+using StudyProgress = std::function<void(size_t evaluations, const StudyPoint& best)>;
+
+// The request's variables mapped onto the unit box: the searched ones (all
+// but a solved variable) and the base values of every variable.
+struct SearchSpace {
+    std::vector<size_t> searched;  // indices into the request's variables
+    std::vector<double> base;      // one per request variable
+};
+
+// Base values from the design where the first path of a variable reads a
+// number, else the variable's min.
+SearchSpace search_space(const Request& request);
+std::vector<double> values_from_unit(const Request& request, const SearchSpace& space, const UnitPoint& u);
+UnitPoint unit_coordinates(const Request& request, const SearchSpace& space, const std::vector<double>& values);
+
+// The candidates of n searched variables, without the current design: nine
+// levels, a 5 x 5 grid, or 8n + 8 quasi-random points.
+std::vector<UnitPoint> candidate_set(size_t n);
+
+// True when `a` is strictly better than `b` (none is beaten by anything).
+bool better(const StudyPoint& a, const StudyPoint* b);
+
+// Appends the point to the history, after making it the best when it is
+// better than the best so far.
+void record_study_point(const StudyPoint& point, std::vector<StudyPoint>& history, std::optional<StudyPoint>& best);
+
+// The request checks that come before any evaluation.
+Status check_variable_bounds(const Request& request, const ErosiveRunner& erosive);
+
+Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
+                                       const StudyProgress& progress);
+// The same search with its own point evaluator.
+Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
+                                       const StudyProgress& progress, const PointEvaluator& evaluate);
+
+// The body of one sweep point: a stopped point once the study is cancelled.
+StudyPoint evaluate_sweep_point(const Request& request, const std::vector<double>& values, bool use_erosive,
+                                const StudyContext& context, const PointEvaluator& evaluate);
+
+// The variables whose every path lies in the nozzle, in order.
+std::vector<Variable> nozzle_variables(const Request& request);
+
+}  // namespace ketterly

@@ -1,0 +1,50 @@
+#include "studies/sweep.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "propellant/burn_law.hpp"
+#include "studies/parallel_map.hpp"
+#include "studies/study_search.hpp"
+
+namespace ketterly {
+
+std::vector<double> sweep_axis_values(const Variable& variable, uint64_t n) {
+    std::vector<double> out;
+    out.reserve(n);
+    for (uint64_t i = 0; i < n; ++i)
+        out.push_back((static_cast<double>(i) * (variable.max - variable.min)) / static_cast<double>(n - 1) +
+                      variable.min);
+    return out;
+}
+
+Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context) {
+    return study_sweep(request, context, study_point_evaluator(request, context.erosive));
+}
+
+Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context,
+                                            const PointEvaluator& evaluate) {
+    if (auto problem = validate_propellant(request.motor.propellant)) return fail(*problem);
+    if (request.variables.empty() || request.variables.size() > 2)
+        return fail("A sweep takes one or two things to vary.");
+    if (request.steps > kMaxSweepSteps)
+        return fail("A sweep takes at most " + std::to_string(kMaxSweepSteps) + " steps per variable; " +
+                    std::to_string(request.steps) + " were asked for.");
+    const uint64_t n = std::max<uint64_t>(request.steps, 2);
+
+    std::vector<std::vector<double>> grid;
+    const auto first = sweep_axis_values(request.variables[0], n);
+    if (request.variables.size() == 1) {
+        for (double a : first) grid.push_back({a});
+    } else {
+        const auto second = sweep_axis_values(request.variables[1], n);
+        for (double a : first)
+            for (double b : second) grid.push_back({a, b});
+    }
+    const bool use_erosive = request.model != StudyModel::standard;
+    return parallel_map(grid, [&](const std::vector<double>& values) {
+        return evaluate_sweep_point(request, values, use_erosive, context, evaluate);
+    });
+}
+
+}  // namespace ketterly
