@@ -157,7 +157,7 @@ TEST(Readiness, SuppliedValuesJudged) {
         const InputRow& r = row(f.assess(c.method), c.key);
         EXPECT_EQ(r.state, c.state) << c.name;
         EXPECT_EQ(r.reasons, c.reasons) << c.name;
-        if (!c.detail.empty()) EXPECT_EQ(r.detail, c.detail) << c.name;
+        if (!c.detail.empty()) { EXPECT_EQ(r.detail, c.detail) << c.name; }
     }
 }
 
@@ -240,7 +240,7 @@ TEST(Readiness, BurnLaw) {
         const InputRow& r = row(f.assess("M-TL"), "burn_rate_law");
         EXPECT_EQ(r.state, c.state) << c.name;
         EXPECT_EQ(r.reasons, c.reasons) << c.name;
-        if (!c.detail.empty()) EXPECT_EQ(r.detail, c.detail) << c.name;
+        if (!c.detail.empty()) { EXPECT_EQ(r.detail, c.detail) << c.name; }
     }
     Fixture f;
     f.s.basis.reset();

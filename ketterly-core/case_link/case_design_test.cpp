@@ -96,7 +96,7 @@ TEST_F(CaseFolder, EachFaultSetsTheFileAsideWithItsReason) {
         EXPECT_EQ(got.file, expected[i].file);
         EXPECT_EQ(got.id, expected[i].id);
         EXPECT_EQ(got.name, expected[i].name);
-        if (!expected[i].reason.empty()) EXPECT_EQ(got.reason, expected[i].reason);
+        if (!expected[i].reason.empty()) { EXPECT_EQ(got.reason, expected[i].reason); }
     }
     EXPECT_TRUE(listing.unreadable[0].reason.starts_with("It is not valid JSON (")) << listing.unreadable[0].reason;
     EXPECT_NE(listing.unreadable[0].reason.find("line 1 column"), std::string::npos);

@@ -134,7 +134,7 @@ TEST(GatherInputs, GrainTemperatureOfTheRun) {
         const GatheredInputs g = gather_method_inputs(propellant(), run);
         EXPECT_EQ(g.run.T_initial.value, c.expected);
         EXPECT_EQ(g.run.T_initial.origin, c.origin);
-        if (c.note) EXPECT_EQ(g.run.T_initial.note, c.note);
+        if (c.note) { EXPECT_EQ(g.run.T_initial.note, c.note); }
     }
 }
 

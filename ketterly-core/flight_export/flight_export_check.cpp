@@ -12,9 +12,10 @@ namespace {
 bool is_delay_separator(char c) { return c == '-' || c == ',' || c == ' '; }
 
 Error delays_refusal(std::string_view trimmed) {
-    return fail("\"" + std::string(trimmed) +
-                "\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged "
-                "motor.");
+    std::string text = "\"";
+    text.append(trimmed);
+    text += "\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged motor.";
+    return fail(std::move(text));
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(CheckFlightExportInputs, FirstFaultInFixedOrder) {
     };
     const Case cases[] = {
         {[](FlightExport& f, double) { f.diameter = 0.0; f.length = -1.0; }, typed("motor diameter")},
-        {[](FlightExport& f, double x) { f.length = x; f.delays = "x"; }, typed("motor length")},
+        {[](FlightExport& f, double x) { f.length = x; f.delays = std::string("x"); }, typed("motor length")},
         {[](FlightExport& f, double) { f.loaded_mass = std::numeric_limits<double>::infinity(); }, typed("loaded mass")},
-        {[](FlightExport& f, double) { f.curve = "Erosive"; f.delays = "x"; },
+        {[](FlightExport& f, double) { f.curve = "Erosive"; f.delays = std::string("x"); },
          "\"Erosive\" is not a thrust curve Ketterly writes. Choose With or Without erosive burning on the Export page."},
         {[](FlightExport& f, double) { f.curve = "standard_then_erosive"; },
          "\"standard_then_erosive\" is not a thrust curve Ketterly writes. Choose With or Without erosive burning on "

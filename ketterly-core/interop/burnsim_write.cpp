@@ -21,10 +21,10 @@ constexpr double kPascalsPerPsi = 6894.757293168;
 constexpr double kDensityPerLbPerCubicInch = 27679.904710203125;  // kg/m³
 constexpr double kStandardGravity = 9.80665;
 
-constexpr const char* kOneEndInhibitedNote =
+constexpr std::string_view kOneEndInhibitedNote =
     "BurnSim records how many ends of a grain are inhibited, not which, so a grain with only one end inhibited may "
     "burn from the wrong end there.";
-constexpr const char* kUseRicNote =
+constexpr std::string_view kUseRicNote =
     "BurnSim 4 users should open the openMotor .ric export instead: BurnSim 4 reads it directly and it keeps tapers "
     "and inhibited ends exactly.";
 
@@ -163,8 +163,8 @@ Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d) {
     out += "  <MotorNotes>" + xml_escape(motor.notes) + "</MotorNotes>\n";
     out += "</Motor>\n";
 
-    if (one_end) notes.push_back(kOneEndInhibitedNote);
-    if (one_end || stepped) notes.push_back(kUseRicNote);
+    if (one_end) notes.emplace_back(kOneEndInhibitedNote);
+    if (one_end || stepped) notes.emplace_back(kUseRicNote);
     dedupe_notes(notes);
     return WrittenMotor{std::move(out), std::move(notes)};
 }

@@ -64,7 +64,7 @@ TEST(PredictionCurves, StationCrossingTimeInterpolatesTheFirstReach) {
                          Case{0.004, 2.0}, Case{0.001, 0.5}}) {
         const auto t = station_crossing_time(series, 0, c.level);
         ASSERT_EQ(t.has_value(), c.t.has_value()) << c.level;
-        if (t) EXPECT_DOUBLE_EQ(*t, *c.t) << c.level;
+        if (t) { EXPECT_DOUBLE_EQ(*t, *c.t) << c.level; }
     }
     // A level equal to the first value gives the first time; a station
     // beyond an entry's list counts as 0 there.

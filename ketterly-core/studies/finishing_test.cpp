@@ -124,8 +124,8 @@ TEST(FinishStudyResult, ComparisonSummaryOnTheOtherModel) {
         EXPECT_EQ(rec.calls.size(), c.runs) << c.name;
         EXPECT_EQ(r->standard.has_value(), c.standard) << c.name;
         EXPECT_EQ(r->with_erosion.has_value(), c.with_erosion) << c.name;
-        if (r->standard) EXPECT_EQ(r->standard->total_impulse, 6.0) << c.name;
-        if (r->with_erosion) EXPECT_EQ(r->with_erosion->total_impulse, 5.0) << c.name;
+        if (r->standard) { EXPECT_EQ(r->standard->total_impulse, 6.0) << c.name; }
+        if (r->with_erosion) { EXPECT_EQ(r->with_erosion->total_impulse, 5.0) << c.name; }
     }
 }
 

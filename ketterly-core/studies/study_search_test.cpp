@@ -322,7 +322,7 @@ TEST(StudySearch, RealDesignSameOnOneAndManyThreads) {
     // Finished at the study's own resolution, the best is the best feasible
     // point of everything the search evaluated.
     for (const auto& p : r->history)
-        if (p.feasible) EXPECT_GE(r->best.score, p.score);
+        if (p.feasible) { EXPECT_GE(r->best.score, p.score); }
 }
 
 }  // namespace
