@@ -113,6 +113,8 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
     for (const auto& table : map.tables)
         if (!table.empty()) volume += table.back();
     const double m0 = volume * prop.density;
+    // The constants are read once; the stations of every pass share them.
+    const PreparedParams prepared = model.prepare(settings.params);
     double l_port = 0.0;
     if (settings.port_length && *settings.port_length > 0.0 && std::isfinite(*settings.port_length)) {
         l_port = *settings.port_length;
@@ -170,8 +172,9 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
             fill_mass_flux(prop.density, map, geometry, st.area, st.rate, profile);
             double largest_change = 0.0;
             for (size_t j = 0; j < n; ++j) {
-                const RatioResult ratio = model.erosive_ratio(
-                    {settings.inputs, settings.params, pressure, profile.flux[j], profile.d_h[j], r0, l_port});
+                const RatioResult ratio = model.prepared_ratio(
+                    {settings.inputs, settings.params, pressure, profile.flux[j], profile.d_h[j], r0, l_port},
+                    prepared);
                 if (!ratio) return fail(std::string(descriptor.code) + ": " + ratio_error_text(ratio.error()));
                 const double change = std::abs(*ratio - st.eps[j]);
                 if (change > largest_change) largest_change = change;
