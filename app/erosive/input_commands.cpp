@@ -2,21 +2,8 @@
 
 #include "eb/readiness_json.hpp"
 #include "erosive/gather_inputs.hpp"
-#include "erosive/run_in_json.hpp"
 
 namespace ketterly {
-namespace {
-
-// The `run` argument, already checked by the router; null means none.
-std::optional<RunIn> run_argument(const CommandCall& call) {
-    const Json& v = call.args.json("run");
-    if (v.is_null()) return std::nullopt;
-    auto run = read_run_in(v);
-    if (!run) return std::nullopt;
-    return std::move(*run);
-}
-
-}  // namespace
 
 CommandAnswer erosive_inputs_command(const CommandCall& call) {
     const std::string& method = call.args.text("method");
@@ -25,7 +12,7 @@ CommandAnswer erosive_inputs_command(const CommandCall& call) {
         return CommandAnswer::error("Ketterly has no method " + method +
                                     ". The ones it knows are in Help, Erosive Burning.");
     const Propellant& propellant = call.args.propellant();
-    const GatheredInputs gathered = gather_method_inputs(propellant, run_argument(call));
+    const GatheredInputs gathered = gather_method_inputs(propellant, call.args.run_in_or_null());
     std::string out;
     write_readiness(method_readiness(propellant, *requirements, gathered), out);
     return CommandAnswer::written(std::move(out));
@@ -33,7 +20,7 @@ CommandAnswer erosive_inputs_command(const CommandCall& call) {
 
 CommandAnswer erosive_inputs_all_command(const CommandCall& call) {
     const Propellant& propellant = call.args.propellant();
-    const GatheredInputs gathered = gather_method_inputs(propellant, run_argument(call));
+    const GatheredInputs gathered = gather_method_inputs(propellant, call.args.run_in_or_null());
     return CommandAnswer::written(write_readiness_list(readiness_for_all_methods(propellant, gathered)));
 }
 

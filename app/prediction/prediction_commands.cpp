@@ -4,7 +4,6 @@
 #include "case_link/design_stamp.hpp"
 #include "design/design_id.hpp"
 #include "erosive/gather_inputs.hpp"
-#include "erosive/run_in_json.hpp"
 #include "export/export_file.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
@@ -29,17 +28,9 @@ std::optional<Json> json_or_none(const Args& args, std::string_view key) {
     return v;
 }
 
-// The run conditions as the router has already read and checked them.
-std::optional<RunIn> run_or_none(const Args& args) {
-    const Json& v = args.json("run");
-    if (v.is_null()) return std::nullopt;
-    auto run = read_run_in(v);
-    return run ? std::optional<RunIn>(std::move(*run)) : std::nullopt;
-}
-
 Result<PredictionResult> predict(const CommandCall& call) {
     const Args& a = call.args;
-    return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), run_or_none(a));
+    return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), a.run_in_or_null());
 }
 
 // The saved id and revision still name this design only while its content is
@@ -67,7 +58,7 @@ CommandAnswer predict_erosive_command(const CommandCall& call) {
 
 CommandAnswer compare_models_command(const CommandCall& call) {
     const Motor& motor = call.args.motor();
-    const auto gathered = gather_method_inputs(motor.propellant, run_or_none(call.args));
+    const auto gathered = gather_method_inputs(motor.propellant, call.args.run_in_or_null());
     auto comparison = compare_models_body(motor, gathered.inputs);
     if (!comparison) return CommandAnswer::error(comparison.error());
     return CommandAnswer::written(model_comparison_json_text(*comparison));

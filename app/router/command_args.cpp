@@ -161,4 +161,12 @@ const Json& Args::json(std::string_view key) const {
     return null_value;
 }
 
+std::optional<RunIn> Args::run_in_or_null(std::string_view key) const {
+    const Json& v = json(key);
+    if (v.is_null()) return std::nullopt;
+    auto run = read_run_in(v);
+    if (!run) return std::nullopt;
+    return std::move(*run);
+}
+
 }  // namespace ketterly

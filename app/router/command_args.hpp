@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/motor.hpp"
+#include "erosive/run_in.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
 #include "router/router.hpp"
@@ -63,6 +64,8 @@ public:
     const std::vector<std::string>& texts(std::string_view key) const;
     // A record, object or list kept as JSON; null when it had no value.
     const Json& json(std::string_view key) const;
+    // Erosive run conditions (checked when the arguments were read); none for null.
+    std::optional<RunIn> run_in_or_null(std::string_view key = "run") const;
 
 private:
     const ArgValue& find(std::string_view key) const;

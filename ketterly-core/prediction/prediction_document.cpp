@@ -31,10 +31,6 @@ constexpr const char* kNotes[] = {
     "of the model."),
 };
 
-std::vector<TracePoint> thinned(std::vector<TracePoint> points, size_t per) {
-    return decimate_curve(points, std::max<size_t>(1, points.size() / per));
-}
-
 OrderedJson write_sample(const TracePoint& p) {
     OrderedJson o = OrderedJson::object();
     append_member(o, "t_s", p.t_s);
@@ -76,8 +72,8 @@ PredictionDocument build_prediction_document(const Motor& motor, const Predictio
     baseline.reserve(p.baseline_curve.size());
     for (const auto& b : p.baseline_curve) baseline.push_back({b.t, b.pressure, std::nullopt, b.thrust});
     const size_t per = std::max<size_t>(points, 2);
-    d.steps = thinned(std::move(steps), per);
-    d.baseline_curve = thinned(std::move(baseline), per);
+    d.steps = thin_to(std::move(steps), per);
+    d.baseline_curve = thin_to(std::move(baseline), per);
 
     d.peak_pressure_pa = p.summary.peak_pressure;
     d.baseline_peak_pressure_pa = p.baseline.peak_pressure;
