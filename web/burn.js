@@ -189,6 +189,12 @@ function burnLive() {
   return askParts('livePrediction');
 }
 
+// The prediction the charts draw: the live one, else a live prediction the
+// design has moved away from, which stays drawn until its re-run replaces it.
+function burnChartPrediction() {
+  return burnLive() || (typeof P === 'object' && P && P.live ? P.prediction : null);
+}
+
 function snapIndex() {
   const n = S.sim && Array.isArray(S.sim.snapshots) ? S.sim.snapshots.length : 0;
   const slider = $('burn-time');
@@ -270,7 +276,7 @@ function renderBurnCharts(moment) {
   const steps = sim.steps;
   const motor = S.motor;
   const limits = motor.limits || {};
-  const pred = burnLive();
+  const pred = burnChartPrediction();
   const predicted = predictionShowsErosion(pred) ? pred : null;
   const method = predicted ? String(predicted.method || '') : '';
   const predColor = burnColor('--eb-predict', '#8250c4');
