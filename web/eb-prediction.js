@@ -16,10 +16,13 @@ const P = {
   forKey: null,       // the motor key the prediction or the error belongs to
   live: false,        // a prediction succeeded and follows the design, until Clear
   overrides: null,    // method parameters fitted from firings, or null
-  fit: null,
+  fit: null,          // the calibration and validation state of the fitting tools
   validation: null,
   fitError: null,
+  fitFor: null,
   dropped: null,
+  sent: null,
+  traces: null,
   loading: false,     // the method list is being asked for
   timer: null,        // the pending re-run of a live prediction
 };
@@ -210,6 +213,7 @@ async function loadErosiveMethods() {
 // After the method changes: the drawer's checklist and any fit are for the
 // old one; a live prediction runs again with the new one, an idle one stays idle.
 function methodChanged() {
+  if (typeof syncResearchModel === 'function') syncResearchModel();
   EB.key = null;
   Object.assign(P, { fit: null, validation: null, fitError: null, dropped: null, overrides: null });
   Object.assign(P, { prediction: null, error: null, forKey: null });

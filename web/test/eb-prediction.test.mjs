@@ -135,6 +135,31 @@ test('the along-the-core drawing: the motor height stays within 50 and 110, cell
   assert.equal(get(`acPortPath([0.1, 0.3], [0.02, 0.04], null, ${geo})`), 'M 112.0 69.0 L 312.0 59.0 L 312.0 99.0 L 112.0 89.0 Z');
 });
 
+test('along the core, loaded results: an unavailable one is never offered, and each note says whose evidence it is', () => {
+  const get = pure();
+  const frame = (extra = {}) => ({ t: 0.5, z: [0.05, 0.15], values: [1.1, 1.4], ...extra });
+  const results = [
+    { label: 'Firing 3', kind: 'measured', propellant: { revision: 4 }, along_core: { quantity: 'Regression rate', unit: 'mm/s', frames: [frame()] } },
+    { label: 'Hidden model', kind: 'model', model: 'cfd', along_core: { quantity: 'Ratio', frames: [frame()] } },
+    { label: 'CFD run', kind: 'model', model: 'cfd', demonstration: true, uncertainty: '±8%', along_core: { quantity: 'Ratio', frames: [frame()] } },
+    { label: 'Ranged', kind: 'model', model: null, along_core: { quantity: 'Ratio', frames: [frame({ low: [1, 1.3], high: [1.2, 1.5] })] } },
+    { label: 'No frames', kind: 'measured', along_core: { quantity: 'Ratio', frames: [] } },
+    { label: 'Unassessed', kind: 'measured', along_core: { quantity: 'Ratio', frames: [frame()] } },
+  ];
+  const state = (s) => ({ state: { state: s, reasons: [] } });
+  const assessments = [state('measured'), state('unavailable'), state('research_only'), state('validated_within_scope'), state('measured')];
+  const look = `({ label: (s) => 'L:' + s, tag: (s) => 'T:' + s, tip: (s) => 'tip ' + s, model: (id) => id ? 'Model ' + id : 'no model given' })`;
+  const sources = get(`acResultSources(${JSON.stringify(results)}, ${JSON.stringify(assessments)}, ${look})`);
+  assert.deepEqual(plain(sources.map((s) => [s.value, s.label, s.unit])), [['r0', 'Firing 3', 'mm/s'], ['r2', 'CFD run', ''], ['r3', 'Ranged', '']]);
+  assert.deepEqual(plain(sources[1].tags), [{ text: 'L:research_only', tip: 'tip research_only', cls: 'T:research_only' }, { text: 'Demonstration data', tip: null, cls: 'demo' }]);
+  const notes = plain(sources.map((s) => s.note(s.frames[0])));
+  assert.deepEqual(notes, [
+    'Measured. Propellant revision 4. No uncertainty stated. This shows what the loaded result indicates, not a Ketterly prediction.',
+    'Model: Model cfd. Propellant revision not given. Uncertainty: ±8%. This shows what the loaded result indicates, not a Ketterly prediction.',
+    'Model: no model given. Propellant revision not given. Each cell\'s tooltip gives its stated range. This shows what the loaded result indicates, not a Ketterly prediction.',
+  ]);
+});
+
 // ---------------------------------------------------------------- the page
 
 const METHODS = [
