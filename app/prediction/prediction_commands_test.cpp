@@ -1,5 +1,6 @@
 // The erosive prediction commands through the router, with scripted dialogs.
 #include "prediction/prediction_commands.hpp"
+#include "prediction/liner_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,47 @@ TEST_F(PredictionCommands, SavePredictionProposesItsNameInThePredictionsFolder) 
     ASSERT_TRUE(cancelled.ok()) << cancelled.error_text();
     EXPECT_EQ(cancelled.take_json_text(), "null");
     EXPECT_EQ(desktop->asked_saves.back().file_name, "A_B_ c M-TL.json");
+}
+
+TEST_F(PredictionCommands, LinerExposureAnswersTheStandardSimulationsRecordAsThePredictionWritesItsBaseline) {
+    auto a = call("liner_exposure", {{"motor", motor_arg(tl_motor())}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const std::string text = a.take_json_text();
+    size_t at = 0;
+    for (const char* key : {R"({"z":)", R"(,"r_case":)", R"(,"touch_web":)", R"(,"exposed_at":)", R"(,"burn_end":)",
+                            R"(,"end_exposed_at":)"}) {
+        const size_t found = text.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " in order in " << text.substr(0, 80);
+        at = found;
+    }
+    const Json liner = *parse_json(text);
+    EXPECT_EQ(liner.size(), 6u);
+
+    auto sim = call("simulate", {{"motor", motor_arg(tl_motor())}});
+    ASSERT_TRUE(sim.ok()) << sim.error_text();
+    const Json s = *parse_json(sim.take_json_text());
+    ASSERT_GT(liner["z"].size(), 0u);
+    EXPECT_EQ(liner["z"].size(), s["stations"].size());
+    for (const char* list : {"r_case", "touch_web", "exposed_at", "end_exposed_at"})
+        EXPECT_EQ(liner[list].size(), liner["z"].size()) << list;
+    EXPECT_DOUBLE_EQ(liner["burn_end"].get<double>(), s["summary"]["burn_time"].get<double>());
+
+    // The prediction's no-erosion row is this very record, so the Burn page's
+    // strip reads the same with or without a prediction.
+    auto p = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}});
+    ASSERT_TRUE(p.ok()) << p.error_text();
+    EXPECT_EQ((*parse_json(p.take_json_text()))["liner_baseline"], liner);
+}
+
+TEST_F(PredictionCommands, LinerExposureOfADesignThatFailsValidationIsItsMessage) {
+    Motor empty = tl_motor();
+    empty.grains.clear();
+    auto a = call("liner_exposure", {{"motor", motor_arg(empty)}});
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error_text(), "Add at least one grain.");
+    auto unread = call("liner_exposure", {{"motor", "not a design"}});
+    ASSERT_FALSE(unread.ok());
+    EXPECT_TRUE(unread.error_text().starts_with("invalid args `motor` for command `liner_exposure`")) << unread.error_text();
 }
 
 }  // namespace

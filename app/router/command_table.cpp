@@ -7,6 +7,7 @@
 #include "family/registry_commands.hpp"
 #include "library/library_commands.hpp"
 #include "propellant_library/propellant_library_commands.hpp"
+#include "prediction/liner_command.hpp"
 #include "prediction/prediction_commands.hpp"
 #include "research/open_research_result.hpp"
 #include "research/research_commands.hpp"
@@ -72,7 +73,7 @@ std::vector<CommandEntry> build_table() {
         {"library_add", async, {propellant}, library_add_command},
         {"library_list", async, {}, library_list_command},
         {"library_remove", async, {{"file", K::text}}, library_remove_command},
-        {"liner_exposure", async, {motor}},
+        {"liner_exposure", async, {motor}, liner_exposure_command},
         {"load_traces", async, {{"paths", K::texts}}},
         {"mandrel_plan", async, {motor, {"grain", K::integer}}, mandrel_plan_command},
         {"method_registry_path", sync, {}, method_registry_path_command},

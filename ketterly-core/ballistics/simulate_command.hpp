@@ -4,15 +4,24 @@
 #include <string>
 
 #include "ballistics/sim_result.hpp"
+#include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
 
+// The standard simulation with the burn map it ran on, for the callers that
+// also need the stations' geometry.
+struct StandardRun {
+    BurnMap map;
+    SimResult result;
+};
+
 // Validates the design, builds its burn map at the resolution of its limits,
 // sizes the throat, resolves throat erosion and runs the standard simulation.
 // Fails with the validation message (or the burn map's or the sizing's
 // refusal) and computes nothing further.
+Result<StandardRun> run_standard_motor(const Motor& motor);
 Result<SimResult> simulate_motor(const Motor& motor);
 
 // The `simulate` answer for a design the router has read from the `motor`
