@@ -230,7 +230,9 @@ function eroChange(std, pred, worse = 0, bad = false) {
   const pc = std === 0 ? 0 : 100 * (pred - std) / std;
   const mag = Math.abs(pc);
   let arrow = '';
-  if (mag >= ARROW_PC - 1e-9) arrow = pc > 0 ? ' ▲' + fmt(pc, 0) + '%' : ' ▼' + fmt(-pc, 0) + '%';
+  // Whole percents: fmt would keep three figures of a change below 1%.
+  const shown = fmt(Math.max(1, Math.round(mag)), 0) + '%';
+  if (mag >= ARROW_PC - 1e-9) arrow = (pc > 0 ? ' ▲' : ' ▼') + shown;
   const isWorse = Boolean(bad) || (worse !== 0 && Math.sign(pc) === Math.sign(worse) && mag >= WORSE_PC - 1e-9);
   return { pc, arrow, worse: isWorse };
 }
@@ -350,7 +352,7 @@ function renderResults() {
     const limit = simLimits().max_mass_flux;
     verdict.className = 'verdict ok';
     verdict.replaceChildren(el('b', null, pred ? 'Within every limit, with and without erosive burning' : 'Within every limit'),
-      ' Mass flux peaks at ' + fqu('flux', s.peak_flux) + ', ' + fmt(limit > 0 ? 100 * s.peak_flux / limit : NaN, 0) + '% of the limit.');
+      ' Mass flux peaks at ' + fqu('flux', s.peak_flux) + ', ' + fmt(limit > 0 ? Math.round(100 * s.peak_flux / limit) : NaN, 0) + '% of the limit.');
   }
   verdict.hidden = false;
   renderErosionNote(s);
@@ -441,7 +443,7 @@ function renderErosionNote(s) {
     return;
   }
   const action = noteAction(state, entry);
-  const percent = fmt(100 * r, 0);
+  const percent = fmt(Math.round(100 * r), 0);
   if (r >= FLUX_WARN_SHARE) {
     box.className = 'ero-note warn-note';
     box.append(el('b', null, 'These numbers leave out erosive burning. '),

@@ -196,6 +196,13 @@ test('erosion lines: a rise of 0.4% has no arrow; 5% more peak pressure is worse
   assert.equal(change(0, 5, 1, false).pc, 0);
 });
 
+test('percentages below one are whole percents too, in the erosion lines and the notes', () => {
+  const { get } = loadScripts(['units.js', 'format.js', 'results.js']);
+  const arrow = (std, pred) => get(`eroChange(${std}, ${pred}, 0, false)`).arrow;
+  const cases = [[1675, 1684, ' ▲1%'], [100, 99.4, ' ▼1%'], [100, 101.6, ' ▲2%'], [100, 100.49, '']];
+  for (const [std, pred, want] of cases) assert.equal(arrow(std, pred), want, `${std} to ${pred}`);
+});
+
 test('a warning that gives 12.7 mm shows 0.50 in in imperial units and 13 mm in SI', () => {
   const text = 'For this throat, an exit of about 12.7 mm suits the average pressure.';
   const imperial = loadScripts(['units.js', 'format.js', 'results.js']);
