@@ -48,7 +48,9 @@ test('a result file opened through Load result… is listed with its facts, draw
   });
   await loadResult(where, 1);
   assert.equal(await page.textContent('#rr-list .rr-label'), 'Bench A');
-  assert.deepEqual(await page.$$eval('#rr-list .rr-head .tag', (tags) => tags.map((t) => t.textContent)), ['Measured']);
+  // Measured data carries no state tag.
+  assert.equal(await page.textContent('#rr-list .rr-head'), 'Bench AMeasured');
+  assert.equal(await page.textContent('#rr-list .rr-actions'), ' Show on chartsRemove');
   assert.deepEqual(await facts(page, 1), {
     Model: 'None: measured data',
     Propellant: 'P-1 · revision 3 (cannot be matched to this design\'s propellant (no id))',
@@ -108,7 +110,10 @@ test('a modelled result is labelled by the program\'s assessment: its model\'s n
 
 test('the recipe checks follow the chosen method\'s research model and the design\'s propellant', async () => {
   const { page, session } = file;
-  const box = async () => page.$$eval('#eb-status .eb-status-box > *', (nodes) => nodes.map((n) => n.textContent));
+  const box = async () => page.$eval('#eb-status .eb-status-box', (b) => {
+    for (const n of b.childNodes) if (n.nodeType !== 1) return ['stray text: ' + n.textContent];
+    return Array.from(b.children).map((n) => n.textContent);
+  });
   await page.selectOption('#eb-method', 'M-KG');
   await waitForPage(page, 'the checks of King', () => R.eligibility && R.eligibility.model === 'king' && !R.busy &&
     document.querySelector('#eb-status .eb-status-head'));

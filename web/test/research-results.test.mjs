@@ -412,3 +412,18 @@ test('loading a result appends it as one undo step; a cancelled dialog changes n
   await settled();
   assert.deepEqual(items().map((li) => li.querySelector('.rr-label').textContent), ['Bench A']);
 });
+
+test('without the model cards the checks wait, the description is the method\'s own, and the next drawing asks again', async () => {
+  let cards = new Error('The registry could not be read.');
+  const { $, get, calls } = await researchPage({ method: 'M-MP', answers: { research_models: () => { if (cards instanceof Error) throw cards.message; return cards; } } });
+  assert.equal(get('R.model'), 'lenoir_robillard', 'the card named before any synchronisation');
+  assert.equal($('eb-status').textContent, 'Checking…');
+  assert.deepEqual(Array.from($('eb-about').children).map((n) => n.textContent), ['Correlation.', 'Reference', 'Mukunda and Paul, 1997.']);
+  assert.equal(calls('research_assess').length, 0, 'nothing is assessed without the cards');
+  cards = CARDS;
+  get('renderBurn()');
+  await settled();
+  assert.equal(get('R.model'), 'mukunda_paul');
+  assert.equal($('eb-status').querySelector('.eb-status-head').textContent, 'Everything this model family needs from the recipe is recorded.');
+  assert.match($('eb-about').textContent, /^One curve for many propellants\./);
+});
