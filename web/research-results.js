@@ -13,7 +13,7 @@ const R = {
   model: 'lenoir_robillard',  // the card id of the chosen method, or null
   eligibility: null,          // the recipe checks for `model`, or null
   assessments: [],            // one per result of `assessedFor`, in order
-  assessedFor: null,          // JSON text of the research list the assessments judge
+  assessedFor: null,          // the key of the research list the assessments judge
   key: null,                  // JSON text of what the eligibility and assessments belong to
   hidden: new Set(),          // result keys the user chose not to draw
   busy: false,
@@ -193,11 +193,23 @@ function rrColor(n) {
   return value || RESULT_COLOR_FALLBACK[name];
 }
 
+// Results are added, removed or put back by undo whole, never edited in place,
+// so a list is told apart by which result objects it holds: writing out their
+// traces at every drawing of the Burn page would cost more than the drawing.
+const RR_IDENTITY = { ids: new WeakMap(), next: 1 };
+
+function researchListKey(list) {
+  return (Array.isArray(list) ? list : []).map((result) => {
+    if (!result || typeof result !== 'object') return '-';
+    if (!RR_IDENTITY.ids.has(result)) RR_IDENTITY.ids.set(result, RR_IDENTITY.next++);
+    return RR_IDENTITY.ids.get(result);
+  }).join(',');
+}
+
 // The assessments, when they judge the research list the design holds now: a
 // list that has changed since is not labelled from another list's answer.
 function rrAssessments() {
-  const list = JSON.stringify((S.motor && S.motor.research) || []);
-  return R.assessedFor === list ? R.assessments : [];
+  return R.assessedFor === researchListKey(S.motor && S.motor.research) ? R.assessments : [];
 }
 
 // An http or https address as a link that opens outside; anything else as text.
@@ -248,12 +260,11 @@ async function refreshResearch() {
   syncResearchModel();
   if (!S.motor) return false;
   const baseline = researchBaseline();
-  const research = S.motor.research || [];
-  const key = JSON.stringify([R.model, S.motor.propellant, research, baseline]);
+  const assessedFor = researchListKey(S.motor.research);
+  const key = JSON.stringify([R.model, S.motor.propellant, assessedFor, baseline]);
   if (key === R.key || R.busy) return false;
   R.busy = true;
   const model = R.model;
-  const assessedFor = JSON.stringify(research);
   try {
     const [eligibility, assessments] = await Promise.all([
       model ? invoke('research_eligibility', { propellant: deepCopy(S.motor.propellant), model }) : null,

@@ -30,7 +30,7 @@ async function loadResult(where, count) {
   session.program.answerDialogs(where);
   await page.click('#rr-load');
   await waitForPage(page, `${count} research results listed and assessed`, (n) =>
-    document.querySelectorAll('#rr-list > li').length === n && !R.busy && R.assessedFor === JSON.stringify(S.motor.research), count);
+    document.querySelectorAll('#rr-list > li').length === n && !R.busy && R.assessedFor === researchListKey(S.motor.research), count);
   assert.equal(session.program.dialogAnswersLeft(), 0);
 }
 

@@ -151,8 +151,8 @@ test('the charts draw the first three available results in series colours 2 to 4
   get('S').motor = { propellant: {}, research: list };
   Object.assign(get('R'), {
     assessments: [assessed('research_only'), assessed('measured'), assessed('unavailable', 'same', ['it holds no data']), assessed('validated_within_scope'), assessed('research_only')],
-    assessedFor: JSON.stringify(list),
   });
+  get('R.assessedFor = researchListKey(S.motor.research)');
   const drawn = () => plain(get('researchSeries()')).map((s) => [s.index, s.style.color, s.style.dash, s.style.name]);
   assert.deepEqual(drawn(), [
     [0, '#eb6834', '7 4', 'Modeled: A · Lenoir–Robillard · Research only'],
@@ -162,8 +162,10 @@ test('the charts draw the first three available results in series colours 2 to 4
   get('R.hidden.add(resultKey(1, S.motor.research[1]))');
   assert.deepEqual(drawn().map((s) => s.slice(0, 3)), [[0, '#eb6834', '7 4'], [3, '#23875a', '7 4'], [4, '#8250c4', '7 4']]);
   // Assessments made for another list label nothing: a removed result's state
-  // never moves onto the one after it.
+  // never moves onto the one after it, and a list put back by undo is judged again.
   get('S.motor.research.splice(2, 1)');
+  assert.deepEqual(drawn(), []);
+  get('S.motor.research = JSON.parse(JSON.stringify(S.motor.research))');
   assert.deepEqual(drawn(), []);
 });
 
