@@ -269,8 +269,11 @@ function renderResearch() {
   eiRefresh(false);
   if (typeof rrRender === 'function') rrRender();
   renderAlongCore();
-  loadErosiveMethods().then((arrived) => {
-    if (arrived && currentView() === 'burn') renderBurn();
+  // The research results are asked for after the method list, since their
+  // checks follow the chosen method; either arriving redraws the page once.
+  loadErosiveMethods().then(async (arrived) => {
+    const changed = typeof refreshResearch === 'function' ? await refreshResearch() : false;
+    if ((arrived || changed) && currentView() === 'burn') renderBurn();
   });
 }
 

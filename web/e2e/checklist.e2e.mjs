@@ -5,14 +5,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { openBurnPage } from './design-page.mjs';
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
-    await waitForDesign(page, 'BATES stack');
-    await waitForResults(page);
-    await page.click('nav.side button.nav[data-view="burn"]');
-    await waitForPage(page, 'the Burn page with its parts', () => !document.getElementById('burn-parts').hidden);
+    await openBurnPage(page);
   },
 });
 

@@ -53,3 +53,12 @@ export async function waitForImpulse(page, low, high) {
     throw new Error(`The total impulse never came between ${low} and ${high} N·s; it reads ${now}.`);
   }
 }
+
+// Waits for the BATES template to be simulated, then opens the Burn page and
+// waits for its parts.
+export async function openBurnPage(page) {
+  await waitForDesign(page, 'BATES stack');
+  await waitForResults(page);
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await waitForPage(page, 'the Burn page with its parts', () => !document.getElementById('burn-parts').hidden);
+}
