@@ -55,12 +55,16 @@ function exportCurve() {
   return selectValue('eng-curve', kept || 'standard');
 }
 
-// The Burn page's erosive run when its prediction is live for the design on
-// screen; the engine decides what a file carries, this only says what is shown.
+// While the Burn page shows an erosive prediction, the request it was asked
+// with: its method, the fitted overrides and the checklist's run, exactly as
+// the Burn page sends predict_erosive. The engine runs that prediction again
+// for the file, so the file carries the curve on screen; without a
+// prediction on screen there is nothing to send.
 function liveErosive() {
-  const live = askParts('livePrediction');
-  if (!live) return null;
-  return { method: live.method == null ? null : live.method, overrides: live.overrides || null, run: live.run || null };
+  const burn = typeof P === 'object' && P ? P : null;
+  if (!burn || !burn.method) return null;
+  if (!burn.prediction && !askParts('livePrediction')) return null;
+  return { method: burn.method, overrides: burn.overrides || null, run: typeof eiRun === 'function' ? eiRun() : null };
 }
 
 // What the 3D model holds: "mandrel" (the default) or "grain".

@@ -2,6 +2,8 @@
 // the Export page's settings, the linked case and estimates.
 #include <gtest/gtest.h>
 
+#include <oneapi/tbb/global_control.h>
+
 #include <fstream>
 
 #include "ballistics/simulate_command.hpp"
@@ -10,6 +12,7 @@
 #include "export/export_file.hpp"
 #include "export/rasp_parser_test_support.hpp"
 #include "flight_export/export_curve.hpp"
+#include "prediction/run_prediction.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 
@@ -138,11 +141,18 @@ TEST_F(ExportEng, TypedSettingsAndTheNotesTheyLeave) {
 
 TEST_F(ExportEng, RefusalsComeBeforeAnyDialog) {
     Motor m = test_motors::bates_motor();
-    auto erosive = export_eng(m, {{"curve", "erosive"}, {"erosive", {{"method", "M-TL"}}}});
+    auto erosive = export_eng(m, {{"curve", "erosive"}});
     EXPECT_EQ(erosive.error_text(), kNoErosivePredictionToSend);
     EXPECT_EQ(erosive.error_text(),
               "There is no erosive prediction for this design to send. Run one on the Burn page, or choose Without "
               "erosive burning on the Export page.");
+    // The propellant has no M-TL constants: the prediction's own sentence, named.
+    auto failing = export_eng(m, {{"curve", "erosive"}, {"erosive", {{"method", "M-TL"}}}});
+    EXPECT_TRUE(failing.error_text().starts_with("The erosive prediction (M-TL) could not be run: "))
+        << failing.error_text();
+    // A request without its method is not a request the export can read.
+    auto unnamed = export_eng(m, {{"curve", "erosive"}, {"erosive", {{"overrides", Json::object()}}}});
+    EXPECT_NE(unnamed.error_text().find("missing field `method`"), std::string::npos) << unnamed.error_text();
 
     m.flight_export = FlightExport{};
     m.flight_export->diameter = 0.0;
@@ -186,6 +196,68 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     rasp = read_back(root / "t.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 75.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 250.0);
+}
+
+// The M-TL motor with its sizes typed, so that the only note is the curve's.
+Motor eroding_motor() {
+    Motor m = test_motors::tl_bates_motor(0.0004);
+    m.flight_export = FlightExport{};
+    m.flight_export->diameter = 0.06;
+    m.flight_export->length = 0.25;
+    m.flight_export->loaded_mass = 1.5;
+    return m;
+}
+
+TEST_F(ExportEng, TheErosiveCurveReadsBackWithThePredictedImpulse) {
+    const Json request = {{"method", "M-TL"}, {"overrides", {{"k_G", 0.0005}}}, {"run", {{"t_initial", 300.0}}}};
+    RunIn run;
+    run.t_initial = 300.0;
+    const Json options = {{"curve", "erosive"}, {"erosive", request}};
+    for (const char* name : {"draft", "normal"}) {
+        SCOPED_TRACE(name);
+        Motor m = eroding_motor();
+        m.limits.resolution = std::string_view(name) == "draft" ? Resolution::draft : Resolution::normal;
+        const auto prediction = run_erosive_prediction(m, "M-TL", Json{{"k_G", 0.0005}}, run);
+        ASSERT_TRUE(prediction.ok()) << prediction.error();
+        const SimResult standard = *simulate_motor(m);
+        ASSERT_GT(prediction->summary.peak_pressure, standard.summary.peak_pressure);  // it does erode
+
+        const fs::path chosen = root / (std::string(name) + ".eng");
+        answer(chosen);
+        auto a = export_eng(m, options);
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        EXPECT_EQ(answer_json(a)["warnings"], Json({"The thrust curve is the erosive prediction (method M-TL v1)."}));
+        const RaspMotor rasp = read_back(chosen);
+        EXPECT_EQ(rasp.name, prediction->summary.designation);
+        EXPECT_NEAR(rasp.propellant_kg, standard.summary.propellant_mass, 1e-5);
+        EXPECT_NEAR(rasp_impulse(rasp), prediction->summary.total_impulse, 0.005 * prediction->summary.total_impulse);
+        double peak = 0.0;
+        for (const auto& [t, f] : rasp.points) peak = std::max(peak, f);
+        EXPECT_NEAR(peak, prediction->summary.peak_thrust, 0.005 * prediction->summary.peak_thrust);
+    }
+}
+
+TEST_F(ExportEng, OneThreadAndSeveralWriteTheSameErosiveFile) {
+    Motor m = eroding_motor();
+    m.limits.resolution = Resolution::draft;
+    const Json options = {{"curve", "erosive"}, {"erosive", {{"method", "M-TL"}}}};
+    std::string one, many;
+    {
+        tbb::global_control c(tbb::global_control::max_allowed_parallelism, 1);
+        answer(root / "one.eng");
+        auto a = export_eng(m, options);
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        one = read_bytes(root / "one.eng");
+    }
+    {
+        tbb::global_control c(tbb::global_control::max_allowed_parallelism, 4);
+        answer(root / "many.eng");
+        auto a = export_eng(m, options);
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        many = read_bytes(root / "many.eng");
+    }
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, many);
 }
 
 }  // namespace

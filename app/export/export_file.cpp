@@ -39,7 +39,7 @@ const RecordShape<ExportOptions>& export_options_shape() {
             defaulted("what", &ExportOptions::what, text_kind),
             defaulted("unit", &ExportOptions::unit, text_kind),
             defaulted("handle", &ExportOptions::handle, f64_kind),
-            optional("erosive", &ExportOptions::erosive, json_object_kind),
+            optional("erosive", &ExportOptions::erosive, kind_of(read_live, write_live)),
         }};
     return shape;
 }

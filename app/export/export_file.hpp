@@ -11,6 +11,7 @@
 
 #include "design/motor.hpp"
 #include "json/json.hpp"
+#include "prediction/prediction_request.hpp"
 #include "router/command_table.hpp"
 #include "support/result.hpp"
 
@@ -22,7 +23,7 @@ struct ExportOptions {
     std::string what;             // "stl", "step": "grain" exports grains, else mandrels
     std::string unit;             // "stl", "step": "in" writes inches, else millimetres
     double handle = 0.0;          // mandrel handle, m
-    std::optional<Json> erosive;  // "eng": the page's erosive prediction request
+    std::optional<Live> erosive;  // "eng": the page's erosive prediction request
 };
 
 // The JSON reader's description of a fault, or the options.

@@ -3,6 +3,7 @@
 #include "case_link/case_id.hpp"
 #include "case_link/design_stamp.hpp"
 #include "design/design_id.hpp"
+#include "eb/input_facts.hpp"
 #include "erosive/gather_inputs.hpp"
 #include "export/export_file.hpp"
 #include "files/atomic_write.hpp"
@@ -30,7 +31,8 @@ std::optional<Json> json_or_none(const Args& args, std::string_view key) {
 
 Result<PredictionResult> predict(const CommandCall& call) {
     const Args& a = call.args;
-    return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), a.run_in_or_null());
+    return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), a.run_in_or_null(),
+                                  registry_input_facts);
 }
 
 // The saved id and revision still name this design only while its content is

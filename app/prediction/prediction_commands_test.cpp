@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ballistics/test_motors.hpp"
@@ -40,6 +41,13 @@ TEST_F(PredictionCommands, PredictErosiveAnswersThePredictionOrTheRefusal) {
     EXPECT_GT(v["summary"]["peak_eps"].get<double>(), 1.0);
     EXPECT_GT(v["baseline"]["total_impulse"].get<double>(), 0.0);
     EXPECT_EQ(v["snapshots"][0]["eps"].size(), v["stations"].size());
+
+    // The inputs without a source are named as the field registry names them.
+    EXPECT_TRUE(std::ranges::count(v["cautions"],
+                                   Json("No source is recorded for the burn-rate law, Propellant density, "
+                                        "Characteristic velocity, so the prediction can be no more trusted than those "
+                                        "values. Record where they came from in Ombrant.")) == 1)
+        << v["cautions"].dump();
 
     auto unknown = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "m-lr"}});
     ASSERT_FALSE(unknown.ok());

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "eb/fields.hpp"
+#include "eb/input_facts.hpp"
 #include "json/parse.hpp"
 
 namespace ketterly {
@@ -27,6 +28,28 @@ TEST(FieldRegistry, LookupIsExactAndCaseSensitive) {
             if (ref) {
                 EXPECT_TRUE(keys.count(*ref)) << f.key << " bound " << *ref;
             }
+    }
+}
+
+TEST(FieldRegistry, InputFactsForPredictionNotes) {
+    struct Case {
+        const char* key;
+        std::optional<std::pair<std::string_view, bool>> facts;  // label, of the propellant
+    } cases[] = {
+        {"rho_p", std::pair{"Propellant density", true}},            // base
+        {"T_flame", std::pair{"Flame temperature", true}},           // propellant
+        {"T_initial", std::pair{"Grain temperature at firing", false}},  // run condition
+        {"lambda_gas", std::pair{"Gas thermal conductivity", false}},    // derived
+        {"G", std::pair{"Port mass flux", false}},                   // computed at prediction
+        {"n", std::nullopt},
+        {"rho_P", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto facts = registry_input_facts(c.key);
+        ASSERT_EQ(facts.has_value(), c.facts.has_value()) << c.key;
+        if (!facts) continue;
+        EXPECT_EQ(facts->label, c.facts->first) << c.key;
+        EXPECT_EQ(facts->of_propellant, c.facts->second) << c.key;
     }
 }
 

@@ -72,4 +72,15 @@ inline Motor bates_motor(int grains = 2) {
     return m;
 }
 
+// The BATES motor whose propellant carries Tsuji-Lenoir (M-TL) constants
+// with a low threshold, so that it erodes and can be predicted with M-TL.
+inline Motor tl_bates_motor(double k_G = 0.0002) {
+    Motor m = bates_motor();
+    ErosiveSet tl;
+    tl.method = "M-TL";
+    tl.params = Json{{"G_th", 100}, {"k_G", k_G}};
+    m.propellant.erosive_sets = {tl};
+    return m;
+}
+
 }  // namespace ketterly::test_motors

@@ -15,6 +15,9 @@ namespace {
 // The most points a flight simulator is handed in one curve.
 constexpr size_t kMostEngPoints = 100;
 
+// The file writes times to four decimals: its shortest interval, in s.
+constexpr double kEngTimeTick = 0.0001;
+
 // Points closer than this to the kept polyline, relative to the peak, are
 // not worth a line of the file.
 constexpr double kCurveTolerance = 0.001;
@@ -132,11 +135,23 @@ std::vector<CurvePoint> eng_curve_points(const SimResult& result) {
         if (s.t > 0.0) curve.push_back({s.t, s.thrust > 0.0 ? s.thrust : 0.0});
     }
     if (curve.empty()) return {{0.001, 0.0}};
+    // A step's thrust holds over the whole step, but the points sit at the
+    // steps' middles and a reader draws straight lines from zero thrust at
+    // time zero. The first step's thrust is therefore held from the file's
+    // first instant, and the last step's until one instant before burnout,
+    // so that the file's impulse and burn time are the simulation's even
+    // when its steps are long.
+    if (curve.front().thrust > 0.0 && curve.front().t > kEngTimeTick)
+        curve.insert(curve.begin(), CurvePoint{kEngTimeTick, curve.front().thrust});
     if (curve.back().thrust != 0.0) {
         const SimStep& last = result.steps.back();
         const double end = last.t + 0.5 * last.dt;
-        if (end > curve.back().t) curve.push_back({end, 0.0});
-        else curve.back().thrust = 0.0;
+        if (end > curve.back().t) {
+            if (end - kEngTimeTick > curve.back().t) curve.push_back({end - kEngTimeTick, curve.back().thrust});
+            curve.push_back({end, 0.0});
+        } else {
+            curve.back().thrust = 0.0;
+        }
     }
     return curve;
 }

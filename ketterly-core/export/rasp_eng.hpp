@@ -43,7 +43,9 @@ std::optional<std::pair<std::string, std::string>> eng_point_texts(const std::ve
                                                                   double& last_time);
 
 // The thrust curve of a result as the file carries it: the steps of positive
-// time, thrusts below zero made zero, closed at zero thrust.
+// time, thrusts below zero made zero, the first step's thrust held from
+// 0.0001 s and the last step's until 0.0001 s before the burn's end, where
+// the curve closes at zero thrust.
 std::vector<CurvePoint> eng_curve_points(const SimResult& result);
 
 // The whole file. A diameter or length (mm) that is not finite and above

@@ -168,29 +168,60 @@ TEST(ReduceThrustCurve, KeepsShapeWithinTheTolerance) {
 
 TEST(WriteEng, CurveIsClosedAtZeroAndThinned) {
     const Motor m = test_motors::bates_motor();
-    // 100 steps of rising thrust: the closing point makes 101, so it is reduced.
+    // 100 steps of rising thrust: the held ends and the closing point make 103, so it is reduced.
     std::vector<std::pair<double, double>> steps;
     for (int i = 0; i < 100; ++i) steps.emplace_back(0.01 * (i + 1), 100.0 + 10.0 * std::sin(i * 0.3));
     auto lines = data_lines(write_eng(m, curve_result(steps), "X", 0, 0, "P", 1));
     EXPECT_LE(lines.size(), 100u);
     EXPECT_EQ(lines.back(), "   1.005 0");
-    // 99 steps and the closing point: written whole.
-    steps.pop_back();
+    // 97 steps, the two held ends and the closing point: written whole.
+    steps.resize(97);
     lines = data_lines(write_eng(m, curve_result(steps), "X", 0, 0, "P", 1));
     ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines[0], "   0.01 100");
-    EXPECT_EQ(lines[98], "   0.99 " + trimmed_decimal(steps[98].second, 2));
-    EXPECT_EQ(lines[99], "   0.995 0");
+    EXPECT_EQ(lines[0], "   0.0001 100");
+    EXPECT_EQ(lines[1], "   0.01 100");
+    EXPECT_EQ(lines[97], "   0.97 " + trimmed_decimal(steps[96].second, 2));
+    EXPECT_EQ(lines[98], "   0.9749 " + trimmed_decimal(steps[96].second, 2));
+    EXPECT_EQ(lines[99], "   0.975 0");
 
     // A curve already at zero is not extended; a negative thrust is written 0.
     lines = data_lines(write_eng(m, curve_result({{0.1, 20}, {0.2, -3}, {0.3, 0}}), "X", 0, 0, "P", 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"   0.1 20", "   0.2 0", "   0.3 0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"   0.0001 20", "   0.1 20", "   0.2 0", "   0.3 0"}));
     // An end time not after the last point (dt not a number): that point is made 0.
     lines = data_lines(write_eng(m, curve_result({{0.1, 20}, {0.2, 30}}, kNaN), "X", 0, 0, "P", 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"   0.1 20", "   0.2 0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"   0.0001 20", "   0.1 20", "   0.2 0"}));
     // Two times with one four-decimal text: the later goes; the one left last carries 0.
     lines = data_lines(write_eng(m, curve_result({{0.1, 20}, {0.2, 30}, {0.20004, 0}}), "X", 0, 0, "P", 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"   0.1 20", "   0.2 0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"   0.0001 20", "   0.1 20", "   0.2 0"}));
+}
+
+TEST(EngCurvePoints, TheEndStepsHoldTheirThrustSoNoImpulseIsLost) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> steps;
+        double dt;
+        std::vector<std::pair<double, double>> points;
+    };
+    const Case cases[] = {
+        {"long steps: held from 0.0001 s and to 0.0001 s before the end",
+         {{0.05, 400}, {0.15, 300}},
+         0.1,
+         {{0.0001, 400}, {0.05, 400}, {0.15, 300}, {0.1999, 300}, {0.2, 0}}},
+        {"no thrust at first: nothing to hold", {{0.05, 0}, {0.15, 300}}, 0.1,
+         {{0.05, 0}, {0.15, 300}, {0.1999, 300}, {0.2, 0}}},
+        {"a first middle within the first instant: nothing before it", {{0.00005, 50}, {0.00015, 60}}, 0.0001,
+         {{0.00005, 50}, {0.00015, 60}, {0.0002, 0}}},
+        {"ended at zero thrust: only the start is held", {{0.05, 400}, {0.15, 0}}, 0.1,
+         {{0.0001, 400}, {0.05, 400}, {0.15, 0}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CurvePoint> points = eng_curve_points(curve_result(c.steps, c.dt));
+        ASSERT_EQ(points.size(), c.points.size()) << c.what;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].t, c.points[i].first, 1e-12) << c.what << ", point " << i;
+            EXPECT_EQ(points[i].thrust, c.points[i].second) << c.what << ", point " << i;
+        }
+    }
 }
 
 TEST(WriteEng, SimulatedDesignsReadBackWithTheirImpulse) {
@@ -198,15 +229,25 @@ TEST(WriteEng, SimulatedDesignsReadBackWithTheirImpulse) {
     star.name = "Star";
     star.grains = {test_motors::star_grain(), test_motors::finocyl_grain()};
     std::vector<Motor> motors{test_motors::bates_motor(), star};
-    // The file's curve starts at the first step's middle, so a simulation of
-    // few, long steps (the finocyl sample has 47) gives up more than this at
-    // ignition; these designs have a few hundred steps or fewer.
-    for (const char* name : {"bates_two_grain", "star"}) {
+    // The finocyl sample is a draft design of few, long steps, where a curve
+    // that started at the first step's middle gave up 0.7 % at ignition.
+    for (const char* name : {"bates_two_grain", "star", "finocyl"}) {
         auto loaded = testing::load_design_fixture(name);
         ASSERT_TRUE(loaded.ok()) << name << ": " << loaded.error();
         motors.push_back(*loaded);
     }
+    // Every design coarse and at its usual resolution: the fine one has
+    // shorter steps still, so less to lose at the ends.
+    std::vector<Motor> resolved;
     for (const Motor& m : motors) {
+        for (Resolution r : {Resolution::draft, Resolution::normal}) {
+            Motor at = m;
+            at.limits.resolution = r;
+            at.name = m.name + " " + std::string(resolution_text(r));
+            resolved.push_back(std::move(at));
+        }
+    }
+    for (const Motor& m : resolved) {
         SCOPED_TRACE(m.name);
         auto sim = simulate_motor(m);
         ASSERT_TRUE(sim.ok()) << sim.error();

@@ -1,23 +1,71 @@
 #include "flight_export/export_curve.hpp"
 
 #include "ballistics/simulate_command.hpp"
+#include "burn_map/burn_map.hpp"
+#include "prediction/prediction_curves.hpp"
+#include "prediction/run_prediction.hpp"
+#include "support/text.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
-Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Json>& erosive,
+namespace {
+
+// The base law alone predicts no erosive burning, so a run saved with it is
+// nothing to send as an erosive curve.
+constexpr std::string_view kBaseLawMethod = "M-SRV";
+
+std::optional<Json> nonempty(const std::optional<Json>& params) {
+    if (!params || params->empty()) return std::nullopt;
+    return params;
+}
+
+}  // namespace
+
+std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live) {
+    if (live && !is_blank(live->method)) return ErosiveRequest{live->method, nonempty(live->overrides), live->run};
+    const std::optional<ErosiveRun>& saved = motor.erosive_run;
+    if (saved && !is_blank(saved->method) && saved->method != kBaseLawMethod)
+        return ErosiveRequest{saved->method, saved->params, motor.erosive_inputs};
+    return std::nullopt;
+}
+
+Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
                                      const SimResult* standard) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
-    if (choice == "erosive") {
-        // No erosive prediction can be run for export yet, whatever the page
-        // asks; an erosive curve is never replaced by the standard one.
-        (void)erosive;
-        return fail(kNoErosivePredictionToSend);
+    auto map = build_burn_map(motor.grains, motor.limits.resolution);
+    if (!map) return std::move(map).take_error();
+    const double density = motor.propellant.density;
+
+    if (choice != "erosive") {
+        SimResult sim;
+        if (standard) {
+            sim = *standard;
+        } else {
+            auto simulated = simulate_motor(motor);
+            if (!simulated) return std::move(simulated).take_error();
+            sim = std::move(*simulated);
+        }
+        auto history = propellant_mass_history(standard_burn_states(sim, *map), *map, density);
+        return ExportCurve{std::nullopt, std::move(sim), std::nullopt, std::move(history)};
     }
-    if (standard) return ExportCurve{std::nullopt, *standard, std::nullopt};
-    auto sim = simulate_motor(motor);
-    if (!sim) return std::move(sim).take_error();
-    return ExportCurve{std::nullopt, std::move(*sim), std::nullopt};
+
+    const std::optional<ErosiveRequest> request = flight_erosive_method(motor, live);
+    if (!request) return fail(kNoErosivePredictionToSend);
+    auto prediction = run_erosive_prediction(motor, request->method, request->params, request->inputs);
+    if (!prediction) {
+        return fail("The erosive prediction (" + request->method + ") could not be run: " + prediction.error());
+    }
+    if (prediction->notice) {
+        return fail("The erosive prediction uses made-up test data (" + *prediction->notice +
+                    "), so Ketterly does not export it for flight simulation. Choose Without erosive burning, or "
+                    "predict with measured data.");
+    }
+    std::optional<std::vector<MassPoint>> history;
+    if (auto states = burn_states_from_prediction(*prediction, map->slices.size()))
+        history = propellant_mass_history(*states, *map, density);
+    return ExportCurve{request->params, prediction_to_sim_result(*prediction, motor.limits),
+                       prediction->method + " v" + prediction->method_version, std::move(history)};
 }
 
 }  // namespace ketterly

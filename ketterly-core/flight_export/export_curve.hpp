@@ -7,7 +7,10 @@
 
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
+#include "erosive/run_in.hpp"
+#include "flight_export/mass_history.hpp"
 #include "json/json.hpp"
+#include "prediction/prediction_request.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -20,14 +23,33 @@ struct ExportCurve {
     std::optional<Json> params;               // the erosive method's parameter overrides; none for the standard curve
     SimResult curve;                          // summary and steps as the standard simulation gives them
     std::optional<std::string> method_label;  // "{method} v{version}" for an erosive curve
+    // The propellant through the burn: always with the standard curve, and
+    // with an erosive one whose snapshots can be read against the burn map.
+    std::optional<std::vector<MassPoint>> mass_history;
 };
 
+// The erosive prediction an erosive curve is made from.
+struct ErosiveRequest {
+    std::string method;
+    std::optional<Json> params;    // parameter overrides; none rather than an empty object
+    std::optional<RunIn> inputs;
+
+    bool operator==(const ErosiveRequest&) const = default;
+};
+
+// Which erosive prediction to send: the page's request when it names a
+// method, else the run saved with the design (the base law alone, "M-SRV",
+// is no erosive prediction), else none.
+std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live);
+
 // The curve of the choice: exactly "erosive" asks for the erosive prediction
-// of the page's request `erosive` (refused while there is none to send), any
-// other text the standard simulation. A standard simulation the caller has
-// already run may be handed in so that it is not run twice. Refuses a design
-// that does not validate with the validation's sentence.
-Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Json>& erosive,
+// `flight_erosive_method` chooses (refused while there is none, when it
+// cannot be run, or when it rests on made-up data: an erosive curve is never
+// replaced by the standard one), any other text the standard simulation. A
+// standard simulation the caller has already run may be handed in so that it
+// is not run twice. Refuses a design that does not validate with the
+// validation's sentence.
+Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
                                      const SimResult* standard = nullptr);
 
 }  // namespace ketterly

@@ -23,7 +23,8 @@ bool replaces_every_calibrated_constant(const Propellant& propellant, std::strin
 
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
-                                                const std::optional<RunIn>& erosive_inputs) {
+                                                const std::optional<RunIn>& erosive_inputs,
+                                                InputFieldLookup field_facts) {
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
     PredictionSettings settings;
@@ -34,6 +35,7 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
     settings.caution_flux = resolved->caution_flux;
     settings.settle_tolerance = resolved->settle_tolerance;
     settings.pass_limit = static_cast<unsigned>(resolved->max_passes);
+    settings.field_facts = field_facts;
     auto prediction = predict_design(design, *resolved->model, settings);
     if (!prediction) return prediction;
 

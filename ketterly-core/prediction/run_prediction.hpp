@@ -9,6 +9,7 @@
 #include "erosive/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_result.hpp"
+#include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -16,10 +17,13 @@ namespace ketterly {
 // `params` (an object of parameter names to numbers or texts) replace the
 // propellant's constants for this run. The notice that the constants were
 // calibrated against another burn law is dropped only when `params` replace
-// every one of those constants.
+// every one of those constants. `field_facts` names the inputs in the notes
+// (the field registry's lookup wherever the user reads them); without it
+// every input counts as the propellant's and is named by its key.
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
-                                                const std::optional<RunIn>& erosive_inputs);
+                                                const std::optional<RunIn>& erosive_inputs,
+                                                InputFieldLookup field_facts = nullptr);
 
 // True when `params` give a finite number for every numeric constant of the
 // propellant's erosive set for `method` (false without such a set).

@@ -177,3 +177,44 @@ test('a cancelled dialog leaves the note empty; a failure shows its text and wri
   await waitUntil('nothing left in the dialog queue', () => session.program.dialogAnswersLeft() === 0);
   session.assertNoProblems();
 });
+
+// Straight lines from zero thrust at time zero through every point, as a
+// flight simulator reads the file.
+function engImpulse(text) {
+  let impulse = 0;
+  let [t0, f0] = [0, 0];
+  for (const line of text.split('\n').filter((l) => l.startsWith('   '))) {
+    const [t, f] = line.trim().split(' ').map(Number);
+    impulse += 0.5 * (f0 + f) * (t - t0);
+    [t0, f0] = [t, f];
+  }
+  return impulse;
+}
+
+test('after a prediction on the Burn page, the .eng carries the erosive curve and its impulse', async () => {
+  // Without a prediction on screen there is none to send, and no dialog opens.
+  await page.evaluate(() => { S.motor.flight_export = { curve: 'erosive' }; });
+  const refused = await exportFile('eng', null);
+  assert.equal(refused.error, 'There is no erosive prediction for this design to send. Run one on the Burn page, or choose Without erosive burning on the Export page.');
+
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await waitForPage(page, 'the Predict button', () => {
+    const b = document.getElementById('eb-predict');
+    return b && b.dataset.mode === 'predict' && !b.disabled && P.method === 'M-MP';
+  }, undefined, WAIT_MS);
+  await page.click('#eb-predict');
+  await waitForPage(page, 'the prediction', () => !P.busy && (P.prediction || P.error), undefined, 120000);
+  const predicted = await page.evaluate(() => ({ error: P.error, method: P.prediction?.method, impulse: P.prediction?.summary.total_impulse }));
+  assert.equal(predicted.error, null);
+  assert.equal(predicted.method, 'M-MP');
+
+  await page.click('button.nav[data-view="export"]');
+  const eng = out('BATES erosive.eng');
+  const note = await exportFile('eng', eng);
+  assert.equal(note.saved, `Saved ${eng}`);
+  assert.ok(note.warning.startsWith('The thrust curve is the erosive prediction (method M-MP v1). '), note.warning);
+  const impulse = engImpulse(fs.readFileSync(eng, 'utf8'));
+  assert.ok(Math.abs(impulse - predicted.impulse) <= 0.005 * predicted.impulse,
+    `the file's ${impulse.toFixed(2)} N s against the prediction's ${predicted.impulse.toFixed(2)} N s`);
+  session.assertNoProblems();
+});

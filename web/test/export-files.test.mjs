@@ -104,6 +104,29 @@ test('each file button asks export_file for its kind with a copy of the design a
   assert.deepEqual(last.options, { curve: 'erosive', erosive: null, what: 'grain', unit: 'in', handle: 0.0508 });
 });
 
+test('the erosive request is the one the Burn page predicted with, and only while it shows a prediction', async () => {
+  const page = await exportPage(bates());
+  const run = { t_initial: 293.15, t_initial_measured: true, overrides: [{ key: 'T_initial', value: 293.15, provenance: 'measured', note: null }] };
+  page.get('S').motor.flight_export = { curve: 'erosive' };
+  // The Burn page's state as eb-method.js and eb-checklist.js keep it.
+  page.window.P = { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: null };
+  page.window.eiRun = () => JSON.parse(JSON.stringify(run));
+  const cases = [
+    ['no prediction on screen', { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: null }, null],
+    ['a prediction on screen', { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: { summary: {} } },
+      { method: 'M-TL', overrides: { k_G: 0.0004 }, run }],
+    ['no fitted overrides', { method: 'M-MP', overrides: null, prediction: { summary: {} } }, { method: 'M-MP', overrides: null, run }],
+    ['no method chosen yet', { method: null, overrides: null, prediction: { summary: {} } }, null],
+  ];
+  for (const [what, state, erosive] of cases) {
+    Object.assign(page.window.P, state);
+    await click(page, page.button('eng'));
+    const last = page.sent('export_file').at(-1);
+    assert.equal(last.options.curve, 'erosive', what);
+    assert.deepEqual(last.options.erosive, erosive, what);
+  }
+});
+
 test('the note under the page: the path and warnings after a save, nothing after a cancel, the error text after a failure', async () => {
   const answers = {};
   const page = await exportPage(bates(), { answers });
