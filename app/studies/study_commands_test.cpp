@@ -12,6 +12,7 @@
 #include "design/design_id.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "platform/serve.hpp"
 #include "studies/progress_events.hpp"
 
 namespace ketterly {
@@ -171,6 +172,26 @@ TEST(StudyProgressPayload, MembersByFormAndNonFiniteNumbersAsNull) {
         EXPECT_EQ(text, expected);
     }
 }
+
+// Serve mode's event stream carries the report as the window does: the event
+// name and the compact payload.
+TEST(StudyProgressPayload, ReachesServeModesEventStream) {
+    platform::EventHub hub;
+    auto stream = hub.open();
+    AppHandle app;
+    app.emit = hub.sink();
+    StudyPoint best = failed_point({0.009}, "No design.");
+    ASSERT_TRUE(emit_study_progress(app, 12, best, StudyStage{0, 2}));
+    auto event = hub.next(stream, std::chrono::milliseconds(0));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->name, "study-progress");
+    EXPECT_EQ(event->payload, to_compact(study_progress_payload(12, best, StudyStage{0, 2})));
+    EXPECT_TRUE(event->payload.ends_with(R"("evaluations":12,"stage":0,"stages":2})")) << event->payload;
+
+    hub.close_all();
+    EXPECT_FALSE(emit_study_progress(app, 13, best));  // a closed page: the study goes on without it
+}
+
 
 // Stop pressed while study A runs, then study B started: A stops, and B, which
 // started after the Stop, runs to its end.
