@@ -27,7 +27,7 @@ class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, qu
 // Events the program sends to the page.
 inline constexpr std::string_view kEventCloseRequested = "close-requested";  // payload null
 inline constexpr std::string_view kEventKetterlyLink = "ketterly-link";      // payload null
-inline constexpr std::string_view kEventStudyProgress = "study-progress";  // studies/study_progress.hpp
+inline constexpr std::string_view kEventStudyProgress = "study-progress";  // studies/progress_events.hpp
 inline constexpr std::string_view kEventUpdateProgress = "update-progress";  // payload 0..100
 
 // Sends one event with its payload to the page; fails when it could not be sent.

@@ -11,7 +11,9 @@
 // are not one `request` record names, in place of request_arg<...>, its own
 // reader of the call: Result<R>(const CommandCall&), failing with the whole
 // "invalid args" text (invalid_args_text).
+#include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
