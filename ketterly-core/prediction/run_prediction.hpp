@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "design/motor.hpp"
+#include "erosive/resolve_method.hpp"
 #include "erosive/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_result.hpp"
@@ -24,6 +25,10 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
                                                 InputFieldLookup field_facts = nullptr);
+
+// The settings of a march with a resolved method: its inputs, parameters,
+// port length and limits.
+PredictionSettings prediction_settings_of(ResolvedMethod resolved);
 
 // True when `params` give a finite number for every numeric constant of the
 // propellant's erosive set for `method` (false without such a set).

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ballistics/test_motors.hpp"
+#include "prediction/run_prediction.hpp"
 #include "studies/study_fakes.hpp"
 #include "studies/point_evaluation.hpp"
 
@@ -195,6 +196,37 @@ TEST(CheckStudyErosiveMethod, Refusals) {
                                return fail("unused");
                            }};
     EXPECT_EQ(check_study_erosive_method(r, refusing).error(), "No method M-TL.");
+}
+
+// The runner the studies use gives what the page's own prediction gives for
+// the same design, method and parameters.
+TEST(ErosivePredictionRunner, MatchesThePredictionOfTheDesign) {
+    Motor motor = test_motors::bates_motor(2);
+    motor.limits.resolution = Resolution::draft;
+    const Json params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    const ErosiveRunner runner = erosive_prediction_runner();
+    ASSERT_TRUE(runner.available());
+
+    const ErosiveSpec unknown{"M-XX", std::nullopt, std::nullopt};
+    EXPECT_EQ(runner.resolve(motor, unknown).error(),
+              "Ketterly has no method M-XX. The ones it can compute are in Help, Erosive Burning.");
+
+    const ErosiveSpec spec{"M-TL", params, std::nullopt};
+    ASSERT_TRUE(runner.resolve(motor, spec));
+    auto prediction = run_erosive_prediction(motor, "M-TL", params, std::nullopt);
+    ASSERT_TRUE(prediction) << prediction.error();
+    auto map = build_burn_map(motor.grains, Resolution::draft);
+    ASSERT_TRUE(map) << map.error();
+    auto evaluation = runner.evaluate(motor, *map, spec);
+    ASSERT_TRUE(evaluation) << evaluation.error();
+
+    EXPECT_GT(prediction->summary.peak_eps, 1.0);
+    EXPECT_EQ(evaluation->peak_eps, prediction->summary.peak_eps);
+    EXPECT_EQ(evaluation->summary.total_impulse, prediction->summary.total_impulse);
+    EXPECT_EQ(evaluation->summary.peak_pressure, prediction->summary.peak_pressure);
+    EXPECT_EQ(evaluation->summary.throat_d_end, prediction->summary.throat_d_end);
+    ASSERT_EQ(evaluation->curve.size(), prediction->steps.size());
+    EXPECT_EQ(evaluation->curve.back()[1], prediction->steps.back().thrust);
 }
 
 }  // namespace
