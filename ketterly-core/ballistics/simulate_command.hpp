@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ballistics/sim_result.hpp"
+#include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "support/result.hpp"
 
@@ -14,6 +15,15 @@ namespace ketterly {
 // Fails with the validation message (or the burn map's or the sizing's
 // refusal) and computes nothing further.
 Result<SimResult> simulate_motor(const Motor& motor);
+
+// The first half of simulate_motor, for callers that run more than one
+// prediction on the same map: the design validated and its burn map built at
+// the resolution of its limits.
+Result<BurnMap> validated_burn_map(const Motor& motor);
+
+// The second half: the throat sized on the map, its erosion resolved and the
+// standard simulation run.
+Result<SimResult> simulate_on_map(const Motor& motor, const BurnMap& map);
 
 // The `simulate` answer for a design the router has read from the `motor`
 // argument: the result as compact JSON text (summary, steps, stations,
