@@ -6,6 +6,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
+#include "knsb_inputs.hpp"
 #include "burn_map/burn_map.hpp"
 #include "erosive/erosive_model.hpp"
 #include "prediction/prediction_march.hpp"
@@ -15,11 +16,8 @@ namespace {
 
 using namespace ketterly;
 
-// Inputs of a potassium nitrate and sorbitol propellant like the test motor's.
 PredictionSettings knsb_settings(std::string_view method) {
-    ModelInputs inputs{.cp_gas = 1700, .mu_gas = 6.5e-5, .Pr = 0.75, .T_flame = 1600, .T_surface = 700,
-                       .T_initial = 293.15, .c_solid = 1300, .surface_roughness_m = 0.0, .rho_p = 1841};
-    return prediction_settings_for_fit(method, {}, inputs);
+    return prediction_settings_for_fit(method, {}, bench_inputs::knsb_model_inputs());
 }
 
 void run(benchmark::State& state, const ErosiveModel& model, bool map_inside) {

@@ -8,6 +8,7 @@
 #include "json/write.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "propellant/propellant_json.hpp"
+#include "research/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {
@@ -102,24 +103,12 @@ Json design_with_one_result() {
     Motor motor = test_motors::bates_motor();
     motor.propellant.id = "prop-1";
     motor.propellant.revision = 3;
-    ResearchResult r;
-    r.label = "Bench A";
-    r.model = "lenoir_robillard";
-    r.propellant = {"prop-1", 3, "P-1"};
-    r.thrust = {{0.0, 10.5}};
-    Validation v;
-    v.evidence = {{"static firing", "report 12"}};
-    v.applicability.max_pressure = 12e6;
-    v.applicability.notes = "up to 12 MPa";
-    v.reviewed_by = "J. Doe";
-    v.reviewed_on = "2026-01-02";
-    r.validation = v;
-    motor.research = {r};
+    motor.research = {testing::validated_bench_a_result()};
     return to_value(write_motor(motor));
 }
 
 TEST_F(ResearchCommandsTest, ResearchAssessReadsTheRangeInEitherForm) {
-    const char* inside = R"([{"state":{"state":"validated_within_scope","scope":"up to 12 MPa"},"propellant_match":"same"}])";
+    const char* inside = R"([{"state":{"state":"validated_within_scope","scope":"AP/HTPB up to 12 MPa"},"propellant_match":"same"}])";
     for (const char* baseline : {"[12000000, 8000000, 650]", R"({"peak_pressure":12000000,"avg_pressure":8000000,"peak_flux":650})"}) {
         auto a = call("research_assess", Json{{"motor", design_with_one_result()}, {"baseline", Json::parse(baseline)}});
         ASSERT_TRUE(a.ok()) << a.error_text();

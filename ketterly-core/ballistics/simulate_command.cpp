@@ -2,26 +2,34 @@
 
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/throat_sizing.hpp"
-#include "burn_map/burn_map.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
-Result<StandardRun> run_standard_motor(const Motor& motor) {
-    if (auto problem = validate_motor(motor)) return fail(*problem);
-    auto map = build_burn_map(motor.grains, motor.limits.resolution);
-    if (!map) return std::move(map).take_error();
-    auto d0 = usable_throat_diameter(motor, *map);
+Result<BurnMap> validated_burn_map(const Motor& motor) {
+    if (auto problem = validate_motor(motor)) return fail(std::move(*problem));
+    return build_burn_map(motor.grains, motor.limits.resolution);
+}
+
+Result<SimResult> simulate_on_map(const Motor& motor, const BurnMap& map) {
+    auto d0 = usable_throat_diameter(motor, map);
     if (!d0) return std::move(d0).take_error();
-    const ThroatGrowth growth = resolve_throat_erosion(motor, *map, *d0);
-    SimResult result = run_standard_simulation(motor, *map, growth);
-    return StandardRun{std::move(*map), std::move(result)};
+    const ThroatGrowth growth = resolve_throat_erosion(motor, map, *d0);
+    return run_standard_simulation(motor, map, growth);
+}
+
+Result<StandardRun> run_standard_motor(const Motor& motor) {
+    auto map = validated_burn_map(motor);
+    if (!map) return std::move(map).take_error();
+    auto result = simulate_on_map(motor, *map);
+    if (!result) return std::move(result).take_error();
+    return StandardRun{std::move(*map), std::move(*result)};
 }
 
 Result<SimResult> simulate_motor(const Motor& motor) {
-    auto run = run_standard_motor(motor);
-    if (!run) return std::move(run).take_error();
-    return std::move(run->result);
+    auto map = validated_burn_map(motor);
+    if (!map) return std::move(map).take_error();
+    return simulate_on_map(motor, *map);
 }
 
 Result<std::string> simulate_command(const Motor& motor) {

@@ -24,6 +24,15 @@ struct StandardRun {
 Result<StandardRun> run_standard_motor(const Motor& motor);
 Result<SimResult> simulate_motor(const Motor& motor);
 
+// The first half of simulate_motor, for callers that run more than one
+// prediction on the same map: the design validated and its burn map built at
+// the resolution of its limits.
+Result<BurnMap> validated_burn_map(const Motor& motor);
+
+// The second half: the throat sized on the map, its erosion resolved and the
+// standard simulation run.
+Result<SimResult> simulate_on_map(const Motor& motor, const BurnMap& map);
+
 // The `simulate` answer for a design the router has read from the `motor`
 // argument: the result as compact JSON text (summary, steps, stations,
 // snapshots, warnings), or the failure's sentence.

@@ -211,7 +211,7 @@ TEST(GatherInputs, FirstSetOfAMethodCodeServesBothGatheringAndResolution) {
 
     auto resolved = resolve_erosive_method(p, "M-TL", std::nullopt, std::nullopt);
     ASSERT_TRUE(resolved) << resolved.error();
-    EXPECT_EQ(resolved->params.numbers.at("G_th"), 900.0);
+    EXPECT_EQ(resolved->settings.params.numbers.at("G_th"), 900.0);
 }
 
 TEST(ResolveErosiveMethod, CodesAndParameters) {
@@ -225,8 +225,8 @@ TEST(ResolveErosiveMethod, CodesAndParameters) {
     // No set for the method: only the caller's members.
     auto ma = resolve_erosive_method(p, "M-MA", *parse_json(R"({"kappa":0.5})"), std::nullopt);
     ASSERT_TRUE(ma);
-    EXPECT_EQ(ma->params.numbers, (std::map<std::string, double>{{"kappa", 0.5}}));
-    EXPECT_TRUE(ma->params.texts.empty());
+    EXPECT_EQ(ma->settings.params.numbers, (std::map<std::string, double>{{"kappa", 0.5}}));
+    EXPECT_TRUE(ma->settings.params.texts.empty());
 
     auto tl = resolve_erosive_method(
         p, "M-TL",
@@ -234,14 +234,15 @@ TEST(ResolveErosiveMethod, CodesAndParameters) {
         RunIn{290.0, true, {}});
     ASSERT_TRUE(tl) << tl.error();
     EXPECT_EQ(tl->model->descriptor().code, "M-TL");
-    EXPECT_EQ(tl->method, "M-TL");
-    EXPECT_EQ(tl->params.numbers, (std::map<std::string, double>{{"G_th", 900.0}, {"k_G", 2.0}}));
-    EXPECT_EQ(tl->params.texts, (std::map<std::string, std::string>{{"alpha_mode", "specified"}, {"mode", "x"}}));
-    EXPECT_EQ(tl->inputs.T_initial, 290.0);
-    EXPECT_FALSE(tl->L_port);
-    EXPECT_EQ(tl->caution_flux, 700.0);
-    EXPECT_EQ(tl->settle_tolerance, 1e-10);
-    EXPECT_EQ(tl->max_passes, 50);
+    const PredictionSettings& s = tl->settings;
+    EXPECT_EQ(s.method, "M-TL");
+    EXPECT_EQ(s.params.numbers, (std::map<std::string, double>{{"G_th", 900.0}, {"k_G", 2.0}}));
+    EXPECT_EQ(s.params.texts, (std::map<std::string, std::string>{{"alpha_mode", "specified"}, {"mode", "x"}}));
+    EXPECT_EQ(s.inputs.T_initial, 290.0);
+    EXPECT_FALSE(s.port_length);
+    EXPECT_EQ(s.caution_flux, 700.0);
+    EXPECT_EQ(s.settle_tolerance, 1e-10);
+    EXPECT_EQ(s.pass_limit, 50u);
 }
 
 TEST(ErosiveInputsValue, MembersInNameOrderAndNullsForWhatIsNotANumber) {

@@ -16,21 +16,22 @@ Result<ResolvedMethod> resolve_erosive_method(const Propellant& propellant, std:
                     ". The ones it can compute are in Help, Erosive Burning.");
     ResolvedMethod r;
     r.model = model;
-    r.method = std::string(method);
-    if (const ErosiveSet* set = erosive_set_for(propellant, method)) r.params = split_erosive_params(*set);
+    PredictionSettings& s = r.settings;
+    s.method = std::string(method);
+    if (const ErosiveSet* set = erosive_set_for(propellant, method)) s.params = split_erosive_params(*set);
     // Json objects iterate in name order.
     if (params && params->is_object()) {
         for (auto it = params->begin(); it != params->end(); ++it) {
             const Json& v = it.value();
             if (v.is_number()) {
                 const double x = v.get<double>();
-                if (std::isfinite(x)) r.params = with_number_param(std::move(r.params), it.key(), x);
+                if (std::isfinite(x)) s.params = with_number_param(std::move(s.params), it.key(), x);
             } else if (v.is_string()) {
-                r.params.texts[it.key()] = v.get<std::string>();
+                s.params.texts[it.key()] = v.get<std::string>();
             }
         }
     }
-    r.inputs = gather_method_inputs(propellant, erosive_inputs).inputs;
+    s.inputs = gather_method_inputs(propellant, erosive_inputs).inputs;
     return r;
 }
 

@@ -2,27 +2,21 @@
 // Turning a method code, the propellant's stored erosive constants, the
 // caller's parameters and the design's run inputs into a model ready to run.
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "erosive/erosive_model.hpp"
-#include "erosive/model_inputs.hpp"
 #include "erosive/run_in.hpp"
 #include "json/json.hpp"
-#include "propellant/propellant.hpp"
+#include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
 
+// The model and the settings a prediction runs it with: the code as given,
+// the laid-over constants, the gathered inputs and the usual limits.
 struct ResolvedMethod {
     const ErosiveModel* model = nullptr;  // static, never null in a resolved method
-    ModelInputs inputs;
-    std::optional<double> L_port;  // m; absent: the prediction takes it from the design
-    std::string method;            // the code as given
-    ParamValues params;
-    double caution_flux = 700.0;       // kg/(m2 s)
-    double settle_tolerance = 1e-10;
-    int max_passes = 50;
+    PredictionSettings settings;
 };
 
 // The model of `method` (exact code), the constants of the propellant's first

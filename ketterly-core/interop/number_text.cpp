@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/text.hpp"
+
 namespace ketterly {
 
 namespace {
@@ -49,9 +51,7 @@ std::string sig_digits_text(double value, int digits) {
     if (value == 0.0 || !std::isfinite(value)) return "0";
     const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
     const int decimals = std::clamp(digits - 1 - magnitude, 0, 15);
-    char text[512];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
+    std::string s = fixed_decimals(value, decimals);
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         while (s.back() == '.') s.pop_back();
@@ -60,9 +60,8 @@ std::string sig_digits_text(double value, int digits) {
 }
 
 std::string whole_number_text(double value) {
-    char text[512];
-    std::snprintf(text, sizeof text, "%.0f", std::nearbyint(value));
-    return std::string(text) == "-0" ? "0" : text;
+    const std::string s = fixed_decimals(std::nearbyint(value), 0);
+    return s == "-0" ? "0" : s;
 }
 
 std::string range_number_text(double x) {

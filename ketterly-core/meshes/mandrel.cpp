@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
-#include <cstdio>
 
 #include "meshes/cut_prism.hpp"
+#include "support/text.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -19,11 +19,7 @@ const char* const kHeadEnd = "One piece: the mandrel slides out the head end.";
 const char* const kNozzleEnd = "One piece: the mandrel slides out the nozzle end.";
 
 // Millimetres in plain fixed point with the given decimals (0.1234 m -> "123").
-std::string mm_text(double metres, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, metres * 1000.0);
-    return buf;
-}
+std::string mm_text(double metres, int decimals) { return fixed_decimals(metres * 1000.0, decimals); }
 
 std::string two_pieces_note(double z) {
     return "Two pieces, split at " + mm_text(z, 0) +

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "ballistics/standard_simulation.hpp"
-#include "ballistics/throat_sizing.hpp"
-#include "burn_map/burn_map.hpp"
+#include "ballistics/simulate_command.hpp"
 #include "erosive/erosive_model.hpp"
 #include "json/compact_text.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "prediction/prediction_march.hpp"
 #include "propellant/erosive_set_json.hpp"
-#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -71,14 +68,14 @@ double ignition_spread_pc(const std::vector<ComparedModel>& rows) {
 }
 
 Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs) {
-    // A design the burn map cannot take is refused here, as a single
-    // prediction would refuse it, rather than half-compared.
-    if (auto problem = validate_motor(motor)) return fail(*problem);
-    auto map = build_burn_map(motor.grains, motor.limits.resolution);
+    // A design that cannot be simulated is refused here, as a single
+    // prediction would refuse it, rather than half-compared; the methods then
+    // share its burn map.
+    auto map = validated_burn_map(motor);
     if (!map) return std::move(map).take_error();
-    auto d0 = usable_throat_diameter(motor, *map);
-    if (!d0) return std::move(d0).take_error();
-    const SimResult baseline = run_standard_simulation(motor, *map, resolve_throat_erosion(motor, *map, *d0));
+    auto simulated = simulate_on_map(motor, *map);
+    if (!simulated) return std::move(simulated).take_error();
+    const SimResult& baseline = *simulated;
 
     ModelComparison out;
     out.baseline_p_ignition_pa = baseline.steps.empty() ? 0.0 : baseline.steps.front().pressure;

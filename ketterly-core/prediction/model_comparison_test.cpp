@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
+#include "erosive/gather_inputs.hpp"
+#include "prediction/run_prediction.hpp"
 
 namespace ketterly {
 namespace {
@@ -19,13 +22,18 @@ TEST(ModelComparison, SpreadIsTheRangeOfTheRatiosAboveZero) {
     EXPECT_NEAR(ignition_spread_pc(rows({1.2, 0.0, 1.0, 1.05})), 20.0, 1e-9);
 }
 
-TEST(ModelComparison, EveryComputingMethodButTheBaseLawOnOneMotor) {
+// Constants for M-TL only; the others run with what they have or are refused.
+Motor bates_with_tl_constants() {
     Motor motor = test_motors::bates_motor();
-    // Constants for M-TL only; the others run with what they have or are refused.
     ErosiveSet tl;
     tl.method = "M-TL";
     tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
     motor.propellant.erosive_sets = {tl};
+    return motor;
+}
+
+TEST(ModelComparison, EveryComputingMethodButTheBaseLawOnOneMotor) {
+    const Motor motor = bates_with_tl_constants();
     ModelInputs inputs;
     inputs.rho_p = motor.propellant.density;
     const auto c = compare_models_body(motor, inputs);
@@ -55,6 +63,45 @@ TEST(ModelComparison, EveryComputingMethodButTheBaseLawOnOneMotor) {
     EXPECT_EQ(v["models"].size(), c->models.size());
     EXPECT_EQ(v["refused"].back()[0], "M-KG");
     EXPECT_EQ(v["baseline_curve"][0].size(), 2u);
+}
+
+// The comparison shares one burn map among the methods, but each of its
+// numbers must be what the page's single simulation and single prediction
+// give for the same design: the baseline that of `simulate`, each row that of
+// `predict_erosive` without overrides, whose cautions add the burn-law
+// notices after the march's own.
+TEST(ModelComparison, RowsAreWhatTheSinglePredictionsGive) {
+    const Motor motor = bates_with_tl_constants();
+    const auto c = compare_models_body(motor, gather_method_inputs(motor.propellant, std::nullopt).inputs);
+    ASSERT_TRUE(c.ok()) << c.error();
+
+    const auto sim = simulate_motor(motor);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    EXPECT_EQ(c->baseline_p_ignition_pa, sim->steps.front().pressure);
+    EXPECT_EQ(c->baseline_peak_pressure_pa, sim->summary.peak_pressure);
+    EXPECT_EQ(c->stations, sim->stations);
+    ASSERT_FALSE(c->baseline_curve.empty());
+    EXPECT_EQ(c->baseline_curve.front(), (TimePressure{sim->steps.front().t, sim->steps.front().pressure}));
+
+    ASSERT_FALSE(c->models.empty());
+    for (const ComparedModel& row : c->models) {
+        const auto p = run_erosive_prediction(motor, row.method, std::nullopt, std::nullopt);
+        ASSERT_TRUE(p.ok()) << row.method << ": " << p.error();
+        EXPECT_EQ(row.p_ignition_pa, p->steps.front().pressure) << row.method;
+        EXPECT_EQ(row.peak_pressure_pa, p->summary.peak_pressure) << row.method;
+        EXPECT_EQ(row.peak_eps, p->summary.peak_eps) << row.method;
+        EXPECT_EQ(row.burn_time_s, p->summary.burn_time) << row.method;
+        EXPECT_EQ(row.total_impulse_n_s, p->summary.total_impulse) << row.method;
+        EXPECT_EQ(row.eps_along, p->snapshots.front().eps) << row.method;
+        ASSERT_LE(row.cautions.size(), p->cautions.size()) << row.method;
+        EXPECT_TRUE(std::equal(row.cautions.begin(), row.cautions.end(), p->cautions.begin())) << row.method;
+    }
+    for (const auto& [code, why] : c->refused) {
+        if (code == "M-KG") continue;  // computes nothing, so has no single prediction to match
+        const auto p = run_erosive_prediction(motor, code, std::nullopt, std::nullopt);
+        ASSERT_FALSE(p.ok()) << code;
+        EXPECT_EQ(p.error(), why) << code;
+    }
 }
 
 TEST(ModelComparison, RefusesADesignThatDoesNotValidate) {

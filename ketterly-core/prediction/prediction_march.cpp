@@ -7,11 +7,11 @@
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/nozzle_flow.hpp"
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/throat_sizing.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/gas_properties.hpp"
 #include "support/text.hpp"
-#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -262,8 +262,7 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
 
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
                                         const PredictionSettings& settings) {
-    if (auto refusal = validate_motor(motor)) return fail(std::move(*refusal));
-    Result<BurnMap> map = build_burn_map(motor.grains, motor.limits.resolution);
+    Result<BurnMap> map = validated_burn_map(motor);
     if (!map) return std::move(map).take_error();
     return predict_erosive_burn(motor, *map, model, settings);
 }

@@ -21,28 +21,14 @@ bool replaces_every_calibrated_constant(const Propellant& propellant, std::strin
     return true;
 }
 
-PredictionSettings prediction_settings_of(ResolvedMethod resolved) {
-    PredictionSettings settings;
-    settings.inputs = std::move(resolved.inputs);
-    settings.port_length = resolved.L_port;
-    settings.method = std::move(resolved.method);
-    settings.params = std::move(resolved.params);
-    settings.caution_flux = resolved.caution_flux;
-    settings.settle_tolerance = resolved.settle_tolerance;
-    settings.pass_limit = static_cast<unsigned>(resolved.max_passes);
-    return settings;
-}
-
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
                                                 InputFieldLookup field_facts) {
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
-    const ErosiveModel& model = *resolved->model;
-    auto settings = prediction_settings_of(std::move(*resolved));
-    settings.field_facts = field_facts;
-    auto prediction = predict_design(design, model, settings);
+    resolved->settings.field_facts = field_facts;
+    auto prediction = predict_design(design, *resolved->model, resolved->settings);
     if (!prediction) return prediction;
 
     const bool recalibrated = replaces_every_calibrated_constant(design.propellant, method, params);

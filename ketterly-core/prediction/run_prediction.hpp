@@ -26,10 +26,6 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
                                                 const std::optional<RunIn>& erosive_inputs,
                                                 InputFieldLookup field_facts = nullptr);
 
-// The settings of a march with a resolved method: its inputs, parameters,
-// port length and limits.
-PredictionSettings prediction_settings_of(ResolvedMethod resolved);
-
 // True when `params` give a finite number for every numeric constant of the
 // propellant's erosive set for `method` (false without such a set).
 bool replaces_every_calibrated_constant(const Propellant& propellant, std::string_view method,

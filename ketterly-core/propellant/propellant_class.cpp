@@ -1,11 +1,11 @@
 #include "propellant/propellant_class.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "propellant/burn_law.hpp"
 #include "propellant/erosive_set_json.hpp"
 #include "propellant/propellant_identity.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 namespace {
@@ -115,12 +115,6 @@ BurnLawBasis basis_from_tab(const Propellant& p, double reference_pressure) {
     return b;
 }
 
-std::string fixed(double x, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-    return buf;
-}
-
 // The law the set's constants were calibrated against, kept in its
 // calibration block as basis.law; none unless all three numbers are finite.
 struct CalibrationLaw {
@@ -216,10 +210,10 @@ std::vector<std::string> burn_law_basis_notices(const Propellant& p, std::string
     const auto law = calibration_law(*set->calibration);
     if (!law || law_agrees_with_tab(law->a_mm_s, law->n, law->p_ref_Pa, tab)) return notices;
     std::string text(method);
-    text += "'s constants were calibrated against a burn-rate law of a = " + fixed(law->a_mm_s, 4) + " mm/s at " +
-            fixed(law->p_ref_Pa / 1000000.0, 3) + " MPa, n = " + fixed(law->n, 4) +
-            ". The propellant's law is now a = " + fixed(1000.0 * tab.a * std::pow(law->p_ref_Pa, tab.n), 4) +
-            " mm/s, n = " + fixed(tab.n, 4) +
+    text += "'s constants were calibrated against a burn-rate law of a = " + fixed_decimals(law->a_mm_s, 4) + " mm/s at " +
+            fixed_decimals(law->p_ref_Pa / 1000000.0, 3) + " MPa, n = " + fixed_decimals(law->n, 4) +
+            ". The propellant's law is now a = " + fixed_decimals(1000.0 * tab.a * std::pow(law->p_ref_Pa, tab.n), 4) +
+            " mm/s, n = " + fixed_decimals(tab.n, 4) +
             ", so the constants no longer belong to it: a calibrated constant is only right against the law it "
             "was fitted with. Calibrate again from your firings.";
     notices.push_back(std::move(text));

@@ -9,6 +9,7 @@
 #include "json/write.hpp"
 #include "propellant/erosive_set_json.hpp"
 #include "propellant/propellant_identity.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 namespace {
@@ -207,18 +208,17 @@ std::string format_diff_number(double x) {
     if (x == 0.0) return std::signbit(x) ? "-0" : "0";
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-    char buf[64];
     const double magnitude = std::fabs(x);
     if (magnitude >= 0.001 && magnitude < 1000000.0) {
         const int decimals = std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 6);
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-        std::string text = buf;
+        std::string text = fixed_decimals(x, decimals);
         if (text.find('.') != std::string::npos) {
             text.erase(text.find_last_not_of('0') + 1);
             if (text.back() == '.') text.pop_back();
         }
         return text;
     }
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%.3e", x);
     // "2.000e-04" -> "2.000e-4", "3.500e+06" -> "3.500e6".
     std::string text = buf;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/write.hpp"
+#include "research/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {
@@ -16,23 +17,9 @@ Propellant design_propellant(std::optional<uint32_t> revision = 3) {
     return p;
 }
 
-// A modeled result that passes every test: known model, data, a reviewed and
-// referenced validation up to 12 MPa, the design's propellant and revision.
-ResearchResult trusted() {
-    ResearchResult r;
-    r.label = "Bench A";
-    r.model = "lenoir_robillard";
-    r.propellant = {"prop-1", 3, "P-1"};
-    r.thrust = {{0.0, 10.5}};
-    Validation v;
-    v.evidence = {{"static firing", "report 12"}};
-    v.applicability.max_pressure = 12e6;
-    v.applicability.notes = "AP/HTPB up to 12 MPa";
-    v.reviewed_by = "J. Doe";
-    v.reviewed_on = "2026-01-02";
-    r.validation = v;
-    return r;
-}
+// A modeled result that passes every test, with the design's propellant and
+// revision.
+ResearchResult trusted() { return testing::validated_bench_a_result(); }
 
 const BaselineRange kAtBound{12e6, 8e6, 650};
 

@@ -143,8 +143,7 @@ ErosiveRunner erosive_prediction_runner() {
                          const ErosiveSpec& spec) -> Result<DesignEvaluation> {
         auto resolved = resolve_erosive_method(motor.propellant, spec.method, spec.params, spec.run);
         if (!resolved) return std::move(resolved).take_error();
-        const ErosiveModel& model = *resolved->model;
-        auto prediction = predict_erosive_burn(motor, map, model, prediction_settings_of(std::move(*resolved)));
+        auto prediction = predict_erosive_burn(motor, map, *resolved->model, resolved->settings);
         if (!prediction) return std::move(prediction).take_error();
         SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
         DesignEvaluation out;

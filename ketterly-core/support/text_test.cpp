@@ -55,5 +55,27 @@ TEST(FixedDecimals, RoundsToTheGivenDecimals) {
     EXPECT_EQ(fixed_decimals(1e300, 1).size(), 303u);  // the widest values still fit
 }
 
+// The notes, the openMotor writer and the revision diff all lean on printf's
+// rounding of the double as stored: exact halves go to the even neighbour,
+// near-halves the way their binary value lies, and a negative value that
+// rounds to zero keeps its sign.
+TEST(FixedDecimals, RoundsTheStoredValueAndKeepsTheSign) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {2.5, 0, "2"},          {3.5, 0, "4"},     {0.0625, 3, "0.062"}, {0.15, 1, "0.1"},
+        {0.35, 1, "0.3"},       {-0.0, 0, "-0"},   {-0.0, 2, "-0.00"},   {-2.5, 0, "-2"},
+        {123.456, 0, "123"},    {1e-20, 15, "0.000000000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixed_decimals(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+    // The most decimals the openMotor writer asks for on the widest double.
+    const std::string widest = fixed_decimals(-1.7976931348623157e308, 15);
+    EXPECT_EQ(widest.size(), 326u);
+    EXPECT_TRUE(widest.starts_with("-179769313486231570")) << widest;
+    EXPECT_TRUE(widest.ends_with(".000000000000000")) << widest;
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -1,5 +1,6 @@
 #pragma once
-// Test-only research results shared by the reader, file and design tests.
+// Test-only research results shared by the reader, file, design and
+// assessment tests and by the research commands' tests.
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,25 @@ inline ResearchResult bench_a_result() {
     r.kind = ResultKind::measured;
     r.propellant = {std::nullopt, 3, "P-1"};
     r.thrust = {{0.0, 10.5}};
+    return r;
+}
+
+// Bench A as a modeled result that passes every test of the assessment: a
+// known model (lenoir_robillard), data, a reviewed and referenced validation
+// up to 12 MPa (scope "AP/HTPB up to 12 MPa"), propellant prop-1 revision 3.
+inline ResearchResult validated_bench_a_result() {
+    ResearchResult r;
+    r.label = "Bench A";
+    r.model = "lenoir_robillard";
+    r.propellant = {"prop-1", 3, "P-1"};
+    r.thrust = {{0.0, 10.5}};
+    Validation v;
+    v.evidence = {{"static firing", "report 12"}};
+    v.applicability.max_pressure = 12e6;
+    v.applicability.notes = "AP/HTPB up to 12 MPa";
+    v.reviewed_by = "J. Doe";
+    v.reviewed_on = "2026-01-02";
+    r.validation = v;
     return r;
 }
 
