@@ -18,6 +18,7 @@ const ST = {
   last: null,
   shown: null,
   applied: false,
+  runTab: null,      // the kind of study the last run was of
   steps: null,       // the step layout, once bound
   bound: false,
   grainCount: -1,    // the taper's grain list is rebuilt when this changes
@@ -865,7 +866,11 @@ function renderVars() {
     tick.checked = state.on;
     tick.addEventListener('change', () => {
       tickVariable(ST.vars, all, v.key, tick.checked);
-      renderVars();
+      // The rival setting's tick follows in place; the list is not rebuilt under the pointer.
+      for (const box of list.querySelectorAll('input[type="checkbox"][data-key]')) {
+        const state = ST.vars[box.dataset.key];
+        box.checked = Boolean(state && state.on);
+      }
       renderSolve();
       refreshStudySteps();
     });

@@ -364,7 +364,7 @@ function showStudyResult(found, point, answer, variables, request, notes) {
   }
   const sens = resultArea('st-sens-out');
   if (sens) sens.replaceChildren();
-  ST.shown = ST.tab;
+  ST.shown = ST.runTab || ST.tab;
   ST.applied = false;
   const seq = ++STUDY_SHOW.seq;
   showCurves(found, erosiveWin, request, seq);
@@ -417,6 +417,7 @@ async function runStudy() {
   const form = studyForm();
   form.motor = motor;
   const tab = ST.tab;
+  ST.runTab = tab;
   if (tab === 'taper') return runTaper(motor);
   const all = currentVariables();
   const chosen = chosenVariables(all, ST.vars, tab);
