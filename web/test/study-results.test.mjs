@@ -357,3 +357,78 @@ test('an engine error is shown as it comes, as text', async () => {
   assert.equal(page.$('st-result').querySelector('img'), null);
   assert.equal(page.get('ST').running, false);
 });
+
+test('a trade-off lists its levels from the goal\'s best to the other\'s, dims the beaten and shows the picked one', async () => {
+  const level = (impulse, flux, over = {}) => ({
+    level: flux, dominated: false,
+    motor: motor([grain(50 * mm, 100 * mm)]),
+    best: { feasible: true, values: [0.015], summary: summary({ total_impulse: impulse, peak_flux: flux }), ...over.best },
+    ...over,
+  });
+  const levels = [level(2000, 600), level(1900, 500), level(1700, 520, { dominated: true }), level(1500, 400)];
+  const page = await studiesPage({ answers: { study_tradeoff: levels, simulate: SIM } });
+  page.tab('tradeoff');
+  page.tick('Core diameter');
+  page.$('to-points').value = '4';
+  page.$('st-run').click();
+  await settle();
+  const [{ request }] = page.sent('study_tradeoff');
+  assert.deepEqual({ against: request.against, lower: request.lower_is_better, points: request.points, goal: request.base.objective },
+    { against: 'peak_flux', lower: true, points: 4, goal: { kind: 'maximize', value: 'total_impulse' } });
+  assert.equal(page.status(), '4 designs on the curve.');
+  const rows = [...page.document.querySelectorAll('#st-tradeoff-table tbody tr')].map((tr) => [tr.children[1].textContent, tr.lastElementChild.textContent,
+    ['picked', 'dim'].filter((c) => tr.classList.contains(c)).join(' ')]);
+  assert.deepEqual(rows, [
+    ['2,000', 'Best total impulse', 'picked'],
+    ['1,900', '', ''],
+    ['1,700', 'Beaten by another', 'dim'],
+    ['1,500', 'Best peak mass flux', ''],
+  ]);
+  assert.equal(page.$('st-result').querySelector('.st-note').textContent, 'Design 1 of 4 on the curve.');
+  page.document.querySelectorAll('#st-tradeoff-table tbody tr')[3].dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  assert.equal(page.get('ST').pick, 3);
+  assert.equal(page.$('st-result').querySelector('.st-note').textContent, 'Design 4 of 4 on the curve.');
+  assert.equal(page.document.querySelectorAll('#st-tradeoff-table tr.picked').length, 1);
+  // A goal that is not Most or Least cannot be traded off.
+  page.$('st-dir').value = 'closest';
+  page.$('st-goal-value').value = '500';
+  page.$('st-run').click();
+  await settle();
+  assert.equal(page.status(), 'A trade-off needs a Most or Least goal.');
+});
+
+test('sensitivity reads each case against the design as found and warns when the pressure goes over', async () => {
+  const base = summary({ peak_pressure: 4.8e6, peak_flux: 500 });
+  const rows = [
+    { case: 'throat_up', summary: summary({ avg_thrust: 539, peak_pressure: 4.5e6, peak_flux: 500 }) },
+    { case: 'throat_down', summary: summary({ avg_thrust: 561, peak_pressure: 5.2e6, peak_flux: 500 }) },
+    { case: 'rate_up', summary: summary({ designation: 'L600', peak_pressure: 4.8e6, peak_flux: 500 }) },
+    { case: 'rate_down', summary: null, error: 'The chamber never reached its burn pressure.' },
+    { case: 'density_down', summary: null },
+    { case: 'cstar_down', summary: { ...base } },
+  ];
+  const found = { motor: motor([grain(50 * mm, 100 * mm)]), evaluations: 5, stopped: false, best: { feasible: true, values: [15 * mm], summary: base } };
+  found.motor.limits.max_pressure = 5e6;
+  found.motor.limits.max_mass_flux = 700;
+  const page = await studiesPage({ answers: { study_optimize: found, simulate: SIM, study_sensitivity: { base, rows } } });
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  page.$('st-sens').click();
+  await settle();
+  const [{ request }] = page.sent('study_sensitivity');
+  assert.deepEqual([request.throat_delta, request.rate_delta, request.erosive], [0.0001, 0.05, null]);
+  const table = [...page.document.querySelectorAll('#st-sens-table tbody tr')].map((tr) => [...tr.children].map((c) => c.textContent + (c.classList.contains('worse') ? '!' : '')));
+  assert.deepEqual(table, [
+    ['As found', '550 N', '1,900 N·s', '–', '4.80 MPa', '500 kg/m²·s', 'K550'],
+    ['Throat +0.1 mm', '-2.0%', '+0.0%', '+0.0%', '-6.3%', '+0.0%', 'K550'],
+    ['Throat −0.1 mm', '+2.0%', '+0.0%', '+0.0%', '+8.3%!', '+0.0%', 'K550'],
+    ['Burn rate +5%', '+0.0%', '+0.0%', '+0.0%', '+0.0%', '+0.0%', 'L600!'],
+    ['Burn rate −5%', 'The chamber never reached its burn pressure.!'],
+    ['Density −3% (voids)', 'Could not be simulated.!'],
+    ['c* −3%', '+0.0%', '+0.0%', '+0.0%', '+0.0%', '+0.0%', 'K550'],
+  ]);
+  assert.equal(page.$('st-sens-out').querySelector('h3').textContent, 'Sensitivity');
+  assert.equal(page.$('st-sens-out').querySelector('p.warn').textContent,
+    'Peak pressure goes over the limit with the throat −0.1 mm. Leave more margin under the pressure limit.');
+});
