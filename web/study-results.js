@@ -462,6 +462,7 @@ function runSearch(form, request, chosen) {
 function runSweep(form, chosen) {
   if (chosen.length > 2) return refuse('A sweep takes one or two things to vary; untick the rest.');
   const request = studyRequest(form, chosen);
+  ST.last = request;
   const count = Math.pow(request.steps, chosen.length);
   return runCommand('Simulating ' + count + ' designs' + (form.model !== 'standard' ? ' with erosive burning' : '') + '…',
     () => invoke('study_sweep', { request }),
@@ -629,8 +630,8 @@ function showCompareEntry(entry, data) {
   showStudyResult(entry.result.motor, entry.result.best || {}, entry.result, variables, request, notes);
 }
 
-// Which levels no other level beats on both counts; over a limit counts as beaten.
-function tradeoffPlot(levels, goal, against, request, lowerIsBetter) {
+// Each level placed at (trade-against value, goal value) in display units.
+function tradeoffPlot(levels, goal, against) {
   return levels.map((level, i) => {
     const best = level.best || {};
     return {
@@ -650,7 +651,7 @@ function showTradeoff() {
   const request = data.request;
   const goal = goalMetricOf(request);
   const against = data.against;
-  const plot = tradeoffPlot(data.points, goal, against, request);
+  const plot = tradeoffPlot(data.points, goal, against);
   const front = plot.filter((p) => !p.dominated && fmtIsNumber(p.x) && fmtIsNumber(p.y)).sort((a, b) => a.x - b.x);
   const beaten = plot.filter((p) => p.dominated);
   const accent = colourOf('--series-1', '#2a78d6');
