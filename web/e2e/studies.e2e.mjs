@@ -23,6 +23,8 @@ sessionPerFile({
     await page.press('#grain-count', 'Tab');
     await waitForPage(page, 'two grains simulated', () => S.motor.grains.length === 2 && S.sim && !S.simPending);
     await page.click('button.nav[data-view="studies"]');
+    // Targets and limits start folded: open them.
+    await page.click('#study-step-2 .stephead button');
   },
 });
 
@@ -48,6 +50,12 @@ async function status() {
 
 async function waitIdle(what) {
   await waitForPage(page, what, () => !ST.running, undefined, STUDY_MS);
+}
+
+// The error the result area shows, or null.
+async function resultError() {
+  const box = await page.$('#st-result .error');
+  return box ? box.textContent() : null;
 }
 
 async function keepLimits(on) {
@@ -82,10 +90,9 @@ test('a search over the core and the throat shows progress, a result table, and 
   });
   await page.click('#st-run');
   await waitIdle('the search to finish');
+  assert.equal(await resultError(), null);
   assert.ok(lines.some((line) => /^Evaluated \d+ designs · best so far [A-O]\d+, total impulse [\d,]+ N·s/.test(line)),
     `a progress line while it ran, among: ${lines.join(' | ')}`);
-  const error = await page.$('#st-result .error');
-  assert.equal(error, null, error ? await error.textContent() : '');
   assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs/);
   const rows = await page.$$eval('#st-result-table tbody tr', (trs) => trs.map((tr) => tr.firstElementChild.textContent));
   assert.deepEqual(rows.slice(0, 2), ['Motor', 'Total impulse (N·s) · goal']);
@@ -130,6 +137,7 @@ test('a sweep of the core draws its chart', async () => {
   await page.fill('#sw-steps', '5');
   await page.click('#st-run');
   await waitIdle('the sweep to finish');
+  assert.equal(await resultError(), null);
   assert.equal(await status(), '5 designs simulated.');
   assert.equal(await page.textContent('#st-chart .st-sweep-note'), 'Each point is a full burn simulation at draft resolution. Hover for values.');
   await session.assertDrawn(page.locator('#st-chart .chart'), 'sweep');
@@ -147,8 +155,7 @@ test('a comparison of round and star cores ranks them', async () => {
   });
   await page.click('#st-run');
   await waitIdle('the comparison to finish');
-  const error = await page.$('#st-result .error');
-  assert.equal(error, null, error ? await error.textContent() : '');
+  assert.equal(await resultError(), null);
   const ranked = await page.$$eval('#st-ranking-table tbody tr', (trs) => trs.map((tr) => tr.children[1].textContent));
   assert.equal(ranked.length, 2);
   assert.deepEqual(ranked.map((t) => /star/i.test(t) ? 'star' : /round|bates/i.test(t) ? 'round' : t).sort(), ['round', 'star']);
@@ -163,8 +170,7 @@ test('a constant-flux taper answers its stations', async () => {
   await page.fill('#tp-points', '4');
   await page.click('#st-run');
   await waitIdle('the taper to finish');
-  const error = await page.$('#st-result .error');
-  assert.equal(error, null, error ? await error.textContent() : '');
+  assert.equal(await resultError(), null);
   const note = await page.textContent('#st-result .st-note');
   assert.match(note, /^(The core reshaped for level mass flux|The flux still reaches|The target cannot be held)/);
   // Four stations make three conical round sections, each from one station to the next.
