@@ -115,7 +115,7 @@ test('a search over the core and the throat shows progress, a result table, and 
 test('Stop ends a long search within a second, with its result shown as stopped', async () => {
   await tab('optimize');
   await keepLimits(false);
-  await tickOnly('Core diameter', 'Length of each grain', 'Outside diameter', 'Throat diameter', 'Target peak pressure', 'Exit diameter');
+  await tickOnly('Core diameter', 'Length of each grain', 'Outside diameter', 'Throat diameter', 'Exit diameter');
   await page.click('#st-run');
   await waitForPage(page, 'a first progress line', () => /^Evaluated/.test(document.getElementById('st-status').textContent), undefined, STUDY_MS);
   const elapsed = await page.evaluate(() => new Promise((resolve) => {
