@@ -2,6 +2,29 @@
 
 namespace ketterly {
 
+RunningStudies::Entry RunningStudies::enter(CancelToken token) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = next_id_++;
+    tokens_.emplace_back(id, std::move(token));
+    return Entry(this, id);
+}
+
+size_t RunningStudies::cancel_all() {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, token] : tokens_) token.cancel();
+    return tokens_.size();
+}
+
+size_t RunningStudies::count() const {
+    std::lock_guard lock(mutex_);
+    return tokens_.size();
+}
+
+void RunningStudies::leave(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(tokens_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void AppState::set_unsaved(bool dirty) {
     std::lock_guard lock(unsaved_mutex_);
     ++unsaved_reports_;

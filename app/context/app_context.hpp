@@ -10,9 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/chosen_paths.hpp"
 #include "json/json.hpp"
+#include "studies/study_cancel.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -24,20 +27,54 @@ class Platform;  // platform/platform.hpp: dialogs, opening URLs and folders, qu
 // Events the program sends to the page.
 inline constexpr std::string_view kEventCloseRequested = "close-requested";  // payload null
 inline constexpr std::string_view kEventKetterlyLink = "ketterly-link";      // payload null
-inline constexpr std::string_view kEventStudyProgress = "study-progress";
+inline constexpr std::string_view kEventStudyProgress = "study-progress";  // studies/study_progress.hpp
 inline constexpr std::string_view kEventUpdateProgress = "update-progress";  // payload 0..100
 
 // Sends one event with its payload to the page; fails when it could not be sent.
 // May be called from any thread.
 using EventSink = std::function<Status(std::string_view event, const Json& payload)>;
 
+// The stop tokens of the studies running now. Each study enters its own token
+// when it starts and leaves when it ends, so a Stop reaches exactly the
+// studies that were running when it was pressed and no start can undo it.
+class RunningStudies {
+public:
+    class Entry;
+    // Registers the token until the returned entry is dropped.
+    [[nodiscard]] Entry enter(CancelToken token);
+    // Cancels every registered study; answers how many there were.
+    size_t cancel_all();
+    size_t count() const;
+
+private:
+    void leave(std::uint64_t id);
+    mutable std::mutex mutex_;
+    std::uint64_t next_id_ = 0;
+    std::vector<std::pair<std::uint64_t, CancelToken>> tokens_;
+};
+
+class RunningStudies::Entry {
+public:
+    Entry(RunningStudies* studies, std::uint64_t id) : studies_(studies), id_(id) {}
+    Entry(Entry&& other) noexcept : studies_(std::exchange(other.studies_, nullptr)), id_(other.id_) {}
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    Entry& operator=(Entry&&) = delete;
+    ~Entry() {
+        if (studies_) studies_->leave(id_);
+    }
+
+private:
+    RunningStudies* studies_;
+    std::uint64_t id_;
+};
+
 // The state shared, process-wide, by the page's commands and the shell.
 // Created once by the program at start, before the router, and outliving it.
 class AppState {
 public:
-    // Set by study_cancel, cleared when a study (not the sensitivity study)
-    // starts; polled by the long computations.
-    std::atomic<bool> study_cancel{false};
+    // Stopped together by study_cancel.
+    RunningStudies studies;
     // Set by set_dirty; cleared by quit_app and by a successful save. While it
     // is set, a close request is held back and "close-requested" sent.
     // Writers go through set_unsaved / clear_unsaved_since; readers load it.

@@ -14,6 +14,7 @@
 #include "router/reference_commands.hpp"
 #include "router/router_queries.hpp"
 #include "router/shell_commands.hpp"
+#include "studies/study_commands.hpp"
 
 namespace ketterly {
 
@@ -44,7 +45,7 @@ std::vector<CommandEntry> build_table() {
         {"check_case", sync,
          {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
           {"erosive", K::any_or_null}, {"throatD", K::number_or_null}, {"throatDEnd", K::number_or_null}}},
-        {"check_update", async, {}, nullptr, false, true},
+        {"check_update", async, {}, nullptr, true},
         {"compare_models", async, {motor, run}, compare_models_command},
         {"cross_section", async, {motor, {"grain", K::integer}, {"z", K::number}, {"n", K::integer}},
          cross_section_command_handler},
@@ -67,8 +68,8 @@ std::vector<CommandEntry> build_table() {
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
         {"flux_taper", async,
          {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
-         nullptr, true},
-        {"install_update", async, {}, nullptr, false, true},
+         nullptr},
+        {"install_update", async, {}, nullptr, true},
         {"library_add", async, {propellant}, library_add_command},
         {"library_list", async, {}, library_list_command},
         {"library_remove", async, {{"file", K::text}}, library_remove_command},
@@ -122,11 +123,12 @@ std::vector<CommandEntry> build_table() {
         {"simulate", async, {motor}, simulate_command_handler},
         {"skarrow_accepts", routed, {}, skarrow_accepts_query},
         {"study_cancel", sync, {}, study_cancel_command},
-        {"study_compare", async, {request}, nullptr, true},
-        {"study_optimize", async, {request}, nullptr, true},
-        {"study_sensitivity", async, {request}},
-        {"study_sweep", async, {request}, nullptr, true},
-        {"study_tradeoff", async, {request}, nullptr, true},
+        {"study_compare", async, {request}},
+        {"study_optimize", async, {request}, study_command<request_arg<read_study_request>, optimize_study>},
+        {"study_sensitivity", async, {request},
+         study_command<request_arg<read_sensitivity_request>, sensitivity_study>},
+        {"study_sweep", async, {request}, study_command<request_arg<read_study_request>, sweep_study>},
+        {"study_tradeoff", async, {request}},
         {"take_link", sync, {}, take_link_command},
         {"templates", routed, {}, templates_query},
         {"validate_erosive", async,

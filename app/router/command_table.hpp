@@ -28,7 +28,6 @@ struct CommandEntry {
     CommandKind kind;
     std::vector<ArgSpec> args;
     CommandHandler handler = nullptr;  // none: the work is not in this version yet
-    bool clears_study_cancel = false;  // cleared in the task, before the work
     bool awaits_updater = false;       // run from the task through the shell's updater
 };
 

@@ -105,7 +105,6 @@ struct Router::Impl {
             finish(answer, CommandAnswer::error(args.error()));
             return;
         }
-        if (entry.clears_study_cancel && app.state) app.state->study_cancel.store(false);
 
         if (entry.awaits_updater) {
             const UpdateCommand& update = entry.name == "check_update" ? app.check_update : app.install_update;

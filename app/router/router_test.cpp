@@ -100,25 +100,20 @@ TEST_F(RouterTest, TakeLinkAnswersTheNewestIdOnce) {
     EXPECT_TRUE(call(router, "take_link").json()->is_null());
 }
 
-TEST_F(RouterTest, StudiesClearTheCancelFlagButSensitivityLeavesIt) {
-    struct Case {
-        const char* name;
-        bool cleared;
-    };
-    for (auto c : {Case{"study_sweep", true}, Case{"study_compare", true}, Case{"study_sensitivity", false}}) {
-        ASSERT_TRUE(call(router, "study_cancel").ok());
-        ASSERT_TRUE(state.study_cancel.load());
-        call(router, c.name, {{"request", Json::object()}});
-        EXPECT_EQ(state.study_cancel.load(), !c.cleared) << c.name;
-    }
+TEST_F(RouterTest, StudyCancelAnswersNullAndStopsEveryRunningStudy) {
+    CancelToken a, b;
+    auto entry_a = state.studies.enter(a);
+    auto entry_b = state.studies.enter(b);
+    EXPECT_TRUE(call(router, "study_cancel").json()->is_null());
+    EXPECT_TRUE(a.cancelled());
+    EXPECT_TRUE(b.cancelled());
 }
 
-TEST_F(RouterTest, ArgumentErrorStopsBeforeTheFlagIsCleared) {
-    state.study_cancel = true;
+TEST_F(RouterTest, ArgumentErrorStopsBeforeAnyStudyStarts) {
     auto a = call(router, "study_sweep");
     EXPECT_EQ(a.error_text(),
               "invalid args `request` for command `study_sweep`: command study_sweep missing required key request");
-    EXPECT_TRUE(state.study_cancel.load());
+    EXPECT_EQ(state.studies.count(), 0u);
 }
 
 TEST_F(RouterTest, IntegerArgumentsRefuseFractionsAndNegatives) {

@@ -25,7 +25,7 @@ CommandAnswer take_link_command(const CommandCall& call) {
 }
 
 CommandAnswer study_cancel_command(const CommandCall& call) {
-    if (call.app.state) call.app.state->study_cancel.store(true);
+    if (call.app.state) call.app.state->studies.cancel_all();
     return CommandAnswer::value(nullptr);
 }
 

@@ -7,7 +7,7 @@ namespace ketterly {
 CommandAnswer set_dirty_command(const CommandCall& call);           // stores the unsaved-changes flag
 CommandAnswer quit_app_command(const CommandCall& call);            // clears it and ends the program
 CommandAnswer take_link_command(const CommandCall& call);           // takes the pending deep link
-CommandAnswer study_cancel_command(const CommandCall& call);        // sets the study cancel flag
+CommandAnswer study_cancel_command(const CommandCall& call);        // stops every running study
 CommandAnswer open_flight_folder_command(const CommandCall& call);  // shows Thrust Curves/Ketterly
 
 }  // namespace ketterly

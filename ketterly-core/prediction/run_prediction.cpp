@@ -21,20 +21,25 @@ bool replaces_every_calibrated_constant(const Propellant& propellant, std::strin
     return true;
 }
 
+PredictionSettings prediction_settings_of(ResolvedMethod resolved) {
+    PredictionSettings settings;
+    settings.inputs = std::move(resolved.inputs);
+    settings.port_length = resolved.L_port;
+    settings.method = std::move(resolved.method);
+    settings.params = std::move(resolved.params);
+    settings.caution_flux = resolved.caution_flux;
+    settings.settle_tolerance = resolved.settle_tolerance;
+    settings.pass_limit = static_cast<unsigned>(resolved.max_passes);
+    return settings;
+}
+
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs) {
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
-    PredictionSettings settings;
-    settings.inputs = std::move(resolved->inputs);
-    settings.port_length = resolved->L_port;
-    settings.method = std::move(resolved->method);
-    settings.params = std::move(resolved->params);
-    settings.caution_flux = resolved->caution_flux;
-    settings.settle_tolerance = resolved->settle_tolerance;
-    settings.pass_limit = static_cast<unsigned>(resolved->max_passes);
-    auto prediction = predict_design(design, *resolved->model, settings);
+    const ErosiveModel& model = *resolved->model;
+    auto prediction = predict_design(design, model, prediction_settings_of(std::move(*resolved)));
     if (!prediction) return prediction;
 
     const bool recalibrated = replaces_every_calibrated_constant(design.propellant, method, params);

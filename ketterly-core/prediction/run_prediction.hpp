@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "design/motor.hpp"
+#include "erosive/resolve_method.hpp"
 #include "erosive/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_result.hpp"
+#include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -20,6 +22,10 @@ namespace ketterly {
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs);
+
+// The settings of a march with a resolved method: its inputs, parameters,
+// port length and limits.
+PredictionSettings prediction_settings_of(ResolvedMethod resolved);
 
 // True when `params` give a finite number for every numeric constant of the
 // propellant's erosive set for `method` (false without such a set).

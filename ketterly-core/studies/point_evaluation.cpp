@@ -6,6 +6,10 @@
 
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/throat_sizing.hpp"
+#include "erosive/resolve_method.hpp"
+#include "prediction/prediction_curves.hpp"
+#include "prediction/prediction_march.hpp"
+#include "prediction/run_prediction.hpp"
 #include "studies/design_paths.hpp"
 #include "validation/motor_validation.hpp"
 
@@ -23,7 +27,7 @@ double excess(double x) { return max_of(x, 0.0); }
 
 constexpr double kStartSeconds = 0.25;
 
-// Studies are built before the erosive prediction is wired to them.
+// A study handed no erosive runner refuses erosion rather than fail each point.
 constexpr std::string_view kErosiveUnavailable =
     "Erosive burning cannot be used in design studies yet; choose the standard model.";
 
@@ -124,6 +128,33 @@ StudyPoint failed_point(std::vector<double> values, std::string error) {
     p.peak_eps = 1.0;
     p.stack_length = 0.0;
     return p;
+}
+
+ErosiveRunner erosive_prediction_runner() {
+    ErosiveRunner runner;
+    runner.resolve = [](const Motor& motor, const ErosiveSpec& spec) -> Status {
+        auto resolved = resolve_erosive_method(motor.propellant, spec.method, spec.params, spec.run);
+        if (!resolved) return std::move(resolved).take_error();
+        return {};
+    };
+    // Every evaluation resolves again: the method's inputs follow the design
+    // the study has just changed.
+    runner.evaluate = [](const Motor& motor, const BurnMap& map,
+                         const ErosiveSpec& spec) -> Result<DesignEvaluation> {
+        auto resolved = resolve_erosive_method(motor.propellant, spec.method, spec.params, spec.run);
+        if (!resolved) return std::move(resolved).take_error();
+        const ErosiveModel& model = *resolved->model;
+        auto prediction = predict_erosive_burn(motor, map, model, prediction_settings_of(std::move(*resolved)));
+        if (!prediction) return std::move(prediction).take_error();
+        SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
+        DesignEvaluation out;
+        out.summary = std::move(sim.summary);
+        out.curve.reserve(sim.steps.size());
+        for (const SimStep& step : sim.steps) out.curve.push_back({step.t, step.thrust});
+        out.peak_eps = prediction->summary.peak_eps;
+        return out;
+    };
+    return runner;
 }
 
 Result<DesignEvaluation> evaluate_design(const Motor& motor, const BurnMap& map, const ErosiveSpec* spec,

@@ -54,6 +54,10 @@ struct ErosiveRunner {
     bool available() const { return resolve && evaluate; }
 };
 
+// The runner of the erosive prediction itself: the spec's method resolved for
+// the design's propellant, then the march on the study's burn map.
+ErosiveRunner erosive_prediction_runner();
+
 // What a running study needs besides its request: its own stop token and the
 // erosive runner.
 struct StudyContext {

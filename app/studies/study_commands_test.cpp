@@ -1,0 +1,278 @@
+// The study commands through the router: arguments, answers, stopping and the
+// progress events the page receives.
+#include "studies/study_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
+
+#include <future>
+#include <mutex>
+
+#include "ballistics/test_motors.hpp"
+#include "design/design_id.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "studies/progress_events.hpp"
+
+namespace ketterly {
+namespace {
+
+// A two-grain BATES at draft with M-TL constants that erode a little.
+Motor tl_bates() {
+    Motor motor = test_motors::bates_motor(2);
+    motor.limits.resolution = Resolution::draft;
+    ErosiveSet tl;
+    tl.method = "M-TL";
+    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    motor.propellant.erosive_sets = {tl};
+    return motor;
+}
+
+// A study of the throat of `motor` for the most impulse, with `more` laid
+// over the request's members.
+Json study_request(const Motor& motor, const Json& more = Json::object()) {
+    Json r = Json::parse(R"({"variables":[{"label":"Throat","paths":["nozzle.throat_d"],"min":0.007,"max":0.011}],
+                              "objective":{"kind":"max_impulse"},"resolution":"draft"})");
+    r["motor"] = motor_to_value(motor);
+    for (const auto& [key, value] : more.items()) r[key] = value;
+    return r;
+}
+
+Json answer_value(CommandAnswer a) { return *parse_json(a.take_json_text()); }
+
+struct StudyCommands : ::testing::Test {
+    AppState state;
+    std::mutex events_mutex;
+    std::vector<Json> progress;  // payloads of "study-progress", in order
+    // Run inside the emit of every progress report, on the study's thread.
+    std::function<void(const Json&)> on_progress;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        AppHandle app;
+        app.state = &state;
+        app.emit = [this](std::string_view event, const Json& payload) -> Status {
+            if (event != kEventStudyProgress) return {};
+            {
+                std::lock_guard lock(events_mutex);
+                progress.push_back(payload);
+            }
+            if (on_progress) on_progress(payload);
+            return {};
+        };
+        router = std::make_unique<Router>(app, RouterOptions{2, 2});
+    }
+
+    CommandAnswer call(std::string name, Json payload) {
+        std::promise<CommandAnswer> answered;
+        auto future = answered.get_future();
+        router->invoke({std::move(name), std::move(payload)},
+                       [&answered](CommandAnswer a) { answered.set_value(std::move(a)); });
+        return future.get();
+    }
+    std::future<CommandAnswer> start(std::string name, Json payload) {
+        auto answered = std::make_shared<std::promise<CommandAnswer>>();
+        auto future = answered->get_future();
+        router->invoke({std::move(name), std::move(payload)},
+                       [answered](CommandAnswer a) { answered->set_value(std::move(a)); });
+        return future;
+    }
+};
+
+TEST_F(StudyCommands, UnreadableArgumentsAnswerTheInvalidArgsText) {
+    struct Case {
+        const char* command;
+        Json payload;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"study_optimize", Json::object(),
+         "invalid args `request` for command `study_optimize`: command study_optimize missing required key request"},
+        {"study_sweep", {{"request", Json::object()}},
+         "invalid args `request` for command `study_sweep`: missing field `motor`"},
+        {"study_optimize", {{"request", study_request(tl_bates(), {{"model", "sideways"}})}},
+         "invalid args `request` for command `study_optimize`: unknown variant `sideways`, expected one of "
+         "`standard`, `erosive`, `standard_then_erosive`"},
+        {"study_sensitivity", {{"request", Json::array()}},
+         "invalid args `request` for command `study_sensitivity`: invalid length 0, expected struct "
+         "SensitivityRequest with 4 elements"},
+    };
+    for (const auto& c : cases) {
+        auto a = call(c.command, c.payload);
+        EXPECT_EQ(a.error_text(), c.error) << c.command;
+    }
+    EXPECT_EQ(state.studies.count(), 0u);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(StudyCommands, BodyRefusalsReachThePageAsTheyStand) {
+    Motor no_grains = tl_bates();
+    no_grains.grains.clear();
+    struct Case {
+        const char* command;
+        Json request;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"study_optimize", study_request(no_grains), "Add at least one grain."},
+        {"study_optimize", study_request(tl_bates(), {{"variables", Json::array()}}), "Pick at least one thing to vary."},
+        {"study_sweep", study_request(tl_bates(), {{"variables", Json::array()}}),
+         "A sweep takes one or two things to vary."},
+        {"study_optimize", study_request(tl_bates(), {{"model", "erosive"}, {"erosive", {{"method", "M-XX"}}}}),
+         "Ketterly has no method M-XX. The ones it can compute are in Help, Erosive Burning."},
+        {"study_sensitivity", {{"motor", motor_to_value(tl_bates())}, {"erosive", {{"method", "M-XX"}}}},
+         "Ketterly has no method M-XX. The ones it can compute are in Help, Erosive Burning."},
+    };
+    for (const auto& c : cases) {
+        auto a = call(c.command, {{"request", c.request}});
+        EXPECT_EQ(a.error_text(), c.error) << c.command;
+    }
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
+TEST_F(StudyCommands, OptimizeReportsEvaluationsAndTheBestPointOnly) {
+    auto a = call("study_optimize", {{"request", study_request(tl_bates())}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json result = answer_value(std::move(a));
+    EXPECT_FALSE(result["stopped"].get<bool>());
+    ASSERT_GE(progress.size(), 2u);  // after the candidates and during the refinement
+    uint64_t last = 0;
+    for (const Json& p : progress) {
+        ASSERT_EQ(p.size(), 2u) << p;
+        ASSERT_TRUE(p.contains("evaluations") && p.contains("best")) << p;
+        EXPECT_GE(p["evaluations"].get<uint64_t>(), last);
+        last = p["evaluations"].get<uint64_t>();
+        EXPECT_EQ(p["best"]["values"].size(), 1u);
+    }
+    EXPECT_EQ(progress.front()["evaluations"], 10u);  // nine levels of one variable and the design itself
+    EXPECT_LE(last, result["evaluations"].get<uint64_t>());
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
+TEST(StudyProgressPayload, MembersByFormAndNonFiniteNumbersAsNull) {
+    const StudyPoint failed = failed_point({0.01, std::nan("")}, "No design.");
+    struct Case {
+        std::optional<StudyStage> stage;
+        const char* text;
+    };
+    const std::string best =
+        R"({"erosive":false,"error":"No design.","feasible":false,"ok":false,"peak_eps":1.0,)"
+        R"("score":null,"stack_length":0.0,"start_thrust":0.0,"summary":null,"values":[0.01,null],"violation":null})";
+    const Case cases[] = {
+        {std::nullopt, R"({"best":)"},
+        {StudyStage{1, 3}, R"({"best":)"},
+    };
+    for (const auto& c : cases) {
+        const Json payload = study_progress_payload(40, failed, c.stage);
+        const std::string text = to_compact(payload);
+        std::string expected = std::string(c.text) + best + R"(,"evaluations":40)";
+        if (c.stage) expected += R"(,"stage":1,"stages":3)";
+        expected += "}";
+        EXPECT_EQ(text, expected);
+    }
+}
+
+// Stop pressed while study A runs, then study B started: A stops, and B, which
+// started after the Stop, runs to its end.
+TEST_F(StudyCommands, StopDuringOneStudyIsNotUndoneByTheNextStart) {
+    std::promise<void> a_reported, b_done;
+    auto b_done_future = b_done.get_future().share();
+    std::once_flag first;
+    on_progress = [&](const Json&) {
+        std::call_once(first, [&] {
+            a_reported.set_value();
+            b_done_future.wait();  // A holds here, after its candidates, until B has answered
+        });
+    };
+    auto a = start("study_optimize", {{"request", study_request(tl_bates())}});
+    a_reported.get_future().wait();
+    EXPECT_EQ(state.studies.count(), 1u);
+    ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
+
+    auto b = call("study_sweep", {{"request", study_request(tl_bates(), {{"steps", 3}})}});
+    b_done.set_value();
+    ASSERT_TRUE(b.ok()) << b.error_text();
+    const Json points = answer_value(std::move(b));
+    ASSERT_EQ(points.size(), 3u);
+    for (const Json& p : points) EXPECT_TRUE(p["ok"].get<bool>()) << p["error"];
+
+    auto a_answer = a.get();
+    ASSERT_TRUE(a_answer.ok()) << a_answer.error_text();  // a stopped study answers normally
+    const Json result = answer_value(std::move(a_answer));
+    EXPECT_TRUE(result["stopped"].get<bool>());
+    EXPECT_EQ(result["evaluations"], 10u);  // its candidates, no refinement
+    EXPECT_TRUE(result["best"]["ok"].get<bool>());
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
+TEST_F(StudyCommands, StopWithNothingRunningTouchesNoLaterStudy) {
+    ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
+    auto a = call("study_sweep", {{"request", study_request(tl_bates(), {{"steps", 2}})}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    for (const Json& p : answer_value(std::move(a))) EXPECT_TRUE(p["ok"].get<bool>()) << p["error"];
+    auto s = call("study_sensitivity", {{"request", {{"motor", motor_to_value(tl_bates())}}}});
+    ASSERT_TRUE(s.ok()) << s.error_text();
+    EXPECT_EQ(answer_value(std::move(s))["rows"].size(), 6u);
+}
+
+TEST(RunningStudies, StopReachesTheStudiesRunningThenAndNoOther) {
+    RunningStudies studies;
+    CancelToken a, b, later;
+    {
+        auto entry_a = studies.enter(a);
+        auto entry_b = studies.enter(b);
+        EXPECT_EQ(studies.count(), 2u);
+        EXPECT_EQ(studies.cancel_all(), 2u);
+        auto entry_later = studies.enter(later);
+        EXPECT_EQ(studies.count(), 3u);
+    }
+    EXPECT_TRUE(a.cancelled());
+    EXPECT_TRUE(b.cancelled());
+    EXPECT_FALSE(later.cancelled());
+    EXPECT_EQ(studies.count(), 0u);
+    EXPECT_EQ(studies.cancel_all(), 0u);
+}
+
+// The erosive model in a study gives the numbers of the page's own prediction
+// of the same design.
+TEST_F(StudyCommands, ErosiveStudyPointsMatchThePrediction) {
+    const Motor motor = tl_bates();
+    auto predicted = call("predict_erosive", {{"motor", motor_to_value(motor)}, {"method", "M-TL"}});
+    ASSERT_TRUE(predicted.ok()) << predicted.error_text();
+    const Json prediction = answer_value(std::move(predicted))["summary"];
+    ASSERT_GT(prediction["peak_eps"].get<double>(), 1.0);
+
+    const double throat = motor.nozzle.throat_d;
+    const Json request = study_request(motor, {{"model", "erosive"},
+                                               {"erosive", {{"method", "M-TL"}}},
+                                               {"steps", 2},
+                                               {"variables", Json::parse(R"([{"label":"Throat",
+                                                   "paths":["nozzle.throat_d"],"min":0,"max":0}])")}});
+    Json at_design = request;
+    at_design["variables"][0]["min"] = throat;
+    at_design["variables"][0]["max"] = throat;
+    auto swept = call("study_sweep", {{"request", at_design}});
+    ASSERT_TRUE(swept.ok()) << swept.error_text();
+    const Json point = answer_value(std::move(swept))[0];
+    ASSERT_TRUE(point["ok"].get<bool>()) << point["error"];
+    EXPECT_TRUE(point["erosive"].get<bool>());
+    EXPECT_DOUBLE_EQ(point["peak_eps"].get<double>(), prediction["peak_eps"].get<double>());
+    for (const char* key : {"total_impulse", "peak_pressure", "avg_thrust", "burn_time", "peak_flux"})
+        EXPECT_DOUBLE_EQ(point["summary"][key].get<double>(), prediction[key].get<double>()) << key;
+    EXPECT_EQ(point["summary"]["designation"], prediction["designation"]);
+}
+
+TEST_F(StudyCommands, AnswerIsTheSameOnOneThreadAsOnMany) {
+    const Json request = study_request(tl_bates());
+    const std::string many = call("study_optimize", {{"request", request}}).take_json_text();
+    std::string one;
+    {
+        tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+        one = call("study_optimize", {{"request", request}}).take_json_text();
+    }
+    ASSERT_FALSE(many.empty());
+    EXPECT_EQ(one, many);
+}
+
+}  // namespace
+}  // namespace ketterly
