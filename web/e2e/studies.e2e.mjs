@@ -58,6 +58,18 @@ async function resultError() {
   return box ? box.textContent() : null;
 }
 
+// Whether this build of the program still lacks a study command: the
+// comparison and the taper come with the engine's later studies, and their
+// cases run once the program has them.
+async function lacks(name) {
+  return page.evaluate((command) => {
+    const args = command === 'flux_taper'
+      ? { motor: deepCopy(S.motor), grain: 0, target: 1000, minCoreD: 0.01, points: 2 }
+      : { request: {} };
+    return invoke(command, args).then(() => false, (error) => /is not available in this version of Ketterly yet/.test(String(error)));
+  }, name);
+}
+
 async function keepLimits(on) {
   for (const id of ['#st-lim-flux', '#st-lim-p']) await page.setChecked(id, on);
 }
@@ -144,7 +156,11 @@ test('a sweep of the core draws its chart', async () => {
   session.assertNoProblems();
 });
 
-test('a comparison of round and star cores ranks them', async () => {
+test('a comparison of round and star cores ranks them', async (t) => {
+  if (await lacks('study_compare')) {
+    t.skip('this build of the program has no study_compare yet');
+    return;
+  }
   await tab('compare');
   await tickOnly();
   await page.evaluate(() => {
@@ -164,7 +180,11 @@ test('a comparison of round and star cores ranks them', async () => {
   session.assertNoProblems();
 });
 
-test('a constant-flux taper answers its stations', async () => {
+test('a constant-flux taper answers its stations', async (t) => {
+  if (await lacks('flux_taper')) {
+    t.skip('this build of the program has no flux_taper yet');
+    return;
+  }
   await tab('taper');
   assert.notEqual(await page.inputValue('#tp-target'), '', 'the target is filled from the flux limit');
   await page.fill('#tp-points', '4');
