@@ -70,6 +70,13 @@ async function lacks(name) {
   }, name);
 }
 
+// Skips the test, saying why, when the program lacks the command; true then.
+async function skippedWithout(t, name) {
+  if (!(await lacks(name))) return false;
+  t.skip(`this build of the program has no ${name} yet`);
+  return true;
+}
+
 async function keepLimits(on) {
   for (const id of ['#st-lim-flux', '#st-lim-p']) await page.setChecked(id, on);
 }
@@ -157,10 +164,7 @@ test('a sweep of the core draws its chart', async () => {
 });
 
 test('a comparison of round and star cores ranks them', async (t) => {
-  if (await lacks('study_compare')) {
-    t.skip('this build of the program has no study_compare yet');
-    return;
-  }
+  if (await skippedWithout(t, 'study_compare')) return;
   await tab('compare');
   await tickOnly();
   await page.evaluate(() => {
@@ -181,10 +185,7 @@ test('a comparison of round and star cores ranks them', async (t) => {
 });
 
 test('a constant-flux taper answers its stations', async (t) => {
-  if (await lacks('flux_taper')) {
-    t.skip('this build of the program has no flux_taper yet');
-    return;
-  }
+  if (await skippedWithout(t, 'flux_taper')) return;
   await tab('taper');
   assert.notEqual(await page.inputValue('#tp-target'), '', 'the target is filled from the flux limit');
   await page.fill('#tp-points', '4');
