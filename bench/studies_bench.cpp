@@ -1,11 +1,12 @@
 // Design studies on a two-grain BATES at draft: the parallel candidate set of
 // a two-variable search, the whole search with refinement and finishing, and
-// an 11 x 11 sweep.
+// an 11 x 11 sweep, and a comparison of four grain types.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
 #include "studies/parallel_map.hpp"
+#include "studies/study_compare.hpp"
 #include "studies/study_search.hpp"
 #include "studies/sweep.hpp"
 #include "studies/target_solving.hpp"
@@ -77,8 +78,34 @@ void BM_StudySweep121(benchmark::State& state) {
     }
 }
 
+// Round, star, finocyl and moon cores in the same two-grain casing, each
+// sized together with the throat for the most impulse under 5 MPa.
+void BM_StudyCompare(benchmark::State& state) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(state.range(0)));
+    CompareRequest request{bates_study(), {{CoreShape::round, 0, 0},
+                                           {CoreShape::star, 5, 0},
+                                           {CoreShape::finocyl, 6, 0},
+                                           {CoreShape::moon, 0, 0}}};
+    size_t evaluations = 0;
+    for (auto _ : state) {
+        auto rows = study_compare(request, StudyContext{}, {});
+        if (!rows) {
+            state.SkipWithError(rows.error().c_str());
+            break;
+        }
+        evaluations = 0;
+        for (const auto& row : *rows) {
+            if (!row.result) state.SkipWithError(row.error->c_str());
+            else evaluations += row.result->history.size();
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+
 BENCHMARK(BM_StudyCandidateSet)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StudyOptimize)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StudySweep121)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StudyCompare)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -527,7 +527,9 @@ async function runTaper(motor) {
   const typed = Number.parseInt(boxValue('tp-points', '8'), 10);
   const points = Number.isFinite(typed) ? typed : 8;
   return runCommand('Shaping the core…', async () => {
-    const shaped = await invoke('flux_taper', { motor, grain, target, minCoreD, points });
+    const answer = await invoke('flux_taper', { motor, grain, target, minCoreD, points });
+    // The reshaped design, on its own or as the answer's motor beside its summary.
+    const shaped = answer && !Array.isArray(answer.grains) && answer.motor ? answer.motor : answer;
     const sim = await invoke('simulate', { motor: shaped });
     return { shaped, sim };
   }, ({ shaped, sim }) => {

@@ -29,6 +29,41 @@ Result<std::string> sweep_study(const Request& request, const StudyRun& run) {
     return to_compact(write_list(*points, write_study_point));
 }
 
+namespace {
+
+// Each report as a "study-progress" event naming its run of the search.
+StagedProgress staged_events(const AppHandle& app) {
+    return [&app](size_t stage, size_t stages, size_t evaluations, const StudyPoint& best) {
+        emit_study_progress(app, evaluations, best, StudyStage{stage, stages});
+    };
+}
+
+}  // namespace
+
+Result<std::string> compare_study(const CompareRequest& request, const StudyRun& run) {
+    auto rows = study_compare(request, run.context, staged_events(run.app));
+    if (!rows) return std::move(rows).take_error();
+    return compare_rows_json_text(*rows);
+}
+
+Result<std::string> tradeoff_study(const TradeoffRequest& request, const StudyRun& run) {
+    auto entries = study_tradeoff(request, run.context, staged_events(run.app));
+    if (!entries) return std::move(entries).take_error();
+    return tradeoff_json_text(*entries);
+}
+
+Result<FluxTaperRequest> flux_taper_call(const CommandCall& call) {
+    const Args& args = call.args;
+    return FluxTaperRequest{args.motor(), args.integer("grain"), args.number("target"), args.number("minCoreD"),
+                            args.integer("points")};
+}
+
+Result<std::string> flux_taper_study(const FluxTaperRequest& request, const StudyRun& run) {
+    auto result = flux_taper(request, run.context.cancel);
+    if (!result) return std::move(result).take_error();
+    return flux_taper_json_text(*result);
+}
+
 Result<std::string> sensitivity_study(const SensitivityRequest& request, const StudyRun& run) {
     auto result = study_sensitivity(request, run.context.erosive);
     if (!result) return std::move(result).take_error();

@@ -274,5 +274,99 @@ TEST_F(StudyCommands, AnswerIsTheSameOnOneThreadAsOnMany) {
     EXPECT_EQ(one, many);
 }
 
+// Compare with three grain types: progress names each candidate's run as
+// stage 0, 1 and 2 of 3, and the rows come back best first.
+TEST_F(StudyCommands, CompareReportsByCandidateAndAnswersRows) {
+    const Json candidates = Json::parse(R"([{"kind":"solid"},{"kind":"round","grains":1},{"kind":"moon","grains":1}])");
+    auto a = call("study_compare", {{"request", {{"base", study_request(tl_bates())}, {"candidates", candidates}}}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json rows = answer_value(std::move(a));
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(rows[i].contains("result")) << rows[i]["label"];
+    EXPECT_EQ(rows[2]["label"], "Solid, 2 grains");
+    EXPECT_EQ(rows[2]["error"], "A solid grain has nothing to size.");
+    EXPECT_EQ(rows[2]["variables"], Json::array());
+    EXPECT_FALSE(rows[2].contains("result"));
+
+    std::vector<uint64_t> stages;
+    for (const Json& p : progress) {
+        ASSERT_EQ(p["stages"], 3u) << p;
+        if (stages.empty() || stages.back() != p["stage"].get<uint64_t>()) stages.push_back(p["stage"].get<uint64_t>());
+    }
+    EXPECT_EQ(stages, (std::vector<uint64_t>{1, 2}));  // the solid grain runs no search
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
+TEST_F(StudyCommands, TradeoffReportsBySearchAndAnswersEntries) {
+    const Json request = {{"base", study_request(tl_bates())}, {"against", "peak_pressure"}, {"points", 3}};
+    auto a = call("study_tradeoff", {{"request", request}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json entries = answer_value(std::move(a));
+    ASSERT_GE(entries.size(), 2u);
+    ASSERT_LE(entries.size(), 3u);
+    EXPECT_TRUE(entries.front()["level"].is_null());
+    EXPECT_TRUE(entries.back()["level"].is_null());
+    std::vector<uint64_t> stages;
+    for (const Json& p : progress) {
+        ASSERT_EQ(p["stages"], 3u) << p;
+        if (stages.empty() || stages.back() != p["stage"].get<uint64_t>()) stages.push_back(p["stage"].get<uint64_t>());
+    }
+    EXPECT_EQ(stages.front(), 0u);
+    EXPECT_EQ(stages[1], 1u);
+}
+
+TEST_F(StudyCommands, FluxTaperAnswersTheDesignAndHowItEnded) {
+    Json args = {{"motor", motor_to_value(tl_bates())}, {"grain", 1}, {"target", 400}, {"minCoreD", 0.012},
+                 {"points", 4}};
+    auto a = call("flux_taper", args);
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json answer = answer_value(std::move(a));
+    EXPECT_EQ(answer["motor"]["grains"][1]["sections"].size(), 3u);
+    EXPECT_FALSE(answer["stopped"].get<bool>());
+    EXPECT_GE(answer["passes"].get<uint64_t>(), 1u);
+    EXPECT_TRUE(answer["last_change"].is_number());
+    EXPECT_GT(answer["summary"]["total_impulse"].get<double>(), 0.0);
+    EXPECT_TRUE(progress.empty());
+
+    struct Case { const char* key; Json value; const char* error; };
+    const Case cases[] = {
+        {"grain", 2, "No such grain."},
+        {"grain", -1, "invalid args `grain` for command `flux_taper`: "},
+        {"points", 2.5, "invalid args `points` for command `flux_taper`: "},
+    };
+    for (const auto& c : cases) {
+        Json bad = args;
+        bad[c.key] = c.value;
+        auto refused = call("flux_taper", bad);
+        ASSERT_FALSE(refused.ok()) << c.key;
+        EXPECT_EQ(refused.error_text().substr(0, std::string(c.error).size()), c.error) << refused.error_text();
+    }
+    Json missing = args;
+    missing.erase("minCoreD");
+    EXPECT_EQ(call("flux_taper", missing).error_text(),
+              "invalid args `minCoreD` for command `flux_taper`: command flux_taper missing required key minCoreD");
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
+TEST_F(StudyCommands, CompareAndTradeoffRefusals) {
+    struct Case { const char* command; Json request; const char* error; };
+    const Case cases[] = {
+        {"study_compare", {{"base", study_request(tl_bates())}},
+         "invalid args `request` for command `study_compare`: missing field `candidates`"},
+        {"study_compare", {{"base", study_request(tl_bates())}, {"candidates", Json::array()}},
+         "Tick at least one grain type to compare."},
+        {"study_tradeoff", {{"base", study_request(tl_bates())}, {"against", "sideways"}},
+         "invalid args `request` for command `study_tradeoff`: unknown variant `sideways`, expected one of "},
+        {"study_tradeoff", {{"base", study_request(tl_bates(), {{"variables", Json::array()}})}, {"against", "isp"}},
+         "Pick at least one thing to vary."},
+    };
+    for (const auto& c : cases) {
+        auto a = call(c.command, {{"request", c.request}});
+        ASSERT_FALSE(a.ok()) << c.command;
+        EXPECT_EQ(a.error_text().substr(0, std::string(c.error).size()), c.error) << a.error_text();
+    }
+    EXPECT_TRUE(progress.empty());
+}
+
 }  // namespace
 }  // namespace ketterly
