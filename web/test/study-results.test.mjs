@@ -432,3 +432,27 @@ test('sensitivity reads each case against the design as found and warns when the
   assert.equal(page.$('st-sens-out').querySelector('p.warn').textContent,
     'Peak pressure goes over the limit with the throat −0.1 mm. Leave more margin under the pressure limit.');
 });
+
+test('a taper is sent in SI from its boxes and its reshaped design shown, whether it comes alone or beside its summary', async () => {
+  for (const wrapped of [false, true]) {
+    const shaped = motor([grain(50 * mm, 100 * mm)]);
+    shaped.grains[0].sections[0].end = { core_d: 20 * mm, tip_d: 0, width: 0, offset: 0 };
+    const held = { ...SIM, summary: { ...SIM.summary, peak_flux: 520, min_aft_port_d: 20 * mm } };
+    const page = await studiesPage({ answers: { flux_taper: wrapped ? { motor: shaped, summary: held.summary } : shaped, simulate: held } });
+    page.tab('taper');
+    page.$('tp-target').value = '500';
+    page.$('tp-min').value = '12';
+    page.$('tp-points').value = '';
+    page.$('st-run').click();
+    await settle();
+    const [args] = page.sent('flux_taper');
+    assert.deepEqual({ grain: args.grain, target: args.target, minCoreD: Math.round(args.minCoreD * 1e6), points: args.points },
+      { grain: 0, target: 500, minCoreD: 12000, points: 8 }, 'a points box that is not a number sends 8');
+    const afterTaper = page.calls.slice(page.calls.findIndex(([name]) => name === 'flux_taper')).find(([name]) => name === 'simulate');
+    assert.deepEqual(plain(afterTaper[1].motor.grains), plain(shaped.grains), wrapped ? 'the answer\'s motor' : 'the answer itself');
+    assert.deepEqual(plain(page.get('ST').result.grains), plain(shaped.grains));
+    assert.equal(page.$('st-result').querySelector('.st-note').textContent,
+      'The core reshaped for level mass flux. Check it on the Design page after applying; fewer points are easier to machine.');
+    assert.equal(page.$('st-apply').hidden, false);
+  }
+});
