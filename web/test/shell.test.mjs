@@ -62,12 +62,7 @@ test('a view whose part has not registered says so; a registered one does not', 
     assert.equal(part.classList.contains('absent'), !present, part.parentNode.id);
   }
   assert.equal(note('view-burn').hidden, true, 'the Burn page is there');
-  assert.equal(note('view-studies').hidden, false, 'Studies are not yet');
-  // A part that registers is marked present: one file and its script tag.
-  get(`registerPart('studies', { view: 'studies' })`);
-  get('markPending(document)');
-  assert.equal(note('view-studies').hidden, true);
-  assert.ok(!document.querySelector('#view-studies [data-part]').classList.contains('absent'));
+  assert.equal(note('view-studies').hidden, true, 'the Studies page is there');
   // A part whose script is missing keeps its note.
   const part = document.createElement('div');
   part.dataset.part = 'nothing-yet';
@@ -76,6 +71,11 @@ test('a view whose part has not registered says so; a registered one does not', 
   get('markPending(document)');
   assert.equal(part.querySelector('.pending').hidden, false);
   assert.ok(part.classList.contains('absent'));
+  // A part that registers is marked present: one file and its script tag.
+  get(`registerPart('nothing-yet', {})`);
+  get('markPending(document)');
+  assert.equal(part.querySelector('.pending').hidden, true);
+  assert.ok(!part.classList.contains('absent'));
 });
 
 test('help links and data-goto open their view', async () => {
@@ -107,10 +107,8 @@ test('the units choice starts from storage, is remembered and relabels quantitie
   label.dataset.q = 'len';
   label.append('Outside diameter', document.createElement('input'));
   document.getElementById('grain-list').appendChild(label);
-  const goal = document.createElement('input');
-  goal.id = 'st-goal-value';
+  const goal = document.getElementById('st-goal-value');
   goal.value = '300';
-  document.body.appendChild(goal);
   get('labelUnits(document)');
   assert.equal(label.firstChild.data, 'Outside diameter (mm)');
   select.value = 'imperial';

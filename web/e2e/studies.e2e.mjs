@@ -1,0 +1,201 @@
+// The Studies page against the real program, on a two-grain BATES stack: a
+// search over the core and the throat shows its progress and its result, and
+// its design goes onto the Design page as one undo step; Stop ends a long
+// search within a second with what it had; a sweep draws its chart; a
+// comparison of round and star cores ranks them; a taper answers its
+// stations; and a study the page cannot send is held back with its reason.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage } from './harness.mjs';
+import { waitForDesign, waitForResults } from './design-page.mjs';
+
+const STUDY_MS = 120000;
+
+let session;
+let page;
+
+sessionPerFile({
+  ready: async (file) => {
+    ({ session, page } = file);
+    await waitForDesign(page, 'BATES stack');
+    await waitForResults(page);
+    await page.fill('#grain-count', '2');
+    await page.press('#grain-count', 'Tab');
+    await waitForPage(page, 'two grains simulated', () => S.motor.grains.length === 2 && S.sim && !S.simPending);
+    await page.click('button.nav[data-view="studies"]');
+    // Targets and limits start folded: open them.
+    await page.click('#study-step-2 .stephead button');
+  },
+});
+
+async function tab(name) {
+  await page.click(`#study-tabs button[data-tab="${name}"]`);
+}
+
+// Ticks exactly the variables whose labels start with these words.
+async function tickOnly(...labels) {
+  await page.evaluate((wanted) => {
+    for (const row of document.querySelectorAll('#vars-list .st-var')) {
+      const text = row.querySelector('label').textContent.trim();
+      const box = row.querySelector('input[type="checkbox"]');
+      const on = wanted.some((w) => text.startsWith(w));
+      if (box.checked !== on) box.click();
+    }
+  }, labels);
+}
+
+async function status() {
+  return page.textContent('#st-status');
+}
+
+async function waitIdle(what) {
+  await waitForPage(page, what, () => !ST.running, undefined, STUDY_MS);
+}
+
+// The error the result area shows, or null.
+async function resultError() {
+  const box = await page.$('#st-result .error');
+  return box ? box.textContent() : null;
+}
+
+// Whether this build of the program still lacks a study command: the
+// comparison and the taper come with the engine's later studies, and their
+// cases run once the program has them.
+async function lacks(name) {
+  return page.evaluate((command) => {
+    const args = command === 'flux_taper'
+      ? { motor: deepCopy(S.motor), grain: 0, target: 1000, minCoreD: 0.01, points: 2 }
+      : { request: {} };
+    return invoke(command, args).then(() => false, (error) => /is not available in this version of Ketterly yet/.test(String(error)));
+  }, name);
+}
+
+// Skips the test, saying why, when the program lacks the command; true then.
+async function skippedWithout(t, name) {
+  if (!(await lacks(name))) return false;
+  t.skip(`this build of the program has no ${name} yet`);
+  return true;
+}
+
+async function keepLimits(on) {
+  for (const id of ['#st-lim-flux', '#st-lim-p']) await page.setChecked(id, on);
+}
+
+test('a study the page cannot send is held back with the reason', async () => {
+  await tab('optimize');
+  await tickOnly();
+  await page.click('#st-run');
+  assert.equal(await status(), 'Tick at least one thing to vary.');
+  await tickOnly('Core diameter');
+  await page.selectOption('#st-dir', 'closest');
+  await page.click('#st-run');
+  assert.equal(await status(), 'Enter the value the goal aims for.');
+  assert.equal(await page.textContent('#study-stepbar .nextline'), 'Enter the value the goal aims for.');
+  assert.equal(await page.evaluate(() => ST.running || ST.shown), null, 'nothing ran');
+  await page.selectOption('#st-dir', 'maximize');
+  session.assertNoProblems();
+});
+
+test('a search over the core and the throat shows progress, a result table, and applies as one undo step', async () => {
+  await tab('optimize');
+  await keepLimits(true);
+  await tickOnly('Core diameter', 'Throat diameter');
+  const before = await page.evaluate(() => JSON.stringify(S.motor));
+  const lines = [];
+  await page.exposeFunction('studyLine', (text) => lines.push(text));
+  await page.evaluate(() => {
+    new MutationObserver(() => globalThis.studyLine(document.getElementById('st-status').textContent))
+      .observe(document.getElementById('st-status'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.click('#st-run');
+  await waitIdle('the search to finish');
+  assert.equal(await resultError(), null);
+  assert.ok(lines.some((line) => /^Evaluated \d+ designs · best so far [A-O]\d+, total impulse [\d,]+ N·s/.test(line)),
+    `a progress line while it ran, among: ${lines.join(' | ')}`);
+  assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs/);
+  const rows = await page.$$eval('#st-result-table tbody tr', (trs) => trs.map((tr) => tr.firstElementChild.textContent));
+  assert.deepEqual(rows.slice(0, 2), ['Motor', 'Total impulse (N·s) · goal']);
+  assert.ok(rows.includes('Core diameter (in)'), rows.join(' | '));
+  await waitForPage(page, 'the two thrust curves', () => document.querySelector('#st-curve-chart svg') !== null, undefined, STUDY_MS);
+  const found = await page.evaluate(() => JSON.stringify(ST.result));
+
+  await page.click('#st-apply');
+  assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
+  assert.equal(await page.evaluate(() => JSON.stringify(S.motor)), found, 'the found design is on the Design page');
+  await page.click('button.nav[data-view="design"]');
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => JSON.stringify(S.motor)), before, 'one Ctrl+Z brings the design back');
+  await waitForResults(page);
+  await page.click('button.nav[data-view="studies"]');
+  session.assertNoProblems();
+});
+
+test('Stop ends a long search within a second, with its result shown as stopped', async () => {
+  await tab('optimize');
+  await keepLimits(false);
+  await tickOnly('Core diameter', 'Length of each grain', 'Outside diameter', 'Throat diameter', 'Exit diameter');
+  await page.click('#st-run');
+  await waitForPage(page, 'a first progress line', () => /^Evaluated/.test(document.getElementById('st-status').textContent), undefined, STUDY_MS);
+  const elapsed = await page.evaluate(() => new Promise((resolve) => {
+    const started = performance.now();
+    document.getElementById('st-stop').click();
+    const look = () => (ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
+    look();
+  }));
+  assert.ok(elapsed < 1000, `the search ended ${Math.round(elapsed)} ms after Stop`);
+  assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs \(stopped early\), meeting every target and limit\.$/);
+  assert.equal(await page.isHidden('#st-stop'), true);
+  await keepLimits(true);
+  session.assertNoProblems();
+});
+
+test('a sweep of the core draws its chart', async () => {
+  await tab('sweep');
+  await tickOnly('Core diameter');
+  await page.fill('#sw-steps', '5');
+  await page.click('#st-run');
+  await waitIdle('the sweep to finish');
+  assert.equal(await resultError(), null);
+  assert.equal(await status(), '5 designs simulated.');
+  assert.equal(await page.textContent('#st-chart .st-sweep-note'), 'Each point is a full burn simulation at draft resolution. Hover for values.');
+  await session.assertDrawn(page.locator('#st-chart .chart'), 'sweep');
+  session.assertNoProblems();
+});
+
+test('a comparison of round and star cores ranks them', async (t) => {
+  if (await skippedWithout(t, 'study_compare')) return;
+  await tab('compare');
+  await tickOnly();
+  await page.evaluate(() => {
+    for (const box of document.querySelectorAll('#cmp-kinds input[type="checkbox"]')) {
+      const on = ['round', 'star'].includes(box.dataset.kind);
+      if (box.checked !== on) box.click();
+    }
+  });
+  await page.click('#st-run');
+  await waitIdle('the comparison to finish');
+  assert.equal(await resultError(), null);
+  const ranked = await page.$$eval('#st-ranking-table tbody tr', (trs) => trs.map((tr) => tr.children[1].textContent));
+  assert.equal(ranked.length, 2);
+  assert.deepEqual(ranked.map((t) => /star/i.test(t) ? 'star' : /round|bates/i.test(t) ? 'round' : t).sort(), ['round', 'star']);
+  assert.match(await status(), /^[12] of 2 grain types searched\.$/);
+  assert.equal(await page.$$eval('#st-ranking-table tr.picked', (trs) => trs.length), 1);
+  session.assertNoProblems();
+});
+
+test('a constant-flux taper answers its stations', async (t) => {
+  if (await skippedWithout(t, 'flux_taper')) return;
+  await tab('taper');
+  assert.notEqual(await page.inputValue('#tp-target'), '', 'the target is filled from the flux limit');
+  await page.fill('#tp-points', '4');
+  await page.click('#st-run');
+  await waitIdle('the taper to finish');
+  assert.equal(await resultError(), null);
+  const note = await page.textContent('#st-result .st-note');
+  assert.match(note, /^(The core reshaped for level mass flux|The flux still reaches|The target cannot be held)/);
+  // Four stations make three conical round sections, each from one station to the next.
+  const sections = await page.evaluate(() => ST.result.grains[0].sections.map((s) => [s.kind, Boolean(s.end)]));
+  assert.deepEqual(sections, [['round', true], ['round', true], ['round', true]]);
+  session.assertNoProblems();
+});
