@@ -28,10 +28,4 @@ StudyProgress single_stage_progress(const AppHandle& app) {
     };
 }
 
-StudyProgress staged_progress(const AppHandle& app, const std::uint64_t& stage, std::uint64_t stages) {
-    return [&app, &stage, stages](size_t evaluations, const StudyPoint& best) {
-        (void)emit_study_progress(app, evaluations, best, StudyStage{stage, stages});
-    };
-}
-
 }  // namespace ketterly

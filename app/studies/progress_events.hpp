@@ -29,9 +29,4 @@ bool emit_study_progress(const AppHandle& app, std::uint64_t evaluations, const 
 // The progress callback of a study that runs the search once.
 StudyProgress single_stage_progress(const AppHandle& app);
 
-// The progress callback of a staged study: `stage` is the index of the run
-// under way, which the body moves on before each run and which is read at
-// every report; `stages` the number of runs. Both must outlive the callback.
-StudyProgress staged_progress(const AppHandle& app, const std::uint64_t& stage, std::uint64_t stages);
-
 }  // namespace ketterly
