@@ -13,20 +13,9 @@ namespace {
 
 using namespace ketterly;
 
-// M-TL computes only with its constants; the other methods run on their
-// published ones.
-Motor bates_with_tl_constants() {
-    Motor motor = test_motors::bates_motor(2);
-    ErosiveSet tl;
-    tl.method = "M-TL";
-    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
-    motor.propellant.erosive_sets = {tl};
-    return motor;
-}
-
 void BM_CompareModelsBates(benchmark::State& state) {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(state.range(0)));
-    const Motor motor = bates_with_tl_constants();
+    const Motor motor = test_motors::tl_bates_motor();
     const ModelInputs inputs = bench_inputs::knsb_model_inputs();
     size_t computed = 0, refused = 0, bytes = 0;
     for (auto _ : state) {

@@ -25,16 +25,6 @@ double seconds_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// A two-grain BATES with M-TL constants at normal resolution.
-Motor eroding_bates() {
-    Motor motor = test_motors::bates_motor(2);
-    ErosiveSet tl;
-    tl.method = "M-TL";
-    tl.params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
-    motor.propellant.erosive_sets = {tl};
-    return motor;
-}
-
 // A long search: core, throat and grain length of the eroding BATES at normal
 // resolution, every point an erosive prediction.
 Json long_optimize_request() {
@@ -47,7 +37,7 @@ Json long_optimize_request() {
         "objective":{"kind":"max_impulse"},
         "targets":[{"metric":"peak_pressure","max":6e6}],
         "resolution":"normal","model":"erosive","erosive":{"method":"M-TL"}})");
-    r["motor"] = motor_to_value(eroding_bates());
+    r["motor"] = motor_to_value(test_motors::tl_bates_motor());
     return r;
 }
 
@@ -59,7 +49,7 @@ Json sweep_request(int n) {
              "min":0.016,"max":0.034},
             {"label":"Throat","paths":["nozzle.throat_d"],"min":0.008,"max":0.016}],
         "objective":{"kind":"max_impulse"},"resolution":"draft"})");
-    r["motor"] = motor_to_value(eroding_bates());
+    r["motor"] = motor_to_value(test_motors::tl_bates_motor());
     r["steps"] = n;
     return r;
 }
