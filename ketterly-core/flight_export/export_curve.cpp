@@ -5,7 +5,6 @@
 #include "prediction/prediction_curves.hpp"
 #include "prediction/run_prediction.hpp"
 #include "support/text.hpp"
-#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -32,8 +31,7 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
                                      const SimResult* standard) {
-    if (auto problem = validate_motor(motor)) return fail(*problem);
-    auto map = build_burn_map(motor.grains, motor.limits.resolution);
+    auto map = validated_burn_map(motor);
     if (!map) return std::move(map).take_error();
     const double density = motor.propellant.density;
 
@@ -42,7 +40,7 @@ Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice
         if (standard) {
             sim = *standard;
         } else {
-            auto simulated = simulate_motor(motor);
+            auto simulated = simulate_on_map(motor, *map);
             if (!simulated) return std::move(simulated).take_error();
             sim = std::move(*simulated);
         }
