@@ -142,7 +142,7 @@ TEST(PredictionCurves, PeaksKeepTheEarlierStepOnATie) {
                        .max_flux_z = 0.1, .max_eps = 1.2, .max_eps_z = 0.1, .dp_head_to_aft = 0.0},
         PredictionStep{.t = 1.5, .dt = 1.0, .pressure = 4e6, .thrust = 30.0, .kn = 150.0, .max_flux = 300.0,
                        .max_flux_z = 0.2, .max_eps = 1.5, .max_eps_z = 0.2, .dp_head_to_aft = 5e4},
-        PredictionStep{.t = 2.5, .dt = 2.0, .pressure = 1e6, .thrust = 5.0, .kn = 120.0, .max_flux = 200.0,
+        PredictionStep{.t = 3.0, .dt = 2.0, .pressure = 1e6, .thrust = 5.0, .kn = 120.0, .max_flux = 200.0,
                        .max_flux_z = 0.2, .max_eps = 1.5, .max_eps_z = 0.3}};
     const PredictionSummary s = summarize_steps(steps);
     EXPECT_DOUBLE_EQ(s.burn_time, 4.0);

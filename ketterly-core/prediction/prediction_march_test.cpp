@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/test_motors.hpp"
 #include "ballistics/throat_sizing.hpp"
@@ -49,26 +50,72 @@ TEST(PredictionMarch, BaseLawSettlesInOnePassAndMatchesTheStandardSimulation) {
     }
     EXPECT_EQ(r->summary.max_passes, 1u);
     EXPECT_EQ(r->method, "M-SRV");
-    // Without erosion both marches burn the same motor at the same rate. They
-    // sample the burning area differently (at the step's start web, against
-    // the step's mean) and time the burn differently (every step, against
-    // the thrust above 5 % of its peak), so they agree closely, not exactly.
-    const SimSummary& base = r->baseline;
-    double base_steps_time = 0.0;
+    // Without erosion the prediction is the standard simulation, step by step.
     const SimResult sim = run_standard_simulation(motor, map, {});
-    for (const auto& step : sim.steps) base_steps_time += step.dt;
-    EXPECT_EQ(r->summary.designation.front(), base.designation.front());
-    EXPECT_NEAR(r->summary.total_impulse, base.total_impulse, 0.005 * base.total_impulse);
-    EXPECT_NEAR(r->summary.burn_time, base_steps_time, 0.01 * base_steps_time);
-    EXPECT_NEAR(r->summary.peak_pressure, base.peak_pressure, 0.002 * base.peak_pressure);
-    EXPECT_NEAR(r->summary.peak_thrust, base.peak_thrust, 0.002 * base.peak_thrust);
-    EXPECT_NEAR(r->summary.peak_kn, base.peak_kn, 0.002 * base.peak_kn);
-    EXPECT_NEAR(r->summary.peak_flux, base.peak_flux, 0.01 * base.peak_flux);
+    ASSERT_EQ(r->steps.size(), sim.steps.size());
+    for (size_t i = 0; i < sim.steps.size(); ++i) {
+        EXPECT_EQ(r->steps[i].burn_area, sim.steps[i].burn_area) << i;
+        EXPECT_EQ(r->steps[i].pressure, sim.steps[i].pressure) << i;
+        EXPECT_EQ(r->steps[i].thrust, sim.steps[i].thrust) << i;
+        EXPECT_EQ(r->steps[i].dt, sim.steps[i].dt) << i;
+    }
+    const SimSummary& base = r->baseline;
+    EXPECT_EQ(r->summary.designation, base.designation);
+    EXPECT_EQ(r->summary.total_impulse, base.total_impulse);
+    EXPECT_EQ(r->summary.burn_time, base.burn_time);
+    EXPECT_EQ(r->summary.avg_thrust, base.avg_thrust);
+    EXPECT_EQ(r->summary.peak_pressure, base.peak_pressure);
+    EXPECT_EQ(r->summary.peak_kn, base.peak_kn);
+    EXPECT_EQ(r->summary.peak_flux, base.peak_flux);
     EXPECT_EQ(r->baseline_curve.size(), sim.steps.size());
     EXPECT_DOUBLE_EQ(r->summary.initial_kn, r->steps.front().kn);
     EXPECT_FALSE(has_note_starting(*r, "The prediction stopped"));
     // The last step leaves (almost) no propellant.
     EXPECT_LT(r->steps.back().prop_mass, 0.02 * base.propellant_mass);
+}
+
+// The no-erosion control of every kind of grain reports what `simulate`
+// reports, including a long four-grain finocyl whose slivers burn out slowly.
+TEST(PredictionMarch, TheNoErosionControlHasTheSimulationsHeadlineFigures) {
+    auto motor_of = [](std::vector<Grain> grains, double throat_d, double exit_d) {
+        Motor m = test_motors::bates_motor();
+        m.grains = std::move(grains);
+        m.nozzle.throat_d = throat_d;
+        m.nozzle.exit_d = exit_d;
+        return m;
+    };
+    Grain big_finocyl = test_motors::finocyl_grain(0.098, 0.3);
+    big_finocyl.sections[0].start = Dims{0.03, 0.07, 0.006, 0.0};
+    big_finocyl.inhibit_top = big_finocyl.inhibit_bottom = false;
+    const struct Case {
+        const char* name;
+        Motor motor;
+    } cases[] = {
+        {"BATES", test_motors::bates_motor()},
+        {"star", motor_of({test_motors::star_grain(), test_motors::star_grain()}, 0.009, 0.024)},
+        {"finocyl", motor_of({test_motors::finocyl_grain(), test_motors::finocyl_grain()}, 0.0095, 0.025)},
+        {"four-grain finocyl", motor_of({big_finocyl, big_finocyl, big_finocyl, big_finocyl}, 0.034, 0.085)},
+    };
+    for (const Case& c : cases) {
+        auto sim = simulate_motor(c.motor);
+        ASSERT_TRUE(sim.ok()) << c.name << ": " << sim.error();
+        auto r = predict_design(c.motor, base_law_model(), PredictionSettings{});
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
+        const SimSummary& s = sim->summary;
+        EXPECT_NEAR(r->summary.burn_time, s.burn_time, 0.005 * s.burn_time) << c.name;
+        EXPECT_NEAR(r->summary.total_impulse, s.total_impulse, 0.005 * s.total_impulse) << c.name;
+        EXPECT_NEAR(r->summary.avg_thrust, s.avg_thrust, 0.005 * s.avg_thrust) << c.name;
+        ASSERT_FALSE(s.designation.empty()) << c.name;
+        EXPECT_EQ(r->summary.designation.front(), s.designation.front()) << c.name;
+        ASSERT_EQ(r->steps.size(), sim->steps.size()) << c.name;
+        for (size_t i = 0; i < r->steps.size(); ++i)
+            EXPECT_NEAR(r->steps[i].burn_area, sim->steps[i].burn_area, 0.005 * sim->steps[i].burn_area)
+                << c.name << " step " << i;
+        // No chamber empties below the air outside, in either run.
+        for (const auto& step : r->steps) EXPECT_GE(step.pressure, c.motor.limits.ambient_pressure) << c.name;
+        for (const auto& step : sim->steps) EXPECT_GE(step.pressure, c.motor.limits.ambient_pressure) << c.name;
+    }
+    EXPECT_EQ(simulate_motor(cases[3].motor)->summary.designation.front(), 'N');
 }
 
 TEST(PredictionMarch, AMotorWithoutBurningAreaHasNothingToPredict) {
@@ -160,8 +207,8 @@ TEST(PredictionMarch, AMarchThatStopsBeforeBurnoutSaysWhen) {
     model.ratio = [](const StationInputs& s) { return s.D_h > 0.03 ? 0.0 : 1.0; };
     auto r = predict_design(test_motors::bates_motor(), model, PredictionSettings{});
     ASSERT_TRUE(r.ok()) << r.error();
-    const std::string expected =
-        "The prediction stopped at " + fixed_decimals(r->summary.burn_time, 3) + " s before burnout (";
+    const double end = r->steps.back().t + r->steps.back().dt / 2.0;
+    const std::string expected = "The prediction stopped at " + fixed_decimals(end, 3) + " s before burnout (";
     ASSERT_FALSE(r->cautions.empty());
     EXPECT_TRUE(r->cautions.front().starts_with(expected)) << r->cautions.front();
     EXPECT_GT(r->steps.back().prop_mass, 0.3 * r->baseline.propellant_mass);
@@ -183,7 +230,8 @@ TEST(PredictionMarch, TheStepLimitCutsAMarchWhoseSlowStationsLagAndSaysSo) {
     EXPECT_EQ(r->steps.size(), limit);
     EXPECT_GT(r->steps.back().prop_mass, 0.1 * r->baseline.propellant_mass);
     ASSERT_FALSE(r->cautions.empty());
-    EXPECT_EQ(r->cautions.front(), "The prediction stopped at " + fixed_decimals(r->summary.burn_time, 3) +
+    const double end = r->steps.back().t + r->steps.back().dt / 2.0;
+    EXPECT_EQ(r->cautions.front(), "The prediction stopped at " + fixed_decimals(end, 3) +
                                        " s before burnout (the march reached its limit of " + std::to_string(limit) +
                                        " steps with propellant left), so its burn time and total impulse fall short "
                                        "of the whole burn.");
@@ -280,6 +328,12 @@ TEST(PredictionMarch, ThroatErosionNeverPassesTheExit) {
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_DOUBLE_EQ(r->summary.throat_d_end, 0.999 * motor.nozzle.exit_d);
     for (const auto& step : r->steps) EXPECT_LE(step.throat_d, 0.999 * motor.nozzle.exit_d);
+    // The prediction warns as the simulation does.
+    auto sim = simulate_motor(motor);
+    ASSERT_TRUE(sim.ok());
+    ASSERT_FALSE(sim->warnings.empty());
+    for (const std::string& warning : sim->warnings)
+        EXPECT_NE(std::find(r->cautions.begin(), r->cautions.end(), warning), r->cautions.end()) << warning;
 }
 
 TEST(PredictionMarch, TheLinerIsReachedAtTheWebOfTheOuterSurface) {

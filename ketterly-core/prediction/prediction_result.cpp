@@ -122,13 +122,7 @@ std::vector<std::string> prediction_cautions(const Motor& motor, const MethodDes
 
 PredictionSummary summarize_steps(const std::vector<PredictionStep>& steps) {
     PredictionSummary s;
-    double pressure_time = 0.0;
     for (const PredictionStep& step : steps) {
-        s.burn_time += step.dt;
-        s.total_impulse += step.dt * step.thrust;
-        pressure_time += step.dt * step.pressure;
-        raise_to(s.peak_thrust, step.thrust);
-        raise_to(s.peak_pressure, step.pressure);
         raise_to(s.peak_kn, step.kn);
         if (step.max_flux > s.peak_flux) {
             s.peak_flux = step.max_flux;
@@ -146,12 +140,15 @@ PredictionSummary summarize_steps(const std::vector<PredictionStep>& steps) {
         }
         s.max_passes = std::max(s.max_passes, step.passes);
     }
-    if (s.burn_time > 0.0) {
-        s.avg_thrust = s.total_impulse / s.burn_time;
-        s.avg_pressure = pressure_time / s.burn_time;
-    }
+    BurnHeadline headline = burn_headline(steps);
+    s.burn_time = headline.burn_time;
+    s.total_impulse = headline.total_impulse;
+    s.avg_thrust = headline.avg_thrust;
+    s.avg_pressure = headline.avg_pressure;
+    s.peak_thrust = headline.peak_thrust;
+    s.peak_pressure = headline.peak_pressure;
+    s.designation = std::move(headline.designation);
     if (!steps.empty()) s.initial_kn = steps.front().kn;
-    s.designation = motor_designation(s.total_impulse, s.avg_thrust);
     return s;
 }
 
@@ -192,8 +189,11 @@ PredictionResult assemble_prediction(const Motor& motor, const BurnMap& map, con
                                        *sources.worst_known == ProvenanceKind::fictitious)) {
         r.notice = "FICTITIOUS TEST DATA: not measured, not for motor design or flight.";
     }
-    r.cautions = prediction_cautions(motor, descriptor, settings, march, r.summary, r.notice.has_value(), sources,
-                                     map.slices.size());
+    // The nozzle speaks first, as it does on the standard simulation.
+    r.cautions = nozzle_warnings(motor, burn_headline(r.steps), d0, march.exit_capped);
+    for (std::string& note : prediction_cautions(motor, descriptor, settings, march, r.summary, r.notice.has_value(),
+                                                 sources, map.slices.size()))
+        r.cautions.push_back(std::move(note));
 
     // The touch webs take a cross-section per station: work them out once for both.
     const StationWebs webs = station_webs(motor.grains, map.slices);

@@ -93,16 +93,13 @@ struct PredictionResult {
 
 }  // namespace ketterly
 
+#include "ballistics/motor_march.hpp"
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "erosive/method_descriptor.hpp"
 #include "prediction/prediction_settings.hpp"
 
 namespace ketterly {
-
-// Why the march left its step loop. The first two are the ends of a burn;
-// the others cut it short, and the result says so.
-enum class MarchEnd { burnout, end_of_burn, step_limit, no_base_rate, no_fastest_rate };
 
 // What the march hands the assembly.
 struct MarchRecord {
@@ -115,6 +112,7 @@ struct MarchRecord {
     double end_t = 0.0;                         // s, when the march ended
     double end_pressure = 0.0;                  // Pa, of the step it could not take
     size_t step_limit = 0;
+    bool exit_capped = false;                   // the throat eroded to the size of the exit
 };
 
 // The result from a march with at least one step: thinned snapshots,
