@@ -129,6 +129,18 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
     std::vector<double> eps(n, 1.0), area(n, 0.0), rate(n, 0.0), start_web(n, 0.0), middle_web(n, 0.0);
     std::vector<double> z(n);
     for (size_t j = 0; j < n; ++j) z[j] = map.slices[j].z_start + map.slices[j].slice_length;
+    // A burning end face burns back at the rate of the slice it is in, and
+    // each slice it crosses reads its face's part of the table at the face's
+    // web: so the face is counted once as it passes from slice to slice, even
+    // when neighbouring slices have burned different webs.
+    constexpr size_t kNoFace = static_cast<size_t>(-1);
+    const bool faces_known = map.face_tables.size() == n;
+    std::vector<size_t> face_of(n, kNoFace);
+    if (faces_known)
+        for (size_t f = 0; f < map.end_faces.size(); ++f)
+            for (size_t j : map.end_faces[f].slices)
+                if (j < n && !map.face_tables[j].empty()) face_of[j] = f;
+    std::vector<double> face_steps(map.end_faces.size(), 0.0), face_half(map.end_faces.size(), 0.5);
     FluxProfile profile;
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
 
@@ -139,8 +151,17 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         bool past_every_table = true;
         for (size_t j = 0; j < n; ++j) {
             const double s = steps_burned[j] + half[j] - 0.5;
-            if (s + 1.0 < static_cast<double>(map.tables[j].size())) past_every_table = false;
+            const double entries = static_cast<double>(map.tables[j].size());
+            if (s + 1.0 < entries) past_every_table = false;
             area[j] = table_slope(map.tables[j], s, h);
+            if (const size_t f = face_of[j]; f != kNoFace) {
+                const double sf = face_steps[f] + face_half[f] - 0.5;
+                if (sf != s) {
+                    const auto& face = map.face_tables[j];
+                    area[j] = std::max(area[j] - table_slope(face, s, h) + table_slope(face, sf, h), 0.0);
+                    if (sf + 1.0 < entries) past_every_table = false;
+                }
+            }
             burn_area += area[j];
         }
         if (burn_area > peak_area) peak_area = burn_area;
@@ -149,6 +170,7 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             // has burned, or past the end of every table, it ends the run.
             if (burned > 0.999 * m0 || past_every_table) break;
             for (double& s : steps_burned) s += 1.0;
+            for (double& s : face_steps) s += 1.0;
             continue;
         }
         if (out.steps.size() >= out.step_limit) {
@@ -256,6 +278,16 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             const double advance = eps[j] == eps_max ? 1.0 : eps[j] / eps_max;
             steps_burned[j] += advance;
             half[j] = advance / 2.0;
+        }
+        for (size_t f = 0; f < map.end_faces.size(); ++f) {
+            const EndFace& face = map.end_faces[f];
+            const double back = (face_steps[f] + face_half[f]) * h / face.slice_length;
+            const double last = static_cast<double>(face.slices.size() - 1);
+            const size_t k = back > 0.0 ? static_cast<size_t>(std::min(back, last)) : 0;
+            const size_t j = face.slices[k];
+            const double advance = j >= n || eps[j] == eps_max ? 1.0 : eps[j] / eps_max;
+            face_steps[f] += advance;
+            face_half[f] = advance / 2.0;
         }
         if (erosion_on) {
             const double grown = throat.d + (growth.rate + growth.coefficient * pressure) * dt;

@@ -80,6 +80,19 @@ std::vector<double> cumulative_volume_table(const std::vector<double>& b, double
     return t;
 }
 
+// The share of a slice's table that `share` of its bins `b` make up, on the
+// table's own scale; empty when the share holds nothing.
+std::vector<double> share_table(const std::vector<double>& b, const std::vector<double>& share, double volume) {
+    double sum = 0.0, shared = 0.0;
+    for (double x : b) sum += x;
+    for (double x : share) shared += x;
+    if (!(shared > 0.0)) return {};
+    const double scale = sum > 0 ? volume / sum : 0.0;
+    std::vector<double> t(share.size() + 1, 0.0);
+    for (size_t j = 0; j < share.size(); ++j) t[j + 1] = t[j] + share[j] * scale;
+    return t;
+}
+
 // Port areas of the shapes met last. A finocyl's area is a sum of 8192 polar
 // samples, and an untapered section repeats one shape along all its slices.
 class PortAreaMemo {
@@ -135,6 +148,7 @@ double grain_max_web(const Grain& grain, bool axisymmetric) {
 struct BuiltGrain {
     std::vector<BurnSlice> slices;
     std::vector<std::vector<double>> tables;
+    std::vector<std::vector<double>> face_tables;  // empty where no end face reaches
 };
 
 // Unfinished slices: grain-relative positions, areas from the five-sample mean.
@@ -187,6 +201,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     BuiltGrain out;
     out.slices = plain_slices(grain, nz, hz);
     out.tables.resize(nz);
+    out.face_tables.resize(nz);
     // A ring of cells mostly lies at the same distance in one sub-slice as in
     // the last, so each ring keeps the bin shares it last gave and adds them
     // again while its distance and band repeat bit for bit.
@@ -198,7 +213,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         std::vector<RingShares>& rings = worker_rings.local();
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            std::vector<double> bins(plan.bins, 0.0);
+            std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
             const double zs = static_cast<double>(k) * hz;
             for (size_t m = 0; m < ks; ++m) {
                 const double zq = zs + (static_cast<double>(m) + 0.5) * dzs;
@@ -211,6 +226,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                         count = n_profile;
                     }
                     double best = kInf, nz_ = 0.0, nr_ = 1.0;
+                    bool on_face = false;
                     for (size_t si = 0; si < count; ++si) {
                         const ProfileSegment& sg = segs[si];
                         // An end face lies no nearer than its plane.
@@ -225,6 +241,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                         const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
                         if (d < best) {
                             best = d;
+                            on_face = si >= n_profile;
                             if (d2 == 0.0) {
                                 nz_ = 0.0;
                                 nr_ = 1.0;
@@ -247,9 +264,12 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                                             [&ring](size_t j, double share) { ring.shares.emplace_back(j, share); });
                     }
                     for (const auto& [j, share] : ring.shares) bins[j] += share;
+                    if (on_face)
+                        for (const auto& [j, share] : ring.shares) face_bins[j] += share;
                 }
             }
             out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
+            out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
         }
     });
     return out;
@@ -481,6 +501,7 @@ BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step
     BuiltGrain out;
     out.slices = plain_slices(grain, plan.nz, hz);
     out.tables.resize(plan.nz);
+    out.face_tables.resize(plan.nz);
     std::vector<double> running(plan.bins, 0.0);
     size_t next = 0;
     for (size_t k : order) {
@@ -488,7 +509,12 @@ BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step
         for (; next < cells.size() && cells[next].d <= d_end; ++next)
             if (!std::isinf(cells[next].d)) deposit_cell(running, step, cells[next].d, cells[next].neighbours, cells[next].vol);
         std::vector<double> bins = running;
-        if (!std::isinf(d_end) && !std::isnan(d_end) && rest[next] > 0) deposit(bins, step, d_end, hz, rest[next]);
+        if (!std::isinf(d_end) && !std::isnan(d_end) && rest[next] > 0) {
+            deposit(bins, step, d_end, hz, rest[next]);
+            std::vector<double> face_bins(plan.bins, 0.0);
+            deposit(face_bins, step, d_end, hz, rest[next]);
+            out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
+        }
         out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
     }
     return out;
@@ -515,10 +541,11 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     BuiltGrain out;
     out.slices = plain_slices(grain, plan.nz, hz);
     out.tables.resize(plan.nz);
+    out.face_tables.resize(plan.nz);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            std::vector<double> bins(plan.bins, 0.0);
+            std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
             const double d_end = end_face_distance(grain, hz, k);
             const double* d = dist.data() + k * plane;
             for (size_t j = 0; j < grid.ny; ++j)
@@ -533,6 +560,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
                     const double vol = cov * 2.0 * h * h * hz;
                     if (dc > d_end) {
                         deposit(bins, step, e, hz, vol);  // an end face gets there first
+                        deposit(face_bins, step, e, hz, vol);
                         continue;
                     }
                     CellNeighbours nb = plane_neighbours(grid, d, i, j);
@@ -542,6 +570,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
                     deposit_cell(bins, step, e, nb, vol);
                 }
             out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
+            out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
         }
     });
     return out;
@@ -626,6 +655,20 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
                        : p.axisymmetric       ? build_axisymmetric(g, p, step)
                                               : build_rastered(g, p, step);
         const PerimeterKind kind = perimeter_kind_of(g);
+        // Each burning end face crosses the slices nearer to it than to the
+        // other face, from the face inward.
+        const size_t first = map.slices.size(), count = b.slices.size();
+        const double hz = count > 0 ? g.length / static_cast<double>(count) : 0.0;
+        EndFace top{{}, hz}, bottom{{}, hz};
+        for (size_t k = 0; k < count; ++k) {
+            const double d = end_face_distance(g, hz, k);
+            if (std::isinf(d) || std::isnan(d)) continue;
+            const double zc = (static_cast<double>(k) + 0.5) * hz;
+            (!g.inhibit_top && d == zc ? top : bottom).slices.push_back(first + k);
+        }
+        std::reverse(bottom.slices.begin(), bottom.slices.end());
+        for (EndFace* face : {&top, &bottom})
+            if (!face->slices.empty()) map.end_faces.push_back(std::move(*face));
         for (size_t k = 0; k < b.slices.size(); ++k) {
             BurnSlice s = b.slices[k];
             s.grain_index = gi;
@@ -640,6 +683,7 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
             s.z_start += z0;
             map.slices.push_back(s);
             map.tables.push_back(b.tables[k]);
+            map.face_tables.push_back(k < b.face_tables.size() ? b.face_tables[k] : std::vector<double>{});
         }
         built[gi] = std::move(b);
         z0 += g.length;
@@ -647,6 +691,8 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
     size_t m = 0;
     for (const auto& t : map.tables) m = std::max(m, t.size());
     for (auto& t : map.tables) t.resize(m, t.empty() ? 0.0 : t.back());
+    for (auto& t : map.face_tables)
+        if (!t.empty()) t.resize(m, t.back());
     return map;
 }
 

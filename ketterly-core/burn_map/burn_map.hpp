@@ -30,10 +30,23 @@ struct BurnSlice {
     friend bool operator==(const BurnSlice&, const BurnSlice&) = default;
 };
 
+// A burning end face of a grain and the slices it crosses as it burns back,
+// from the face inward: it is in the k-th of them while it has burned back
+// between k and k + 1 slice lengths.
+struct EndFace {
+    std::vector<size_t> slices;
+    double slice_length = 0.0;  // m
+};
+
 struct BurnMap {
     std::vector<BurnSlice> slices;             // head end first
     std::vector<std::vector<double>> tables;   // per slice, cumulative burned volume (m³); all one length
     double web_step = 0.0;                     // m, web distance between table entries
+    // Per slice, the part of its table that an end face burns, on the same
+    // web steps; empty where no face reaches the slice. A slice burning at
+    // its own rate reads the face's part at the face's own web.
+    std::vector<std::vector<double>> face_tables;
+    std::vector<EndFace> end_faces;
 };
 
 // Builds the map of a validated grain stack (every grain has a section,

@@ -11,6 +11,7 @@
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/test_motors.hpp"
 #include "ballistics/throat_sizing.hpp"
+#include "erosive/resolve_method.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -380,6 +381,56 @@ TEST(PredictionMarch, TheAnswerDoesNotDependOnTheNumberOfThreads) {
     }
     EXPECT_EQ(one.summary.total_impulse, four.summary.total_impulse);
     EXPECT_EQ(one.liner.exposed_at, four.liner.exposed_at);
+}
+
+}  // namespace
+}  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+// Turns of a curve from rising to falling or back where the steps on both
+// sides are larger than 0.3 % of its peak: a zig-zag, not the noise of the
+// raster nor the slow turn of a real curve.
+size_t zig_zags(const std::vector<double>& values) {
+    double peak = 0.0;
+    for (double v : values) peak = std::max(peak, v);
+    size_t count = 0;
+    for (size_t i = 1; i + 1 < values.size(); ++i) {
+        const double before = values[i] - values[i - 1], after = values[i + 1] - values[i];
+        if (before * after < 0.0 && std::min(std::abs(before), std::abs(after)) > 0.003 * peak) ++count;
+    }
+    return count;
+}
+
+// Burning end faces cross from slice to slice while the slices burn at their
+// own rates: each face must be counted once on its way, or the burning area
+// steps up and down as it passes each slice boundary.
+TEST(PredictionMarch, AnErodingGrainWithBurningEndsHasNoMoreReversalsThanItsBaseline) {
+    for (const int grains : {2, 4}) {
+        Motor motor = test_motors::tl_bates_motor();
+        motor.grains.assign(static_cast<size_t>(grains), test_motors::bates_grain());
+        motor.nozzle.throat_d = grains == 2 ? 0.0085 : 0.012;
+        const BurnMap map = map_of(motor);
+        auto resolved = resolve_erosive_method(motor.propellant, "M-TL", std::nullopt, std::nullopt);
+        ASSERT_TRUE(resolved.ok()) << resolved.error();
+        auto r = predict_erosive_burn(motor, map, *resolved->model, resolved->settings);
+        ASSERT_TRUE(r.ok()) << r.error();
+        ASSERT_GT(r->summary.peak_eps, 1.05) << grains;  // it does erode
+        std::vector<double> pressure, area, base_pressure, base_area;
+        for (const auto& step : r->steps) {
+            pressure.push_back(step.pressure);
+            area.push_back(step.burn_area);
+        }
+        for (const auto& step : run_standard_simulation(motor, map, {}).steps) {
+            base_pressure.push_back(step.pressure);
+            base_area.push_back(step.burn_area);
+        }
+        EXPECT_EQ(zig_zags(area), zig_zags(base_area)) << grains << " grains";
+        // The pressure may turn once more than the baseline's: the dip after the
+        // erosive start, where the ratio falls faster than the area grows.
+        EXPECT_LE(zig_zags(pressure), zig_zags(base_pressure) + 1) << grains << " grains";
+    }
 }
 
 }  // namespace
