@@ -6,6 +6,7 @@
 #include "erosive/erosive_model.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/erosive_set_json.hpp"
+#include "propellant/gas_properties.hpp"
 #include "propellant/provenance_json.hpp"
 
 namespace ketterly {
@@ -56,6 +57,17 @@ void gather_properties(const Propellant& p, SuppliedInputs& supplied) {
     for (const auto& row : property_rows) {
         std::optional<double> value = propellant_property(p, row.property);
         if (!value && row.key == "gamma") value = p.gamma;
+        if (!value && row.key == "cstar") {
+            // The chamber works c* out from the gas when none is given; the
+            // checklist reads the same number.
+            const double ideal = ideal_cstar(p.gamma, p.molar_mass, p.chamber_t);
+            if (positive_finite(ideal))
+                supplied.recorded["cstar"] =
+                    InputValue{ideal, std::string("worked out from the ratio of specific heats, molar mass and flame "
+                                                  "temperature, as the simulation does"),
+                               ValueOrigin::recorded, ProvenanceKind::computed};
+            continue;
+        }
         if (!value) continue;
         const double x = *value;
         const bool kept = positive_finite(x) || (row.key == "surface_roughness_m" && x == 0.0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "erosive/gather_inputs.hpp"
 #include "erosive/resolve_method.hpp"
 #include "prediction/prediction_march.hpp"
 #include "propellant/erosive_set_json.hpp"
@@ -28,7 +29,14 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
     resolved->settings.field_facts = field_facts;
-    auto prediction = predict_design(design, *resolved->model, resolved->settings);
+    // A c* entered for this prediction is the chamber's c*, as readiness took it.
+    Motor motor = design;
+    const GatheredInputs gathered = gather_method_inputs(design.propellant, erosive_inputs, design.limits.ambient_pressure);
+    if (const auto entered = gathered.supplied.entered.find("cstar");
+        entered != gathered.supplied.entered.end() && entered->second.value && *entered->second.value > 0.0 &&
+        std::isfinite(*entered->second.value))
+        motor.propellant.cstar = *entered->second.value;
+    auto prediction = predict_design(motor, *resolved->model, resolved->settings);
     if (!prediction) return prediction;
 
     const bool recalibrated = replaces_every_calibrated_constant(design.propellant, method, params);

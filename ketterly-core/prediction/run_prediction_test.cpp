@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
+#include "erosive/gather_inputs.hpp"
+#include "propellant/gas_properties.hpp"
 
 namespace ketterly {
 namespace {
@@ -56,6 +59,39 @@ TEST(RunErosivePrediction, OverridesReplaceTheStoredConstantsAndUnknownCodesAreR
     const auto unknown = run_erosive_prediction(motor, "m-lr", std::nullopt, std::nullopt);
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), "Ketterly has no method m-lr. The ones it can compute are in Help, Erosive Burning.");
+}
+
+}  // namespace
+}  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+// The checklist and the chamber read one c*: worked out from the gas when the
+// propellant gives none, and the one entered for the prediction when the user
+// types one.
+TEST(RunErosivePrediction, ReadinessAndTheChamberReadOneCstar) {
+    const Motor motor = test_motors::tl_bates_motor();
+    ASSERT_FALSE(motor.propellant.cstar);
+    const double ideal = ideal_cstar(motor.propellant.gamma, motor.propellant.molar_mass, motor.propellant.chamber_t);
+    const GatheredInputs gathered = gather_method_inputs(motor.propellant, std::nullopt);
+    const InputValue* cstar = lookup(gathered.supplied, "cstar");
+    ASSERT_NE(cstar, nullptr);
+    EXPECT_DOUBLE_EQ(*cstar->value, ideal);
+    EXPECT_EQ(cstar->provenance, ProvenanceKind::computed);
+
+    RunIn run;
+    run.overrides.push_back(OverrideIn{"cstar", 1.1 * ideal, "measured", std::nullopt});
+    auto entered = run_erosive_prediction(motor, "M-SRV", std::nullopt, run);
+    ASSERT_TRUE(entered.ok()) << entered.error();
+    Motor faster = motor;
+    faster.propellant.cstar = 1.1 * ideal;
+    auto expected = simulate_motor(faster);
+    ASSERT_TRUE(expected.ok());
+    EXPECT_DOUBLE_EQ(entered->summary.peak_pressure, expected->summary.peak_pressure);
+    auto plain = run_erosive_prediction(motor, "M-SRV", std::nullopt, std::nullopt);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_GT(entered->summary.peak_pressure, 1.1 * plain->summary.peak_pressure);
 }
 
 }  // namespace
