@@ -326,7 +326,10 @@ function ebRender() {
 function ebRowDetails(row) {
   const parts = [];
   if (row.display) parts.push(row.display);
-  else if (typeof row.value === 'number') parts.push(fmt(row.value, 4) + (row.unit && row.unit !== '-' ? ' ' + row.unit : ''));
+  else if (typeof row.value === 'number') {
+    const shown = siShown(row.value, row.unit, row.key);
+    parts.push(fmt(shown.value, 4) + (shown.unit ? ' ' + shown.unit : ''));
+  }
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
   if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.join(', '));
   if (row.detail) parts.push(row.detail);
@@ -441,4 +444,4 @@ function bindDrawer() {
   ebRender();
 }
 
-registerPart('guide', { bind: bindDrawer, render: () => { ebRefresh(); } });
+registerPart('guide', { bind: bindDrawer, render: () => { ebRefresh(); }, unitsChanged: () => { if (EB.open) ebRender(); } });
