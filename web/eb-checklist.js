@@ -115,9 +115,38 @@ function eiEstimateText(action, row) {
 
 // The label of an input the report names by its key, as its own row words it.
 function eiLabelOf(key) {
-  const report = typeof EI === 'object' && EI.data && EI.data.readiness;
-  const row = report && Array.isArray(report.rows) ? report.rows.find((r) => r.key === key && r.label) : null;
-  return row ? row.label : String(key);
+  const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
+  for (const report of reports) {
+    const row = Array.isArray(report.rows) ? report.rows.find((r) => r.key === key && r.label) : null;
+    if (row) return row.label;
+  }
+  return String(key);
+}
+
+// An input's label inside a sentence: "gas viscosity", but "Prandtl number"
+// and "M-MP" keep their capitals.
+function eiLabelInSentence(key) {
+  const label = eiLabelOf(key);
+  return /^[A-Z][a-z]/.test(label) && !/^(Prandtl|Reynolds)\b/.test(label) ? label[0].toLowerCase() + label.slice(1) : label;
+}
+
+function eiJoinWords(words) {
+  return words.length < 2 ? words.join('') : words.slice(0, -1).join(', ') + ' and ' + words[words.length - 1];
+}
+
+// A refusal from the native side as a sentence that names the inputs by
+// their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
+// "missing field `result`" name inputs and fields by their keys.
+function eiSentence(text) {
+  const said = String(text);
+  const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
+  if (missing) {
+    const keys = missing[2].split(',').map((k) => k.trim()).filter(Boolean);
+    const names = eiJoinWords(keys.map(eiLabelInSentence));
+    return missing[1] + ' cannot run: the ' + names + (keys.length === 1 ? ' is' : ' are') + ' not recorded for this propellant. ' +
+      'Enter ' + (keys.length === 1 ? 'it' : 'them') + ' in the Erosive inputs checklist, or in Ombrant, and predict again.';
+  }
+  return said.replace(/missing field `([^`]+)`$/, (_, key) => 'the ' + eiLabelInSentence(key) + ' part is missing.');
 }
 
 function eiReasonWord(code) {
@@ -442,7 +471,7 @@ async function eiRefresh(force) {
     if (EI.showAll) all = await invoke('erosive_inputs_all', { propellant: deepCopy(propellant), run });
     ok = true;
   } catch (error) {
-    data = { error: errorText(error) };
+    data = { error: eiSentence(errorText(error)) };
   }
   EI.busy = false;
   // An answer overtaken by a change made meanwhile is never shown: the newest is asked for instead.

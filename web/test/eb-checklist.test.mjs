@@ -740,3 +740,29 @@ test('Use estimate applies the estimate and says so, or says why it cannot', asy
   await settle();
   assert.equal(msg(), 'The estimate for Gas viscosity at chamber temperature was not taken: physically impossible. That viscosity is a liquid\'s. Enter a value with Enter here instead.');
 });
+
+test('a refusal names the inputs by their labels, in a sentence', () => {
+  const get = pure();
+  get('EI.data = ' + JSON.stringify({ readiness: { rows: [
+    { key: 'mu_gas', label: 'Gas viscosity at chamber temperature' }, { key: 'c_solid', label: 'Solid propellant specific heat' }, { key: 'Pr', label: 'Prandtl number' },
+  ] } }));
+  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux' }] } }]));
+  const cases = [
+    ['M-MP: not recorded: mu_gas',
+      'M-MP cannot run: the gas viscosity at chamber temperature is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-LR: not recorded: mu_gas, c_solid, Pr',
+      'M-LR cannot run: the gas viscosity at chamber temperature, solid propellant specific heat and Prandtl number are not recorded for this propellant. Enter them in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['This is not a Ketterly research result: missing field `result`', 'This is not a Ketterly research result: the result part is missing.'],
+    ['Could not read the file: it is not a regular file', 'Could not read the file: it is not a regular file'],
+  ];
+  for (const [said, want] of cases) assert.equal(get(`eiSentence(${JSON.stringify(said)})`), want, said);
+});
+
+test('a prediction refused for a missing input says which one, by its label', async () => {
+  const ready = { ...mpAnswer(), readiness: { ...mpAnswer().readiness, missing_count: 0 } };
+  const { document, click } = await checklistPage({ erosive_inputs: ready, predict_erosive: new Error('M-MP: not recorded: mu_gas') });
+  await click(document.getElementById('eb-predict'));
+  assert.equal(document.querySelector('#eb-prediction .error').textContent,
+    'M-MP cannot run: the gas viscosity is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.');
+});
