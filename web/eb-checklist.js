@@ -242,11 +242,13 @@ function eiActionButton(action, row, hasOverride) {
 // promises a value the native side could not work out; anything else names
 // where the value is found.
 function eiEstimateOffer(action) {
-  return /^(Use |Compute\b)/.test(String(action.label || ''));
+  return /^(Use |Compute\b|No )/.test(String(action.label || ''));
 }
 
 function eiNoEstimateText(action, row) {
   const label = row.label || row.key;
+  // "No class default for …": the offer already says why and what to do.
+  if (/^No /.test(action.label)) return String(action.label).replace(/([^.])$/, '$1.');
   const open = (Array.isArray(row.actions) ? row.actions : []).find((a) => a.action === 'open_in_ombrant');
   const where = (open && eiWhere(open)) || 'Ombrant';
   const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map(eiLabelOf).join(', ') + '.' : '';

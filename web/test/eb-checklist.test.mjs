@@ -691,7 +691,8 @@ function unitAnswer(args = {}) {
       actions: [{ action: 'enter_here', key: 'mu_gas', unit: 'Pa s' }, { action: 'use_estimate', estimator: 'class_default', label: 'Use estimate: 0.000086881 Pa s (ap composite class default)', value: 8.6881e-5 },
         { action: 'use_estimate', estimator: 'class_default', label: 'Use estimate: 0.01 Pa s (a slip)', value: 0.01 }] });
   const rows = [
-    row('rho_p', 'Propellant density', 'base', 'met', { symbol: 'ρp', unit: 'kg/m3', value: 1729.3886, provenance: 'measured' }),
+    row('rho_p', 'Propellant density', 'base', 'met', { symbol: 'ρp', unit: 'kg/m3', value: 1729.3886, provenance: 'measured',
+      actions: [{ action: 'use_estimate', estimator: 'class_default', label: 'No class default for a unknown propellant — name the class in Ombrant, or enter a value' }] }),
     row('gamma', 'Ratio of specific heats', 'propellant', 'missing', { symbol: 'γ', reasons: ['absent'] }),
     mu,
     row('lambda_gas', 'Gas thermal conductivity', 'derived', 'blocked', { symbol: 'λ', unit: 'W/(m K)', reasons: ['blocked'], blocked_by: ['gamma'],
@@ -728,6 +729,9 @@ test('Use estimate applies the estimate and says so, or says why it cannot', asy
     ' It waits on Ratio of specific heats. Enter Gas thermal conductivity with Enter here, or in Ombrant › Erosive Burning › Thermal conductivity, then publish the propellant again.');
   assert.equal(calls('open_in_ombrant').length, 0, 'the program is not asked to open an estimate');
   assert.deepEqual(plain(get('EI.overrides')), {});
+
+  await click(button('rho_p', 'No class default for a unknown propellant — name the class in Ombrant, or enter a value'));
+  assert.equal(msg(), 'No class default for a unknown propellant — name the class in Ombrant, or enter a value.');
 
   await click(button('mu_gas', 'Use estimate: 5.838e-5 lb/ft·s (ap composite class default)'));
   await settle();
