@@ -104,6 +104,13 @@ function eiShownText(value, row) {
   return eiNum(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
+// A native text about a row (its ready-made value, its note), with its SI
+// quantities in the chosen units and the inputs it lists by key named by label.
+function eiNoteText(text) {
+  const shown = siTextShown(text, eiNum);
+  return shown.replace(/^Computed from ([\w]+(?: · [\w]+)*)/, (all, keys) => 'Computed from ' + eiJoinWords(keys.split(' · ').map(eiLabelInSentence)));
+}
+
 // An estimate's label names its number in SI ("Use estimate: 1729 kg/m3 (…)");
 // shown in the chosen system like the row's value.
 function eiEstimateText(action, row) {
@@ -198,7 +205,7 @@ function eiGroupRows(rows) {
 // The value cell's line: the value, its provenance, then what holds it back.
 function eiValueText(row) {
   const parts = [];
-  if (row.display != null && row.display !== '') parts.push(String(row.display));
+  if (row.display != null && row.display !== '') parts.push(eiNoteText(row.display));
   else if (typeof row.value === 'number') parts.push(eiShownText(row.value, row));
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
@@ -266,7 +273,7 @@ function eiMathText(row) {
 
 function eiWhyText(row) {
   const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).join('; ');
-  return (row.label || row.key) + ': ' + reasons + '.' + (row.detail ? ' ' + row.detail : '');
+  return (row.label || row.key) + ': ' + reasons + '.' + (row.detail ? ' ' + eiNoteText(row.detail) : '');
 }
 
 function eiPlanText(action) {
@@ -588,7 +595,7 @@ function eiRow(row) {
   const line = el('tr', { class: 'eb-r-' + state, 'data-key': row.key },
     el('td', { class: 'eb-mark' }, el('span', { title: word }, EI_ICON[state] || ''), ' ', word),
     el('td', { class: 'eb-name' }, row.label || row.key, symbol),
-    el('td', { class: 'eb-value' }, eiValueText(row), row.detail ? el('div', { class: 'muted eb-detail' }, row.detail) : null),
+    el('td', { class: 'eb-value' }, eiValueText(row), row.detail ? el('div', { class: 'muted eb-detail' }, eiNoteText(row.detail)) : null),
     el('td', { class: 'eb-actions' }, buttons));
   return EI.editing === row.key ? [line, eiEditor(row, override)] : [line];
 }
@@ -632,7 +639,7 @@ async function eiUseEstimate(action, row) {
   const now = eiRows().find((r) => r.key === row.key);
   if (now && now.state === 'missing') {
     const reasons = (Array.isArray(now.reasons) ? now.reasons : []).map(eiReasonWord).join('; ');
-    eiSay('The estimate for ' + label + ' was not taken' + (reasons ? ': ' + reasons : '') + '.' + (now.detail ? ' ' + now.detail : '') +
+    eiSay('The estimate for ' + label + ' was not taken' + (reasons ? ': ' + reasons : '') + '.' + (now.detail ? ' ' + eiNoteText(now.detail) : '') +
       ' Enter a value with Enter here instead.');
     return;
   }

@@ -325,14 +325,15 @@ function ebRender() {
 
 function ebRowDetails(row) {
   const parts = [];
-  if (row.display) parts.push(row.display);
+  const note = (text) => siTextShown(text, (v) => fmt(v, 4));
+  if (row.display) parts.push(note(row.display));
   else if (typeof row.value === 'number') {
     const shown = siShown(row.value, row.unit, row.key);
     parts.push(fmt(shown.value, 4) + (shown.unit ? ' ' + shown.unit : ''));
   }
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
   if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.join(', '));
-  if (row.detail) parts.push(row.detail);
+  if (row.detail) parts.push(note(row.detail));
   return parts.join(' · ');
 }
 
