@@ -105,10 +105,9 @@ function eiShownText(value, row) {
 }
 
 // A native text about a row (its ready-made value, its note), with its SI
-// quantities in the chosen units and the inputs it lists by key named by label.
+// quantities in the chosen units.
 function eiNoteText(text) {
-  const shown = siTextShown(text, eiNum);
-  return shown.replace(/^Computed from ([\w]+(?: · [\w]+)*)/, (all, keys) => 'Computed from ' + eiJoinWords(keys.split(' · ').map(eiLabelInSentence)));
+  return siTextShown(text, eiNum);
 }
 
 // An estimate's label names its number in SI ("Use estimate: 1729 kg/m3 (…)");

@@ -680,12 +680,12 @@ test('a row\'s value and its estimate read in the chosen unit system', () => {
     ['3.2542 mm/s at 1.000 MPa, n = 0.3463, from 4 firings', '0.1281 in/s at 145 psi, n = 0.3463, from 4 firings', '3.254 mm/s at 1 MPa, n = 0.3463, from 4 firings'],
     ['default: 298.15 K, room temperature', 'default: 77 °F, room temperature', 'default: 25 °C, room temperature'],
     ['The caution level is 700 kg/(m2 s)', 'The caution level is 0.9956 lb/in²·s', 'The caution level is 700 kg/m²·s'],
-    ['Computed from cp_gas · mu_gas · Pr. Published as 0.1 W/(m K)', 'Computed from gas specific heat, mu_gas and Prandtl number. Published as 0.05778 BTU/h·ft·°F',
-      'Computed from gas specific heat, mu_gas and Prandtl number. Published as 0.1 W/m·K'],
+    ['Published as 0.1 W/(m K), but μ·cp/Pr gives 0.2 W/(m K)', 'Published as 0.05778 BTU/h·ft·°F, but μ·cp/Pr gives 0.1156 BTU/h·ft·°F',
+      'Published as 0.1 W/m·K, but μ·cp/Pr gives 0.2 W/m·K'],
+    ['a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn'],
   ];
   for (const [units, column] of [['imperial', 1], ['si', 2]]) {
     const get = pure(units);
-    get('EI.data = ' + JSON.stringify({ readiness: { rows: [{ key: 'cp_gas', label: 'Gas specific heat' }, { key: 'Pr', label: 'Prandtl number' }] } }));
     for (const n of notes) assert.equal(get(`eiNoteText(${JSON.stringify(n[0])})`), n[column], `${n[0]} in ${units}`);
   }
 
