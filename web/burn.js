@@ -350,7 +350,7 @@ function renderBurnCharts(moment) {
 
 // ---------------------------------------------------------------- cross-section
 
-function fillSelect(select, labels) {
+function xsFillOptions(select, labels) {
   const now = Array.from(select.options).map((o) => o.textContent);
   if (now.length === labels.length && now.every((t, k) => t === labels[k])) return;
   const keep = select.value;
@@ -379,7 +379,7 @@ function renderCrossSection() {
   const gi = Math.min(Math.max(0, Number(gSelect.value) || 0), grains.length - 1);
   if (String(gi) !== gSelect.value) gSelect.value = String(gi);
   const grain = grains[gi];
-  fillSelect(sSelect, sectionLabels(grain));
+  xsFillOptions(sSelect, sectionLabels(grain));
 
   let z = box.value.trim() === '' ? NaN : fromDisp('len', Number(box.value));
   if (!Number.isFinite(z) || z < 0 || z > grain.length) {

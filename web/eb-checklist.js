@@ -98,6 +98,63 @@ function eiNum(v) {
   return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
 }
 
+// A row's SI value in the chosen unit system, with its unit.
+function eiShownText(value, row) {
+  const shown = siShown(value, row.unit, row.key);
+  return eiNum(shown.value) + (shown.unit ? ' ' + shown.unit : '');
+}
+
+// A native text about a row (its ready-made value, its note), with its SI
+// quantities in the chosen units.
+function eiNoteText(text) {
+  return siTextShown(text, eiNum);
+}
+
+// An estimate's label names its number in SI ("Use estimate: 1729 kg/m3 (…)");
+// shown in the chosen system like the row's value.
+function eiEstimateText(action, row) {
+  const text = String(action.label || '');
+  const m = /^(Use estimate: )(-?[0-9.]+(?:e[-+]?[0-9]+)?) (.*)$/.exec(text);
+  if (!m || typeof action.value !== 'number' || !m[3].startsWith(String(row.unit) + ' ')) return text;
+  return m[1] + eiShownText(action.value, row) + m[3].slice(String(row.unit).length);
+}
+
+// The label of an input the report names by its key, as its own row words it.
+function eiLabelOf(key) {
+  const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
+  for (const report of reports) {
+    const row = Array.isArray(report.rows) ? report.rows.find((r) => r.key === key && r.label) : null;
+    if (row) return row.label;
+  }
+  return String(key);
+}
+
+// An input's label inside a sentence: "gas viscosity", but "Prandtl number"
+// and "M-MP" keep their capitals.
+function eiLabelInSentence(key) {
+  const label = eiLabelOf(key);
+  return /^[A-Z][a-z]/.test(label) && !/^(Prandtl|Reynolds)\b/.test(label) ? label[0].toLowerCase() + label.slice(1) : label;
+}
+
+function eiJoinWords(words) {
+  return words.length < 2 ? words.join('') : words.slice(0, -1).join(', ') + ' and ' + words[words.length - 1];
+}
+
+// A refusal from the native side as a sentence that names the inputs by
+// their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
+// "missing field `result`" name inputs and fields by their keys.
+function eiSentence(text) {
+  const said = String(text);
+  const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
+  if (missing) {
+    const keys = missing[2].split(',').map((k) => k.trim()).filter(Boolean);
+    const names = eiJoinWords(keys.map(eiLabelInSentence));
+    return missing[1] + ' cannot run: the ' + names + (keys.length === 1 ? ' is' : ' are') + ' not recorded for this propellant. ' +
+      'Enter ' + (keys.length === 1 ? 'it' : 'them') + ' in the Erosive inputs checklist, or in Ombrant, and predict again.';
+  }
+  return said.replace(/missing field `([^`]+)`$/, (_, key) => 'the ' + eiLabelInSentence(key) + ' part is missing.');
+}
+
 function eiReasonWord(code) {
   return Object.prototype.hasOwnProperty.call(EI_REASON, code) ? EI_REASON[code] : String(code).replace(/_/g, ' ');
 }
@@ -147,12 +204,12 @@ function eiGroupRows(rows) {
 // The value cell's line: the value, its provenance, then what holds it back.
 function eiValueText(row) {
   const parts = [];
-  if (row.display != null && row.display !== '') parts.push(String(row.display));
-  else if (typeof row.value === 'number') parts.push(eiNum(row.value) + (row.unit && row.unit !== '-' ? ' ' + row.unit : ''));
+  if (row.display != null && row.display !== '') parts.push(eiNoteText(row.display));
+  else if (typeof row.value === 'number') parts.push(eiShownText(row.value, row));
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
   const reasons = Array.isArray(row.reasons) ? row.reasons : [];
-  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.join(', '));
+  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map(eiLabelOf).join(', '));
   else if (row.state !== 'met' && reasons.length) parts.push(reasons.map(eiReasonWord).join('; '));
   return parts.join(' · ');
 }
@@ -168,7 +225,7 @@ function eiActionButton(action, row, hasOverride) {
       return { kind: 'edit', text: hasOverride ? 'Change' : 'Enter here', primary: true, tip: 'Enter ' + label + ' here, for this design only. It is saved with the design and marked as not in Ombrant.' };
     case 'use_estimate':
       return typeof action.value === 'number' && Number.isFinite(action.value)
-        ? { kind: 'estimate', text: String(action.label || ''), tip: 'Use this estimate for ' + label + ', marked as estimated. Replace it with a measured value when you have one.' }
+        ? { kind: 'estimate', text: eiEstimateText(action, row), tip: 'Use this estimate for ' + label + ', marked as estimated. Replace it with a measured value when you have one.' }
         : { kind: 'where', text: String(action.label || ''), tip: 'Where to get ' + label + '.' };
     case 'change':
       return { kind: 'edit', text: 'Change', tip: 'Change the value entered here for ' + label + '.' };
@@ -187,6 +244,25 @@ function eiActionButton(action, row, hasOverride) {
   }
 }
 
+// An estimate offered without a number ("Use estimate: …", "Compute: …")
+// promises a value the native side could not work out; anything else names
+// where the value is found.
+function eiEstimateOffer(action) {
+  return /^(Use |Compute\b|No )/.test(String(action.label || ''));
+}
+
+function eiNoEstimateText(action, row) {
+  const label = row.label || row.key;
+  // "No class default for …": the offer already says why and what to do.
+  if (/^No /.test(action.label)) return String(action.label).replace(/([^.])$/, '$1.');
+  const open = (Array.isArray(row.actions) ? row.actions : []).find((a) => a.action === 'open_in_ombrant');
+  const where = (open && eiWhere(open)) || 'Ombrant';
+  const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map(eiLabelOf).join(', ') + '.' : '';
+  return 'Ketterly cannot work out this estimate of ' + label + ' (' + String(action.label).replace(/^Use estimate: /, '') +
+    ') from what the propellant holds, so there is no number to use.' + blockers +
+    ' Enter ' + label + ' with Enter here, or in ' + where + ', then publish the propellant again.';
+}
+
 function eiMathText(row) {
   const label = row.label || row.key;
   if (Object.prototype.hasOwnProperty.call(EI_MATH, row.key)) return label + ': ' + EI_MATH[row.key];
@@ -196,7 +272,7 @@ function eiMathText(row) {
 
 function eiWhyText(row) {
   const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).join('; ');
-  return (row.label || row.key) + ': ' + reasons + '.' + (row.detail ? ' ' + row.detail : '');
+  return (row.label || row.key) + ': ' + reasons + '.' + (row.detail ? ' ' + eiNoteText(row.detail) : '');
 }
 
 function eiPlanText(action) {
@@ -403,7 +479,7 @@ async function eiRefresh(force) {
     if (EI.showAll) all = await invoke('erosive_inputs_all', { propellant: deepCopy(propellant), run });
     ok = true;
   } catch (error) {
-    data = { error: errorText(error) };
+    data = { error: eiSentence(errorText(error)) };
   }
   EI.busy = false;
   // An answer overtaken by a change made meanwhile is never shown: the newest is asked for instead.
@@ -518,7 +594,7 @@ function eiRow(row) {
   const line = el('tr', { class: 'eb-r-' + state, 'data-key': row.key },
     el('td', { class: 'eb-mark' }, el('span', { title: word }, EI_ICON[state] || ''), ' ', word),
     el('td', { class: 'eb-name' }, row.label || row.key, symbol),
-    el('td', { class: 'eb-value' }, eiValueText(row), row.detail ? el('div', { class: 'muted eb-detail' }, row.detail) : null),
+    el('td', { class: 'eb-value' }, eiValueText(row), row.detail ? el('div', { class: 'muted eb-detail' }, eiNoteText(row.detail)) : null),
     el('td', { class: 'eb-actions' }, buttons));
   return EI.editing === row.key ? [line, eiEditor(row, override)] : [line];
 }
@@ -527,13 +603,16 @@ function eiAct(kind, action, row) {
   const label = row.label || row.key;
   switch (kind) {
     case 'open': eiOpenInOmbrant(row, eiWhere(action)); break;
-    case 'where': eiOpenInOmbrant(row, String(action.label || '')); break;
+    case 'where':
+      if (eiEstimateOffer(action)) eiSay(eiNoEstimateText(action, row));
+      else eiOpenInOmbrant(row, String(action.label || ''));
+      break;
     case 'edit':
       EI.editing = row.key;
       eiRender();
       eiFocusEditor();
       break;
-    case 'estimate': eiSetOverride(row.key, action.value, 'estimated', String(action.label || '') || null); break;
+    case 'estimate': eiUseEstimate(action, row); break;
     case 'plan':
       eiSay(eiPlanText(action));
       gotoBurnPart('rm-card');
@@ -546,6 +625,26 @@ function eiAct(kind, action, row) {
   }
 }
 
+// Applies an estimate and says what came of it: the value now used, or why
+// the checklist would not take it.
+async function eiUseEstimate(action, row) {
+  const label = row.label || row.key;
+  await eiSetOverride(row.key, action.value, 'estimated', String(action.label || '') || null);
+  if (EI.busy) return;
+  if (EI.data && EI.data.error) {
+    eiSay('The estimate for ' + label + ' could not be checked: ' + EI.data.error);
+    return;
+  }
+  const now = eiRows().find((r) => r.key === row.key);
+  if (now && now.state === 'missing') {
+    const reasons = (Array.isArray(now.reasons) ? now.reasons : []).map(eiReasonWord).join('; ');
+    eiSay('The estimate for ' + label + ' was not taken' + (reasons ? ': ' + reasons : '') + '.' + (now.detail ? ' ' + eiNoteText(now.detail) : '') +
+      ' Enter a value with Enter here instead.');
+    return;
+  }
+  eiSay('Using ' + eiShownText(action.value, row) + ' for ' + label + ', marked as estimated. Replace it with a measured value when you have one.');
+}
+
 function eiFocusEditor() {
   const box = $('eb-edit-value');
   if (box) box.focus();
@@ -554,7 +653,9 @@ function eiFocusEditor() {
 function eiEditor(row, override) {
   const label = row.label || row.key;
   const start = override ? override.value : typeof row.value === 'number' ? row.value : null;
-  const value = el('input', { type: 'number', step: 'any', id: 'eb-edit-value', value: start == null ? null : String(start) });
+  const shownUnit = siShown(0, row.unit, row.key).unit;
+  const shownStart = start == null ? null : siShown(start, row.unit, row.key).value;
+  const value = el('input', { type: 'number', step: 'any', id: 'eb-edit-value', value: shownStart == null ? null : inputNum(shownStart, 3) });
   const provenance = el('select', { id: 'eb-edit-provenance' },
     EI_PROVENANCES.map((p) => el('option', { value: p.value }, p.text)));
   provenance.value = override ? override.provenance : 'estimated';
@@ -565,9 +666,10 @@ function eiEditor(row, override) {
       eiSay(taken.error);
       return;
     }
-    eiSetOverride(row.key, taken.value, taken.provenance, taken.note);
+    // Typed in the chosen unit, kept in SI like every value of the design.
+    eiSetOverride(row.key, siFromShown(taken.value, row.unit, row.key), taken.provenance, taken.note);
   };
-  const unit = row.unit && row.unit !== '-' ? ' (' + row.unit + ')' : '';
+  const unit = shownUnit ? ' (' + shownUnit + ')' : '';
   return el('tr', { class: 'eb-editor-row' }, el('td', { colspan: '4' },
     el('div', { class: 'eb-editor' },
       el('label', null, label + unit + ' ', value),
@@ -605,7 +707,7 @@ function eiRestoreDraft(draft) {
 function eiSetOverride(key, value, provenance, note) {
   EI.overrides[key] = { value, provenance, note: note || null };
   EI.editing = null;
-  eiRefresh(true);
+  return eiRefresh(true);
 }
 
 function eiRemoveOverride(key) {
@@ -740,7 +842,7 @@ registerPart('erosive', {
   restored: () => { eiFromMotor(); eiSchedule(); },
   edited: eiSchedule,
   shown: () => eiRefresh(false),
-  unitsChanged: eiShowTemp,
+  unitsChanged: () => { eiShowTemp(); eiRender(); },
   checkInputs: eiWanted,
   gotoMissingInput: eiGotoMissing,
 });

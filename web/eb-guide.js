@@ -323,13 +323,19 @@ function ebRender() {
   body.scrollTop = 0;
 }
 
-function ebRowDetails(row) {
+// rows: the report's rows, which name by label the inputs a row waits on.
+function ebRowDetails(row, rows = []) {
+  const labelOf = (key) => (rows.find((r) => r.key === key && r.label) || { label: key }).label;
   const parts = [];
-  if (row.display) parts.push(row.display);
-  else if (typeof row.value === 'number') parts.push(fmt(row.value, 4) + (row.unit && row.unit !== '-' ? ' ' + row.unit : ''));
+  const note = (text) => siTextShown(text, (v) => fmt(v, 4));
+  if (row.display) parts.push(note(row.display));
+  else if (typeof row.value === 'number') {
+    const shown = siShown(row.value, row.unit, row.key);
+    parts.push(fmt(shown.value, 4) + (shown.unit ? ' ' + shown.unit : ''));
+  }
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
-  if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.join(', '));
-  if (row.detail) parts.push(row.detail);
+  if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.map(labelOf).join(', '));
+  if (row.detail) parts.push(note(row.detail));
   return parts.join(' · ');
 }
 
@@ -354,7 +360,7 @@ function ebChecklist(answer, entry) {
   box.appendChild(el('table', { class: 'eb-table eb-check' }, el('tbody', {}, rows.map((row) => el('tr', { class: 'eb-r-' + row.state },
     el('td', { class: 'eb-mark' }, el('span', { title: EB_STATE_WORD[row.state] || row.state }, EB_STATE_ICON[row.state] || ''), ' ', EB_STATE_WORD[row.state] || row.state),
     el('td', {}, row.label || row.key, row.role === 'constant' ? [' ', el('span', { class: 'tag' }, 'constant')] : null),
-    el('td', {}, ebRowDetails(row)))))));
+    el('td', {}, ebRowDetails(row, rows)))))));
   if (report.class_note) box.appendChild(el('p', { class: 'warn eb-caution' }, report.class_note));
   if (entry && entry.verification && entry.verification.citation_checked === false) {
     box.appendChild(el('p', { class: 'warn eb-caution' }, entry.code + '\'s citation has not been compared with its paper. Every method here is unverified, whatever the checklist says.'));
@@ -441,4 +447,4 @@ function bindDrawer() {
   ebRender();
 }
 
-registerPart('guide', { bind: bindDrawer, render: () => { ebRefresh(); } });
+registerPart('guide', { bind: bindDrawer, render: () => { ebRefresh(); }, unitsChanged: () => { if (EB.open) ebRender(); } });

@@ -148,7 +148,7 @@ async function runPrediction() {
     P.live = true;
   } catch (error) {
     P.prediction = null;
-    P.error = errorText(error);
+    P.error = eiSentence(errorText(error));
     P.forKey = currentMotorKey();
   }
   P.busy = false;
@@ -176,7 +176,7 @@ async function savePrediction() {
   try {
     path = await invoke('save_prediction', { motor: deepCopy(S.motor), method: P.method, overrides: P.overrides, run: eiRun() });
   } catch (error) {
-    await alertBox('Could not save the prediction', errorText(error));
+    await alertBox('Could not save the prediction', eiSentence(errorText(error)));
     return;
   }
   if (path == null) return;  // the dialog was cancelled

@@ -90,6 +90,14 @@ function showExportNote(nodes) {
   if (note) note.replaceChildren(...nodes);
 }
 
+// The note goes under the buttons of the part whose button was used, where
+// the user is looking, rather than at the foot of a long page.
+function placeExportNote(button) {
+  const note = $('export-note');
+  const row = button && button.closest ? button.closest('.export-buttons') : null;
+  if (note && row && row.nextElementSibling !== note) row.after(note);
+}
+
 // What the note says after a file was written: the path, then the warnings.
 function savedNote(answer) {
   const warnings = (answer && Array.isArray(answer.warnings) ? answer.warnings : []).map(String).filter(Boolean);
@@ -105,8 +113,9 @@ function setExportBusy(busy) {
 
 // Asks the native side to write the design as a file of this kind. One at a
 // time: a second press while the save dialog is up would ask twice.
-async function doExport(kind) {
+async function doExport(kind, button) {
   if (!S.motor || EXPORT.running) return;
+  placeExportNote(button);
   showExportNote([]);
   EXPORT.running = true;
   setExportBusy(true);
@@ -260,7 +269,7 @@ function bindExport() {
   view.dataset.exportBound = '1';
   view.addEventListener('click', (event) => {
     const button = event.target.closest && event.target.closest('button[data-export]');
-    if (button && !button.disabled) doExport(button.dataset.export);
+    if (button && !button.disabled) doExport(button.dataset.export, button);
   });
   for (const id of ['cad-what', 'cad-unit']) {
     const box = $(id);

@@ -58,7 +58,7 @@ var HELP_HTML = [
   '<li>Watch the burn on the <a href="#help-burn">Burn</a> page: the charts, the core burning back, and where the flame reaches the liner.</li>',
   '<li>Let <a href="#help-studies">Studies</a> search for a better core, or sweep a setting to see what it does.</li>',
   '<li>Predict with <a href="#help-erosive">erosive burning</a> when the mass flux is high, and check the prediction against your own firings.</li>',
-  '<li>Save the design to the <a href="#help-designs">design library</a>, ask Wendle for a case, and <a href="#help-export">export</a> the motor for a simulator or for Skarrow. Build it, fire it on a stand, and compare.</li>',
+  '<li>Save the design to the <a href="#help-designs">design library</a> and <a href="#help-export">export</a> the motor for a simulator. Build it, fire it on a stand, and compare.</li>',
   '</ol>',
   '<p><b>Units.</b> The Units choice in the sidebar switches every page between inches, psi and pounds and millimetres, MPa and kilograms. Mass flux is shown in lb/in²·s or kg/m²·s. Thrust is always in newtons, impulse in newton-seconds and time in seconds. Ketterly keeps every value in SI units and converts only what it shows, so switching units never changes a design.</p>',
 
@@ -186,12 +186,9 @@ var HELP_HTML = [
   '<p>Designs are .kty files. New files go to the design library, Documents\\Brennock\\Motors, unless you choose another folder; <b>Open…</b> lists the library and also opens any .kty file or an openMotor .ric motor. Each save of a changed design raises its revision, so that Tamsel, Wendle and Skarrow know which copy they have. The library\'s index is rewritten after every save, listing and removal. A design keeps its grains, nozzle, limits, propellant and any research results loaded on the Burn page.</p>',
 
   '<h2 id="help-export">Export</h2>',
-  '<p>The Export page hands the saved design to the other Brennock programs and writes files for outside programs. Every file is written whole: nothing is left half-written if something fails.</p>',
+  '<p>The Export page writes the design as files for outside programs. Every file is written whole: nothing is left half-written if something fails. The other Brennock programs read the design from the design library: save it there from the Design page, and Tamsel picks it up.</p>',
   '<ul>',
-  '<li><b>Save to the design library</b>, the prediction and test plans for Tamsel, and results for Ombrant.</li>',
-  '<li id="help-wendle-request"><b>Design a case in Wendle…</b> sends Wendle the motor\'s loads (pressure through the burn and liner exposure) and asks for a case. The answer comes to the Case card on the Design page. Only a saved design without unsaved changes can be sent.</li>',
-  '<li id="help-skarrow"><b>Send to Skarrow</b> writes the flight motor: its thrust curve and its mass and centre of mass through the burn. Once sent, every later save sends it again with the same curve.</li>',
-  '<li id="help-export-curve"><b>Thrust curve</b>: the .eng file (RASP, for flight simulators) and the flight motor write either the standard simulation or the erosive prediction; your choice is kept with the design. Loaded mass, motor diameter and length left empty are estimated and the file marks them as estimates.</li>',
+  '<li id="help-export-curve"><b>Thrust curve</b>: a RASP .eng file for flight simulators, with the thrust curve of the standard simulation unless the design keeps the erosive prediction\'s. The loaded mass, motor diameter and length are Ketterly\'s estimates unless the design carries them, and the file marks them as estimates.</li>',
   '<li><b>openMotor and BurnSim</b>: .ric for openMotor and BurnSim 4, .bsx for BurnSim 3.</li>',
   '<li><b>3D model</b>: the grains or the casting mandrel as STL or STEP, in the unit you choose.</li>',
   '<li><b>Data</b>: the burn and the core profile as CSV tables.</li>',

@@ -455,7 +455,7 @@ async function loadResearchResult() {
   try {
     result = await invoke('open_research_result');
   } catch (error) {
-    R.message = errorText(error);
+    R.message = eiSentence(errorText(error));
     renderResultList();
     await alertBox('Could not open the research result', R.message);
     return;

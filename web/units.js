@@ -22,6 +22,9 @@ const UNITS = {
     rate: { u: 'in/s', f: 1 / INCH_M, d: 3 },
     a: { u: 'in/s/psiⁿ', f: null, d: 5 },
     temp: { u: '°F', f: null, d: 0 },
+    visc: { u: 'lb/ft·s', f: 1 / 1.488163943570828, d: 7 },
+    heat: { u: 'BTU/lb·°F', f: 1 / 4186.8, d: 3 },
+    cond: { u: 'BTU/h·ft·°F', f: 1 / 1.730734666, d: 3 },
   },
   si: {
     len: { u: 'mm', f: 1000, d: 1 },
@@ -33,6 +36,9 @@ const UNITS = {
     rate: { u: 'mm/s', f: 1000, d: 2 },
     a: { u: 'mm/s/MPaⁿ', f: null, d: 4 },
     temp: { u: '°C', f: null, d: 1 },
+    visc: { u: 'Pa·s', f: 1, d: 7 },
+    heat: { u: 'J/kg·K', f: 1, d: 0 },
+    cond: { u: 'W/m·K', f: 1, d: 3 },
   },
 };
 
@@ -101,4 +107,51 @@ function fromDisp(q, v) {
   if (q === 'temp') return tempFromDisp(v);
   const f = U(q).f;
   return f == null ? NaN : v / f;
+}
+
+// The native side writes erosive inputs in SI with unit texts of its own
+// ("kg/m3", "Pa s"); the quantity each one is, so the page can show it in the
+// chosen system. Keys whose SI unit is shared by two quantities come first.
+const SI_KEY_QUANTITY = { r0: 'rate' };
+const SI_UNIT_QUANTITY = {
+  'kg/m3': 'density', 'Pa': 'pressure', 'm': 'len', 'K': 'temp', 'm/s': 'vel', 'kg/(m2 s)': 'flux',
+  'Pa s': 'visc', 'J/(kg K)': 'heat', 'W/(m K)': 'cond', 'kg': 'mass',
+};
+
+function siQuantity(unit, key) {
+  if (key != null && Object.prototype.hasOwnProperty.call(SI_KEY_QUANTITY, key)) return SI_KEY_QUANTITY[key];
+  return Object.prototype.hasOwnProperty.call(SI_UNIT_QUANTITY, unit) ? SI_UNIT_QUANTITY[unit] : null;
+}
+
+// An SI value with its native unit text, as shown: { value, unit } in the
+// chosen system ("" for a number without unit); a unit the page has no
+// quantity for is shown as it came.
+function siShown(value, unit, key) {
+  const q = siQuantity(unit, key);
+  if (q) return { value: toDisp(q, value), unit: U(q).u };
+  return { value, unit: unit && unit !== '-' ? String(unit) : '' };
+}
+
+// A typed value of that input back in SI.
+function siFromShown(value, unit, key) {
+  const q = siQuantity(unit, key);
+  return q ? fromDisp(q, value) : value;
+}
+
+// Native texts (a row's ready-made value, its note) write quantities in SI as
+// "298.15 K" or "3.2542 mm/s at 1.000 MPa"; each such number with its unit,
+// shown in the chosen system and written by `format`. Units scaled from SI
+// carry their scale.
+const SI_TEXT_UNITS = [
+  ['kg/(m2 s)', 'flux', 1], ['kg/m3', 'density', 1], ['J/(kg K)', 'heat', 1], ['W/(m K)', 'cond', 1], ['Pa s', 'visc', 1],
+  ['MPa', 'pressure', 1e6], ['Pa', 'pressure', 1], ['mm/s', 'rate', 1e-3], ['m/s', 'vel', 1], ['K', 'temp', 1],
+];
+const SI_TEXT_PATTERN = new RegExp('(^|[^\\w.])(-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)?) (' +
+  SI_TEXT_UNITS.map(([u]) => u.replace(/[()/]/g, '\\$&')).join('|') + ')(?![\\w/])', 'g');
+
+function siTextShown(text, format) {
+  return String(text).replace(SI_TEXT_PATTERN, (all, before, number, unit) => {
+    const [, q, scale] = SI_TEXT_UNITS.find(([u]) => u === unit);
+    return before + format(toDisp(q, Number(number) * scale)) + ' ' + U(q).u;
+  });
 }

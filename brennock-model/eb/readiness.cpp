@@ -446,9 +446,10 @@ std::vector<std::string_view> collect_blockers(std::span<const std::string_view>
     return out;
 }
 
-std::string blocker_labels(const std::vector<std::string_view>& blockers) {
+// The inputs of those keys by their labels, as the checklist names them.
+std::string field_labels(std::span<const std::string_view> keys) {
     std::vector<std::string> labels;
-    for (const auto key : blockers) {
+    for (const auto key : keys) {
         const FieldSpec* f = field_spec(key);
         labels.emplace_back(f ? f->label : key);
     }
@@ -491,7 +492,7 @@ InputRow derived_row(const FieldSpec& f, const Context& c) {
     InputRow row = field_row(f);
     const auto blockers = collect_blockers(f.derived_from, c.rows, c.supplied);
     if (!blockers.empty()) {
-        mark_blocked(row, blockers, "Blocked by " + blocker_labels(blockers) +
+        mark_blocked(row, blockers, "Blocked by " + field_labels(blockers) +
                                         ". Supply those and this is worked out for you; it is not something to enter.");
         row.actions = {keyed(ActionKind::show_math, f.key), help_action(f.help_id)};
         return row;
@@ -535,9 +536,9 @@ InputRow derived_row(const FieldSpec& f, const Context& c) {
     } else {
         row.state = S::met;
     }
-    const std::string keys = join(f.derived_from, " · ");
-    row.detail = computed ? "Computed: " + fixed(*computed, 5) + " " + std::string(f.unit_si) + " from " + keys
-                          : "Computed from " + keys;
+    const std::string inputs = field_labels(f.derived_from);
+    row.detail = computed ? "Computed: " + fixed(*computed, 5) + " " + std::string(f.unit_si) + " from " + inputs
+                          : "Computed from " + inputs;
     row.actions = {keyed(ActionKind::show_math, f.key), help_action(f.help_id)};
     return row;
 }
@@ -677,7 +678,7 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
             const auto blockers = collect_blockers(policy.computed_from, c.rows, c.supplied);
             if (!blockers.empty()) {
                 mark_blocked(row, blockers,
-                             "Computed from the propellant's properties — blocked by " + blocker_labels(blockers) +
+                             "Computed from the propellant's properties — blocked by " + field_labels(blockers) +
                                  ". It is not something to enter.");
             } else {
                 row.provenance = P::computed;
@@ -687,10 +688,7 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
                         caveat = true;
                 row.state = caveat ? S::caveat : S::met;
                 if (caveat) row.reasons = {R::estimated};
-                row.detail = "Computed from " + join(std::vector<std::string_view>(policy.computed_from.begin(),
-                                                                                   policy.computed_from.end()),
-                                                     " · ") +
-                             ".";
+                row.detail = "Computed from " + field_labels(policy.computed_from) + ".";
             }
             row.actions = {keyed(ActionKind::show_math, policy.key)};
             break;

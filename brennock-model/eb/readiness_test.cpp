@@ -265,7 +265,9 @@ TEST(Readiness, DerivedConductivity) {
     const InputRow& computed = row(f.assess("M-MA"), "lambda_gas");
     EXPECT_EQ(computed.state, S::met);
     EXPECT_NEAR(*computed.value, 0.2, 1e-15);
-    EXPECT_EQ(computed.detail, "Computed: 0.20000 W/(m K) from mu_gas · cp_gas · Pr");
+    // The inputs are named as the checklist names them, not by their keys.
+    EXPECT_EQ(computed.detail,
+              "Computed: 0.20000 W/(m K) from Gas viscosity at chamber temperature, Gas specific heat, Prandtl number");
 
     struct Case {
         double lambda;
@@ -345,6 +347,10 @@ TEST(Readiness, LenoirRobillardConstants) {
     EXPECT_EQ(row(plain, "beta").value, 53.0);
     EXPECT_EQ(row(plain, "beta").reasons, (std::vector{R::literature_default, R::uncalibrated}));
     EXPECT_EQ(row(plain, "alpha").state, S::met);
+    EXPECT_EQ(row(plain, "alpha").detail,
+              "Computed from Gas specific heat, Gas viscosity at chamber temperature, Prandtl number, Flame "
+              "temperature, Burning-surface temperature, Solid propellant specific heat, Grain temperature at firing, "
+              "Propellant density.");
     EXPECT_EQ(plain.status, ReadinessStatus::can_predict);  // a constant caveat alone does not lower it
 
     Fixture high;

@@ -5,6 +5,10 @@
 // This one reaches serve mode over HTTP, with the token from the page address.
 (() => {
   const token = new URLSearchParams(window.location.search).get('token') || '';
+  // A page left open while Ketterly was started again holds the last run's
+  // token (refused) or reaches nothing at all: only a reload mends either.
+  const RESTARTED = 'Ketterly has been started again since this page was opened, so the page can no longer reach it. Reload the page to go on.';
+  const GONE = 'Ketterly did not answer: it may have been closed or started again. Reload the page to go on, or start Ketterly again if it is closed.';
   const handlers = new Map();
   // XMLHttpRequest rather than fetch: Chromium hands a fetch body to the page
   // in many small pieces, and a simulation's answer of a megabyte or more then
@@ -21,6 +25,10 @@
       if (bytes) request.responseType = 'arraybuffer';
     };
     request.onload = () => {
+      if (request.status === 401 || request.status === 403) {
+        reject(RESTARTED);
+        return;
+      }
       const ok = request.status >= 200 && request.status < 300;
       if (bytes) {
         if (ok) resolve(request.response);
@@ -32,7 +40,7 @@
       if (ok) resolve(value);
       else reject(value);
     };
-    request.onerror = () => reject(new TypeError('Ketterly did not answer.'));
+    request.onerror = () => reject(GONE);
     request.send(JSON.stringify(args === undefined ? {} : args));
   });
   let source = null;

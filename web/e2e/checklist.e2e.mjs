@@ -57,14 +57,15 @@ test('a value typed in the checklist changes that input\'s readiness, is kept in
   const { page, session } = file;
   await page.selectOption('#eb-method', 'M-LR');
   await checklistFor(page, 'M-LR');
-  // The grain temperature is a default for Wimpy Red: usable, not met.
+  // The grain temperature is a default for Wimpy Red: usable, not met. The
+  // page is in imperial units, so it reads in °F and is typed in °F.
   const before = await rowCells(page, 'T_initial');
   assert.equal(before[0], 'eb-r-caveat');
-  assert.match(before[3], /^298\.1 K · estimated · .*a default, because nothing states it/);
+  assert.match(before[3], /^77 °F · estimated · .*a default, because nothing states it/);
   const undoBefore = await page.evaluate(() => S.undo.length);
   await page.click('#eb-inputs tr[data-key="T_initial"] button:text-is("Change")');
-  assert.equal(await page.inputValue('#eb-edit-value'), '298.15');
-  await page.fill('#eb-edit-value', '291.5');
+  assert.equal(await page.inputValue('#eb-edit-value'), '77');
+  await page.fill('#eb-edit-value', '65');
   await page.selectOption('#eb-edit-provenance', 'literature');
   await page.click('#eb-inputs button:text-is("Save for this prediction")');
   assert.equal(await page.textContent('#eb-inputs-msg'), 'A literature value needs its citation, or it is an estimate.');
@@ -72,17 +73,18 @@ test('a value typed in the checklist changes that input\'s readiness, is kept in
   await page.fill('#eb-edit-note', 'thermocouple on the case');
   await page.click('#eb-inputs button:text-is("Save for this prediction")');
   await waitForPage(page, 'the checklist with the value entered', () =>
-    !EI.busy && EI.key && /^291\.5 K/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+    !EI.busy && EI.key && /^65 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
   const after = await rowCells(page, 'T_initial');
-  assert.match(after[3], /^291\.5 K · measured/);
+  assert.match(after[3], /^65 °F · measured/);
   assert.equal(after[0], 'eb-r-met', 'a measured temperature meets the input');
   assert.notDeepEqual(after, before);
-  assert.deepEqual(await page.evaluate(() => S.motor.erosive_inputs.overrides), [{ key: 'T_initial', value: 291.5, provenance: 'measured', note: 'thermocouple on the case' }]);
+  const [kept] = await page.evaluate(() => S.motor.erosive_inputs.overrides);
+  assert.deepEqual({ ...kept, value: Math.round(kept.value * 1e6) / 1e6 }, { key: 'T_initial', value: 291.483333, provenance: 'measured', note: 'thermocouple on the case' }, 'kept in kelvin');
   assert.match(await page.textContent('#eb-inputs'), /1 value entered here and not in Ombrant\./);
   assert.equal(await page.evaluate(() => S.undo.length), undoBefore + 1, 'one undo point for the value');
   await page.keyboard.press('Control+z');
   await waitForPage(page, 'the checklist without the value', () =>
-    !EI.busy && EI.key && /^298\.1 K/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+    !EI.busy && EI.key && /^77 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
   assert.equal(await page.evaluate(() => S.motor.erosive_inputs), undefined);
   session.assertNoProblems();
 });
@@ -127,5 +129,40 @@ test('All models shows the five methods side by side, with what each still needs
   const counts = await page.evaluate(() => EI.all.map((m) => String(m.readiness.missing_count)));
   assert.deepEqual(last[1].slice(1), counts);
   assert.equal(await page.textContent('#eb-all-models'), 'Hide the other models');
+  session.assertNoProblems();
+});
+
+test('the checklist reads in the chosen units: imperial, then SI', async () => {
+  const { page, session } = file;
+  const values = () => page.$$eval('#eb-inputs tr[data-key]', (trs) => Object.fromEntries(trs.map((tr) => [tr.dataset.key, tr.cells[2].textContent])));
+  await page.selectOption('#eb-method', 'M-LR');
+  await checklistFor(page, 'M-LR');
+  assert.equal(await page.inputValue('#unit-system'), 'imperial');
+  let shown = await values();
+  assert.match(shown.rho_p, /^0\.06\d* lb\/in³ · /, 'the density in pounds per cubic inch');
+  assert.match(shown.mu_gas, /^[\d.]+e-5 lb\/ft·s · /, 'the viscosity in pounds per foot-second');
+  assert.match(shown.T_initial, /^77 °F · /);
+  assert.doesNotMatch(Object.values(shown).join(' '), /kg\/m3|Pa s|\d K\b/, 'no SI left in imperial');
+
+  await page.selectOption('#unit-system', 'si');
+  await waitForPage(page, 'the checklist in SI', () => /g\/cm³/.test(document.querySelector('#eb-inputs tr[data-key="rho_p"]')?.cells[2].textContent || ''));
+  shown = await values();
+  assert.match(shown.rho_p, /^1\.\d+ g\/cm³ · /);
+  assert.match(shown.mu_gas, /^[\d.]+e-5 Pa·s · /);
+  assert.match(shown.T_initial, /^25 °C · /);
+  await page.selectOption('#unit-system', 'imperial');
+  session.assertNoProblems();
+});
+
+test('the cross-section\'s Section box lists the sections of the grain cut', async () => {
+  const { page, session } = file;
+  await waitForPage(page, 'the Section box filled', () => document.getElementById('xs-section').options.length > 0);
+  const [options, sections, chosen] = await page.evaluate(() => {
+    const box = document.getElementById('xs-section');
+    const grain = S.motor.grains[Number(document.getElementById('xs-grain').value) || 0];
+    return [Array.from(box.options).map((o) => o.textContent), sectionLabels(grain), box.value];
+  });
+  assert.deepEqual(options, sections);
+  assert.ok(Number(chosen) >= 0 && Number(chosen) < options.length, 'the section cut is the one chosen');
   session.assertNoProblems();
 });

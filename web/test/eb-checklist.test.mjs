@@ -299,7 +299,7 @@ test('the checklist draws the report in its groups, with its cautions, words and
   assert.deepEqual(cells('rho_p'), ['✅ Met', 'Propellant density ρp', '1,729 kg/m^3 · measured', 'About this']);
   assert.deepEqual(cells('mu_gas'), ['❌ Missing', 'Gas viscosity μ', 'not recorded anywhere', 'Open in OmbrantEnter hereEstimate from the flame temperatureHow do I get this?']);
   assert.deepEqual(cells('Pr'), ['⚠ Caveat', 'Prandtl number', '0.58 · estimated · estimated; outside the typical range for this propellant classFrom the gas law.', 'Why ⚠?']);
-  assert.deepEqual(cells('lambda_gas'), ['⊘ Blocked', 'Gas thermal conductivity λ', 'blocked by mu_gas, cp_gas', 'Show math']);
+  assert.deepEqual(cells('lambda_gas'), ['⊘ Blocked', 'Gas thermal conductivity λ', 'blocked by Gas viscosity, Gas heat capacity', 'Show math']);
   assert.deepEqual(cells('beta'), ['⚠ Caveat', 'Blowing constant <b>β</b>', '53 · literature · a published default, not calibrated for this propellant; calibration exhausted', 'Plan erosive test'],
     'text from the native side stays text; history has no button');
   assert.equal(rowOf('beta').querySelector('b'), null);
@@ -650,4 +650,138 @@ test('undo on the Burn page takes a value back out, though the page is drawn bef
   await settle(); await settle();
   assert.equal(rowOf('mu_gas').className, 'eb-r-met');
   assert.deepEqual(plain(get('Object.keys(EI.overrides)')), ['mu_gas']);
+});
+
+// ---- Units: the native side writes SI with its own unit texts. ----
+
+test('a row\'s value and its estimate read in the chosen unit system', () => {
+  const cases = [
+    // [key, native unit, SI value, imperial, SI]
+    ['rho_p', 'kg/m3', 1729.3886, '0.06248 lb/in³', '1.729 g/cm³'],
+    ['mu_gas', 'Pa s', 8.6881e-5, '5.838e-5 lb/ft·s', '8.688e-5 Pa·s'],
+    ['T_initial', 'K', 298.15, '77 °F', '25 °C'],
+    ['P', 'Pa', 6894757.293168, '1,000 psi', '6.895 MPa'],
+    ['cstar', 'm/s', 1524, '5,000 ft/s', '1,524 m/s'],
+    ['r0', 'm/s', 0.0254, '1 in/s', '25.4 mm/s'],
+    ['cp_gas', 'J/(kg K)', 4186.8, '1 BTU/lb·°F', '4,187 J/kg·K'],
+    ['M_gas_kg_per_kmol', 'kg/kmol', 23.5, '23.5 kg/kmol', '23.5 kg/kmol'],
+    ['Pr', '-', 0.58, '0.58', '0.58'],
+  ];
+  for (const [units, column] of [['imperial', 3], ['si', 4]]) {
+    const get = pure(units);
+    for (const c of cases) {
+      const [key, unit, value] = c;
+      assert.equal(call(get, 'eiValueText', { key, unit, value, state: 'met' }), c[column], `${key} in ${units}`);
+    }
+  }
+  // The native side's own texts: a ready-made value and a row's note.
+  const notes = [
+    ['3.2542 mm/s · 0.3463', '0.1281 in/s · 0.3463', '3.254 mm/s · 0.3463'],
+    ['3.2542 mm/s at 1.000 MPa, n = 0.3463, from 4 firings', '0.1281 in/s at 145 psi, n = 0.3463, from 4 firings', '3.254 mm/s at 1 MPa, n = 0.3463, from 4 firings'],
+    ['default: 298.15 K, room temperature', 'default: 77 °F, room temperature', 'default: 25 °C, room temperature'],
+    ['The caution level is 700 kg/(m2 s)', 'The caution level is 0.9956 lb/in²·s', 'The caution level is 700 kg/m²·s'],
+    ['Published as 0.1 W/(m K), but μ·cp/Pr gives 0.2 W/(m K)', 'Published as 0.05778 BTU/h·ft·°F, but μ·cp/Pr gives 0.1156 BTU/h·ft·°F',
+      'Published as 0.1 W/m·K, but μ·cp/Pr gives 0.2 W/m·K'],
+    ['a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn'],
+  ];
+  for (const [units, column] of [['imperial', 1], ['si', 2]]) {
+    const get = pure(units);
+    for (const n of notes) assert.equal(get(`eiNoteText(${JSON.stringify(n[0])})`), n[column], `${n[0]} in ${units}`);
+  }
+
+  const get = pure('imperial');
+  const density = { key: 'rho_p', label: 'Propellant density', unit: 'kg/m3', state: 'missing' };
+  const offer = (label, value) => call(get, 'eiActionButton', { action: 'use_estimate', label, value }, density, false).text;
+  assert.equal(offer('Use estimate: 1729.3886 kg/m3 (ap composite class default)', 1729.3886), 'Use estimate: 0.06248 lb/in³ (ap composite class default)');
+  assert.equal(offer('Use estimate: 95% of theoretical density', null), 'Use estimate: 95% of theoretical density', 'no number, nothing to convert');
+});
+
+function unitAnswer(args = {}) {
+  const held = Object.fromEntries(((args.run && args.run.overrides) || []).map((o) => [o.key, o]));
+  const mu = held.mu_gas
+    ? row('mu_gas', 'Gas viscosity at chamber temperature', 'propellant', held.mu_gas.value > 1e-3 ? 'missing' : 'met', { symbol: 'μ', unit: 'Pa s', value: held.mu_gas.value,
+      provenance: 'estimated', reasons: held.mu_gas.value > 1e-3 ? ['outside_physical'] : ['local_override'], detail: held.mu_gas.value > 1e-3 ? 'That viscosity is a liquid\'s.' : null,
+      actions: [{ action: 'change', key: 'mu_gas', unit: 'Pa s' }] })
+    : row('mu_gas', 'Gas viscosity at chamber temperature', 'propellant', 'missing', { symbol: 'μ', unit: 'Pa s', reasons: ['absent'],
+      actions: [{ action: 'enter_here', key: 'mu_gas', unit: 'Pa s' }, { action: 'use_estimate', estimator: 'class_default', label: 'Use estimate: 0.000086881 Pa s (ap composite class default)', value: 8.6881e-5 },
+        { action: 'use_estimate', estimator: 'class_default', label: 'Use estimate: 0.01 Pa s (a slip)', value: 0.01 }] });
+  const rows = [
+    row('rho_p', 'Propellant density', 'base', 'met', { symbol: 'ρp', unit: 'kg/m3', value: 1729.3886, provenance: 'measured',
+      actions: [{ action: 'use_estimate', estimator: 'class_default', label: 'No class default for a unknown propellant — name the class in Ombrant, or enter a value' }] }),
+    row('gamma', 'Ratio of specific heats', 'propellant', 'missing', { symbol: 'γ', reasons: ['absent'] }),
+    mu,
+    row('lambda_gas', 'Gas thermal conductivity', 'derived', 'blocked', { symbol: 'λ', unit: 'W/(m K)', reasons: ['blocked'], blocked_by: ['gamma'],
+      actions: [{ action: 'open_in_ombrant', app: 'Ombrant', screen: 'Erosive Burning', field: 'Thermal conductivity' },
+        { action: 'use_estimate', estimator: 'eucken', label: 'Use estimate: Eucken, 4γ/(9γ − 5)' }] }),
+  ];
+  const missing = rows.filter((r) => r.state === 'missing').length;
+  return { readiness: { method: 'M-MP', status: 'not_ready', rows, missing_count: missing, provisional: false }, method_name: 'Mukunda–Paul', computes: true, headline: 'Not ready', status_label: 'Not ready' };
+}
+
+test('in imperial units the checklist and its editor speak imperial, keep SI in the design, and redraw when the units change', async () => {
+  const { rowOf, button, click, document, get, calls } = await checklistPage({ erosive_inputs: unitAnswer }, { units: 'imperial' });
+  assert.equal(rowOf('rho_p').cells[2].textContent, '0.06248 lb/in³ · measured');
+  await click(button('mu_gas', 'Enter here'));
+  const editor = rowOf('mu_gas').nextElementSibling;
+  assert.equal(editor.querySelector('label').firstChild.textContent, 'Gas viscosity at chamber temperature (lb/ft·s) ');
+  editor.querySelector('#eb-edit-value').value = '5e-5';
+  await click(Array.from(editor.querySelectorAll('button')).find((x) => x.textContent === 'Save for this prediction'));
+  await settle();
+  const sent = calls('erosive_inputs').at(-1).run.overrides[0];
+  assert.equal(sent.key, 'mu_gas');
+  assert.ok(Math.abs(sent.value - 5e-5 * 1.488163943570828) < 1e-12, `${sent.value} Pa s`);
+  assert.equal(rowOf('mu_gas').cells[2].textContent, '5e-5 lb/ft·s · estimated');
+  await click(button('mu_gas', 'Change'));
+  assert.equal(document.getElementById('eb-edit-value').value, '0.00005', 'the editor gives back what was typed');
+  get('changeUnits("si")');
+  assert.equal(rowOf('rho_p').cells[2].textContent, '1.729 g/cm³ · measured', 'drawn again in the new units');
+});
+
+test('Use estimate applies the estimate and says so, or says why it cannot', async () => {
+  const { button, click, msg, get, calls } = await checklistPage({ erosive_inputs: unitAnswer }, { units: 'imperial' });
+  await click(button('lambda_gas', 'Use estimate: Eucken, 4γ/(9γ − 5)'));
+  assert.equal(msg(), 'Ketterly cannot work out this estimate of Gas thermal conductivity (Eucken, 4γ/(9γ − 5)) from what the propellant holds, so there is no number to use.' +
+    ' It waits on Ratio of specific heats. Enter Gas thermal conductivity with Enter here, or in Ombrant › Erosive Burning › Thermal conductivity, then publish the propellant again.');
+  assert.equal(calls('open_in_ombrant').length, 0, 'the program is not asked to open an estimate');
+  assert.deepEqual(plain(get('EI.overrides')), {});
+
+  await click(button('rho_p', 'No class default for a unknown propellant — name the class in Ombrant, or enter a value'));
+  assert.equal(msg(), 'No class default for a unknown propellant — name the class in Ombrant, or enter a value.');
+
+  await click(button('mu_gas', 'Use estimate: 5.838e-5 lb/ft·s (ap composite class default)'));
+  await settle();
+  assert.deepEqual(plain(get('EI.overrides')), { mu_gas: { value: 8.6881e-5, provenance: 'estimated', note: 'Use estimate: 0.000086881 Pa s (ap composite class default)' } });
+  assert.equal(msg(), 'Using 5.838e-5 lb/ft·s for Gas viscosity at chamber temperature, marked as estimated. Replace it with a measured value when you have one.');
+
+  get('eiRemoveOverride("mu_gas")');
+  await settle(); await settle();
+  await click(button('mu_gas', 'Use estimate: 0.00672 lb/ft·s (a slip)'));
+  await settle();
+  assert.equal(msg(), 'The estimate for Gas viscosity at chamber temperature was not taken: physically impossible. That viscosity is a liquid\'s. Enter a value with Enter here instead.');
+});
+
+test('a refusal names the inputs by their labels, in a sentence', () => {
+  const get = pure();
+  get('EI.data = ' + JSON.stringify({ readiness: { rows: [
+    { key: 'mu_gas', label: 'Gas viscosity at chamber temperature' }, { key: 'c_solid', label: 'Solid propellant specific heat' }, { key: 'Pr', label: 'Prandtl number' },
+  ] } }));
+  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux' }] } }]));
+  const cases = [
+    ['M-MP: not recorded: mu_gas',
+      'M-MP cannot run: the gas viscosity at chamber temperature is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-LR: not recorded: mu_gas, c_solid, Pr',
+      'M-LR cannot run: the gas viscosity at chamber temperature, solid propellant specific heat and Prandtl number are not recorded for this propellant. Enter them in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['This is not a Ketterly research result: missing field `result`', 'This is not a Ketterly research result: the result part is missing.'],
+    ['Could not read the file: it is not a regular file', 'Could not read the file: it is not a regular file'],
+  ];
+  for (const [said, want] of cases) assert.equal(get(`eiSentence(${JSON.stringify(said)})`), want, said);
+});
+
+test('a prediction refused for a missing input says which one, by its label', async () => {
+  const ready = { ...mpAnswer(), readiness: { ...mpAnswer().readiness, missing_count: 0 } };
+  const { document, click } = await checklistPage({ erosive_inputs: ready, predict_erosive: new Error('M-MP: not recorded: mu_gas') });
+  await click(document.getElementById('eb-predict'));
+  assert.equal(document.querySelector('#eb-prediction .error').textContent,
+    'M-MP cannot run: the gas viscosity is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.');
 });

@@ -149,6 +149,7 @@ const READY = {
       { key: 'rho_p', label: 'Propellant density', unit: 'kg/m3', role: 'base', value: 1800, provenance: 'measured', state: 'met', detail: null },
       { key: 'beta', label: 'beta', unit: '-', role: 'constant', value: 53, provenance: 'literature', state: 'caveat', detail: 'A published default.' },
       { key: 'alpha', label: 'alpha', unit: '-', role: 'derived', value: null, display: 'computed', provenance: 'computed_from_inputs', state: 'blocked', blocked_by: ['cp_gas', 'Pr'], detail: null },
+      { key: 'Pr', label: 'Prandtl number', unit: '-', role: 'propellant', value: 0.7, provenance: 'measured', state: 'met', detail: null },
     ],
   },
 };
@@ -212,9 +213,10 @@ test('the read-only checklist: rows with their states, details and cautions, and
   assert.equal(box.querySelector('p').textContent, 'Press Predict in Erosive burning, behind this panel. Having every input is not the same as the answer being right: see Method for what this one cannot tell you.');
   const rows = Array.from(box.querySelectorAll('tr')).map((tr) => [tr.className, ...Array.from(tr.cells).map((c) => c.textContent)]);
   assert.deepEqual(rows, [
-    ['eb-r-met', '✅ Met', 'Propellant density', '1,800.0000 kg/m3 · measured'],
+    ['eb-r-met', '✅ Met', 'Propellant density', '1.8000 g/cm³ · measured'],
     ['eb-r-caveat', '⚠ Caveat', 'beta constant', '53.0000 · literature · A published default.'],
-    ['eb-r-blocked', '⊘ Blocked', 'alpha', 'computed · computed from inputs · waiting on cp_gas, Pr'],
+    ['eb-r-blocked', '⊘ Blocked', 'alpha', 'computed · computed from inputs · waiting on cp_gas, Prandtl number'],
+    ['eb-r-met', '✅ Met', 'Prandtl number', '0.7000 · measured'],
   ]);
   assert.equal(box.querySelectorAll('button').length, 0);
   assert.deepEqual(Array.from(box.querySelectorAll('.eb-caution')).map((p) => p.textContent), [

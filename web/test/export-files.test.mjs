@@ -134,6 +134,9 @@ test('the note under the page: the path and warnings after a save, nothing after
 
   answers.export_file = { path: '/home/u/M grains.stl', warnings: ['2 parts, each saved as its own STL next to /home/u/M grains.stl.', 'STL files carry no units; this one is in inches.'] };
   await click(page, page.button('stl'));
+  // The note stands right under the buttons that were used, in their part.
+  assert.equal(note.previousElementSibling, page.button('stl').parentNode);
+  assert.equal(note.closest('section.step').id, 'export-step-4');
   assert.equal(note.querySelector('b').textContent, 'Saved ');
   assert.equal(note.querySelector('.export-saved').textContent, 'Saved /home/u/M grains.stl');
   assert.equal(note.querySelector('.warn').textContent,
@@ -142,6 +145,8 @@ test('the note under the page: the path and warnings after a save, nothing after
   answers.export_file = { path: '/home/u/M burn.csv', warnings: [] };
   await click(page, page.button('csv'));
   assert.equal(note.textContent, 'Saved /home/u/M burn.csv');
+  assert.equal(note.closest('section.step').id, 'export-step-5', 'it follows the next button used');
+  assert.equal(page.document.querySelectorAll('#export-note').length, 1);
   assert.equal(note.querySelector('.warn'), null, 'no warnings, no warning box');
 
   answers.export_file = null;
@@ -254,7 +259,7 @@ test('the five parts say where the design stands, what the curve is and which 3D
   const nextline = () => page.document.querySelector('#export-stepbar .nextline').textContent;
   assert.deepEqual(bar(), ['Not saved yet', 'Without erosive burning', '.ric for openMotor and BurnSim 4, .bsx for BurnSim 3',
     'Casting mandrel, millimetres', 'The burn and the core profile as CSV']);
-  assert.equal(nextline(), 'Save the design to the design library first: Tamsel, Wendle and Skarrow know a design by its saved copy.');
+  assert.equal(nextline(), 'Save the design to the design library first: Tamsel picks its motors from there, by their saved copy.');
   assert.deepEqual([1, 2, 3, 4, 5].map((i) => page.$(`export-step-${i}-body`).hidden), [false, false, true, true, true],
     'the hand-offs and the thrust curve start open, the files for other programs folded');
 
@@ -268,5 +273,5 @@ test('the five parts say where the design stands, what the curve is and which 3D
   S.motor.flight_export = { curve: 'erosive', designation: ' H128 ' };
   page.get('tellParts')('saved');
   assert.deepEqual(bar().slice(0, 2), ['Saved as revision 4', 'With erosive burning, H128']);
-  assert.equal(nextline(), 'Saved as revision 4. The other Brennock apps have what the first part says.');
+  assert.equal(nextline(), 'Saved as revision 4 in the design library, where Tamsel finds it.');
 });

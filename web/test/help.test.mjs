@@ -50,9 +50,15 @@ test('the help holds every section under its heading, in order, each id once', (
   assert.deepEqual(headings, SECTIONS);
   const ids = Array.from(doc.querySelectorAll('[id]')).map((n) => n.id);
   assert.equal(new Set(ids).size, ids.length, 'no id twice');
-  for (const id of ['help-endburner', 'help-export-curve', 'help-wendle-request', 'help-skarrow']) {
+  for (const id of ['help-endburner', 'help-export-curve']) {
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
+  // The Export help describes what the page has: the case request and the
+  // flight motor are not on it yet.
+  const exportHelp = [];
+  for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
+  assert.ok(exportHelp.join(' ').includes('.eng'));
+  assert.doesNotMatch(exportHelp.join(' '), /Skarrow|Wendle|flight motor/);
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);
   const about = doc.getElementById('help-about').parentNode;

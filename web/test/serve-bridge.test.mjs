@@ -1,0 +1,57 @@
+// The serve-mode bridge: how a page whose program was started again (a new
+// token) or went away tells the user, and that the program's own refusals
+// still come through as they were said.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { JSDOM } from 'jsdom';
+import { webDir } from './scripts.mjs';
+
+// The bridge in a window whose requests answer `reply`: { status, body } or
+// 'unreachable'. Every request is kept with its headers.
+function bridgeAnswering(reply) {
+  const dom = new JSDOM('<!DOCTYPE html>', { url: 'http://127.0.0.1:8123/?token=old', runScripts: 'outside-only' });
+  const sent = [];
+  class FakeRequest {
+    static HEADERS_RECEIVED = 2;
+    constructor() { this.headers = {}; }
+    open(method, url) { Object.assign(this, { method, url }); }
+    setRequestHeader(name, value) { this.headers[name] = value; }
+    getResponseHeader() { return 'application/json'; }
+    send(body) {
+      sent.push({ url: this.url, headers: this.headers, body });
+      queueMicrotask(() => {
+        if (reply === 'unreachable') { this.onerror(); return; }
+        this.readyState = 2;
+        this.status = reply.status;
+        this.onreadystatechange();
+        this.responseText = JSON.stringify(reply.body);
+        this.onload();
+      });
+    }
+  }
+  dom.window.XMLHttpRequest = FakeRequest;
+  const file = path.join(webDir, 'bridge', 'serve.js');
+  new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(dom.getInternalVMContext());
+  return { ketterly: dom.window.ketterly, sent };
+}
+
+const RELOAD = 'Ketterly has been started again since this page was opened, so the page can no longer reach it. Reload the page to go on.';
+
+test('a refused token or no answer at all asks for a reload; the program\'s own answers pass as they are', async () => {
+  const cases = [
+    ['a token from an earlier run', { status: 403, body: 'This request did not carry this run\'s token and was refused.' }, { error: RELOAD }],
+    ['not let in', { status: 401, body: 'Unauthorized' }, { error: RELOAD }],
+    ['nothing listening', 'unreachable', { error: 'Ketterly did not answer: it may have been closed or started again. Reload the page to go on, or start Ketterly again if it is closed.' }],
+    ['a command\'s refusal', { status: 400, body: 'The design has no grains.' }, { error: 'The design has no grains.' }],
+    ['an answer', { status: 200, body: { ok: 1 } }, { value: { ok: 1 } }],
+  ];
+  for (const [what, reply, want] of cases) {
+    const { ketterly, sent } = bridgeAnswering(reply);
+    const got = await ketterly.invoke('simulate', { motor: 1 }).then((value) => ({ value: JSON.parse(JSON.stringify(value)) }), (error) => ({ error }));
+    assert.deepEqual(got, want, what);
+    assert.deepEqual([sent[0].url, sent[0].headers['X-Ketterly-Token'], sent[0].body], ['/invoke/simulate', 'old', '{"motor":1}'], what);
+  }
+});
