@@ -22,7 +22,6 @@
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
 #include "meshes/mesh_parts.hpp"
-#include "router/core_commands.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -255,7 +254,7 @@ CommandAnswer export_file_command(const CommandCall& call) {
 }
 
 CommandAnswer mandrel_plan_command(const CommandCall& call) {
-    return answer_from_compact(mandrel_plan_body(call.args.motor().grains, call.args.integer("grain")));
+    return CommandAnswer::compact(mandrel_plan_body(call.args.motor().grains, call.args.integer("grain")));
 }
 
 }  // namespace ketterly

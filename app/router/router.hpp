@@ -54,6 +54,11 @@ struct CommandAnswer {
     static CommandAnswer written(std::string compact_json) { return {JsonText{std::move(compact_json)}}; }
     static CommandAnswer bytes(Bytes b) { return {std::move(b)}; }
     static CommandAnswer error(std::string message) { return {Error{std::move(message)}}; }
+    // A body's compact JSON text, sent as it stands, or its failure.
+    static CommandAnswer compact(Result<std::string> text) {
+        if (!text) return error(text.error());
+        return written(std::move(*text));
+    }
 
     bool ok() const { return content.index() != 2; }
     bool is_bytes() const { return content.index() == 1; }

@@ -1,4 +1,4 @@
-#include "router/core_commands.hpp"
+#include "simulation/simulation_commands.hpp"
 
 #include <gtest/gtest.h>
 

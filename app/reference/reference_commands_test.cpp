@@ -1,4 +1,4 @@
-#include "router/reference_commands.hpp"
+#include "reference/reference_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "router/shell_commands.hpp"
+#include "shell/shell_commands.hpp"
 
 #include "files/atomic_write.hpp"
 #include "files/shared_folders.hpp"

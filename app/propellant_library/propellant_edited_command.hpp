@@ -1,0 +1,9 @@
+#pragma once
+// The propellant edited on the page: its identity marked as changed here.
+#include "router/command_table.hpp"
+
+namespace ketterly {
+
+CommandAnswer propellant_edited_command(const CommandCall& call);
+
+}  // namespace ketterly
