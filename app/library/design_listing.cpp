@@ -4,7 +4,7 @@
 #include <chrono>
 #include <map>
 
-#include "case_link/case_ref_json.hpp"
+#include "design/case_ref_json.hpp"
 #include "design/design_file.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"

@@ -4,7 +4,7 @@
 // the design. The file is neither changed nor remembered.
 #include <optional>
 
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 #include "router/command_table.hpp"
 #include "support/result.hpp"
 

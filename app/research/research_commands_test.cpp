@@ -8,7 +8,7 @@
 #include "json/write.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "propellant/propellant_json.hpp"
-#include "research/testdata/research_samples.hpp"
+#include "design/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "design/motor_json.hpp"
-#include "erosive/run_in_json.hpp"
+#include "design/run_in_json.hpp"
 #include "json/record.hpp"
 #include "propellant/propellant_json.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/motor.hpp"
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
 #include "router/router.hpp"

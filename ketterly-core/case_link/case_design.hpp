@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "case_link/case_ref.hpp"
+#include "design/case_ref.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

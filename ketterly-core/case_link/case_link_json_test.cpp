@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "case_link/case_limits_json.hpp"
-#include "case_link/case_ref_json.hpp"
+#include "design/case_limits_json.hpp"
+#include "design/case_ref_json.hpp"
 #include "design/testdata/reader_cases.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

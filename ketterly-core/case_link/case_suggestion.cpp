@@ -1,7 +1,7 @@
 #include "case_link/case_suggestion.hpp"
 
 #include "case_link/case_id.hpp"
-#include "case_link/case_ref_json.hpp"
+#include "design/case_ref_json.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "case_link/case_ref.hpp"
+#include "design/case_ref.hpp"
 #include "json/json.hpp"
 #include "propellant/suggested_values.hpp"
 #include "support/result.hpp"

@@ -8,7 +8,7 @@
 #include "design/motor_json.hpp"
 #include "design/testdata/reader_cases.hpp"
 #include "json/write.hpp"
-#include "research/testdata/research_samples.hpp"
+#include "design/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "case_link/case_limits.hpp"
-#include "case_link/case_ref.hpp"
+#include "design/case_limits.hpp"
+#include "design/case_ref.hpp"
 #include "design/grain.hpp"
 #include "design/limits.hpp"
 #include "design/nozzle.hpp"
-#include "erosive/erosive_run.hpp"
-#include "erosive/run_in.hpp"
-#include "flight_export/flight_export.hpp"
+#include "design/erosive_run.hpp"
+#include "design/run_in.hpp"
+#include "design/flight_export.hpp"
 #include "propellant/propellant.hpp"
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 
 namespace ketterly {
 

@@ -1,17 +1,17 @@
 #include "design/motor_json.hpp"
 
-#include "case_link/case_limits_json.hpp"
-#include "case_link/case_ref_json.hpp"
+#include "design/case_limits_json.hpp"
+#include "design/case_ref_json.hpp"
 #include "design/grain_json.hpp"
 #include "design/limits_json.hpp"
 #include "design/nozzle_json.hpp"
-#include "erosive/erosive_run_json.hpp"
-#include "erosive/run_in_json.hpp"
-#include "flight_export/flight_export_json.hpp"
+#include "design/erosive_run_json.hpp"
+#include "design/run_in_json.hpp"
+#include "design/flight_export_json.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/propellant_json.hpp"
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 
 namespace ketterly {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "erosive/erosive_run_json.hpp"
-#include "erosive/run_in_json.hpp"
+#include "design/erosive_run_json.hpp"
+#include "design/run_in_json.hpp"
 #include "design/testdata/reader_cases.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "erosive/model_inputs.hpp"
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
 #include "propellant/propellant_class.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "erosive/erosive_model.hpp"
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"

@@ -7,7 +7,7 @@
 
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "flight_export/mass_history.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_request.hpp"

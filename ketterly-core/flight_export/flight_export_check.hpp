@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flight_export/flight_export.hpp"
+#include "design/flight_export.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

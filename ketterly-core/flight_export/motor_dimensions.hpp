@@ -10,7 +10,7 @@
 #include "case_link/case_design.hpp"
 #include "design/grain.hpp"
 #include "design/motor.hpp"
-#include "flight_export/flight_export.hpp"
+#include "design/flight_export.hpp"
 #include "json/json.hpp"
 
 namespace ketterly {

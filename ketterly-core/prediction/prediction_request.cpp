@@ -1,6 +1,6 @@
 #include "prediction/prediction_request.hpp"
 
-#include "erosive/run_in_json.hpp"
+#include "design/run_in_json.hpp"
 #include "json/record.hpp"
 
 namespace ketterly {

@@ -7,7 +7,7 @@
 
 #include "design/motor.hpp"
 #include "erosive/resolve_method.hpp"
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_result.hpp"
 #include "prediction/prediction_settings.hpp"

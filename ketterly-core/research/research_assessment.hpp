@@ -11,7 +11,7 @@
 
 #include "design/motor.hpp"
 #include "json/json.hpp"
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/write.hpp"
-#include "research/testdata/research_samples.hpp"
+#include "design/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "json/parse.hpp"
-#include "research/testdata/research_samples.hpp"
+#include "design/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {

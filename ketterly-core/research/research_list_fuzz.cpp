@@ -6,7 +6,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ketterly;

@@ -1,6 +1,6 @@
 #include "studies/erosive_spec.hpp"
 
-#include "erosive/run_in_json.hpp"
+#include "design/run_in_json.hpp"
 #include "json/record.hpp"
 
 namespace ketterly {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

@@ -1,4 +1,4 @@
-#include "erosive/erosive_run_json.hpp"
+#include "design/erosive_run_json.hpp"
 
 #include "json/record.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the flight-motor export settings kept with a design.
-#include "flight_export/flight_export.hpp"
+#include "design/flight_export.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

@@ -1,4 +1,4 @@
-#include "flight_export/flight_export_json.hpp"
+#include "design/flight_export_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Reading and writing a design's erosive-burning inputs and their overrides.
 #include <vector>
 
-#include "erosive/run_in.hpp"
+#include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

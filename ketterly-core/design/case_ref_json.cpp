@@ -1,4 +1,4 @@
-#include "case_link/case_ref_json.hpp"
+#include "design/case_ref_json.hpp"
 
 #include "json/record.hpp"
 

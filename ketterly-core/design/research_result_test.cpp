@@ -7,8 +7,8 @@
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
-#include "research/research_result.hpp"
-#include "research/testdata/research_samples.hpp"
+#include "design/research_result.hpp"
+#include "design/testdata/research_samples.hpp"
 
 namespace ketterly {
 namespace {

@@ -1,4 +1,4 @@
-#include "erosive/run_in_json.hpp"
+#include "design/run_in_json.hpp"
 
 #include "json/record.hpp"
 

@@ -1,4 +1,4 @@
-#include "research/review.hpp"
+#include "design/review.hpp"
 
 #include "json/record.hpp"
 

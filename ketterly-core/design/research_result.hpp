@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "research/along_core.hpp"
-#include "research/review.hpp"
+#include "design/along_core.hpp"
+#include "design/review.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the case limits kept with a design.
-#include "case_link/case_limits.hpp"
+#include "design/case_limits.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

@@ -1,4 +1,4 @@
-#include "case_link/case_limits_json.hpp"
+#include "design/case_limits_json.hpp"
 
 #include "json/record.hpp"
 

@@ -1,4 +1,4 @@
-#include "research/along_core.hpp"
+#include "design/along_core.hpp"
 
 #include "json/record.hpp"
 

@@ -1,4 +1,4 @@
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 
 #include <cmath>
 

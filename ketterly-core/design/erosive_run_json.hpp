@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the erosive run remembered with a design.
-#include "erosive/erosive_run.hpp"
+#include "design/erosive_run.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

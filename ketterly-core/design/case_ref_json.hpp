@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing a design's case reference.
-#include "case_link/case_ref.hpp"
+#include "design/case_ref.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
 

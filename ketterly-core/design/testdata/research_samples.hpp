@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "research/research_result.hpp"
+#include "design/research_result.hpp"
 
 namespace ketterly::testing {
 
