@@ -132,6 +132,22 @@ TEST_F(StudyCommands, BodyRefusalsReachThePageAsTheyStand) {
     EXPECT_EQ(state.studies.count(), 0u);
 }
 
+// A method whose inputs the design's propellant does not record cannot run on
+// any design: the sensitivity refuses it with the sentence the search gives.
+TEST_F(StudyCommands, SensitivityRefusesAMethodTheDesignCannotRunAsTheSearchDoes) {
+    Motor bare = tl_bates();
+    bare.propellant.erosive_sets.clear();
+    for (const char* method : {"M-TL", "M-MP"}) {
+        const Json spec{{"method", method}};
+        auto searched = call("study_optimize", {{"request", study_request(bare, {{"model", "erosive"}, {"erosive", spec}})}});
+        auto checked = call("study_sensitivity", {{"request", {{"motor", motor_to_value(bare)}, {"erosive", spec}}}});
+        ASSERT_FALSE(searched.ok()) << method;
+        ASSERT_FALSE(checked.ok()) << method;
+        EXPECT_EQ(checked.error_text(), searched.error_text()) << method;
+        EXPECT_EQ(checked.error_text().rfind(std::string(method) + ": not recorded: ", 0), 0u) << checked.error_text();
+    }
+}
+
 TEST_F(StudyCommands, OptimizeReportsEvaluationsAndTheBestPointOnly) {
     auto a = call("study_optimize", {{"request", study_request(tl_bates())}});
     ASSERT_TRUE(a.ok()) << a.error_text();

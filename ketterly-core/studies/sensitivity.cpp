@@ -106,13 +106,22 @@ Result<SensitivityResult> study_sensitivity(const SensitivityRequest& request, c
 
     SensitivityResult out;
     out.base = base->summary;
+    std::optional<std::string> erosive_failure;
     if (spec) {
-        if (auto eroded = evaluate_design(held, *map, spec, erosive)) out.base_erosive = eroded->summary;
+        auto eroded = evaluate_design(held, *map, spec, erosive);
+        if (eroded) out.base_erosive = eroded->summary;
+        else erosive_failure = eroded.error();
     }
     const auto cases = sensitivity_cases(request.throat_delta, request.rate_delta);
     out.rows = parallel_map(cases, [&](const SensitivityCase& c) {
         return evaluate_sensitivity_case(held, *map, spec, c, erosive);
     });
+    // A method that runs on none of the designs cannot be used on this one at
+    // all (its inputs are missing, say): refused as a search refuses it, with
+    // the base design's own sentence, rather than answered as a standard table.
+    const bool none_eroded =
+        std::none_of(out.rows.begin(), out.rows.end(), [](const SensitivityRow& row) { return row.erosive.has_value(); });
+    if (erosive_failure && none_eroded) return fail(*erosive_failure);
     return out;
 }
 

@@ -59,7 +59,9 @@ struct SensitivityResult {
 };
 
 // Fails when the design does not validate, the erosive spec does not
-// resolve, or the unchanged design cannot be evaluated. Never reads a cancel
+// resolve, the unchanged design cannot be evaluated, or, given a spec, not one
+// design of the study could be evaluated with erosion (with the unchanged
+// design's sentence). Never reads a cancel
 // token: the study is small and always runs to its end.
 Result<SensitivityResult> study_sensitivity(const SensitivityRequest& request, const ErosiveRunner& erosive);
 
