@@ -241,6 +241,12 @@ TEST(Tradeoff, Refusals) {
     r = study_tradeoff(nothing, {}, {}, line_front());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Add at least one grain.");
+
+    TradeoffRequest wide = tradeoff_of();
+    wide.base.variables.assign(2000, kX);
+    r = study_tradeoff(wide, {}, {}, line_front());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "A study varies at most 64 things at once; 2000 were asked for. Untick some and run it again.");
 }
 
 // Objective merit u (impulse, maximised) and against merit t (pressure,
