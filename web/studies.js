@@ -200,8 +200,9 @@ function dimRange(kind, key, v, D) {
     return [Math.max(v - 0.2 * D, -0.45 * D), Math.min(v + 0.2 * D, 0.45 * D)];
   }
   if (kind === 'c_slot') return [Math.max(0.6 * v, 0.04 * D), Math.min(1.4 * v, 0.8 * D)];
-  // A value of 0 (a centred moon core's offset) has no range by the rule below.
-  if (!(v > 0)) return [0, 0.2 * D];
+  // A value of 0 (a centred moon core's offset) has no range by the rule
+  // below; a moon at offset 0 is a round core, so its range starts off the axis.
+  if (!(v > 0)) return [0.05 * D, 0.2 * D];
   return [Math.max(0.6 * v, 0.05 * D), Math.min(1.4 * v, 0.9 * D)];
 }
 
@@ -355,8 +356,19 @@ function variableName(v) {
 
 // The state of a listed variable, made with its default range the first time.
 function varState(vars, v) {
-  if (!vars[v.key]) vars[v.key] = { on: false, min: v.min, max: v.max };
+  if (!vars[v.key]) vars[v.key] = { on: false, min: v.min, max: v.max, typed: false };
   return vars[v.key];
+}
+
+// After an undo or redo the default ranges are made again from the design on
+// screen; a range the user typed, and every tick, stays.
+function followDesignRanges(vars, list) {
+  for (const v of list) {
+    const state = vars[v.key];
+    if (!state || state.typed) continue;
+    state.min = v.min;
+    state.max = v.max;
+  }
 }
 
 // The ticked variables in list order, as the request names them.
@@ -842,6 +854,7 @@ function varBox(v, state, field) {
     const typed = typedValue(box.value);
     if (!fmtIsNumber(typed)) return;
     state[field] = v.q ? fromDisp(v.q, typed) : typed;
+    state.typed = true;
     renderSolve();
     refreshStudySteps();
   });
@@ -1076,5 +1089,9 @@ registerPart('studies', {
   shown: () => renderStudies(),
   render: () => renderStudies(),
   edited: () => refreshStudySteps(),
+  restored: () => {
+    followDesignRanges(ST.vars, currentVariables());
+    if (studyDoc()) renderVars();
+  },
   loaded: forgetStudies,
 });

@@ -68,6 +68,42 @@ function namesWith(list, joiner) {
   return list.length <= 1 ? list.join('') : list.slice(0, -1).join(', ') + joiner + list[list.length - 1];
 }
 
+// The targets and limits of `request` that an evaluated point misses, by name
+// ("the peak pressure target", "the pressure limit"), in the order the engine
+// weighs them; `motor` is the design whose limits count.
+function missedItems(point, request, motor) {
+  const s = point && point.summary;
+  if (!s || !request) return [];
+  const limits = (motor && motor.limits) || {};
+  const past = (x, limit) => fmtIsNumber(x) && fmtIsNumber(limit) && limit > 0 && x / limit - 1 > 1e-9;
+  const out = [];
+  if (request.limit_flux && past(s.peak_flux, limits.max_mass_flux)) out.push('the mass flux limit');
+  if (request.limit_pressure && past(s.peak_pressure, limits.max_pressure)) out.push('the pressure limit');
+  if (request.limit_port_throat && fmtIsNumber(limits.min_port_throat) && fmtIsNumber(s.initial_port_throat) &&
+    past(limits.min_port_throat, Math.max(s.initial_port_throat, 1e-9))) out.push('the port-to-throat limit');
+  const writesLength = (request.variables || []).some((v) => (v.paths || []).some((p) => /^grains\.\d+\.length$/.test(p)));
+  if (writesLength && past(point.stack_length, limits.max_stack_length)) out.push('the case length');
+  for (const t of request.targets || []) {
+    const x = pointMetric(t.metric, point);
+    const below = fmtIsNumber(t.min) && (!fmtIsNumber(x) || (t.min - x) / Math.max(Math.abs(t.min), 1e-12) > 1e-9);
+    const above = fmtIsNumber(t.max) && (!fmtIsNumber(x) || (x - t.max) / Math.max(Math.abs(t.max), 1e-12) > 1e-9);
+    const name = 'the ' + metricLabel(t.metric).toLowerCase() + ' target';
+    if ((below || above || !fmtIsNumber(x)) && !out.includes(name)) out.push(name);
+  }
+  return out;
+}
+
+function upperFirst(text) {
+  return text ? text.charAt(0).toUpperCase() + text.slice(1) : text;
+}
+
+// "misses the pressure limit and the burn time target", or the general words
+// when the point's summary does not say which.
+function missesText(point, request, motor) {
+  const items = missedItems(point, request, motor);
+  return 'misses ' + (items.length ? namesWith(items, ' and ') : 'a target or limit');
+}
+
 // What holds a feasible Most or Least result back: each "<name> (<value> of <limit>)".
 function holdingBack(point, request) {
   const s = point.summary || {};
@@ -516,8 +552,16 @@ function runCompare(form, chosen) {
       const first = list.findIndex((e) => e && e.result);
       ST.pick = first < 0 ? 0 : first;
       showCompare();
-      return list.filter((e) => e && e.result).length + ' of ' + candidates.length + ' grain types searched.';
+      return compareClosing(list, candidates.length);
     });
+}
+
+// The closing line of a comparison: how many grain types have a result, and
+// that it was stopped when a search was cut short or never ran.
+function compareClosing(entries, n) {
+  const searched = entries.filter((e) => e && e.result).length;
+  const stopped = entries.some((e) => e && ((e.result && e.result.stopped) || (!e.result && /^Stopped/.test(String(e.error || '')))));
+  return (stopped ? 'Stopped: ' : '') + searched + ' of ' + n + ' grain types searched.';
 }
 
 async function runTaper(motor) {
@@ -604,7 +648,7 @@ function showCompare() {
     const row = el('tr', { class: i === ST.pick ? 'picked' : null, 'aria-selected': String(i === ST.pick) },
       cell(String(i + 1)), cell(String(entry.label || '')), cell((best.summary && best.summary.designation) || MISSING_TEXT),
       cols.map((k) => cell(metricText(k, pointMetric(k, best)))),
-      cell(best.feasible ? 'Yes' : 'No', { class: best.feasible ? null : 'worse' }));
+      cell(best.feasible ? 'Yes' : 'No: ' + missesText(best, data.base, result.motor || data.base.motor), { class: best.feasible ? null : 'worse' }));
     pickable(row, () => {
       ST.pick = i;
       showCompare();
@@ -669,7 +713,8 @@ function showTradeoff() {
   const rows = data.points.map((level, i) => {
     const best = level.best || {};
     let remark = '';
-    if (level.dominated) remark = 'Beaten by another';
+    if (!best.feasible) remark = upperFirst(missesText(best, request, level.motor));
+    else if (level.dominated) remark = 'Beaten by another';
     else if (i === 0) remark = 'Best ' + metricLabel(goal).toLowerCase();
     else if (i === n - 1) remark = 'Best ' + metricLabel(against).toLowerCase();
     const row = el('tr', { class: [level.dominated ? 'dim' : '', i === ST.pick ? 'picked' : ''].filter(Boolean).join(' ') || null, 'aria-selected': String(i === ST.pick) },
@@ -688,7 +733,8 @@ function showTradeoff() {
   const level = data.points[ST.pick];
   if (level && level.motor) {
     const best = level.best || {};
-    const note = best.feasible ? 'Design ' + (ST.pick + 1) + ' of ' + n + ' on the curve.' : 'Design ' + (ST.pick + 1) + ' misses a target or limit.';
+    const note = best.feasible ? 'Design ' + (ST.pick + 1) + ' of ' + n + ' on the curve.'
+      : 'Design ' + (ST.pick + 1) + ' ' + missesText(best, request, level.motor) + '.';
     showStudyResult(level.motor, best, null, data.variables, request, [note]);
   }
 }

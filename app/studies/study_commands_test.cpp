@@ -12,6 +12,7 @@
 #include "design/design_id.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "library/templates.hpp"
 #include "platform/serve.hpp"
 #include "studies/progress_events.hpp"
 
@@ -129,6 +130,22 @@ TEST_F(StudyCommands, BodyRefusalsReachThePageAsTheyStand) {
         EXPECT_EQ(a.error_text(), c.error) << c.command;
     }
     EXPECT_EQ(state.studies.count(), 0u);
+}
+
+// A method whose inputs the design's propellant does not record cannot run on
+// any design: the sensitivity refuses it with the sentence the search gives.
+TEST_F(StudyCommands, SensitivityRefusesAMethodTheDesignCannotRunAsTheSearchDoes) {
+    Motor bare = tl_bates();
+    bare.propellant.erosive_sets.clear();
+    for (const char* method : {"M-TL", "M-MP"}) {
+        const Json spec{{"method", method}};
+        auto searched = call("study_optimize", {{"request", study_request(bare, {{"model", "erosive"}, {"erosive", spec}})}});
+        auto checked = call("study_sensitivity", {{"request", {{"motor", motor_to_value(bare)}, {"erosive", spec}}}});
+        ASSERT_FALSE(searched.ok()) << method;
+        ASSERT_FALSE(checked.ok()) << method;
+        EXPECT_EQ(checked.error_text(), searched.error_text()) << method;
+        EXPECT_EQ(checked.error_text().rfind(std::string(method) + ": not recorded: ", 0), 0u) << checked.error_text();
+    }
 }
 
 TEST_F(StudyCommands, OptimizeReportsEvaluationsAndTheBestPointOnly) {
@@ -281,6 +298,55 @@ TEST_F(StudyCommands, ErosiveStudyPointsMatchThePrediction) {
     for (const char* key : {"total_impulse", "peak_pressure", "avg_thrust", "burn_time", "peak_flux"})
         EXPECT_DOUBLE_EQ(point["summary"][key].get<double>(), prediction[key].get<double>()) << key;
     EXPECT_EQ(point["summary"]["designation"], prediction["designation"]);
+}
+
+// With a throat that wears, an erosive point reports the prediction's own
+// end throat and the specific impulse of the prediction's impulse, not those
+// of the no-erosion baseline.
+TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromThePrediction) {
+    Motor motor = tl_bates();
+    motor.nozzle.erosion = ThroatErosion{ThroatErosionMode::rate, 2e-4};
+    auto predicted = call("predict_erosive", {{"motor", motor_to_value(motor)}, {"method", "M-TL"}});
+    ASSERT_TRUE(predicted.ok()) << predicted.error_text();
+    const Json prediction = answer_value(std::move(predicted));
+    const Json& eroded = prediction["summary"];
+    const Json& baseline = prediction["baseline"];
+    ASSERT_NE(eroded["throat_d_end"].get<double>(), baseline["throat_d_end"].get<double>());
+
+    Json request = study_request(motor, {{"model", "erosive"}, {"erosive", {{"method", "M-TL"}}}, {"steps", 2}});
+    request["variables"][0]["min"] = motor.nozzle.throat_d;
+    request["variables"][0]["max"] = motor.nozzle.throat_d;
+    auto swept = call("study_sweep", {{"request", request}});
+    ASSERT_TRUE(swept.ok()) << swept.error_text();
+    const Json summary = answer_value(std::move(swept))[0]["summary"];
+    EXPECT_DOUBLE_EQ(summary["throat_d_end"].get<double>(), eroded["throat_d_end"].get<double>());
+    const double isp = eroded["total_impulse"].get<double>() / (summary["propellant_mass"].get<double>() * 9.80665);
+    EXPECT_NEAR(summary["isp"].get<double>(), isp, isp * 1e-12);
+    EXPECT_NE(summary["isp"].get<double>(), baseline["isp"].get<double>());
+}
+
+// The BATES stack the program opens on sizes its throat for 600 psi. The
+// sensitivity flies the throat drilled at that size: a 5 % faster burn and a
+// 0.005 in larger throat move the peak pressure as they would on the bench.
+TEST_F(StudyCommands, SensitivityHoldsTheDrilledThroat) {
+    const Motor bates = template_entries()[1].motor;
+    ASSERT_EQ(bates.nozzle.sizing.mode, ThroatSizingMode::peak_pressure);
+    const Json request{{"motor", motor_to_value(bates)}, {"throat_delta", 0.000127}, {"rate_delta", 0.05},
+                       {"erosive", nullptr}};
+    auto a = call("study_sensitivity", {{"request", request}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json answer = answer_value(std::move(a));
+    const double base = answer["base"]["peak_pressure"].get<double>();
+    auto change = [&](size_t row) { return answer["rows"][row]["summary"]["peak_pressure"].get<double>() / base - 1; };
+    EXPECT_NEAR(change(2), 0.0775, 0.0005);   // burn rate +5 %
+    EXPECT_NEAR(change(0), -0.028, 0.0005);   // throat +0.005 in
+    EXPECT_GT(change(1), 0.0);                // throat -0.005 in
+    EXPECT_LT(change(3), 0.0);                // burn rate -5 %
+    // Every row flies one throat: the base design's, but for the throat rows.
+    const double drilled = answer["base"]["throat_d"].get<double>();
+    EXPECT_NEAR(answer["rows"][0]["summary"]["throat_d"].get<double>(), drilled + 0.000127, 1e-12);
+    for (size_t row = 2; row < 6; ++row)
+        EXPECT_DOUBLE_EQ(answer["rows"][row]["summary"]["throat_d"].get<double>(), drilled) << row;
 }
 
 TEST_F(StudyCommands, AnswerIsTheSameOnOneThreadAsOnMany) {

@@ -26,6 +26,12 @@ double max_of(double a, double b) { return std::isnan(a) ? b : std::max(a, b); }
 double excess(double x) { return max_of(x, 0.0); }
 
 constexpr double kStartSeconds = 0.25;
+constexpr double kStandardGravityMps2 = 9.80665;
+
+// Specific impulse (s) of a burn's impulse over the propellant it burnt.
+double erosive_isp(double total_impulse, double propellant_mass) {
+    return propellant_mass > 0.0 ? total_impulse / (propellant_mass * kStandardGravityMps2) : 0.0;
+}
 
 // A study handed no erosive runner refuses erosion rather than fail each point.
 constexpr std::string_view kErosiveUnavailable =
@@ -148,6 +154,11 @@ ErosiveRunner erosive_prediction_runner() {
         SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
         DesignEvaluation out;
         out.summary = std::move(sim.summary);
+        // An eroding motor's impulse and throat wear are the prediction's own;
+        // the no-erosion baseline would score every erosive point on the
+        // standard burn.
+        out.summary.throat_d_end = prediction->summary.throat_d_end;
+        out.summary.isp = erosive_isp(prediction->summary.total_impulse, out.summary.propellant_mass);
         out.curve.reserve(sim.steps.size());
         for (const SimStep& step : sim.steps) out.curve.push_back({step.t, step.thrust});
         out.peak_eps = prediction->summary.peak_eps;
@@ -268,6 +279,12 @@ StudyPoint score_study_point(const Request& request, const Motor& motor, const D
     const auto [r, w] = raw_score(general(request.objective), evaluation, point);
     point.score = r - point.violation * w;
     return point;
+}
+
+void judge_study_point(const Request& request, const Motor& motor, StudyPoint& point) {
+    if (!point.ok || !point.summary) return;
+    point.violation = violation_of(request, motor, point);
+    point.feasible = point.violation <= 1e-9;
 }
 
 PointEvaluator study_point_evaluator(const Request& request, const ErosiveRunner& erosive) {

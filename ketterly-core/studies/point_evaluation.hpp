@@ -93,6 +93,11 @@ StudyPoint evaluate_study_point(const Request& request, const std::vector<double
 StudyPoint score_study_point(const Request& request, const Motor& motor, const DesignEvaluation& evaluation,
                              const std::vector<double>& values, bool with_erosion);
 
+// The violation and feasibility of an evaluated point measured again against
+// `request`'s targets and limits (its score is left as it was); `motor` is
+// the design the point was evaluated on. A point that is not ok stays as it is.
+void judge_study_point(const Request& request, const Motor& motor, StudyPoint& point);
+
 // How a study turns one list of values into a point; searches, sweeps and
 // solving take it so that they can be exercised on made-up landscapes.
 using PointEvaluator =

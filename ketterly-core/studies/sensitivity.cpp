@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ballistics/throat_sizing.hpp"
 #include "design/motor_json.hpp"
 #include "json/record.hpp"
 #include "studies/record_members.hpp"
@@ -30,6 +31,15 @@ void scale_rate(Motor& m, double factor) {
 }
 
 }  // namespace
+
+Result<Motor> holding_the_throat(const Motor& motor, const BurnMap& map) {
+    auto d = usable_throat_diameter(motor, map);
+    if (!d) return std::move(d).take_error();
+    Motor held = motor;
+    held.nozzle.throat_d = *d;
+    held.nozzle.sizing = ThroatSizing{ThroatSizingMode::fixed, 0.0};
+    return held;
+}
 
 Result<SensitivityRequest> read_sensitivity_request(const Json& v) {
     return read_record(sensitivity_request_shape(), v);
@@ -85,18 +95,33 @@ Result<SensitivityResult> study_sensitivity(const SensitivityRequest& request, c
     }
     auto map = build_burn_map(request.motor.grains, request.motor.limits.resolution);
     if (!map) return std::move(map).take_error();
-    auto base = evaluate_design(request.motor, *map, nullptr, erosive);
+    // The throat is drilled once, at the size the design gives it: every case
+    // flies that drilled throat instead of sizing its own, or a faster burn
+    // would simply be met with a larger throat and show no pressure change.
+    auto drilled = holding_the_throat(request.motor, *map);
+    if (!drilled) return std::move(drilled).take_error();
+    const Motor& held = *drilled;
+    auto base = evaluate_design(held, *map, nullptr, erosive);
     if (!base) return std::move(base).take_error();
 
     SensitivityResult out;
     out.base = base->summary;
+    std::optional<std::string> erosive_failure;
     if (spec) {
-        if (auto eroded = evaluate_design(request.motor, *map, spec, erosive)) out.base_erosive = eroded->summary;
+        auto eroded = evaluate_design(held, *map, spec, erosive);
+        if (eroded) out.base_erosive = eroded->summary;
+        else erosive_failure = eroded.error();
     }
     const auto cases = sensitivity_cases(request.throat_delta, request.rate_delta);
     out.rows = parallel_map(cases, [&](const SensitivityCase& c) {
-        return evaluate_sensitivity_case(request.motor, *map, spec, c, erosive);
+        return evaluate_sensitivity_case(held, *map, spec, c, erosive);
     });
+    // A method that runs on none of the designs cannot be used on this one at
+    // all (its inputs are missing, say): refused as a search refuses it, with
+    // the base design's own sentence, rather than answered as a standard table.
+    const bool none_eroded =
+        std::none_of(out.rows.begin(), out.rows.end(), [](const SensitivityRow& row) { return row.erosive.has_value(); });
+    if (erosive_failure && none_eroded) return fail(*erosive_failure);
     return out;
 }
 

@@ -24,6 +24,11 @@ struct SensitivityRequest {
 
 Result<SensitivityRequest> read_sensitivity_request(const Json& v);
 
+// The design with its throat fixed at the diameter its sizing gives on `map`:
+// the one throat every case of the study flies. Refused when the sizing gives
+// no usable diameter.
+Result<Motor> holding_the_throat(const Motor& motor, const BurnMap& map);
+
 // One change made to a copy of the design.
 struct SensitivityCase {
     std::string name;
@@ -43,7 +48,7 @@ struct SensitivityRow {
 
 // The changed copy validated and evaluated on `map` (the base design's: no
 // case changes the grains), on the standard model and, given a spec, with
-// erosion.
+// erosion. `base` is the design with its throat already held.
 SensitivityRow evaluate_sensitivity_case(const Motor& base, const BurnMap& map, const ErosiveSpec* spec,
                                          const SensitivityCase& c, const ErosiveRunner& erosive);
 
@@ -54,7 +59,9 @@ struct SensitivityResult {
 };
 
 // Fails when the design does not validate, the erosive spec does not
-// resolve, or the unchanged design cannot be evaluated. Never reads a cancel
+// resolve, the unchanged design cannot be evaluated, or, given a spec, not one
+// design of the study could be evaluated with erosion (with the unchanged
+// design's sentence). Never reads a cancel
 // token: the study is small and always runs to its end.
 Result<SensitivityResult> study_sensitivity(const SensitivityRequest& request, const ErosiveRunner& erosive);
 

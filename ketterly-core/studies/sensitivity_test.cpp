@@ -121,20 +121,41 @@ TEST(StudySensitivity, ErosiveSpec) {
     EXPECT_EQ(refused.error(), "M-TL needs more inputs.");
     EXPECT_EQ(predictions, 0);
 
-    ErosiveRunner failing{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                          [&](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                              ++predictions;
-                              return fail("The pressure ran away.");
-                          }};
-    auto r = study_sensitivity(request, failing);
+    // The base design's erosive run fails, the cases' run: the table is made.
+    const double base_density = request.motor.propellant.density;
+    ErosiveRunner failing_base{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
+                               [&](const Motor& m, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
+                                   ++predictions;
+                                   if (m.propellant.density == base_density && m.propellant.cstar_efficiency ==
+                                                                                    request.motor.propellant.cstar_efficiency &&
+                                       m.propellant.tabs == request.motor.propellant.tabs &&
+                                       m.nozzle.throat_d == request.motor.nozzle.throat_d)
+                                       return fail("The pressure ran away.");
+                                   DesignEvaluation e;
+                                   e.summary.peak_pressure = 1.0;
+                                   return e;
+                               }};
+    auto r = study_sensitivity(request, failing_base);
     ASSERT_TRUE(r) << r.error();
     EXPECT_FALSE(r->base_erosive);
     EXPECT_EQ(r->rows.size(), 6u);
     EXPECT_EQ(predictions, 7);
     for (const auto& row : r->rows) {
-        EXPECT_FALSE(row.erosive);
+        EXPECT_TRUE(row.erosive) << row.case_name;
         EXPECT_FALSE(row.error);
     }
+
+    // Not one design runs with erosion: the method cannot be used on this
+    // design, and the study is refused with the base design's sentence.
+    predictions = 0;
+    ErosiveRunner failing{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
+                          [&](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
+                              ++predictions;
+                              return fail("M-TL: not recorded: G_th, k_G");
+                          }};
+    auto none = study_sensitivity(request, failing);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "M-TL: not recorded: G_th, k_G");
 
     ErosiveRunner running{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
                           [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {

@@ -43,10 +43,15 @@ bool refine_simplex(const UnitPoint& start, double step, size_t budget, const st
         return simplex_cost(x, objective(clamped(x)));
     };
 
+    // Every evaluation is a whole simulation: the stop token is looked at
+    // before each one of the starting simplex and of a shrink, not only
+    // between iterations.
     std::vector<Vertex> simplex;
     simplex.reserve(n + 1);
+    if (cancel.cancelled()) return true;
     simplex.push_back({start, cost(start)});
     for (size_t j = 0; j < n; ++j) {
+        if (cancel.cancelled()) return true;
         UnitPoint x = start;
         x[j] = start[j] + step <= 1.0 ? start[j] + step : start[j] - step;
         simplex.push_back({x, cost(x)});
@@ -90,6 +95,7 @@ bool refine_simplex(const UnitPoint& start, double step, size_t budget, const st
                 worst = {std::move(k), fk};
             } else {
                 for (size_t v = 1; v <= n; ++v) {
+                    if (cancel.cancelled()) return true;
                     for (size_t i = 0; i < n; ++i) simplex[v].x[i] = simplex[0].x[i] + 0.5 * (simplex[v].x[i] - simplex[0].x[i]);
                     simplex[v].cost = cost(simplex[v].x);
                 }

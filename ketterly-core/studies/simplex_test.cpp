@@ -52,10 +52,16 @@ TEST(RefineSimplex, Cancellation) {
     cancel.cancel();
     SimplexRun stopped = refine({0.5, 0.5}, 0.15, 100, bowl, cancel);
     EXPECT_TRUE(stopped.cancelled);
-    EXPECT_EQ(stopped.calls.size(), 3u);  // the start simplex is always costed
-    // A budget the start simplex already reaches ends before the flag is read.
-    SimplexRun spent = refine({0.5, 0.5}, 0.15, 3, bowl, cancel);
-    EXPECT_FALSE(spent.cancelled);
+    EXPECT_TRUE(stopped.calls.empty());
+    // Stop pressed while the starting simplex of seven variables is costed:
+    // no further vertex is simulated.
+    CancelToken during;
+    SimplexRun start = refine(UnitPoint(7, 0.5), 0.15, 1000, [&](const UnitPoint&) {
+        during.cancel();
+        return 1.0;
+    }, during);
+    EXPECT_TRUE(start.cancelled);
+    EXPECT_EQ(start.calls.size(), 1u);
     // Another study's token does not stop this one.
     SimplexRun other = refine({0.5, 0.5}, 0.15, 100, bowl, CancelToken{});
     EXPECT_FALSE(other.cancelled);

@@ -182,6 +182,10 @@ Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, con
     const Request& base = request.base;
     if (auto problem = validate_motor(base.motor)) return fail(*problem);
     if (request.candidates.empty()) return fail("Tick at least one grain type to compare.");
+    if (request.candidates.size() > kMaxCompareCandidates)
+        return fail("A comparison searches at most " + std::to_string(kMaxCompareCandidates) + " grain types; " +
+                    std::to_string(request.candidates.size()) + " were asked for. Tick fewer types or grain counts.");
+    KETTERLY_TRY(check_variable_size(base));
     KETTERLY_TRY(check_study_erosive_method(base, context.erosive));
     const std::vector<Variable> nozzle = nozzle_variables(base);
     const size_t stages = request.candidates.size();

@@ -32,6 +32,10 @@ struct CompareRow {
 // A comparison rebuilds at most this many grains, whatever a candidate asks.
 inline constexpr size_t kMaxCompareGrains = 20;
 
+// Seven core shapes at twenty grain counts each fit well inside it; every
+// candidate is a whole search.
+inline constexpr size_t kMaxCompareCandidates = 200;
+
 // The number of grains a candidate is built with: its own (0 keeps the base
 // design's), at most kMaxCompareGrains.
 size_t compare_grain_count(const Candidate& candidate, size_t base_grains);
@@ -50,8 +54,8 @@ std::optional<Request> candidate_request(const Request& base, const Candidate& c
 // points; rows the ranking does not separate keep their order.
 void order_compare_rows(std::vector<CompareRow>& rows);
 
-// Fails only for the whole comparison (the base design, no candidates, the
-// erosive setting); a candidate's failure becomes its row's error. Once the
+// Fails only for the whole comparison (the base design, no candidates or too
+// many, too many variables, the erosive setting); a candidate's failure becomes its row's error. Once the
 // study is cancelled every later candidate is left unrun.
 Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, const StudyContext& context,
                                               const StagedProgress& progress);

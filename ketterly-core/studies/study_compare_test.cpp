@@ -208,6 +208,23 @@ TEST(StudyCompare, WholeStudyRefusals) {
     auto e = study_compare({erosive, {{CoreShape::round, 0, 0}}}, {}, {}, scored_by_kind({}));
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error(), "Choose an erosive burning method on the Burn page first.");
+
+    // A comparison bigger than any the page makes is refused before a search runs.
+    size_t built = 0;
+    EvaluatorFor counting = [&built](const Request&) -> PointEvaluator {
+        ++built;
+        return {};
+    };
+    const std::vector<Candidate> many(kMaxCompareCandidates + 1, Candidate{CoreShape::round, 0, 0});
+    auto too_many = study_compare({base_of(stack_of({0.1})), many}, {}, {}, counting);
+    ASSERT_FALSE(too_many);
+    EXPECT_EQ(too_many.error(),
+              "A comparison searches at most 200 grain types; 201 were asked for. Tick fewer types or grain counts.");
+    auto wide = study_compare({base_of(stack_of({0.1}), std::vector<Variable>(2000, kThroat)), {{CoreShape::round, 0, 0}}},
+                              {}, {}, counting);
+    ASSERT_FALSE(wide);
+    EXPECT_EQ(wide.error(), "A study varies at most 64 things at once; 2000 were asked for. Untick some and run it again.");
+    EXPECT_EQ(built, 0u);
 }
 
 TEST(StudyCompare, RowsBestFirstWithProgressByStage) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "design/design_id.hpp"
 #include "studies/design_paths.hpp"
@@ -80,10 +82,35 @@ void record_study_point(const StudyPoint& point, std::vector<StudyPoint>& histor
     history.push_back(point);
 }
 
+Status check_variable_size(const Request& request) {
+    if (request.variables.size() > kMaxStudyVariables)
+        return fail("A study varies at most " + std::to_string(kMaxStudyVariables) + " things at once; " +
+                    std::to_string(request.variables.size()) + " were asked for. Untick some and run it again.");
+    for (const Variable& v : request.variables)
+        if (v.paths.size() > kMaxVariablePaths)
+            return fail(v.label + ": one thing to vary can set at most " + std::to_string(kMaxVariablePaths) +
+                        " numbers of the design; " + std::to_string(v.paths.size()) + " were given.");
+    return {};
+}
+
+Status check_variable_paths(const Request& request) {
+    const Json form = motor_to_value(request.motor);
+    for (const Variable& v : request.variables) {
+        if (v.paths.empty()) return fail(v.label + ": it names no setting of the design, so it would vary nothing.");
+        for (const std::string& p : v.paths)
+            if (!number_at_path(form, p))
+                return fail(v.label + ": the design has no number called \"" + p +
+                            "\", so the study would vary nothing. Pick the setting again from the list.");
+    }
+    return {};
+}
+
 Status check_variable_bounds(const Request& request, const ErosiveRunner& erosive) {
     if (request.variables.empty()) return fail("Pick at least one thing to vary.");
+    KETTERLY_TRY(check_variable_size(request));
     for (const Variable& v : request.variables)
         if (!(v.max > v.min)) return fail(v.label + ": the upper bound must be above the lower bound.");
+    KETTERLY_TRY(check_variable_paths(request));
     return check_study_erosive_method(request, erosive);
 }
 
@@ -177,8 +204,18 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
 
     std::vector<UnitPoint> candidates = candidate_set(n);
     candidates.push_back(unit_coordinates(request, s.space, s.space.base));
-    const auto points = parallel_map(candidates, [&](const UnitPoint& u) { return s.evaluate(u, erosive_model); });
-    for (const auto& p : points) record_study_point(p, first.history, first.best);
+    // Each task looks at the stop token before it simulates, so Stop ends the
+    // phase after the designs already under way. The current design, last,
+    // always runs: a stopped search still answers with a design.
+    const size_t current = candidates.size() - 1;
+    std::vector<size_t> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto points = parallel_map(order, [&](size_t i) -> std::optional<StudyPoint> {
+        if (i != current && context.cancel.cancelled()) return std::nullopt;
+        return s.evaluate(candidates[i], erosive_model);
+    });
+    for (const auto& p : points)
+        if (p) record_study_point(*p, first.history, first.best);
     s.report(first.history.size(), first.best);
     if (context.cancel.cancelled())
         return s.finish(first.best, std::move(first.history), true);
@@ -186,18 +223,22 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
     // The best candidate, the earliest among equals.
     size_t start = 0;
     for (size_t i = 1; i < points.size(); ++i)
-        if (better(points[i], &points[start])) start = i;
+        if (better(*points[i], &*points[start])) start = i;
     const bool cancelled = s.refine(candidates[start], 0.15, 40 * n + 60, erosive_model, first, 0);
     if (cancelled || request.model != StudyModel::standard_then_erosive)
         return s.finish(first.best, std::move(first.history), cancelled);
 
     const std::vector<UnitPoint> chosen = recheck_choice(s, first.history);
-    const auto rechecked = parallel_map(chosen, [&](const UnitPoint& u) { return s.evaluate(u, true); });
+    const auto rechecked = parallel_map(chosen, [&](const UnitPoint& u) -> std::optional<StudyPoint> {
+        if (context.cancel.cancelled()) return std::nullopt;
+        return s.evaluate(u, true);
+    });
+    if (context.cancel.cancelled()) return s.finish(first.best, std::move(first.history), true);
     Record second;
     std::optional<UnitPoint> second_start;
     for (size_t i = 0; i < rechecked.size(); ++i) {
-        if (better(rechecked[i], second.best ? &*second.best : nullptr)) second_start = chosen[i];
-        record_study_point(rechecked[i], second.history, second.best);
+        if (better(*rechecked[i], second.best ? &*second.best : nullptr)) second_start = chosen[i];
+        record_study_point(*rechecked[i], second.history, second.best);
     }
     s.report(first.history.size() + second.history.size(), second.best);
     const bool any_ran = std::any_of(second.history.begin(), second.history.end(), [](const auto& p) { return p.ok; });

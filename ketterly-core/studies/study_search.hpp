@@ -44,7 +44,21 @@ bool better(const StudyPoint& a, const StudyPoint* b);
 // better than the best so far.
 void record_study_point(const StudyPoint& point, std::vector<StudyPoint>& history, std::optional<StudyPoint>& best);
 
-// The request checks that come before any evaluation.
+// Far above any study a person sets up, low enough that a request cannot
+// ask for hours of work and gigabytes of history: the search makes 8n + 9
+// candidates and a refinement of 40n + 60 evaluations for n variables.
+inline constexpr size_t kMaxStudyVariables = 64;
+inline constexpr size_t kMaxVariablePaths = 256;
+
+// Refused when the request varies more than the study can hold.
+Status check_variable_size(const Request& request);
+// Refused, naming the path, when a variable's path reads no number of the
+// request's design: such a variable would vary nothing while every point
+// looked evaluated.
+Status check_variable_paths(const Request& request);
+
+// The request checks that come before any evaluation: the ones above, the
+// bounds, and the erosive method.
 Status check_variable_bounds(const Request& request, const ErosiveRunner& erosive);
 
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,

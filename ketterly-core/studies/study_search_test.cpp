@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 #include "ballistics/test_motors.hpp"
 #include "studies/study_fakes.hpp"
@@ -60,6 +61,26 @@ TEST(StudySearch, RequestChecks) {
         {"NaN bound", request_of({kThroat, nan_bound}), "Core: the upper bound must be above the lower bound."},
         {"erosive without a method", request_of({kThroat}, StudyModel::erosive),
          "Choose an erosive burning method on the Burn page first."},
+        {"empty path", request_of({kThroat, Variable{"Blank", {""}, 0.0, 1.0}}),
+         "Blank: the design has no number called \"\", so the study would vary nothing. Pick the setting again "
+         "from the list."},
+        {"path ending in a dot", request_of({Variable{"Nozzle", {"nozzle."}, 0.0, 1.0}}),
+         "Nozzle: the design has no number called \"nozzle.\", so the study would vary nothing. Pick the setting "
+         "again from the list."},
+        {"misspelt member", request_of({Variable{"Throat", {"nozzle.throat_d", "nozzle.throatd"}, 0.005, 0.01}}),
+         "Throat: the design has no number called \"nozzle.throatd\", so the study would vary nothing. Pick the "
+         "setting again from the list."},
+        {"a record, not a number", request_of({Variable{"Grain", {"grains.0"}, 0.0, 1.0}}),
+         "Grain: the design has no number called \"grains.0\", so the study would vary nothing. Pick the setting "
+         "again from the list."},
+        {"no paths", request_of({Variable{"Free", {}, 0.6, 0.9}}),
+         "Free: it names no setting of the design, so it would vary nothing."},
+        {"too many variables", request_of(std::vector<Variable>(kMaxStudyVariables + 1, kThroat)),
+         "A study varies at most 64 things at once; 65 were asked for. Untick some and run it again."},
+        {"too many paths", request_of({Variable{"Throat", std::vector<std::string>(kMaxVariablePaths + 1,
+                                                                                  "nozzle.throat_d"),
+                                                0.005, 0.01}}),
+         "Throat: one thing to vary can set at most 256 numbers of the design; 257 were given."},
     };
     for (const auto& c : cases) {
         auto rec = bowl(kThroat);
@@ -108,15 +129,14 @@ TEST(StudySearch, CandidateSets) {
     EXPECT_EQ(candidate_set(4).size(), 40u);
 }
 
-TEST(StudySearch, CurrentDesignOutsideTheRangeOrMissing) {
+TEST(StudySearch, CurrentDesignOutsideTheRange) {
     const Variable narrow{"Throat", {"nozzle.throat_d"}, 0.001, 0.005};  // the design's 8.5 mm lies above
-    const Variable missing{"Nothing", {"nozzle.nothing"}, 0.2, 0.4};
-    const Variable no_paths{"Free", {}, 0.6, 0.9};
+    const Variable wide_exit{"Exit", {"nozzle.exit_d"}, 0.2, 0.4};        // and its exit below
     auto rec = bowl(narrow);
-    auto r = optimize_design(request_of({narrow, missing, no_paths}), {}, {}, rec.evaluator());
+    auto r = optimize_design(request_of({narrow, wide_exit}), {}, {}, rec.evaluator());
     ASSERT_TRUE(r) << r.error();
-    ASSERT_GE(r->history.size(), 33u);
-    EXPECT_EQ(r->history[32].values, (std::vector<double>{0.005, 0.2, 0.6}));
+    ASSERT_GE(r->history.size(), 26u);
+    EXPECT_EQ(r->history[25].values, (std::vector<double>{0.005, 0.2}));
 }
 
 TEST(StudySearch, OnlyTheSolvedVariable) {
@@ -165,6 +185,9 @@ TEST(StudySearch, RefinementFindsTheBowl) {
     EXPECT_FALSE(r->with_erosion);
 }
 
+// Stop pressed while the first candidates simulate: the designs already under
+// way finish, no other candidate starts, the refinement never starts, and the
+// search answers its stopped result.
 TEST(StudySearch, CancelDuringTheCandidates) {
     StudyContext context;
     study_fakes::Recorder rec;
@@ -172,11 +195,34 @@ TEST(StudySearch, CancelDuringTheCandidates) {
         cancel.cancel();
         return point(x, 1.0, x[0]);
     };
+    std::vector<Variable> seven;
+    for (const char* path : {"nozzle.throat_d", "nozzle.exit_d", "grains.0.od", "grains.0.length", "grains.1.od",
+                             "grains.1.length", "nozzle.efficiency"}) {
+        Variable v{path, {path}, 0.001, 0.002};
+        seven.push_back(v);
+    }
+    const size_t candidates = candidate_set(7).size() + 1;
+    const size_t workers = static_cast<size_t>(tbb::this_task_arena::max_concurrency());
+    ASSERT_LT(workers + 1, candidates);
+    auto r = optimize_design(request_of(seven), context, {}, rec.evaluator());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->stopped);
+    // At most one design per worker had started, and the current design runs
+    // always so that there is an answer.
+    EXPECT_LE(r->history.size(), workers + 1);
+    EXPECT_LT(r->history.size(), candidates);
+    EXPECT_TRUE(r->best.ok);
+}
+
+TEST(StudySearch, CancelledBeforeTheCandidatesStillAnswersTheCurrentDesign) {
+    StudyContext context;
+    context.cancel.cancel();
+    auto rec = bowl(kThroat);
     auto r = optimize_design(request_of({kThroat}), context, {}, rec.evaluator());
     ASSERT_TRUE(r) << r.error();
     EXPECT_TRUE(r->stopped);
-    EXPECT_EQ(r->history.size(), 10u);
-    EXPECT_EQ(r->best.values[0], 0.01);
+    ASSERT_EQ(r->history.size(), 1u);
+    EXPECT_EQ(r->history[0].values[0], 0.0085);  // the design as it stands
 }
 
 TEST(StudySearch, StandardThenErosive) {

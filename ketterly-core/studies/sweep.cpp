@@ -27,6 +27,8 @@ Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyC
     if (auto problem = validate_propellant(request.motor.propellant)) return fail(*problem);
     if (request.variables.empty() || request.variables.size() > 2)
         return fail("A sweep takes one or two things to vary.");
+    KETTERLY_TRY(check_variable_size(request));
+    KETTERLY_TRY(check_variable_paths(request));
     if (request.steps > kMaxSweepSteps)
         return fail("A sweep takes at most " + std::to_string(kMaxSweepSteps) + " steps per variable; " +
                     std::to_string(request.steps) + " were asked for.");

@@ -42,8 +42,8 @@ TEST(SweepAxisValues, Cases) {
 }
 
 TEST(Sweep, GridSizesAndOrder) {
-    const Variable a{"a", {}, 0.0, 1.0};
-    const Variable b{"b", {}, 10.0, 20.0};
+    const Variable a{"a", {"nozzle.throat_d"}, 0.0, 1.0};
+    const Variable b{"b", {"nozzle.exit_d"}, 10.0, 20.0};
     struct Case { uint64_t steps; size_t variables; size_t points; };
     for (const Case& c : {Case{11, 2, 121}, Case{0, 1, 2}, Case{1, 2, 4}, Case{2, 1, 2}, Case{101, 1, 101}}) {
         auto rec = plain();
@@ -62,7 +62,7 @@ TEST(Sweep, GridSizesAndOrder) {
 }
 
 TEST(Sweep, Refusals) {
-    const Variable a{"a", {}, 0.0, 1.0};
+    const Variable a{"a", {"nozzle.throat_d"}, 0.0, 1.0};
     Request bad_propellant = sweep_of({});
     bad_propellant.motor.propellant.density = 0.0;
     struct Case { const char* name; Request request; const char* error; };
@@ -71,6 +71,9 @@ TEST(Sweep, Refusals) {
         {"three", sweep_of({a, a, a}), "A sweep takes one or two things to vary."},
         {"propellant first", bad_propellant, "The propellant needs a density above zero."},
         {"too many steps", sweep_of({a}, 102), "A sweep takes at most 101 steps per variable; 102 were asked for."},
+        {"misspelt path", sweep_of({a, Variable{"Exit", {"nozzle.exitd"}, 0.0, 1.0}}),
+         "Exit: the design has no number called \"nozzle.exitd\", so the study would vary nothing. Pick the setting "
+         "again from the list."},
     };
     for (const auto& c : cases) {
         auto rec = plain();
@@ -83,7 +86,7 @@ TEST(Sweep, Refusals) {
 
 TEST(Sweep, ModelDecidesErosion) {
     for (StudyModel model : {StudyModel::standard, StudyModel::erosive, StudyModel::standard_then_erosive}) {
-        Request r = sweep_of({{"a", {}, 0.0, 1.0}}, 2);
+        Request r = sweep_of({{"a", {"nozzle.throat_d"}, 0.0, 1.0}}, 2);
         r.model = model;
         auto rec = plain();
         auto points = study_sweep(r, {}, rec.evaluator());
@@ -106,7 +109,7 @@ TEST(Sweep, CancelHalfwayKeepsEveryGridPoint) {
         if (++started == 3) context.cancel.cancel();
         return study_fakes::point(x, 1.0, 1.0);
     };
-    auto r = study_sweep(sweep_of({{"a", {}, 0.0, 1.0}, {"b", {}, 0.0, 1.0}}, 11), context, rec.evaluator());
+    auto r = study_sweep(sweep_of({{"a", {"nozzle.throat_d"}, 0.0, 1.0}, {"b", {"nozzle.exit_d"}, 0.0, 1.0}}, 11), context, rec.evaluator());
     ASSERT_TRUE(r) << r.error();
     ASSERT_EQ(r->size(), 121u);
     size_t stopped = 0;
@@ -122,7 +125,7 @@ TEST(Sweep, CancelHalfwayKeepsEveryGridPoint) {
 }
 
 TEST(Sweep, SolvedAxisValueIsReplaced) {
-    Request r = sweep_of({{"a", {}, 0.0, 8.0}, {"b", {}, 0.0, 1.0}}, 3);
+    Request r = sweep_of({{"a", {"nozzle.throat_d"}, 0.0, 8.0}, {"b", {"nozzle.exit_d"}, 0.0, 1.0}}, 3);
     r.targets = {{Metric::total_impulse, 3.0, std::nullopt}};
     r.solve = SolveFor{0, 0};
     study_fakes::Recorder rec;

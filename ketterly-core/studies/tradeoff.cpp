@@ -123,6 +123,10 @@ Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request
         }
     }
     entries.push_back(entry_of(std::nullopt, std::move(*against_end)));
+    // A level is the study's own device, not the user's target: a search
+    // that ends a hair past its level is still a design meeting every target
+    // and limit the user set, and often the best compromise of all.
+    for (TradeoffPoint& e : entries) judge_study_point(base, e.motor, e.best);
     mark_dominated(entries, base.objective, request.against, request.lower_is_better);
     return entries;
 }

@@ -48,6 +48,8 @@ void mark_dominated(std::vector<TradeoffPoint>& entries, const Objective& object
 
 // Objective end, levels from it towards the other end, against end. A level
 // whose search fails is left out; once cancelled no further level starts.
+// Every entry's feasibility is judged on the base request's targets and
+// limits, not on the level its search was held to.
 Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request, const StudyContext& context,
                                                   const StagedProgress& progress);
 Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request, const StudyContext& context,

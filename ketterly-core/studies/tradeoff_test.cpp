@@ -147,6 +147,36 @@ TEST(Tradeoff, LevelsFollowTheFront) {
     EXPECT_NE(text.find(R"(,"dominated":false}])"), std::string::npos);
 }
 
+// Re-checked at the design's own resolution every level's design lands 1 %
+// past its level, while the user set no target and no limit: each is still a
+// best compromise, not beaten by any other, and must not be greyed as one
+// that misses a target or limit.
+TEST(Tradeoff, LevelOvershotAtTheDesignResolutionStaysOnTheFront) {
+    TradeoffRequest request = tradeoff_of();
+    ASSERT_NE(request.base.motor.limits.resolution, request.base.resolution);
+    EvaluatorFor overshooting = [](const Request& r) -> PointEvaluator {
+        return [&r](const std::vector<double>& values, bool erosive, Resolution resolution) {
+            DesignEvaluation e;
+            e.summary.total_impulse = 100.0 * values[0];
+            e.summary.peak_pressure = 10.0 * values[0] + 1.0;
+            e.summary.burn_time = 2.0;
+            if (!r.targets.empty() && resolution != r.resolution)
+                e.summary.peak_pressure = std::max(e.summary.peak_pressure, *r.targets.back().max * 1.01);
+            return score_study_point(r, r.motor, e, values, erosive);
+        };
+    };
+    auto entries = study_tradeoff(request, {}, {}, overshooting);
+    ASSERT_TRUE(entries) << entries.error();
+    ASSERT_EQ(entries->size(), 7u);
+    for (size_t k = 0; k < entries->size(); ++k) {
+        const TradeoffPoint& e = (*entries)[k];
+        if (e.level) EXPECT_GT(e.best.summary->peak_pressure, *e.level) << k;
+        EXPECT_TRUE(e.best.feasible) << k;
+        EXPECT_EQ(e.best.violation, 0.0) << k;
+        EXPECT_FALSE(e.dominated) << k;
+    }
+}
+
 TEST(Tradeoff, HigherIsBetterMakesFloors) {
     // Against the impulse itself, higher better, with the objective the
     // lowest peak pressure: the against end is the objective's worst.
@@ -211,6 +241,12 @@ TEST(Tradeoff, Refusals) {
     r = study_tradeoff(nothing, {}, {}, line_front());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Add at least one grain.");
+
+    TradeoffRequest wide = tradeoff_of();
+    wide.base.variables.assign(2000, kX);
+    r = study_tradeoff(wide, {}, {}, line_front());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "A study varies at most 64 things at once; 2000 were asked for. Untick some and run it again.");
 }
 
 // Objective merit u (impulse, maximised) and against merit t (pressure,

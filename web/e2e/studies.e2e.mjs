@@ -1,7 +1,9 @@
 // The Studies page against the real program, on a two-grain BATES stack: a
 // search over the core and the throat shows its progress and its result, and
 // its design goes onto the Design page as one undo step; Stop ends a long
-// search within a second with what it had; a sweep draws its chart; a
+// search within a second with what it had; the sensitivity of a found design
+// shows a pressure change for a faster burn; a trade-off greys only beaten
+// designs; a sweep draws its chart; a
 // comparison of round and star cores ranks them; a taper answers its
 // stations; and a study the page cannot send is held back with its reason.
 import assert from 'node:assert/strict';
@@ -147,6 +149,66 @@ test('Stop ends a long search within a second, with its result shown as stopped'
   assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs \(stopped early\), meeting every target and limit\.$/);
   assert.equal(await page.isHidden('#st-stop'), true);
   await keepLimits(true);
+  session.assertNoProblems();
+});
+
+test('the sensitivity of a found design flies its drilled throat: a 5 % faster burn raises the pressure', async () => {
+  await tab('optimize');
+  await keepLimits(true);
+  await tickOnly('Exit diameter');
+  await page.click('#st-run');
+  await waitIdle('the search to finish');
+  assert.equal(await resultError(), null);
+  assert.equal(await page.evaluate(() => ST.result.nozzle.sizing.mode), 'peak_pressure', 'the found design still sizes its throat');
+  await page.click('#st-sens');
+  await waitIdle('the sensitivity check');
+  const rows = await page.$$eval('#st-sens-table tbody tr', (trs) => Object.fromEntries(trs.map((tr) =>
+    [tr.firstElementChild.textContent, [...tr.querySelectorAll('td')].map((td) => td.textContent)])));
+  const pressure = (label) => Number.parseFloat(rows[label][3]);
+  assert.ok(pressure('Burn rate +5%') > 3, `burn rate +5 % moves the peak pressure by ${rows['Burn rate +5%'][3]}`);
+  assert.ok(pressure('Burn rate −5%') < -3, `burn rate −5 % moves it by ${rows['Burn rate −5%'][3]}`);
+  assert.ok(pressure('Throat +0.005 in') < -1, `a larger throat lowers it: ${rows['Throat +0.005 in'][3]}`);
+  session.assertNoProblems();
+});
+
+test('a trade-off greys only the designs another beats or that miss a limit', async () => {
+  await tab('tradeoff');
+  await keepLimits(true);
+  await tickOnly('Core diameter');
+  await page.selectOption('#st-dir', 'maximize');
+  await page.selectOption('#st-metric', 'total_impulse');
+  await page.selectOption('#to-metric', 'peak_flux');
+  await page.selectOption('#to-dir', 'lower');
+  await page.fill('#to-points', '4');
+  await page.click('#st-run');
+  await waitIdle('the trade-off to finish');
+  assert.equal(await resultError(), null);
+  const rows = await page.evaluate(() => {
+    const points = ST.tradeoff.points;
+    const against = ST.tradeoff.against;
+    const goal = goalMetricOf(ST.tradeoff.request);
+    // Most total impulse against a lower peak mass flux, the page's defaults.
+    const merit = (p) => [pointMetric(goal, p.best), -pointMetric(against, p.best)];
+    const trs = [...document.querySelectorAll('#st-tradeoff-table tbody tr')];
+    return points.map((p, i) => {
+      const [u, t] = merit(p);
+      const beaten = points.some((q, j) => {
+        if (j === i || !q.best.feasible) return false;
+        const [uq, tq] = merit(q);
+        const du = Math.max(Math.abs(u), 1e-12) * 1e-6;
+        const dt = Math.max(Math.abs(t), 1e-12) * 1e-6;
+        return uq >= u - du && tq >= t - dt && (uq > u + du || tq > t + dt);
+      });
+      return { beaten, feasible: p.best.feasible, dim: trs[i].classList.contains('dim'), remark: trs[i].lastElementChild.textContent };
+    });
+  });
+  assert.ok(rows.length >= 2, JSON.stringify(rows));
+  for (const [i, row] of rows.entries()) {
+    assert.equal(row.dim, row.beaten || !row.feasible, `row ${i + 1}: ${JSON.stringify(row)}`);
+    if (!row.feasible) assert.match(row.remark, /^Misses (the|a) /, `row ${i + 1} says what it misses`);
+    else if (!row.beaten) assert.notEqual(row.remark, 'Beaten by another', `row ${i + 1}`);
+  }
+  assert.ok(rows.some((row) => !row.dim), 'some design is on the curve');
   session.assertNoProblems();
 });
 

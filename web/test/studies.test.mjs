@@ -241,8 +241,31 @@ test('the default range of each core dimension follows its kind', () => {
   assert.deepEqual(ranges(taperedSection(100 * mm, 'c_slot', { width: 0.05 * D, offset: 0 })), { 'Slot width': [0.04, 0.07], 'Slot offset': [-0.2, 0.2] });
   assert.deepEqual(ranges(taperedSection(100 * mm, 'finocyl', { core_d: 0.3 * D, tip_d: 0.7 * D, width: 0.06 * D })),
     { 'Core diameter': [0.18, 0.42], 'Fin tip diameter': [0.42, 0.9], 'Fin width': [0.05, 0.084] });
-  // A centred moon core's offset of 0 gets a usable range rather than an inverted one.
-  assert.deepEqual(ranges(taperedSection(100 * mm, 'moon', { core_d: 0.4 * D, offset: 0 })), { 'Core diameter': [0.24, 0.56], 'Offset from axis': [0, 0.2] });
+  // A centred moon core's offset of 0 gets a usable range rather than an
+  // inverted one, starting off the axis: at 0 the moon is a round core.
+  assert.deepEqual(ranges(taperedSection(100 * mm, 'moon', { core_d: 0.4 * D, offset: 0 })), { 'Core diameter': [0.24, 0.56], 'Offset from axis': [0.05, 0.2] });
+});
+
+test('after an undo the ranges follow the design on screen; typed ranges and ticks stay', () => {
+  const studyVariables = studies('studyVariables');
+  const varState = studies('varState');
+  const followDesignRanges = studies('followDesignRanges');
+  const wide = plain(studyVariables(motor([grain(60 * mm, 100 * mm)]), null));
+  const narrow = plain(studyVariables(motor([grain(40 * mm, 100 * mm)]), null));
+  const od = (list) => list.find((v) => v.label === 'Outside diameter');
+  const length = (list) => list.find((v) => v.label === 'Grain length');
+  const vars = {};
+  varState(vars, od(wide)).on = true;
+  const typed = varState(vars, length(wide));
+  typed.min = 0.07;
+  typed.typed = true;
+  followDesignRanges(vars, narrow);
+  const key = od(narrow).key;
+  assert.equal(key, od(wide).key);
+  close(vars[key].min, 0.85 * 40 * mm, 'lowest outside diameter');
+  close(vars[key].max, 40 * mm, 'highest outside diameter');
+  assert.equal(vars[key].on, true);
+  assert.equal(vars[length(narrow).key].min, 0.07);
 });
 
 test('ticking the throat unticks the sizing target, and the reverse', () => {

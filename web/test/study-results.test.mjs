@@ -253,8 +253,17 @@ test('a search shows progress while it runs, its table, and applies as one undo 
   assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
   assert.equal(page.$('st-apply').hidden, true);
   assert.equal(S.undo.length, 1, 'one undo step');
+  const coreRange = () => {
+    const r = [...page.document.querySelectorAll('#vars-list .st-var')].find((x) => x.querySelector('label').textContent.trim().startsWith('Core diameter'));
+    return [r.querySelector('.st-var-min').value, r.querySelector('.st-var-max').value];
+  };
+  const appliedRange = coreRange();
   page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true }));
   assert.equal(JSON.stringify(S.motor), before, 'Ctrl+Z brings the design back');
+  // The ranges were made from the applied design's 18 mm core; after the undo
+  // they follow the 15 mm core on screen again.
+  assert.notDeepEqual(coreRange(), appliedRange);
+  assert.deepEqual(coreRange(), ['9', '21']);
 });
 
 test('nothing is sent while the goal has a problem, and the page says why', async () => {
@@ -395,6 +404,64 @@ test('a trade-off lists its levels from the goal\'s best to the other\'s, dims t
   page.$('st-run').click();
   await settle();
   assert.equal(page.status(), 'A trade-off needs a Most or Least goal.');
+});
+
+test('a trade-off greys only the beaten and those over a limit, and a missed row says what it misses', async () => {
+  const level = (impulse, flux, pressure, over = {}) => ({
+    level: flux, dominated: false,
+    motor: motor([grain(50 * mm, 100 * mm)]),
+    best: { feasible: true, values: [0.015], summary: summary({ total_impulse: impulse, peak_flux: flux, peak_pressure: pressure }) },
+    ...over,
+  });
+  const limit = motor([grain(50 * mm, 100 * mm)]).limits.max_pressure;
+  const over = level(1800, 450, 1.1 * limit, { dominated: true });
+  over.best.feasible = false;
+  const levels = [level(2000, 600, 0.5 * limit), level(1950, 480, 0.5 * limit), over, level(1500, 400, 0.5 * limit)];
+  const page = await studiesPage({ answers: { study_tradeoff: levels, simulate: SIM } });
+  page.tab('tradeoff');
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  const rows = [...page.document.querySelectorAll('#st-tradeoff-table tbody tr')].map((tr) => [tr.lastElementChild.textContent, tr.classList.contains('dim')]);
+  assert.deepEqual(rows, [
+    ['Best total impulse', false],
+    ['', false],  // no other design beats it: on the curve, not greyed
+    ['Misses the pressure limit', true],
+    ['Best peak mass flux', false],
+  ]);
+  page.document.querySelectorAll('#st-tradeoff-table tbody tr')[2].click();
+  assert.equal(page.$('st-result').querySelector('.st-note').textContent, 'Design 3 misses the pressure limit.');
+});
+
+test('a missed row names each target and limit it misses', () => {
+  const missesText = si('missesText');
+  const m = { limits: { max_pressure: 5e6, max_mass_flux: 700, min_port_throat: 2, max_stack_length: 0.3 } };
+  const request = searchRequest({
+    variables: [{ label: 'Grain length', paths: ['grains.0.length'], min: 0.05, max: 0.2 }],
+    targets: [{ metric: 'burn_time', min: 2, max: null }, { metric: 'total_impulse', min: null, max: 2000 }],
+    limit_port_throat: true,
+  });
+  const point = (s, more = {}) => ({ feasible: false, summary: summary({ burn_time: 3, ...s }), stack_length: 0.2, ...more });
+  const cases = [
+    [point({ peak_pressure: 6e6, burn_time: 1.5 }), 'misses the pressure limit and the burn time target'],
+    [point({ peak_flux: 800, initial_port_throat: 1.5 }), 'misses the mass flux limit and the port-to-throat limit'],
+    [point({}, { stack_length: 0.31 }), 'misses the case length'],
+    [point({ total_impulse: 2100 }), 'misses the total impulse target'],
+    [point({ total_impulse: 2000 * (1 + 1e-12) }), 'misses a target or limit'],
+    [{ feasible: false }, 'misses a target or limit'],
+  ];
+  for (const [p, expected] of cases) assert.equal(missesText(p, request, m), expected);
+  // A limit the request leaves off is not named.
+  assert.equal(missesText(point({ peak_pressure: 6e6 }), { ...request, limit_pressure: false }, m), 'misses a target or limit');
+});
+
+test('a stopped comparison says how many grain types it searched', () => {
+  const compareClosing = si('compareClosing');
+  const done = { result: { stopped: false } };
+  assert.equal(compareClosing([done, done], 2), '2 of 2 grain types searched.');
+  assert.equal(compareClosing([done, { result: { stopped: true } }, { error: 'Stopped before this one ran.' }], 3),
+    'Stopped: 2 of 3 grain types searched.');
+  assert.equal(compareClosing([done, { error: 'A solid grain has nothing to size.' }], 2), '1 of 2 grain types searched.');
 });
 
 test('sensitivity reads each case against the design as found and warns when the pressure goes over', async () => {
