@@ -18,6 +18,8 @@
 #include "flight_export/motor_dimensions.hpp"
 #include "interop/burnsim_write.hpp"
 #include "interop/openmotor_write.hpp"
+#include "interop/outside_text.hpp"
+#include "support/read_file.hpp"
 #include "support/text.hpp"
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
@@ -182,6 +184,11 @@ Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, 
                           const AppHandle& app) {
     auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d) : write_ric_motor(motor, throat_d);
     if (!written) return std::move(written).take_error();
+    // Ketterly opens these files itself (a .ric as a design, both for their
+    // propellant): never write one its readers would refuse.
+    if (written->text.size() > kMostOutsideFileBytes)
+        return fail(too_large_to_open_again_text("motor file", written->text.size(), kMostOutsideFileBytes) +
+                    "; shorten the propellant's name and the grain count, then export again.");
     auto chosen = ask(app, kind, stem);
     if (!chosen) return std::move(chosen).take_error();
     if (!*chosen) return std::optional<ExportResult>{};

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <thread>
+
+#include "files/file_names.hpp"
 
 namespace ketterly {
 
@@ -46,11 +50,20 @@ std::error_code write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-std::error_code write_and_flush(const fs::path& temp, std::string_view bytes) {
+// The permission bits of the regular file at `target`, when there is one.
+std::optional<mode_t> mode_to_keep(const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st.st_mode & 0777;
+}
+
+std::error_code write_and_flush(const fs::path& temp, std::string_view bytes, std::optional<mode_t> mode) {
     // O_NONBLOCK: a FIFO standing at the temporary name fails rather than waits.
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (fd < 0) return last_error();
-    std::error_code ec = write_all(fd, bytes);
+    std::error_code ec;
+    if (mode && ::fchmod(fd, *mode) != 0) ec = last_error();
+    if (!ec) ec = write_all(fd, bytes);
     if (!ec && ::fsync(fd) != 0) ec = last_error();
     if (::close(fd) != 0 && !ec) ec = last_error();
     return ec;
@@ -141,20 +154,31 @@ std::optional<std::uint64_t> temporary_file_writer(std::string_view name) {
     return pid;
 }
 
+std::string_view temporary_target_name(std::string_view file_name) {
+    // "<name>.<pid>-<nanos>-<counter>.tmp": the name ends at the last dot
+    // before ".tmp".
+    std::string_view rest = file_name.substr(0, file_name.size() - std::min<size_t>(file_name.size(), 4));
+    const size_t dot = rest.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : rest.substr(0, dot);
+}
+
 bool process_is_running(std::uint64_t pid) {
     if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,
-                                 const std::function<bool(std::uint64_t pid)>& running) {
+                                 const std::function<bool(std::uint64_t pid)>& running,
+                                 std::string_view target_extension) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
-        const auto writer = temporary_file_writer(it->path().filename().native());
+        const std::string name = it->path().filename().native();
+        const auto writer = temporary_file_writer(name);
         if (!writer) continue;
+        if (!target_extension.empty() && !has_extension(temporary_target_name(name), target_extension)) continue;
         std::error_code entry_ec;
         if (!it->is_regular_file(entry_ec) || entry_ec) continue;
         const auto changed = fs::last_write_time(it->path(), entry_ec);
@@ -176,42 +200,88 @@ Status create_folder(const fs::path& folder) {
     return {};
 }
 
-Status write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteSteps& steps) {
+namespace {
+
+// The temporary file beside `target`, written and flushed; its mode is the
+// replaced file's, so a file kept private stays private.
+Result<fs::path> write_temporary(const fs::path& target, std::string_view bytes) {
     // The system would read the path only up to the NUL, and write somewhere else.
     if (target.native().find('\0') != std::string::npos)
         return fail("Could not write " + target.string() + ": the path holds a NUL character.");
     const std::string name = target.has_filename() ? target.filename().string() : std::string();
     const fs::path folder = target.has_filename() ? target.parent_path() : target;
-    const fs::path temp =
-        folder / temporary_file_name(name, static_cast<std::uint64_t>(::getpid()), nanos_since_1970(),
-                                     next_write_number());
-
-    if (auto ec = write_and_flush(temp, bytes)) {
+    fs::path temp = folder / temporary_file_name(name, static_cast<std::uint64_t>(::getpid()), nanos_since_1970(),
+                                                 next_write_number());
+    if (auto ec = write_and_flush(temp, bytes, mode_to_keep(target))) {
         std::error_code ignored;
         fs::remove(temp, ignored);
         return fail("Could not write " + target.string() + ": " + ec.message());
     }
+    return temp;
+}
+
+void finish_write(const fs::path& target) {
+    const std::string name = target.has_filename() ? target.filename().string() : std::string();
+    const fs::path folder = target.has_filename() ? target.parent_path() : target;
+    flush_folder(folder);
+    sweep_stale_temporaries(folder, name, fs::file_time_type::clock::now());
+}
+
+std::string could_not_save_text(const fs::path& target, std::error_code ec) {
+    return "Could not save " + target.string() + ": " + ec.message() +
+           ". Another program may be holding the file (OneDrive, or another Brennock program); try again in a "
+           "moment.";
+}
+
+}  // namespace
+
+Status write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteSteps& steps) {
+    auto temp = write_temporary(target, bytes);
+    if (!temp) return std::move(temp).take_error();
 
     static constexpr std::chrono::milliseconds kWaits[] = {std::chrono::milliseconds(40),
                                                            std::chrono::milliseconds(120),
                                                            std::chrono::milliseconds(300),
                                                            std::chrono::milliseconds(600)};
-    std::error_code ec = steps.rename(temp, target);
+    std::error_code ec = steps.rename(*temp, target);
     for (size_t attempt = 0; ec && attempt < std::size(kWaits); ++attempt) {
         if (is_real_folder(target) || ec == std::errc::no_such_file_or_directory) break;
         steps.wait(kWaits[attempt]);
-        ec = steps.rename(temp, target);
+        ec = steps.rename(*temp, target);
     }
     if (ec) {
         std::error_code ignored;
-        fs::remove(temp, ignored);
-        return fail("Could not save " + target.string() + ": " + ec.message() +
-                    ". Another program may be holding the file (OneDrive, or another Brennock program); try "
-                    "again in a moment.");
+        fs::remove(*temp, ignored);
+        return fail(could_not_save_text(target, ec));
     }
-    flush_folder(folder);
-    sweep_stale_temporaries(folder, name, fs::file_time_type::clock::now());
+    finish_write(target);
     return {};
+}
+
+std::error_code rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return last_error();
+    // A file system without the flag: a hard link fails the same way when the
+    // name is taken, and the temporary name then goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+    ::unlink(from.c_str());
+    return {};
+}
+
+Result<FileCreation> create_file_atomic(const fs::path& target, std::string_view bytes,
+                                        const std::function<void()>& before_rename) {
+    auto temp = write_temporary(target, bytes);
+    if (!temp) return std::move(temp).take_error();
+    if (before_rename) before_rename();
+    const std::error_code ec = rename_without_replacing(*temp, target);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(*temp, ignored);
+        if (ec == std::errc::file_exists) return FileCreation::name_taken;
+        return fail(could_not_save_text(target, ec));
+    }
+    finish_write(target);
+    return FileCreation::created;
 }
 
 }  // namespace ketterly

@@ -161,6 +161,59 @@ TEST_F(AtomicWriteTest, StartUpSweepTakesOnlyWhatEndedProgramsLeft) {
                                                  "E.kty.100-17x-0.tmp", "notes.tmp"}));
 }
 
+TEST_F(AtomicWriteTest, InAFolderSharedWithOtherProgramsTheSweepTakesOnlyItsOwnKindOfFile) {
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    touch("Race.bkprop.100-1700000000000000000-0.tmp", 61s);   // Ketterly's kind, its program ended: swept
+    touch("RACE.BKPROP.100-1700000000000000000-1.tmp", 700s);  // any letter case: swept
+    touch("Live.bkprop.200-1700000000000000000-2.tmp", 300s);  // its program still runs: kept
+    touch("recipes.db.100-1700000000000000000-3.tmp", 700s);   // another kind of file: kept
+    touch("bkprop.100-1700000000000000000-4.tmp", 700s);       // no target of that kind: kept
+    touch("Race.bkprop.tmp", 700s);                            // not a temporary of a write: kept
+    sweep_abandoned_temporaries(dir, fs::file_time_type::clock::now(), running, "bkprop");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Live.bkprop.200-1700000000000000000-2.tmp", "Race.bkprop.tmp",
+                                                 "bkprop.100-1700000000000000000-4.tmp",
+                                                 "recipes.db.100-1700000000000000000-3.tmp"}));
+}
+
+TEST_F(AtomicWriteTest, ReplacingAFileKeepsItsPermissions) {
+    const fs::path target = dir / "Private.bkprop";
+    ASSERT_TRUE(write_file_atomic(target, "first").ok());
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        fs::permissions(target, mode);
+        ASSERT_TRUE(write_file_atomic(target, "again").ok());
+        EXPECT_EQ(fs::status(target).permissions(), mode);
+        EXPECT_EQ(*read_whole_file(target), "again");
+    }
+}
+
+TEST_F(AtomicWriteTest, CreatingNeverReplacesWhatStandsAtTheName) {
+    const fs::path target = dir / "Race.bkprop";
+    auto made = create_file_atomic(target, "ours");
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(*made, FileCreation::created);
+    EXPECT_EQ(*read_whole_file(target), "ours");
+
+    // Already there, and put there between the writing and the rename.
+    auto again = create_file_atomic(target, "second");
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(*again, FileCreation::name_taken);
+    EXPECT_EQ(*read_whole_file(target), "ours");
+
+    const fs::path late = dir / "Late.bkprop";
+    auto raced = create_file_atomic(late, "ours", [&] { std::ofstream(late) << "theirs"; });
+    ASSERT_TRUE(raced.ok()) << raced.error();
+    EXPECT_EQ(*raced, FileCreation::name_taken);
+    EXPECT_EQ(*read_whole_file(late), "theirs");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Late.bkprop", "Race.bkprop"}));  // no temporary file is left
+
+    auto nowhere = create_file_atomic(dir / "absent" / "A.bkprop", "x");
+    ASSERT_FALSE(nowhere.ok());
+    EXPECT_TRUE(nowhere.error().starts_with("Could not write " + (dir / "absent" / "A.bkprop").string() + ": "))
+        << nowhere.error();
+}
+
 TEST(TemporaryFileName, TheWriterIsReadBackFromTheName) {
     EXPECT_EQ(temporary_file_writer(temporary_file_name("index.json", 4242, 1797400000123456789ull, 7)), 4242u);
     EXPECT_EQ(temporary_file_writer("my.design.kty.9-1-0.tmp"), 9u);

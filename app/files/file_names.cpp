@@ -65,6 +65,36 @@ bool is_reserved_file_char(char32_t c) {
     }
 }
 
+bool is_format_char(char32_t c) {
+    // The Cf ranges of Unicode 15.
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    for (const auto& [lo, hi] : ranges)
+        if (c >= lo && c <= hi) return true;
+    return false;
+}
+
+std::string without_format_chars(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool after_stray_byte = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        const char32_t c = decode_at(text, i, length);
+        if (!is_format_char(c))
+            out.append(text.substr(i, length));
+        else if (after_stray_byte)
+            out += '_';  // dropped, it would join the stray byte to what follows into a new character
+        after_stray_byte = c == 0x110000;
+        i += length;
+    }
+    return out;
+}
+
 std::vector<std::string> sanitize_file_name(const std::vector<std::string>& texts) {
     std::vector<std::string> out;
     for (const auto& text : texts) {

@@ -11,6 +11,15 @@ namespace ketterly {
 // (kept out on every system, since the family shares its folders).
 bool is_reserved_file_char(char32_t c);
 
+// Format characters (Unicode category Cf): zero-width spaces and joiners,
+// the bidirectional marks, embeddings, overrides and isolates, the byte-order
+// mark and the rest. Invisible in a name, and the overrides show a name
+// other than the file's (a right-to-left override turns "gpj.exe" around).
+bool is_format_char(char32_t c);
+
+// The text without its format characters; bytes that are not UTF-8 stay.
+std::string without_format_chars(std::string_view text);
+
 // Each text trimmed of white space, with reserved and control characters
 // (U+0000..U+001F, U+007F..U+009F) made "_"; texts that trim to nothing are
 // skipped.

@@ -28,7 +28,7 @@ constexpr std::int64_t kTicksTo1970 = 116444736000000000;
 // Why a design file could not be read at all, from the reader's failure.
 std::string unreadable_file_reason(const std::string& error) {
     if (error == kNotRegularFileText) return "It is not a regular file (a pipe, a device or a folder), so Ketterly does not read it.";
-    if (error == too_large_file_text(kMaxDocumentBytes))
+    if (error == too_large_file_text(kMaxDesignFileBytes))
         return "It is over 8 MiB, far larger than any design, so Ketterly does not read it.";
     return "The file could not be opened (" + error + ").";
 }
@@ -114,7 +114,7 @@ DesignListing scan_design_library(const fs::path& folder) {
         const std::string file = entry.path().filename().string();
         if (!has_extension(file, "kty")) continue;
 
-        auto bytes = read_whole_file(entry.path());
+        auto bytes = read_whole_file(entry.path(), kMaxDesignFileBytes);
         if (!bytes) {
             listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
             continue;

@@ -28,7 +28,19 @@ std::optional<std::string> remove_if_there(const fs::path& p) {
 }  // namespace
 
 void sweep_cut_short_saves(const AppHandle& app) {
-    if (auto motors = motors_folder(app)) sweep_abandoned_temporaries(*motors, fs::file_time_type::clock::now());
+    const auto now = fs::file_time_type::clock::now();
+    if (auto motors = motors_folder(app)) sweep_abandoned_temporaries(*motors, now);
+    auto shared = shared_folder(app);
+    if (!shared) return;
+    // The folders Ketterly shares with other programs: only the temporary
+    // files of its own kind of document there.
+    const std::pair<fs::path, std::string_view> shared_kinds[] = {
+        {*shared / "Propellants", "bkprop"},
+        {*shared / "Predictions", "json"},
+        {*shared / "Test plans", "json"},
+        {*shared / "Thrust Curves" / "Ketterly", "bkmotor"},
+    };
+    for (const auto& [folder, extension] : shared_kinds) sweep_abandoned_temporaries(folder, now, process_is_running, extension);
 }
 
 std::optional<fs::path> flight_motor_path(const fs::path& shared, const std::string& id) {
@@ -47,7 +59,7 @@ Result<std::optional<std::string>> remove_library_design(const AppHandle& app, c
     const fs::path path = *motors / file;
 
     std::optional<std::string> id;
-    if (auto bytes = read_whole_file(path)) {
+    if (auto bytes = read_whole_file(path, kMaxDesignFileBytes)) {
         if (auto design = read_design_file(*bytes)) id = design->motor.id;
     }
 

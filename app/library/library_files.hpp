@@ -16,8 +16,10 @@ Result<std::optional<std::string>> remove_library_design(const AppHandle& app, c
 // The path of the newest library design carrying `id` as page text, or none.
 Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, const std::string& id);
 
-// Removes what saves into the library left behind when the program ended in
-// the middle of one (their temporary files); run once at start-up.
+// Removes what saves left behind when the program ended in the middle of one
+// (their temporary files) in the folders Ketterly writes: Motors,
+// Propellants, Predictions, Test plans and Thrust Curves/Ketterly; run once
+// at start-up.
 void sweep_cut_short_saves(const AppHandle& app);
 
 // <shared>/Thrust Curves/Ketterly/<id>.bkmotor, or none for an id that is not a design id.

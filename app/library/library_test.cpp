@@ -574,6 +574,63 @@ TEST_F(LibraryTest, StartUpSweepsTheTemporaryFilesOfSavesCutShort) {
     EXPECT_TRUE(fs::exists(motors / just_now));
 }
 
+TEST_F(LibraryTest, ASaveTooLargeToOpenAgainKeepsTheEarlierFile) {
+    const fs::path file = motors / "Bates.kty";
+    Json first = save(bates(), file.string());
+    const std::string before = *read_whole_file(file);
+
+    // A measured result of 12 MB attached to the design.
+    Motor big = bates();
+    big.id = first["id"].get<std::string>();
+    ResearchResult measured;
+    measured.label = "Stand firing";
+    measured.kind = ResultKind::measured;
+    measured.thrust.assign(400'000, TimeValue{0.125, 1234.5});
+    big.research = {measured};
+    auto saved = save_design(app, SaveRequest{big, file.string(), file.string(), std::nullopt}, 0);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().starts_with("The design would be ")) << saved.error();
+    EXPECT_TRUE(saved.error().ends_with(" MB, larger than the 8 MiB Ketterly can open again; remove the research "
+                                        "results attached to it (or other long texts) and save again."))
+        << saved.error();
+    EXPECT_EQ(*read_whole_file(file), before);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(motors)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Bates.kty", "index.json"}));
+}
+
+TEST_F(LibraryTest, StartUpSweepsCutShortSavesInEveryFolderKetterlyWrites) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const auto now = fs::file_time_type::clock::now();
+    auto leave = [&](const fs::path& folder, const std::string& name, pid_t pid) {
+        fs::create_directories(folder);
+        const fs::path file =
+            folder / temporary_file_name(name, static_cast<std::uint64_t>(pid), 1797400000123456789u, 7);
+        std::ofstream(file) << "{";
+        fs::last_write_time(file, now - std::chrono::seconds(120));
+        return file;
+    };
+    const fs::path propellants = shared / "Propellants";
+    const fs::path gone[] = {
+        leave(propellants, "Race.bkprop", child),
+        leave(shared / "Predictions", "Bates M-TL.json", child),
+        leave(shared / "Test plans", "ktd_0123456789abcdef01234567-n1.json", child),
+        leave(shared / "Thrust Curves" / "Ketterly", "ktd_0123456789abcdef01234567.bkmotor", child),
+    };
+    const fs::path kept[] = {
+        leave(propellants, "Live.bkprop", ::getpid()),       // a program still writing it
+        leave(propellants, "recipes.db", child),             // not a kind of file Ketterly writes there
+        leave(shared / "Batches", "B-12.json", child),       // a folder Ketterly never writes
+    };
+    sweep_cut_short_saves(app);
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
 TEST(LibraryIndex, CoreProfileAndTimes) {
     Grain g;
     g.length = 0.1;

@@ -48,7 +48,8 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
         path = **chosen;
     }
 
-    auto bytes = read_whole_file(path);
+    // An openMotor motor is held to the same size (kMostOutsideFileBytes).
+    auto bytes = read_whole_file(path, kMaxDesignFileBytes);
     if (!bytes) return fail("Could not read the file: " + bytes.error());
 
     const std::string file = path.has_filename() ? path.filename().string() : std::string();

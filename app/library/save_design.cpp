@@ -62,7 +62,7 @@ Result<std::optional<fs::path>> ask_target(const AppHandle& app, const Motor& mo
 // The identity the saved file continues: the one in the target file, else the
 // design's own.
 std::optional<Identity> identity_at(const fs::path& target, const Motor& motor) {
-    if (auto bytes = read_whole_file(target)) {
+    if (auto bytes = read_whole_file(target, kMaxDesignFileBytes)) {
         if (auto file = read_design_file(*bytes)) {
             if (auto stored = design_identity(file->motor)) return stored;
         }

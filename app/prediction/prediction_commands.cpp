@@ -17,6 +17,7 @@
 #include "prediction/prediction_document.hpp"
 #include "prediction/prediction_json.hpp"
 #include "prediction/run_prediction.hpp"
+#include "support/read_file.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly {
@@ -83,6 +84,10 @@ CommandAnswer save_prediction_command(const CommandCall& call) {
     auto document = build_document(call, std::nullopt);
     if (!document) return CommandAnswer::error(document.error());
     const std::string text = prediction_document_file_text(*document);
+    if (text.size() > kMaxPredictionFileBytes)
+        return CommandAnswer::error(
+            too_large_to_open_again_text("prediction", text.size(), kMaxPredictionFileBytes, "Tamsel can open") +
+            "; shorten the names of the design and its propellant and save again.");
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
     const auto folder = *shared / "Predictions";

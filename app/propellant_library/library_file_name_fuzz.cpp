@@ -1,7 +1,7 @@
 // Feeds arbitrary names (as the page sends them, in any bytes) to the
 // library's file-name rule. Whatever the name, the file it gives must be one
 // the removal command accepts and that stays in the library folder: no
-// separator, no "..", no reserved or control character, a stem that does not
+// separator, no "..", no reserved, control or format character, a stem that does not
 // end in a dot or a space, and the extension ".bkprop".
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             ++i;
             continue;
         }
-        if (is_reserved_file_char(c) || c < 32 || (c >= 127 && c <= 159)) std::abort();
+        if (is_reserved_file_char(c) || c < 32 || (c >= 127 && c <= 159) || is_format_char(c)) std::abort();
         i += n;
     }
     return 0;

@@ -61,12 +61,30 @@ struct Candidate {
     std::uint64_t modified = 0;
 };
 
+// Why a listed file is unreadable: a sentence naming it and what to do, then
+// the reader's own detail.
+std::string unreadable_reason(const std::string& file, const std::string& detail) {
+    return "Ketterly cannot read " + file +
+           "; open it in the program that wrote it and save it again, or move it out of the Propellants folder. " +
+           detail;
+}
+
+// The file reader's failure clause as a sentence.
+std::string read_failure_detail(const std::string& error) {
+    if (error == kNotRegularFileText) return "It is not a regular file (a pipe, a device or a folder).";
+    if (error == too_large_file_text(kMaxPropellantFileBytes))
+        return "It is over 8 MiB, far larger than any propellant file.";
+    return "The file could not be opened (" + error + ").";
+}
+
 ReadFile read_library_file(const Candidate& c) {
-    auto bytes = read_whole_file(c.path);
-    if (!bytes) return {std::nullopt, UnreadableLibraryFile{c.file, "The file could not be opened: " + bytes.error(), {}, {}}};
+    auto bytes = read_whole_file(c.path, kMaxPropellantFileBytes);
+    if (!bytes)
+        return {std::nullopt,
+                UnreadableLibraryFile{c.file, unreadable_reason(c.file, read_failure_detail(bytes.error())), {}, {}}};
     auto document = parse_propellant_document(*bytes);
     if (!document) {
-        UnreadableLibraryFile u{c.file, document.error(), {}, {}};
+        UnreadableLibraryFile u{c.file, unreadable_reason(c.file, document.error()), {}, {}};
         if (auto header = read_propellant_header(*bytes)) {
             u.id = std::move(header->id);
             u.name = std::move(header->name);
@@ -127,6 +145,30 @@ std::string removal_refusal(const LibraryFileState& state, std::string_view file
            "), so it will not remove it. Delete the file in the Propellants folder yourself if it should go.";
 }
 
+// Why the propellant may not be filed over what stands at its file name;
+// none when the name is free or holds this propellant's own earlier file.
+std::optional<std::string> filing_refusal(const LibraryFileState& state, const std::string& file,
+                                          const Propellant& propellant) {
+    if (auto* ombrant = std::get_if<LibraryPublishedByOmbrant>(&state))
+        return "The library already holds " + file + ", which Ombrant published" +
+               revision_clause(ombrant->header.revision) +
+               ". Ketterly does not replace Ombrant's files. Give this propellant another name, then add it.";
+    if (auto* refused = std::get_if<LibraryRefused>(&state))
+        return "The library already holds " + file + ", and Ketterly will not replace it because " + refused->reason +
+               ". Give this propellant another name, or move that file out of the folder.";
+    if (auto* ours = std::get_if<LibraryAddedHere>(&state)) {
+        // Names such as "A/B" and "A_B" share a file: an earlier file of
+        // another propellant is never replaced by this one.
+        const std::string_view held = ours->header.name ? trim_unicode_space(*ours->header.name) : std::string_view();
+        if (held != trim_unicode_space(propellant.name))
+            return "The library already holds " + file + " for another propellant" +
+                   (held.empty() ? std::string() : ", " + std::string(held) + ",") +
+                   " whose name gives the same file name. Give this propellant another name, or remove that one "
+                   "from the library first.";
+    }
+    return std::nullopt;
+}
+
 bool is_library_file_argument(std::string_view file) {
     if (file.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
     if (contains_dot_dot(file)) return false;
@@ -144,7 +186,8 @@ bool published_by_ombrant(std::string_view generator, const std::optional<std::s
 bool contains_dot_dot(std::string_view text) { return text.find("..") != std::string_view::npos; }
 
 std::string library_file_name(std::string_view name) {
-    auto cleaned = sanitize_file_name({std::string(name)});
+    // Invisible characters go first, so that what they hid at either end is trimmed.
+    auto cleaned = sanitize_file_name({without_format_chars(name)});
     std::string stem = cleaned.empty() ? std::string() : std::move(cleaned.front());
     while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
     // Every dot that follows a dot becomes "_", so the name never holds ".."
@@ -195,7 +238,7 @@ LibraryListing propellant_library_or_empty(const AppHandle& app) {
 }
 
 LibraryFileState check_library_removal(const fs::path& path) {
-    auto bytes = read_whole_file(path);
+    auto bytes = read_whole_file(path, kMaxPropellantFileBytes);
     if (!bytes) {
         if (bytes.error() == missing_file_text()) return LibraryAbsent{};
         return LibraryRefused{"it could not be opened (" + bytes.error() + ")"};
@@ -208,7 +251,8 @@ LibraryFileState check_library_removal(const fs::path& path) {
     return LibraryRefused{"it was written by " + (blank ? std::string("another program") : header->generator)};
 }
 
-Result<std::string> add_to_library(const fs::path& folder, const Propellant& propellant, std::string_view generator) {
+Result<std::string> add_to_library(const fs::path& folder, const Propellant& propellant, std::string_view generator,
+                                   const std::function<void()>& before_filing) {
     if (auto problem = validate_propellant(propellant)) return fail(*problem);
     if (is_blank(propellant.name)) return fail("Give the propellant a name first; the library lists propellants by name.");
     if (propellant.id && propellant.id->starts_with("bkp_"))
@@ -223,30 +267,27 @@ Result<std::string> add_to_library(const fs::path& folder, const Propellant& pro
 
     const std::string file = library_file_name(propellant.name);
     const fs::path path = join_owned_path(folder, file);
-    const LibraryFileState state = check_library_removal(path);
-    if (auto* ombrant = std::get_if<LibraryPublishedByOmbrant>(&state))
-        return fail("The library already holds " + file + ", which Ombrant published" +
-                    revision_clause(ombrant->header.revision) +
-                    ". Ketterly does not replace Ombrant's files. Give this propellant another name, then add it.");
-    if (auto* refused = std::get_if<LibraryRefused>(&state))
-        return fail("The library already holds " + file + ", and Ketterly will not replace it because " +
-                    refused->reason + ". Give this propellant another name, or move that file out of the folder.");
-    if (auto* ours = std::get_if<LibraryAddedHere>(&state)) {
-        // Names such as "A/B" and "A_B" share a file: an earlier file of
-        // another propellant is never replaced by this one.
-        const std::string_view held = ours->header.name ? trim_unicode_space(*ours->header.name) : std::string_view();
-        if (held != trim_unicode_space(propellant.name))
-            return fail("The library already holds " + file + " for another propellant" +
-                        (held.empty() ? std::string() : ", " + std::string(held) + ",") +
-                        " whose name gives the same file name. Give this propellant another name, or remove that "
-                        "one from the library first.");
-    }
-
     auto document = write_propellant_document(propellant, generator);
     if (!document) return std::move(document).take_error();
-    if (auto written = write_file_atomic(path, *document); !written)
-        return fail("Could not save to the library: " + written.error());
-    return file;
+
+    // A file that appears under the name while this one is written (Ombrant
+    // publishing the same name) is never replaced: creation fails, and the
+    // new file is judged as any file found there.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const LibraryFileState state = check_library_removal(path);
+        if (auto refusal = filing_refusal(state, file, propellant)) return fail(*refusal);
+        if (std::holds_alternative<LibraryAddedHere>(state)) {
+            if (auto written = write_file_atomic(path, *document); !written)
+                return fail("Could not save to the library: " + written.error());
+            return file;
+        }
+        auto created = create_file_atomic(path, *document, attempt == 0 ? before_filing : std::function<void()>{});
+        if (!created) return fail("Could not save to the library: " + created.error());
+        if (*created == FileCreation::created) return file;
+    }
+    return fail("The library already holds " + file +
+                ", which another program wrote while Ketterly was adding this propellant. Give this propellant "
+                "another name, or move that file out of the folder.");
 }
 
 Status remove_from_library(const fs::path& folder, std::string_view file, const std::function<void()>& after_check) {

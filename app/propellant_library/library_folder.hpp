@@ -35,7 +35,7 @@ struct LibraryEntry {
 // A propellant file that could not be read, with what its header told.
 struct UnreadableLibraryFile {
     std::string file;
-    std::string reason;
+    std::string reason;  // a sentence naming the file and what to do, then the reader's detail
     std::optional<std::string> id;
     std::optional<std::string> name;
 };
@@ -71,8 +71,9 @@ LibraryListing propellant_library_or_empty(const AppHandle& app);
 // True when the generator names Ombrant, or the id carries Ombrant's "bkp_" prefix.
 bool published_by_ombrant(std::string_view generator, const std::optional<std::string>& id);
 
-// The file name a propellant of that name is filed under: trimmed, reserved
-// and control characters made "_", trailing dots and spaces removed, any ".."
+// The file name a propellant of that name is filed under: format characters
+// (zero-width, bidirectional controls) dropped, trimmed, reserved and control
+// characters made "_", trailing dots and spaces removed, any ".."
 // left broken up (so that removal never refuses a file Ketterly filed),
 // "Propellant" when nothing is left, then ".bkprop".
 std::string library_file_name(std::string_view name);
@@ -84,9 +85,13 @@ bool contains_dot_dot(std::string_view text);
 LibraryFileState check_library_removal(const std::filesystem::path& path);
 
 // Files the propellant in `folder` (created when missing) under its library
-// file name, with `generator` in the document. Answers the file name.
+// file name, with `generator` in the document. Answers the file name. A new
+// file is created without replacing anything: a file another program puts
+// there meanwhile stays, and is refused as any file found there would be.
+// `before_filing` runs between the check of the name and the filing (tests
+// put another program's file there).
 Result<std::string> add_to_library(const std::filesystem::path& folder, const Propellant& propellant,
-                                   std::string_view generator);
+                                   std::string_view generator, const std::function<void()>& before_filing = {});
 
 // Removes `file` (as the page sent it) from the library `folder` when Ketterly
 // added it. The file is first moved aside to a name of its own and checked

@@ -77,6 +77,15 @@ TEST(LibraryFileName, NamesAreFiledUnderTheirCleanedName) {
         {"a..b", "a._b.bkprop"},
         {"...a", "._.a.bkprop"},
         {"v1...2", "v1._.2.bkprop"},
+        // Invisible and direction characters are dropped: a right-to-left
+        // override would show "Red\u202Egpj.exe" as another name.
+        {"Red\u202Egpj.exe", "Redgpj.exe.bkprop"},
+        {"Zero\u200Bwidth\u200D\u200E\u200F", "Zerowidth.bkprop"},
+        {"\uFEFFBom \u2066iso\u2069 \u202Aemb\u202C \u2060", "Bom iso emb.bkprop"},
+        {"soft\u00ADhyphen\U000E0041tag\u061C", "softhyphentag.bkprop"},
+        {"\u200B\u200B", "Propellant.bkprop"},
+        {"a.\u200B.b", "a._b.bkprop"},  // dots the dropped character kept apart are still broken up
+        {"\xE2\u202E\x80\x8B", "\xE2_\x80\x8B.bkprop"},  // never joins stray bytes into a new character
     };
     for (const auto& c : cases) {
         EXPECT_EQ(library_file_name(c.name), c.file) << c.name;
@@ -177,17 +186,24 @@ TEST_F(LibraryFolderTest, ListingKeepsPropellantFilesAndNamesTheUnreadable) {
     EXPECT_EQ(listing.entries[0].propellant.name, "alpha");
 
     ASSERT_EQ(listing.unreadable.size(), 5u);
+    // Each reason names the file and what to do, then the reader's own words.
+    auto cannot_read = [](const std::string& file) {
+        return "Ketterly cannot read " + file +
+               "; open it in the program that wrote it and save it again, or move it out of the Propellants "
+               "folder. ";
+    };
     const struct {
         std::string file;
         std::string reason;
         std::optional<std::string> id, name;
     } expected[] = {
-        {"big.bkprop", "The file could not be opened: " + too_large_file_text(kMaxDocumentBytes), {}, {}},
-        {"empty.bkprop", parse_propellant_document("{}").error(), {}, {}},
-        {"header.bkprop", parse_propellant_document(held("header.bkprop")).error(), "bkp_0123456789abcdef01234567",
-         "Kept"},
-        {"pipe.bkprop", std::string("The file could not be opened: ") + kNotRegularFileText, {}, {}},
-        {"text.bkprop", parse_propellant_document("not json").error(), {}, {}},
+        {"big.bkprop", cannot_read("big.bkprop") + "It is over 8 MiB, far larger than any propellant file.", {}, {}},
+        {"empty.bkprop", cannot_read("empty.bkprop") + parse_propellant_document("{}").error(), {}, {}},
+        {"header.bkprop", cannot_read("header.bkprop") + parse_propellant_document(held("header.bkprop")).error(),
+         "bkp_0123456789abcdef01234567", "Kept"},
+        {"pipe.bkprop", cannot_read("pipe.bkprop") + "It is not a regular file (a pipe, a device or a folder).", {},
+         {}},
+        {"text.bkprop", cannot_read("text.bkprop") + parse_propellant_document("not json").error(), {}, {}},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         const auto& u = listing.unreadable[i];
@@ -331,6 +347,71 @@ TEST_F(LibraryFolderTest, FilingNeverReplacesAnotherPropellantOrAnotherProgramsF
     EXPECT_EQ(held("A_B.bkprop"), before);
     // The same propellant, its name written with other white space around it, replaces its own file.
     EXPECT_TRUE(add_to_library(folder, local_propellant("  A/B "), "Ketterly 0.34.0").ok());
+}
+
+TEST_F(LibraryFolderTest, FilingNeverReplacesAFileThatAppearsWhileItIsWritten) {
+    Propellant published = local_propellant("Race");
+    published.revision = 3;
+    Propellant same = local_propellant("Race");
+    same.density -= 5;
+    const struct {
+        std::string appears;  // what another program files under the name meanwhile
+        std::string error;    // empty: this propellant is filed, replacing its own earlier copy
+    } cases[] = {
+        {document(published, "Ombrant 2.0"),
+         "The library already holds Race.bkprop, which Ombrant published (revision 3). Ketterly does not replace "
+         "Ombrant's files. Give this propellant another name, then add it."},
+        {document(local_propellant("Race"), "Wendle 1.2"),
+         "The library already holds Race.bkprop, and Ketterly will not replace it because it was written by Wendle "
+         "1.2. Give this propellant another name, or move that file out of the folder."},
+        {document(local_propellant("race"), "Ketterly 0.33.0"),
+         "The library already holds Race.bkprop for another propellant, race, whose name gives the same file name. "
+         "Give this propellant another name, or remove that one from the library first."},
+        {document(same, "Ketterly 0.33.0"), ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path here = folder / std::to_string(n++);
+        fs::create_directories(here);
+        const fs::path race = here / "Race.bkprop";
+        auto r = add_to_library(here, local_propellant("Race"), "Ketterly 0.34.0",
+                                [&] { std::ofstream(race, std::ios::binary) << c.appears; });
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(here)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Race.bkprop"}) << c.error;  // no temporary file is left
+        if (c.error.empty()) {
+            ASSERT_TRUE(r.ok()) << r.error();
+            EXPECT_EQ(*read_whole_file(race), document(local_propellant("Race"), "Ketterly 0.34.0"));
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error(), c.error);
+            EXPECT_EQ(*read_whole_file(race), c.appears);
+        }
+    }
+}
+
+TEST_F(LibraryFolderTest, FilingRefusesAFileTheListingCouldNotReadBack) {
+    // Notes that bring the document to the cap exactly, then a mebibyte more.
+    Propellant at_cap = local_propellant("Notes");
+    at_cap.notes += std::string(kMaxPropellantFileBytes - document(at_cap, "Ketterly 0.34.0").size(), 'n');
+    ASSERT_EQ(document(at_cap, "Ketterly 0.34.0").size(), kMaxPropellantFileBytes);
+    ASSERT_TRUE(add_to_library(folder, at_cap, "Ketterly 0.34.0").ok());
+    const std::string kept = held("Notes.bkprop");
+
+    Propellant over = at_cap;
+    over.notes += std::string(std::size_t{1} << 20, 'n');
+    auto r = add_to_library(folder, over, "Ketterly 0.34.0");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(),
+              "The propellant would be 9.4 MB, larger than the 8 MiB Ketterly can open again; shorten its notes (or "
+              "other long texts) and save again. Nothing was written.");
+    EXPECT_EQ(held("Notes.bkprop"), kept);  // the earlier copy is still there, whole
+
+    const LibraryListing listing = list_propellant_library(folder);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].propellant.notes.size(), at_cap.notes.size());
+    EXPECT_TRUE(listing.unreadable.empty());
+    EXPECT_TRUE(remove_from_library(folder, "Notes.bkprop").ok());
 }
 
 TEST_F(LibraryFolderTest, FilingFailsWhenTheFolderCannotBeMade) {

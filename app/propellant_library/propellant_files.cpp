@@ -65,7 +65,8 @@ Result<std::optional<OpenedPropellants>> open_propellant(const AppHandle& app) {
     if (!*chosen) return std::optional<OpenedPropellants>{};
     const fs::path& path = **chosen;
 
-    auto bytes = read_whole_file(path);
+    // Other programs' files are held to the same size by their readers.
+    auto bytes = read_whole_file(path, kMaxPropellantFileBytes);
     if (!bytes) return fail("Could not read the file: " + bytes.error());
     auto propellants = read_propellant_file(propellant_file_kind(path), *bytes);
     if (!propellants) return std::move(propellants).take_error();

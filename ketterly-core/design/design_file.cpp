@@ -55,7 +55,11 @@ Result<std::string> write_design_file(const Motor& motor, const std::optional<Sa
         return fail(
             "This design holds a number that is not finite (not a number or infinite), so it cannot be saved: "
             "correct the figure in the design and save again.");
-    return to_pretty(doc, "  ", 0);
+    std::string text = to_pretty(doc, "  ", 0);
+    if (text.size() > kMaxDesignFileBytes)
+        return fail(too_large_to_open_again_text("design", text.size(), kMaxDesignFileBytes) +
+                    "; remove the research results attached to it (or other long texts) and save again.");
+    return text;
 }
 
 Result<DesignFile> read_design_file_value(const Json& value) { return read_record(design_file_shape(), value); }

@@ -9,6 +9,7 @@
 #include "design/motor.hpp"
 #include "design/saved.hpp"
 #include "json/json.hpp"
+#include "support/read_file.hpp"
 #include "support/result.hpp"
 #include "support/version.hpp"
 
@@ -17,6 +18,10 @@ namespace ketterly {
 inline constexpr std::string_view design_file_format = "brennock.ketterly.design";
 inline constexpr uint32_t design_file_version = 1;
 inline constexpr std::string_view design_file_generator = kGeneratorText;
+
+// The largest design file Ketterly reads, and so the largest it writes: a
+// design it saved can always be opened again.
+inline constexpr std::uint64_t kMaxDesignFileBytes = kMaxDocumentBytes;
 
 struct DesignFile {
     std::string format;
@@ -28,8 +33,9 @@ struct DesignFile {
 
 // The document text: indented by two spaces, no final line break. Refuses a
 // design holding a number that is not finite (it would be written as null
-// and the file could not be opened again); nothing is written then. A summary
-// figure that is not finite is written as absent.
+// and the file could not be opened again) and a document over
+// kMaxDesignFileBytes; nothing is written then. A summary figure that is not
+// finite is written as absent.
 Result<std::string> write_design_file(const Motor& motor, const std::optional<Saved>& summary);
 
 // Reads a whole file's text: byte-order marks at the start are skipped, then

@@ -34,6 +34,32 @@ Motor with_research_blocks() {
     return m;
 }
 
+TEST(DesignResearch, AFileTooLargeToOpenAgainIsNeverWritten) {
+    // A research result whose label brings the file to the cap exactly, then
+    // 12 MB of measured thrust more: the first is written and opens again, the
+    // second is refused before anything is written.
+    Motor m = fixture("bates_two_grain");
+    ResearchResult attached;
+    attached.label = "Bench A";
+    m.research = {attached};
+    const std::size_t empty = write_design_file(m, std::nullopt)->size();
+    m.research[0].label += std::string(kMaxDesignFileBytes - empty, 'x');
+    auto at_cap = write_design_file(m, std::nullopt);
+    ASSERT_TRUE(at_cap.ok()) << at_cap.error();
+    ASSERT_EQ(at_cap->size(), kMaxDesignFileBytes);
+    EXPECT_TRUE(read_design_file(*at_cap).ok());
+
+    m.research[0].label.clear();
+    m.research[0].thrust.assign(300'000, TimeValue{0.125, 1234.5});
+    auto over = write_design_file(m, std::nullopt);
+    ASSERT_FALSE(over.ok());
+    EXPECT_TRUE(over.error().starts_with("The design would be ")) << over.error();
+    EXPECT_TRUE(over.error().ends_with(
+        " MB, larger than the 8 MiB Ketterly can open again; remove the research results attached to it (or other "
+        "long texts) and save again."))
+        << over.error();
+}
+
 TEST(DesignResearch, EveryFormReadsBackToTheSameDesign) {
     const Motor m = with_research_blocks();
 

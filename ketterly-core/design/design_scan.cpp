@@ -19,7 +19,7 @@ bool has_design_extension(const std::filesystem::path& path) {
 
 // The motor of one candidate file, when it has one that reads.
 std::optional<Motor> motor_of_file(const std::filesystem::path& path) {
-    auto text = read_whole_file(path);
+    auto text = read_whole_file(path, kMaxDesignFileBytes);
     if (!text) return std::nullopt;
     // Parsed as the design-file reader parses, so a file it opens is never
     // missed here (a leading byte-order mark included).

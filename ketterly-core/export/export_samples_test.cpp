@@ -87,6 +87,13 @@ TEST(ExportSamples, WritesFilesForOutsideReaders) {
     }
 }
 
+// Every kind of character YAML will not take as it stands: controls (NUL
+// among them), DEL, the C1 controls, YAML 1.1's other line breaks and the
+// byte-order mark, with quotes and a backslash.
+const std::string kControls = std::string("Bell\x07, tab\t, escape\x1b" "and nul \0 <&>", 33) +
+                              " del\x7F c1\xC2\x9B nel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9 bom\xEF\xBB\xBF "
+                              "'single' \"double\" back\\slash";
+
 TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
     const char* folder = std::getenv("KETTERLY_EXPORT_SAMPLES");
     if (!folder) GTEST_SKIP() << "KETTERLY_EXPORT_SAMPLES names no folder";
@@ -94,6 +101,7 @@ TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
         std::string file;
         std::string design;
         std::string name;  // empty: the design's own
+        std::string read_back = {};  // the propellant name a reader must find, beside the file as <file>.name
     };
     const MotorSample samples[] = {
         {"two-grain.ric", "bates_two_grain", ""},
@@ -102,6 +110,7 @@ TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
         {"two-grain.bsx", "bates_two_grain", ""},
         {"finocyl.bsx", "finocyl", ""},
         {"controls.bsx", "bates_two_grain", std::string("Bell\x07, tab\t, escape\x1b" "and nul \0 <&>", 33)},
+        {"controls.ric", "bates_two_grain", kControls + "\nnext", kControls + " next"},
     };
     for (const MotorSample& s : samples) {
         SCOPED_TRACE(s.file);
@@ -120,6 +129,7 @@ TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
                            : write_burnsim_motor(*motor, sim->summary.throat_d);
         ASSERT_TRUE(written.ok()) << written.error();
         std::ofstream(fs::path(folder) / s.file, std::ios::binary) << written->text;
+        if (!s.read_back.empty()) std::ofstream(fs::path(folder) / (s.file + ".name"), std::ios::binary) << s.read_back;
     }
 }
 

@@ -147,11 +147,61 @@ std::optional<std::string> check_ric_range(std::string_view what, double value, 
            value_text + ", which openMotor would quietly replace.";
 }
 
+namespace {
+
+// Characters a single-quoted YAML scalar cannot carry as they are: those YAML
+// does not allow in a document (C0 and C1 controls but tab, DEL, U+FFFE,
+// U+FFFF), the ones YAML 1.1 reads as line breaks (NEL, LS, PS) and the
+// byte-order mark, which readers drop.
+bool needs_yaml_escape(char32_t c) {
+    if (c == '\t') return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE ||
+           c == 0xFFFF;
+}
+
+void append_hex(std::string& out, char32_t c, int digits) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+}
+
+// The text as a double-quoted YAML scalar, every character needs_yaml_escape
+// names written as an escape, so that a reader gives back exactly the text.
+std::string double_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const size_t n = utf8_sequence_at(text, i, c);  // the text is well-formed UTF-8
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (needs_yaml_escape(c)) {
+            out += c <= 0xFF ? "\\x" : "\\u";
+            append_hex(out, c, c <= 0xFF ? 2 : 4);
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
 std::string one_line_text(std::string_view text) {
+    // One line: line feeds and carriage returns become blanks; bytes that are
+    // not UTF-8 become U+FFFD, since a YAML file is UTF-8 throughout.
+    std::string line = well_formed_utf8(trim_unicode_space(text));
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    bool plain = true;
+    for (size_t i = 0; i < line.size() && plain;) {
+        char32_t c = 0;
+        i += utf8_sequence_at(line, i, c);
+        plain = !needs_yaml_escape(c);
+    }
+    if (!plain) return double_quoted(line);
     std::string out = "'";
-    for (const char c : trim_unicode_space(text)) {
-        if (c == '\n' || c == '\r') out += ' ';
-        else if (c == '\'') out += "''";
+    for (const char c : line) {
+        if (c == '\'') out += "''";
         else out += c;
     }
     return out + "'";

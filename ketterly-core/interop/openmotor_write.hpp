@@ -32,7 +32,9 @@ Result<std::string> write_ric_propellant(const Propellant& propellant, std::vect
 std::optional<std::string> check_ric_range(std::string_view what, double value, double lo, double hi);
 
 // A single-quoted YAML scalar on one line: trimmed, line breaks made blanks,
-// quotes doubled.
+// quotes doubled. A text holding characters a single-quoted scalar cannot
+// carry (other controls, YAML 1.1's other line breaks, the byte-order mark)
+// is written double-quoted with those as escapes, so it reads back the same.
 std::string one_line_text(std::string_view text);
 
 }  // namespace ketterly

@@ -357,6 +357,34 @@ TEST(WriteRicPropellant, NameIsOneQuotedLine) {
               "Give the propellant a name; openMotor lists propellants by name.");
 }
 
+TEST(WriteRicMotor, AnyPropellantNameIsValidYamlThatReadsBackTheSame) {
+    const struct {
+        std::string name;
+        std::string scalar;  // as written in the file
+    } cases[] = {
+        {"Mix 'A'", "'Mix ''A'''"},
+        {"tab\tinside", "'tab\tinside'"},  // YAML takes a tab as it stands
+        {std::string("nul\0bell\x07" "esc\x1b", 13), "\"nul\\x00bell\\x07esc\\x1B\""},
+        {"del\x7F c1\xC2\x9B", "\"del\\x7F c1\\x9B\""},
+        {"nel\xC2\x85ls\xE2\x80\xA8ps\xE2\x80\xA9" "end", "\"nel\\x85ls\\u2028ps\\u2029end\""},
+        {"bom\xEF\xBB\xBF 'q' \"dq\" \\ \x01", "\"bom\\uFEFF 'q' \\\"dq\\\" \\\\ \\x01\""},
+        {"\xC3\x89toile\x02", "\"\xC3\x89toile\\x02\""},
+    };
+    for (const auto& c : cases) {
+        Motor m = test_motors::bates_motor();
+        m.propellant.name = c.name;
+        auto w = write_ric_motor(m, kThroat);
+        ASSERT_TRUE(w.ok()) << w.error();
+        std::vector<std::string> notes;
+        EXPECT_EQ(line_value(*write_ric_propellant(m.propellant, notes), "name"), c.scalar);
+        auto doc = read_ric_document(w->text);
+        ASSERT_TRUE(doc.ok()) << doc.error();
+        auto back = read_openmotor_propellant(yaml_member(doc->data, "propellant"));
+        ASSERT_TRUE(back.ok()) << back.error();
+        EXPECT_EQ(back->name, c.name) << c.scalar;
+    }
+}
+
 TEST(WriteRicMotor, OwnReaderReadsThePropellantBack) {
     Motor m = test_motors::bates_motor();
     m.propellant.name = "Mix 'A' & <B>";

@@ -16,6 +16,10 @@
 
 namespace ketterly {
 
+// The largest prediction file the static-test program reads, and so the
+// largest saved.
+inline constexpr std::uint64_t kMaxPredictionFileBytes = 8 * 1024 * 1024;
+
 struct PredictionDocument {
     std::string method;
     std::string method_version;

@@ -151,7 +151,11 @@ Result<std::string> write_propellant_document(const Propellant& propellant, std:
         return fail("This propellant cannot be saved: its value at `" + where +
                     "` is not a finite number, and a propellant file written with it could not be opened again. "
                     "Nothing was written; correct the value and save again.");
-    return to_pretty(doc);
+    std::string text = to_pretty(doc);
+    if (text.size() > kMaxPropellantFileBytes)
+        return fail(too_large_to_open_again_text("propellant", text.size(), kMaxPropellantFileBytes) +
+                    "; shorten its notes (or other long texts) and save again. Nothing was written.");
+    return text;
 }
 
 }  // namespace ketterly

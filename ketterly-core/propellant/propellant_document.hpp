@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "propellant/propellant.hpp"
+#include "support/read_file.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -19,6 +20,10 @@ inline constexpr uint32_t propellant_format_version = 3;
 // The erosive-data schema written; the two schemas read without a warning.
 inline constexpr std::string_view erosive_schema_current = "brennock.eb/2";
 inline constexpr std::string_view erosive_schema_previous = "brennock.eb/1";
+
+// The largest propellant file Ketterly reads, and so the largest it writes:
+// a file it wrote is never listed as unreadable for its size.
+inline constexpr std::uint64_t kMaxPropellantFileBytes = kMaxDocumentBytes;
 
 struct PropellantDocument {
     Propellant propellant;  // an empty `source` filled from the generator
@@ -55,7 +60,8 @@ std::string_view propellant_document_schema(const Propellant& propellant);
 
 // The document text (indented, no final line break). The record is written as
 // it is: nothing is assigned, filled or checked, except that a record holding
-// a number that is not finite is refused, since its file could never be read.
+// a number that is not finite is refused, since its file could never be read,
+// and so is a document over kMaxPropellantFileBytes.
 Result<std::string> write_propellant_document(const Propellant& propellant, std::string_view generator);
 
 }  // namespace ketterly

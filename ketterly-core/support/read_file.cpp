@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace ketterly {
@@ -30,6 +31,14 @@ struct Descriptor {
 
 std::string too_large_file_text(std::uint64_t limit) {
     return "it is over " + size_text(limit) + ", more than Ketterly reads of one file";
+}
+
+std::string too_large_to_open_again_text(std::string_view document, std::uint64_t bytes, std::uint64_t limit,
+                                         std::string_view who_opens) {
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(bytes) / 1e6);
+    return "The " + std::string(document) + " would be " + megabytes + " MB, larger than the " + size_text(limit) + " " +
+           std::string(who_opens);
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {

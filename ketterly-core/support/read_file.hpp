@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/result.hpp"
 
@@ -17,6 +18,14 @@ inline constexpr std::uint64_t kMaxDocumentBytes = 8 * 1024 * 1024;
 inline constexpr const char* kNotRegularFileText = "it is not a regular file";
 // "it is over 8 MiB, more than Ketterly reads of one file" (for the 8 MiB cap).
 std::string too_large_file_text(std::uint64_t limit);
+
+// The start of a writer's refusal of a document its reader would refuse as
+// too large: "The design would be 44.1 MB, larger than the 8 MiB Ketterly can
+// open again" (`document` names it, the size in decimal megabytes; a document
+// for another program names that program's reading in `who_opens`). The
+// writer adds what to remove.
+std::string too_large_to_open_again_text(std::string_view document, std::uint64_t bytes, std::uint64_t limit,
+                                         std::string_view who_opens = "Ketterly can open again");
 
 // The file's bytes. The failure is a lower-case clause, for the caller to set
 // in its own sentence: the system's error text, kNotRegularFileText, or

@@ -22,6 +22,24 @@ struct ReadFileTest : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 };
 
+TEST(TooLargeToOpenAgain, NamesTheDocumentItsSizeAndTheCap) {
+    const struct {
+        const char* document;
+        std::uint64_t bytes, limit;
+        const char* who_opens;
+        const char* text;
+    } cases[] = {
+        {"design", 44'040'192, kMaxDocumentBytes, "Ketterly can open again",
+         "The design would be 44.0 MB, larger than the 8 MiB Ketterly can open again"},
+        {"propellant", kMaxDocumentBytes + 1, kMaxDocumentBytes, "Ketterly can open again",
+         "The propellant would be 8.4 MB, larger than the 8 MiB Ketterly can open again"},
+        {"prediction", 1'500'000, 1'048'576, "Tamsel can open",
+         "The prediction would be 1.5 MB, larger than the 1 MiB Tamsel can open"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(too_large_to_open_again_text(c.document, c.bytes, c.limit, c.who_opens), c.text);
+}
+
 TEST_F(ReadFileTest, ReadsRegularFilesUpToTheCapAndNothingElse) {
     const std::uint64_t cap = 1024;
     std::ofstream(dir / "at-cap", std::ios::binary) << std::string(cap, 'x');
