@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "json/shortest_float.hpp"
+
 namespace ketterly {
 namespace {
 
@@ -55,6 +57,54 @@ char* write_layout(char* p, F v, bool plus_in_exponent) {
         return p + nf;
     }
     *p++ = sci[0];
+    if (nf > exponent) {  // the point falls among the digits
+        std::memcpy(p, frac, static_cast<size_t>(exponent));
+        p += exponent;
+        *p++ = '.';
+        std::memcpy(p, frac + exponent, static_cast<size_t>(nf - exponent));
+        return p + (nf - exponent);
+    }
+    std::memcpy(p, frac, static_cast<size_t>(nf));
+    p += nf;
+    std::memset(p, '0', static_cast<size_t>(exponent - nf));
+    p += exponent - nf;
+    std::memcpy(p, ".0", 2);
+    return p + 2;
+}
+
+// The single-precision form of write_layout, from digits worked out without
+// std::to_chars (about a third of its time; the same text for every float).
+char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
+    if (v == 0) return write_layout(p, v, plus_in_exponent);
+    if (std::signbit(v)) *p++ = '-';
+    const ShortestDecimal d = shortest_decimal(std::fabs(v));
+    char digits[10];
+    char* first = digits + sizeof digits;
+    for (uint32_t rest = d.digits; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
+    const int n = static_cast<int>(digits + sizeof digits - first);
+    const int exponent = d.exponent + n - 1;
+    const char* frac = first + 1;
+    const int nf = n - 1;
+    if (exponent < -5 || exponent > 15) {
+        *p++ = first[0];
+        if (nf > 0) {
+            *p++ = '.';
+            std::memcpy(p, frac, static_cast<size_t>(nf));
+            p += nf;
+        }
+        *p++ = 'e';
+        if (exponent < 0) *p++ = '-';
+        else if (plus_in_exponent) *p++ = '+';
+        return std::to_chars(p, p + 8, exponent < 0 ? -exponent : exponent).ptr;
+    }
+    if (exponent < 0) {
+        const int zeros = -exponent - 1;
+        std::memcpy(p, "0.00000", static_cast<size_t>(2 + zeros));
+        p += 2 + zeros;
+        std::memcpy(p, first, static_cast<size_t>(n));
+        return p + n;
+    }
+    *p++ = first[0];
     if (nf > exponent) {  // the point falls among the digits
         std::memcpy(p, frac, static_cast<size_t>(exponent));
         p += exponent;
@@ -203,8 +253,8 @@ void append_json_number(std::string& out, double value) {
 }
 
 void append_json_number_f32(std::string& out, float value) {
-    if (!std::isfinite(value)) out += "null";
-    else append_layout(out, value, true);
+    char text[kMaxJsonNumberText];
+    out.append(text, static_cast<size_t>(write_json_number_f32(text, value) - text));
 }
 
 char* write_json_number_f32(char* out, float value) {
@@ -212,12 +262,13 @@ char* write_json_number_f32(char* out, float value) {
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    return write_layout(out, value, true);
+    return write_layout_f32(out, value, true);
 }
 
 std::string format_json_number_f32(float value) {
-    if (!std::isfinite(value)) return "null";
-    return layout(value, true);
+    std::string out;
+    append_json_number_f32(out, value);
+    return out;
 }
 
 std::string describe_float(double value) {
