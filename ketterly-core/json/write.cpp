@@ -72,49 +72,73 @@ char* write_layout(char* p, F v, bool plus_in_exponent) {
     return p + 2;
 }
 
+// "00" to "99": the digits of a float are turned into text two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The single-precision form of write_layout, from digits worked out without
 // std::to_chars (about a third of its time; the same text for every float).
+// The text goes into place by copies of a fixed 16 bytes: the callers' room of
+// kMaxJsonNumberText bytes holds the longest text (19 bytes) with such a copy
+// started anywhere in it, and what lands past the end is written over later.
 char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
     if (v == 0) return write_layout(p, v, plus_in_exponent);
     if (std::signbit(v)) *p++ = '-';
     const ShortestDecimal d = shortest_decimal(std::fabs(v));
-    char digits[10];
-    char* first = digits + sizeof digits;
-    for (uint32_t rest = d.digits; rest != 0; rest /= 10) *--first = static_cast<char>('0' + rest % 10);
-    const int n = static_cast<int>(digits + sizeof digits - first);
+    // At most 9 digits, ending at digits + 16, with 16 bytes readable after
+    // any of them.
+    char digits[32] = {};
+    char* first = digits + 16;
+    uint32_t rest = d.digits;
+    while (rest >= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+    } else {
+        *--first = static_cast<char>('0' + rest);
+    }
+    const int n = static_cast<int>(digits + 16 - first);
     const int exponent = d.exponent + n - 1;
-    const char* frac = first + 1;
     const int nf = n - 1;
     if (exponent < -5 || exponent > 15) {
         *p++ = first[0];
         if (nf > 0) {
             *p++ = '.';
-            std::memcpy(p, frac, static_cast<size_t>(nf));
+            std::memcpy(p, first + 1, 16);
             p += nf;
         }
         *p++ = 'e';
         if (exponent < 0) *p++ = '-';
         else if (plus_in_exponent) *p++ = '+';
-        return std::to_chars(p, p + 8, exponent < 0 ? -exponent : exponent).ptr;
+        const int magnitude = exponent < 0 ? -exponent : exponent;  // 6..45
+        if (magnitude >= 10) {
+            std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
+            return p + 2;
+        }
+        *p = static_cast<char>('0' + magnitude);
+        return p + 1;
     }
     if (exponent < 0) {
-        const int zeros = -exponent - 1;
-        std::memcpy(p, "0.00000", static_cast<size_t>(2 + zeros));
-        p += 2 + zeros;
-        std::memcpy(p, first, static_cast<size_t>(n));
+        std::memcpy(p, "0.00000", 8);
+        p += 1 - exponent;
+        std::memcpy(p, first, 16);
         return p + n;
     }
-    *p++ = first[0];
     if (nf > exponent) {  // the point falls among the digits
-        std::memcpy(p, frac, static_cast<size_t>(exponent));
-        p += exponent;
-        *p++ = '.';
-        std::memcpy(p, frac + exponent, static_cast<size_t>(nf - exponent));
-        return p + (nf - exponent);
+        std::memcpy(p, first, 16);
+        p[exponent + 1] = '.';
+        std::memcpy(p + exponent + 2, first + exponent + 1, 16);
+        return p + n + 1;
     }
-    std::memcpy(p, frac, static_cast<size_t>(nf));
-    p += nf;
-    std::memset(p, '0', static_cast<size_t>(exponent - nf));
+    std::memcpy(p, first, 16);
+    p += n;
+    std::memset(p, '0', 16);
     p += exponent - nf;
     std::memcpy(p, ".0", 2);
     return p + 2;
