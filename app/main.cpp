@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/gtk/desktop.hpp"
+#include "startup/memory_reuse.hpp"
 #include "startup/serve_run.hpp"
 
 int main(int argc, char** argv) {
+    ketterly::platform::keep_memory_between_requests();
     std::vector<std::string> arguments(argv, argv + argc);
     bool serve = false;
     int port = ketterly::platform::kDefaultServePort;

@@ -4,72 +4,36 @@
 // back), for the three commands with large answers.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <future>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <string>
 
-#include "ballistics/test_motors.hpp"
-#include "design/motor_json.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "platform/http.hpp"
-#include "platform/serve.hpp"
-#include "router/router.hpp"
+#include "serve_rig.hpp"
 
 namespace {
 
 using namespace ketterly;
 using namespace ketterly::platform;
+using bench::RawClient;
+using bench::ServeRig;
 
 // One router and one serve-mode server for every benchmark of this file.
-struct ServeRig {
-    AppState state;
-    EventHub events;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<ServeServer> server;
-    std::string token = random_token();
-    std::thread thread;
-    int port = 0;
+ServeRig& rig_of_file() {
+    static ServeRig rig;
+    return rig;
+}
 
-    ServeRig() {
-        AppHandle app;
-        app.state = &state;
-        app.emit = events.sink();
-        router = std::make_unique<Router>(app);
-        server = std::make_unique<ServeServer>(
-            [this](CommandRequest request, AnswerSink answer) { router->invoke(std::move(request), std::move(answer)); },
-            events, token);
-        port = *server->bind(0);
-        thread = std::thread([this] { server->run(); });
-    }
-    ~ServeRig() {
-        server->stop();
-        thread.join();
-    }
-    static ServeRig& get() {
-        static ServeRig rig;
-        return rig;
-    }
-};
-
-std::string bates_text() { return write_motor_compact(test_motors::bates_motor(2)); }
-
-std::string args_text(const std::string& name) {
-    const std::string motor = bates_text();
+std::string args_text(const std::string& name, const std::string& design = "bates") {
+    const std::string motor = write_motor_compact(bench::bench_motor(design));
     if (name == "simulate") return R"({"motor":)" + motor + "}";
     if (name == "cross_section") return R"({"motor":)" + motor + R"(,"grain":0,"z":0.05,"n":256})";
     return R"({"motor":)" + motor + R"(,"mode":"grains"})";
 }
 
 void in_process(benchmark::State& state, const std::string& name) {
-    ServeRig& rig = ServeRig::get();
+    ServeRig& rig = rig_of_file();
     const Json args = *parse_json(args_text(name));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -86,7 +50,7 @@ void in_process(benchmark::State& state, const std::string& name) {
 }
 
 void round_trip(benchmark::State& state, const std::string& name) {
-    ServeRig& rig = ServeRig::get();
+    ServeRig& rig = rig_of_file();
     const std::string body = args_text(name);
     httplib::Client client("127.0.0.1", rig.port);
     client.set_keep_alive(true);
@@ -106,67 +70,33 @@ void round_trip(benchmark::State& state, const std::string& name) {
 // The same round trip with a plain socket as the client, which reads the
 // answer in large pieces as a browser does: the packaged client's own reading
 // of a large body costs more than the server's side of the trip.
-void raw_round_trip(benchmark::State& state, const std::string& name) {
-    ServeRig& rig = ServeRig::get();
-    const std::string body = args_text(name);
-    const std::string request = "POST /invoke/" + name + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) +
-                                "\r\nX-Ketterly-Token: " + rig.token +
-                                "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-    // A connection serves a bounded number of requests; the client then
-    // opens another, as browsers do.
-    const auto connect_to_server = [&rig] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(rig.port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    };
-    int fd = connect_to_server();
-    std::vector<char> buffer(1 << 20);
-    bool got_close = false;
-    std::size_t bytes = 0;
+void raw_round_trip(benchmark::State& state, const std::string& name, const std::string& design = "bates") {
+    ServeRig& rig = rig_of_file();
+    const std::string request = bench::serve_request(rig, name, args_text(name, design));
+    RawClient client(rig.port);
+    std::string got;
     for (auto _ : state) {
-        if (got_close) {
-            ::close(fd);
-            fd = connect_to_server();
-            got_close = false;
-        }
-        if (fd < 0 || ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-            state.SkipWithError("could not send");
+        got = client.exchange(request);
+        if (got.empty()) {
+            state.SkipWithError("the round trip failed");
             break;
         }
-        std::string got;
-        std::size_t want = std::string::npos;
-        while (want == std::string::npos || got.size() < want) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0) break;
-            got.append(buffer.data(), static_cast<std::size_t>(n));
-            if (want == std::string::npos) {
-                const auto end = got.find("\r\n\r\n");
-                const auto length = got.find("Content-Length: ");
-                if (end != std::string::npos && length != std::string::npos && length < end)
-                    want = end + 4 + std::stoul(got.substr(length + 16));
-            }
-        }
-        bytes = got.size();
-        got_close = got.find("Connection: close\r\n") < got.find("\r\n\r\n");
         benchmark::DoNotOptimize(got);
     }
-    ::close(fd);
-    state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["answer_MB"] = static_cast<double>(got.size()) / 1e6;
+    // The time steps of the answer, counted by a member every step has.
+    std::size_t steps = 0;
+    for (auto at = got.find(R"("dt":)"); at != std::string::npos; at = got.find(R"("dt":)", at + 1)) ++steps;
+    state.counters["steps"] = static_cast<double>(steps);
 }
 
 void BM_InProcessSimulate(benchmark::State& s) { in_process(s, "simulate"); }
 void BM_ServeRoundTripSimulate(benchmark::State& s) { round_trip(s, "simulate"); }
 void BM_ServeRawRoundTripSimulate(benchmark::State& s) { raw_round_trip(s, "simulate"); }
+// The other designs the page simulates most, round trip as above.
+void BM_ServeRawRoundTripSimulateEndBurner(benchmark::State& s) { raw_round_trip(s, "simulate", "end_burner"); }
+void BM_ServeRawRoundTripSimulateStar(benchmark::State& s) { raw_round_trip(s, "simulate", "star"); }
+void BM_ServeRawRoundTripSimulateFinocyl(benchmark::State& s) { raw_round_trip(s, "simulate", "finocyl"); }
 void BM_InProcessCrossSection(benchmark::State& s) { in_process(s, "cross_section"); }
 void BM_ServeRoundTripCrossSection(benchmark::State& s) { round_trip(s, "cross_section"); }
 void BM_ServeRawRoundTripCrossSection(benchmark::State& s) { raw_round_trip(s, "cross_section"); }
@@ -177,6 +107,9 @@ void BM_ServeRawRoundTripPreviewMeshes(benchmark::State& s) { raw_round_trip(s, 
 BENCHMARK(BM_InProcessSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRoundTripSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRawRoundTripSimulate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripSimulateEndBurner)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripSimulateStar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeRawRoundTripSimulateFinocyl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InProcessCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRoundTripCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServeRawRoundTripCrossSection)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,5 +49,3 @@ BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -583,10 +583,13 @@ function b3Message(text) {
 function renderBurn3d() {
   if (B3.frame !== null) return;
   const next = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 16);
-  B3.frame = next(() => {
+  // The drawing takes a good part of a frame in software: it runs just after
+  // the frame is painted, so that what was drawn with it (the charts of a new
+  // prediction) shows first.
+  B3.frame = next(() => setTimeout(() => {
     B3.frame = null;
     drawBurn3d();
-  });
+  }, 0));
 }
 
 // Starts the card's viewer on the first draw; false while it cannot draw.

@@ -8,6 +8,20 @@ function fmtIsNumber(x) {
   return typeof x === 'number' && Number.isFinite(x);
 }
 
+// The page's number formats by their decimals, made once: toLocaleString makes
+// a new one at every call, which is far slower than using one, and a chart or
+// a strip of cells writes hundreds of numbers at a time. Same text.
+const FMT_BY_DECIMALS = new Map();
+
+function fmtFixed(x, d) {
+  let format = FMT_BY_DECIMALS.get(d);
+  if (!format) {
+    format = new Intl.NumberFormat(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+    FMT_BY_DECIMALS.set(d, format);
+  }
+  return format.format(x);
+}
+
 // x with d decimals (2 unless given). Very large or very small magnitudes keep
 // three significant figures instead of rounding to nothing or to a long row.
 function fmt(x, d = 2) {
@@ -19,14 +33,14 @@ function fmt(x, d = 2) {
     if (exponent >= 3 || exponent < -6) return x.toExponential(2);
     return x.toPrecision(3);
   }
-  return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+  return fmtFixed(x, d);
 }
 
 // A time in seconds: always 2 decimals, and a magnitude below 0.005 reads as 0.
 function ft(t) {
   if (!fmtIsNumber(t)) return MISSING_TEXT;
   const shown = Math.abs(t) < 0.005 ? 0 : t;
-  return shown.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  return fmtFixed(shown, 2);
 }
 
 // Quantity q's SI value v in the current unit, with the unit's decimals

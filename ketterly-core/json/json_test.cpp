@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "json/parse.hpp"
 #include "json/record.hpp"
+#include "json/shortest_float.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -24,6 +30,80 @@ TEST(JsonNumberFormat, WrittenForms) {
     EXPECT_EQ(describe_float(1.5e-7), "1.5e-7");
     EXPECT_EQ(describe_float(1e16), "1e16");
     EXPECT_EQ(describe_float(3.0), "3.0");
+}
+
+// A float's text built another way: the shortest scientific digits of
+// std::to_chars, laid out by the writer's rules.
+std::string f32_text_from_to_chars(float v) {
+    if (!std::isfinite(v)) return "null";
+    const std::string sign = std::signbit(v) ? "-" : "";
+    if (v == 0) return sign + "0.0";
+    char sci[48];
+    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific).ptr;
+    const std::string text(sci, static_cast<size_t>(end - sci));
+    const size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exponent = std::stoi(text.substr(e + 1));
+    if (exponent < -5 || exponent > 15)
+        return sign + digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + "e" +
+               (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+    if (exponent < 0) return sign + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    const auto whole = static_cast<size_t>(exponent + 1);
+    if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0') + ".0";
+    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+TEST(JsonNumberFormat, SinglePrecisionForms) {
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        {0.0f, "0.0"}, {-0.0f, "-0.0"}, {1e16f, "1e+16"}, {1e-7f, "1e-7"}, {0.1f + 0.2f, "0.3"},
+        {0.1f, "0.1"}, {16777216.0f, "16777216.0"}, {16777215.0f, "16777215.0"}, {4294967296.0f, "4294967300.0"},
+        {1e15f, "1000000000000000.0"}, {123456792.0f, "123456790.0"}, {-2.5e-7f, "-2.5e-7"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"}, {1.1754942e-38f, "1.1754942e-38"},
+        {std::numeric_limits<float>::min(), "1.1754944e-38"}, {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {703.06958f, "703.0696"}, {0.00001f, "0.00001"}, {9.999999e-6f, "9.999999e-6"}, {NAN, "null"},
+        {-INFINITY, "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_json_number_f32(c.value), c.text) << c.text;
+        EXPECT_EQ(f32_text_from_to_chars(c.value), c.text) << c.text;
+    }
+}
+
+// The integer digit search gives std::to_chars' text byte for byte: a sweep
+// of bit patterns of both signs over the whole range, a dense block of the
+// usual magnitudes, the subnormals, and both neighbours of every power of two
+// (where the rounding interval is lopsided).
+TEST(JsonNumberFormat, SinglePrecisionMatchesToChars) {
+    std::vector<uint32_t> patterns;
+    for (uint64_t bits = 0; bits < (1ull << 32); bits += 0x10001u) patterns.push_back(static_cast<uint32_t>(bits));
+    for (uint32_t bits = std::bit_cast<uint32_t>(0.1f); bits < std::bit_cast<uint32_t>(0.1f) + 65536; ++bits)
+        patterns.push_back(bits);
+    for (uint32_t bits = 1; bits < 0x800000u; bits += 0x101u) patterns.push_back(bits);
+    for (uint32_t exponent = 1; exponent < 255; ++exponent)
+        for (uint32_t bits : {(exponent << 23) - 1, exponent << 23, (exponent << 23) + 1}) patterns.push_back(bits);
+    int mismatches = 0;
+    for (uint32_t bits : patterns) {
+        const float f = std::bit_cast<float>(bits);
+        const std::string text = format_json_number_f32(f);
+        if (text != f32_text_from_to_chars(f) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hex << bits << ": " << text << " against " << f32_text_from_to_chars(f);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(JsonNumberFormat, ShortestDecimalDigits) {
+    struct Case { float value; uint32_t digits; int exponent; };
+    const Case cases[] = {
+        {1.0f, 1, 0}, {100.0f, 1, 2}, {0.1f, 1, -1}, {250.25f, 25025, -2}, {3.4028235e38f, 34028235, 31},
+        {1.4e-45f, 1, -45}, {16777215.0f, 16777215, 0}, {2e-7f, 2, -7},
+    };
+    for (const auto& c : cases) {
+        const ShortestDecimal d = shortest_decimal(c.value);
+        EXPECT_EQ(d.digits, c.digits) << c.value;
+        EXPECT_EQ(d.exponent, c.exponent) << c.value;
+    }
 }
 
 TEST(JsonWriter, StringEscapes) {

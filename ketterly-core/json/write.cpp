@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "json/shortest_float.hpp"
+
 namespace ketterly {
 namespace {
 
@@ -65,6 +67,78 @@ char* write_layout(char* p, F v, bool plus_in_exponent) {
     std::memcpy(p, frac, static_cast<size_t>(nf));
     p += nf;
     std::memset(p, '0', static_cast<size_t>(exponent - nf));
+    p += exponent - nf;
+    std::memcpy(p, ".0", 2);
+    return p + 2;
+}
+
+// "00" to "99": the digits of a float are turned into text two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The single-precision form of write_layout, from digits worked out without
+// std::to_chars (about a third of its time; the same text for every float).
+// The text goes into place by copies of a fixed 16 bytes: the callers' room of
+// kMaxJsonNumberText bytes holds the longest text (19 bytes) with such a copy
+// started anywhere in it, and what lands past the end is written over later.
+char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
+    if (v == 0) return write_layout(p, v, plus_in_exponent);
+    if (std::signbit(v)) *p++ = '-';
+    const ShortestDecimal d = shortest_decimal(std::fabs(v));
+    // At most 9 digits, ending at digits + 16, with 16 bytes readable after
+    // any of them.
+    char digits[32] = {};
+    char* first = digits + 16;
+    uint32_t rest = d.digits;
+    while (rest >= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+    } else {
+        *--first = static_cast<char>('0' + rest);
+    }
+    const int n = static_cast<int>(digits + 16 - first);
+    const int exponent = d.exponent + n - 1;
+    const int nf = n - 1;
+    if (exponent < -5 || exponent > 15) {
+        *p++ = first[0];
+        if (nf > 0) {
+            *p++ = '.';
+            std::memcpy(p, first + 1, 16);
+            p += nf;
+        }
+        *p++ = 'e';
+        if (exponent < 0) *p++ = '-';
+        else if (plus_in_exponent) *p++ = '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;  // 6..45
+        if (magnitude >= 10) {
+            std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
+            return p + 2;
+        }
+        *p = static_cast<char>('0' + magnitude);
+        return p + 1;
+    }
+    if (exponent < 0) {
+        std::memcpy(p, "0.00000", 8);
+        p += 1 - exponent;
+        std::memcpy(p, first, 16);
+        return p + n;
+    }
+    if (nf > exponent) {  // the point falls among the digits
+        std::memcpy(p, first, 16);
+        p[exponent + 1] = '.';
+        std::memcpy(p + exponent + 2, first + exponent + 1, 16);
+        return p + n + 1;
+    }
+    std::memcpy(p, first, 16);
+    p += n;
+    std::memset(p, '0', 16);
     p += exponent - nf;
     std::memcpy(p, ".0", 2);
     return p + 2;
@@ -203,8 +277,8 @@ void append_json_number(std::string& out, double value) {
 }
 
 void append_json_number_f32(std::string& out, float value) {
-    if (!std::isfinite(value)) out += "null";
-    else append_layout(out, value, true);
+    char text[kMaxJsonNumberText];
+    out.append(text, static_cast<size_t>(write_json_number_f32(text, value) - text));
 }
 
 char* write_json_number_f32(char* out, float value) {
@@ -212,12 +286,13 @@ char* write_json_number_f32(char* out, float value) {
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    return write_layout(out, value, true);
+    return write_layout_f32(out, value, true);
 }
 
 std::string format_json_number_f32(float value) {
-    if (!std::isfinite(value)) return "null";
-    return layout(value, true);
+    std::string out;
+    append_json_number_f32(out, value);
+    return out;
 }
 
 std::string describe_float(double value) {
