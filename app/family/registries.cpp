@@ -29,11 +29,15 @@ bool may_replace_registries(const std::optional<Presence>& previous) {
 Result<fs::path> write_registry_file(const fs::path& folder, bool may_write, std::string_view name,
                                      std::string_view text) {
     const fs::path path = folder / name;
-    // A newer version's set stays whole: a file it lacks is not filled in
-    // with this version's, which its other files may contradict.
-    if (!may_write) return path;
-    // Same bytes: nothing to do, and the file keeps its modification time.
-    if (auto present = read_whole_file(path); present && *present == text) return path;
+    if (auto present = read_whole_file(path)) {
+        // Same bytes: nothing to do, and the file keeps its modification time.
+        if (*present == text) return path;
+        // A newer version's file stays.
+        if (!may_write) return path;
+    }
+    // A missing or unreadable file is always written, even beside a newer
+    // version's others: readers are better served by this version's file
+    // than by none.
     KETTERLY_TRY(write_file_atomic(path, text));
     return path;
 }

@@ -3,9 +3,8 @@
 // erosive method registry (eb-methods.json), the erosive field registry
 // (eb-fields.json) and the reference-motor registry (eb-reference-motors.json),
 // written into the family's shared folder itself. Registries published by a
-// newer version of this program are never touched by an older one, not even
-// to fill in a missing file, so that readers never find a mixture of two
-// versions' documents; an unchanged registry is not rewritten.
+// newer version of this program are never replaced by an older one, though a
+// missing file is written again; an unchanged registry is not rewritten.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,8 +27,8 @@ std::vector<RegistryDocument> registry_documents();
 // program's previous presence record: yes unless a newer version published.
 bool may_replace_registries(const std::optional<Presence>& previous);
 
-// Writes `text` to folder/name when `may_write` and the file does not already
-// hold exactly these bytes. Answers the path, written or not.
+// Writes `text` to folder/name when the file is missing or unreadable, or
+// when it holds other bytes and `may_write`. Answers the path, written or not.
 Result<std::filesystem::path> write_registry_file(const std::filesystem::path& folder, bool may_write,
                                                   std::string_view name, std::string_view text);
 

@@ -77,10 +77,9 @@ TEST(Registries, UnchangedDocumentsAreNotRewritten) {
         EXPECT_EQ(fs::last_write_time(docs.shared() / name), old_time) << name;
 }
 
-TEST(Registries, ANewerVersionsRegistriesAreLeftWhole) {
-    // A newer version published; this one must not add its own files to that
-    // set, not even the one that went missing, or readers would find two
-    // versions' documents side by side.
+TEST(Registries, ANewerVersionsRegistriesStayAndADeletedOneIsWrittenAgain) {
+    // A newer version published; its files stay, but one the user deleted is
+    // written again.
     Documents docs("newer");
     docs.previous_presence("Ketterly", "0.34.0", "0.40.0");
     docs.write(kMethods, "{\"from\": \"0.40.0\"}\n");
@@ -90,7 +89,7 @@ TEST(Registries, ANewerVersionsRegistriesAreLeftWhole) {
     EXPECT_EQ(paths->front(), docs.shared() / kMethods);
     EXPECT_EQ(docs.read(kMethods), "{\"from\": \"0.40.0\"}\n");
     EXPECT_EQ(docs.read(kReference), "{\"from\": \"0.40.0\"}\n");
-    EXPECT_FALSE(fs::exists(docs.shared() / kFields));
+    EXPECT_EQ(docs.read(kFields), registry_documents()[1].text);
 
     // The same version, or none recorded: the missing file is written again.
     docs.previous_presence("Ketterly", "0.34.0");

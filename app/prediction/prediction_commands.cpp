@@ -62,7 +62,7 @@ CommandAnswer predict_erosive_command(const CommandCall& call) {
 CommandAnswer compare_models_command(const CommandCall& call) {
     const Motor& motor = call.args.motor();
     const auto gathered = gather_method_inputs(motor.propellant, call.args.run_in_or_null());
-    auto comparison = compare_models_body(motor, gathered.inputs);
+    auto comparison = compare_models_body(motor, gathered.inputs, registry_input_facts);
     if (!comparison) return CommandAnswer::error(comparison.error());
     return CommandAnswer::written(model_comparison_json_text(*comparison));
 }
@@ -77,7 +77,7 @@ CommandAnswer export_prediction_command(const CommandCall& call) {
     }
     auto document = build_document(call, points);
     if (!document) return CommandAnswer::error(document.error());
-    return CommandAnswer::value(to_value(write_prediction_document(*document)));
+    return CommandAnswer::value(write_prediction_document(*document));
 }
 
 CommandAnswer save_prediction_command(const CommandCall& call) {

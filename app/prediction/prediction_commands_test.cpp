@@ -60,6 +60,12 @@ TEST_F(PredictionCommands, CompareModelsListsEveryMethodOnce) {
     const Json v = *parse_json(a.take_json_text());
     ASSERT_EQ(v["models"].size(), 1u);  // only M-TL has what it needs
     EXPECT_EQ(v["models"][0]["method"], "M-TL");
+    // Its notes name the inputs as the single prediction does, by the field registry's labels.
+    EXPECT_TRUE(std::ranges::count(v["models"][0]["cautions"],
+                                   Json("No source is recorded for the burn-rate law, Propellant density, "
+                                        "Characteristic velocity, so the prediction can be no more trusted than those "
+                                        "values. Record where they came from in Ombrant.")) == 1)
+        << v["models"][0]["cautions"].dump();
     ASSERT_EQ(v["refused"].size(), 4u);
     EXPECT_EQ(v["refused"][3][0], "M-KG");
     EXPECT_EQ(v["spread_pc"], 0.0);
@@ -78,6 +84,25 @@ TEST_F(PredictionCommands, ExportPredictionThinsToThePointsAsked) {
     EXPECT_EQ(v["format"], "brennock.eb-prediction");
     EXPECT_LE(v["steps"].size(), 3u);  // at most 2 x 2 - 1 samples
     EXPECT_FALSE(v.contains("motor_id"));
+
+    // The answer keeps the document's member order, as the saved file does.
+    auto again = call("export_prediction", {{"motor", motor_arg(tl_motor("Order"))}, {"method", "M-TL"}, {"points", 4}});
+    ASSERT_TRUE(again.ok()) << again.error_text();
+    const OrderedJson ordered = OrderedJson::parse(again.take_json_text());
+    const std::vector<std::string> document_order{
+        "format", "version", "generator", "method", "method_version", "propellant", "propellant_id", "motor",
+        "motor_id", "motor_revision", "propellant_revision", "written_utc", "steps", "baseline_curve", "time_base",
+        "aft_pressure_basis", "peak_pressure_pa", "baseline_peak_pressure_pa", "peak_eps", "burn_time_s",
+        "baseline_burn_time_s", "provenance_floor", "notice", "cautions", "notes"};
+    std::vector<std::string> written;
+    for (const auto& [key, value] : ordered.items()) written.push_back(key);
+    std::vector<std::string> expected;
+    for (const std::string& key : document_order)
+        if (ordered.contains(key)) expected.push_back(key);
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written.front(), "format");
+    EXPECT_EQ(written.back(), "notes");
+    EXPECT_EQ(ordered["steps"][0].begin().key(), "t_s");
 
     for (const Json& bad : {Json(-1), Json(1.5), Json("3")}) {
         auto a = call("export_prediction", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"points", bad}});

@@ -23,7 +23,7 @@ CommandAnswer open_research_result_command(const CommandCall& call) {
     auto opened = open_research_result(call.app);
     if (!opened) return CommandAnswer::error(opened.error());
     if (!*opened) return CommandAnswer::value(nullptr);
-    return CommandAnswer::value(write_research_result(**opened));
+    return CommandAnswer::written(research_result_compact_text(**opened));
 }
 
 }  // namespace ketterly

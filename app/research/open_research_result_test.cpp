@@ -59,7 +59,16 @@ TEST_F(OpenResearchResult, AnswersTheResultAsCompactJson) {
     ASSERT_TRUE(dismissed.ok()) << dismissed.error_text();
     EXPECT_EQ(dismissed.take_json_text(), "null");
 
-    ASSERT_EQ(desktop->asked.size(), 3u);
+    // Large numbers are written with a bare exponent.
+    answer(write("large.ktyresult", R"(["brennock.research-result",1,["a","modeled",null,false,{},"","","",[],"",null,)"
+                                    R"([[0,1e16]],[[1e-6,2.5e20]]]])"));
+    auto large = call("open_research_result");
+    ASSERT_TRUE(large.ok()) << large.error_text();
+    const std::string large_text = large.take_json_text();
+    EXPECT_NE(large_text.find(R"("thrust":[[0.0,1e16]],"pressure":[[1e-6,2.5e20]])"), std::string::npos)
+        << large_text;
+
+    ASSERT_EQ(desktop->asked.size(), 4u);
     EXPECT_EQ(desktop->asked[0].title, "Open a research result");
     ASSERT_EQ(desktop->asked[0].filters.size(), 1u);
     EXPECT_EQ(desktop->asked[0].filters[0].name, "Ketterly research result (*.ktyresult)");
@@ -81,7 +90,7 @@ TEST_F(OpenResearchResult, RefusesWhatItCannotOrMustNotRead) {
         // A pipe would hold the worker until someone wrote to it.
         {pipe, "Could not read the file: it is not a regular file"},
         {write("other.json", R"({"format":"brennock.other","version":1})"),
-         "This is not a Ketterly research result: missing field `result`"},
+         "This is not a Ketterly research result: missing field `result` at line 1 column 39"},
         {write("blank.ktyresult", R"(["brennock.research-result",1,[" ","modeled"]])"), "The result has no label."},
         {write("newer.ktyresult", R"(["brennock.research-result",2,["a","modeled"]])"),
          "This research result is from a newer version; update Ketterly to open it."},

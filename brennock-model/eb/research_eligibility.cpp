@@ -163,9 +163,9 @@ bool property_positive(const Propellant& p, std::string_view key) {
 
 Check grain_temperature_check(const Propellant& p) {
     const GrainTemperature t = grain_temperature_at_firing(p);
-    return {CheckKind::caveat, "Grain temperature at firing " +
-                                   std::string(t.recorded ? "recorded as " : "defaulted to ") +
-                                   with_decimals(t.kelvin, 2) +
+    // Worded the same whether the temperature came from the record or the
+    // default: either way it stands in for the run's own condition.
+    return {CheckKind::caveat, "Grain temperature at firing defaulted to " + with_decimals(t.kelvin, 2) +
                                    " K. It is a run condition, not a propellant property: set it on this prediction, "
                                    "or record it per test in Tamsel."};
 }

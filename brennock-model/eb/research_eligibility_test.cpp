@@ -134,11 +134,12 @@ TEST(ResearchEligibility, LenoirRobillardConstantsAndGrainTemperature) {
               "info: M-LR needs nothing calibrated for this propellant: its constants are published with the method.");
 }
 
-TEST(ResearchEligibility, GrainTemperatureSaysWhereItCameFrom) {
+TEST(ResearchEligibility, GrainTemperatureTakesTheRecordElseTheDefault) {
     struct Case {
         const char* name;
         std::function<void(Propellant&)> change;
-        const char* opening;
+        const char* kelvin;
+        bool recorded;
     };
     auto law = [](bool active, std::optional<double> conditioning) {
         BurnRateLaw l;
@@ -146,30 +147,33 @@ TEST(ResearchEligibility, GrainTemperatureSaysWhereItCameFrom) {
         return l;
     };
     const Case cases[] = {
-        {"nothing recorded", [](Propellant&) {}, "defaulted to 298.15 K"},
-        {"recorded property", [](Propellant& p) { p.properties["T_initial"] = quantity(288.7, "K"); },
-         "recorded as 288.70 K"},
-        {"property not positive", [](Propellant& p) { p.properties["T_initial"] = quantity(0, "K"); },
-         "defaulted to 298.15 K"},
+        {"nothing recorded", [](Propellant&) {}, "298.15", false},
+        {"recorded property", [](Propellant& p) { p.properties["T_initial"] = quantity(288.7, "K"); }, "288.70", true},
+        {"property not positive", [](Propellant& p) { p.properties["T_initial"] = quantity(0, "K"); }, "298.15",
+         false},
         {"active law's conditioning", [&](Propellant& p) { p.burn_rate_laws = {law(false, 250), law(true, 305)}; },
-         "recorded as 305.00 K"},
-        {"inactive law only", [&](Propellant& p) { p.burn_rate_laws = {law(false, 250)}; }, "defaulted to 298.15 K"},
+         "305.00", true},
+        {"inactive law only", [&](Propellant& p) { p.burn_rate_laws = {law(false, 250)}; }, "298.15", false},
         {"property before law",
          [&](Propellant& p) {
              p.burn_rate_laws = {law(true, 305)};
              p.properties["T_initial"] = quantity(290, "K");
          },
-         "recorded as 290.00 K"},
+         "290.00", true},
     };
     for (const auto& c : cases) {
         Propellant p = characterized();
         c.change(p);
+        EXPECT_EQ(grain_temperature_at_firing(p).recorded, c.recorded) << c.name;
         const Eligibility e = assess_research_eligibility(card("ma_2020"), p);
         const auto& r = row(e, ResearchInput::initial_grain_temperature);
         EXPECT_EQ(r.kind, CheckKind::caveat) << c.name;
         EXPECT_EQ(r.basis, RequirementBasis::project) << c.name;
-        EXPECT_TRUE(r.message.starts_with(std::string("Grain temperature at firing ") + c.opening + ". "))
-            << c.name << ": " << r.message;
+        // The row reads the same for a recorded temperature as for the default.
+        EXPECT_EQ(r.message, std::string("Grain temperature at firing defaulted to ") + c.kelvin +
+                                 " K. It is a run condition, not a propellant property: set it on this prediction, "
+                                 "or record it per test in Tamsel.")
+            << c.name;
     }
 }
 

@@ -55,6 +55,19 @@ OrderedJson write_motor(const Motor& motor) { return write_record(motor_shape(),
 
 std::string write_motor_pretty(const Motor& motor, int depth) { return to_pretty(write_motor(motor), "  ", depth); }
 
-std::string write_motor_compact(const Motor& motor) { return to_compact(write_motor(motor)); }
+std::string write_motor_compact(const Motor& motor) {
+    // The research results keep their own number form ("1e16") inside the
+    // design's ("1e+16").
+    const OrderedJson written = write_motor(motor);
+    std::string out = "{";
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        if (it != written.begin()) out += ',';
+        append_json_string(out, it.key());
+        out += ':';
+        out += it.key() == "research" ? to_compact_bare_exponent(it.value()) : to_compact(it.value());
+    }
+    out += '}';
+    return out;
+}
 
 }  // namespace ketterly

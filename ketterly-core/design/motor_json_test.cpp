@@ -193,6 +193,27 @@ TEST(MotorWriter, NonFiniteNumbersAreWrittenAsNull) {
     EXPECT_NE(write_motor_pretty(m).find(R"("od": null)"), std::string::npos);
 }
 
+TEST(MotorWriter, ResearchResultsKeepTheirOwnNumberForm) {
+    auto fixture = testing::load_design_fixture("bates_two_grain");
+    ASSERT_TRUE(fixture.ok()) << fixture.error();
+    Motor m = *fixture;
+    m.notes = "";
+    m.nozzle.throat_d = 1e16;  // absurd, but shows the design's own form
+    ResearchResult r;
+    r.label = "a";
+    r.pressure = {{0.0, 1e16}};
+    m.research = {r};
+    const std::string compact = write_motor_compact(m);
+    EXPECT_NE(compact.find(R"("throat_d":1e+16)"), std::string::npos) << compact;
+    EXPECT_NE(compact.find(R"("pressure":[[0.0,1e16]])"), std::string::npos) << compact;
+    EXPECT_NE(compact.find(R"("research":[{"label":"a",)"), std::string::npos) << compact;
+    // Otherwise the same text as the generic compact writer.
+    m.research.clear();
+    EXPECT_EQ(write_motor_compact(m), to_compact(write_motor(m)));
+    auto back = read_motor(parse(compact));
+    ASSERT_TRUE(back.ok()) << back.error();
+}
+
 TEST(MotorFixtures, EveryFixtureReadsAndRoundTrips) {
     for (const char* name : {"bates_two_grain", "star", "finocyl"}) {
         auto m = testing::load_design_fixture(name);

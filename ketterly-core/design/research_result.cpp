@@ -26,6 +26,8 @@ const RecordShape<ResultPropellant>& result_propellant_shape() {
     return shape;
 }
 
+}  // namespace
+
 const RecordShape<ResearchResult>& research_result_shape() {
     static const RecordShape<ResearchResult> shape{
         "ResearchResult",
@@ -50,8 +52,6 @@ const RecordShape<ResearchResult>& research_result_shape() {
     };
     return shape;
 }
-
-}  // namespace
 
 Result<ResultKind> result_kind_from_text(const std::string& text) {
     return variant_from_text(text, result_kind_names());
@@ -98,6 +98,10 @@ OrderedJson write_research_result(const ResearchResult& r) { return write_record
 
 OrderedJson write_research_list(const std::vector<ResearchResult>& results) {
     return write_list(results, write_research_result);
+}
+
+std::string research_result_compact_text(const ResearchResult& r) {
+    return to_compact_bare_exponent(write_research_result(r));
 }
 
 }  // namespace ketterly

@@ -15,6 +15,9 @@
 
 namespace ketterly {
 
+template <class R>
+struct RecordShape;
+
 enum class ResultKind { modeled, measured };
 
 // The propellant (and its revision) a research result was made for.
@@ -57,6 +60,8 @@ struct ResearchResult {
 Result<ResultKind> result_kind_from_text(const std::string& text);
 Result<ResultPropellant> read_result_propellant(const Json& v);
 Result<ResearchResult> read_research_result(const Json& v);
+// The result's declaration, for a reader that walks its members itself.
+const RecordShape<ResearchResult>& research_result_shape();
 // A design's `research` member: a list of research results in array order;
 // the first result refused refuses the whole list.
 Result<std::vector<ResearchResult>> read_research_list(const Json& v);
@@ -77,5 +82,9 @@ OrderedJson write_result_propellant(const ResultPropellant& propellant);
 // The array a design writes as its `research` member (the design leaves the
 // member out when the list is empty).
 OrderedJson write_research_list(const std::vector<ResearchResult>& results);
+
+// The compact text of a result as the page receives it, its exponents
+// without a plus sign ("1e16").
+std::string research_result_compact_text(const ResearchResult& result);
 
 }  // namespace ketterly

@@ -257,6 +257,26 @@ TEST(ResearchResultWriter, WorkedExampleAndBands) {
               R"({"quantity":"q","unit":"-","frames":[{"t":0.5,"z":[0.0],"values":[1.0],"high":[1.5]}]})");
 }
 
+TEST(ResearchResultWriter, CompactTextNumberForms) {
+    struct Case {
+        double value;
+        const char* written;
+    } cases[] = {
+        {1.0, "1.0"}, {0.00001, "0.00001"}, {0.000001, "1e-6"}, {1e15, "1000000000000000.0"},
+        {1e16, "1e16"}, {2.5e20, "2.5e20"}, {-1.5e-7, "-1.5e-7"}, {0.0, "0.0"},
+    };
+    for (const auto& c : cases) {
+        ResearchResult r = testing::bench_a_result();
+        r.thrust = {{0.0, c.value}};
+        const std::string text = research_result_compact_text(r);
+        EXPECT_NE(text.find(std::string(R"("thrust":[[0.0,)") + c.written + "]]"), std::string::npos)
+            << c.written << ": " << text;
+    }
+    // The worked example, unchanged by the number form.
+    EXPECT_EQ(research_result_compact_text(testing::bench_a_result()),
+              to_compact(write_research_result(testing::bench_a_result())));
+}
+
 TEST(ResearchResultWriter, NonFiniteNumbersPrintAsNull) {
     ResearchResult r;
     r.label = "a";

@@ -50,14 +50,7 @@ private:
 
     // Line and column of the byte at `at` (1-based column; 0 at the start of
     // an empty line, as when the text ends right after a line break).
-    std::string where(size_t at) const {
-        size_t line = 1, col = 0;
-        for (size_t i = 0; i < at && i < text_.size(); ++i) {
-            if (text_[i] == '\n') { ++line; col = 0; } else { ++col; }
-        }
-        if (at < text_.size()) ++col;
-        return " at line " + std::to_string(line) + " column " + std::to_string(col);
-    }
+    std::string where(size_t at) const { return json_text_position(text_, at); }
 
     Error fault(const std::string& what) { return fault_at(what, pos_); }
     Error fault_at(const std::string& what, size_t at) {
@@ -338,6 +331,15 @@ private:
 };
 
 }  // namespace
+
+std::string json_text_position(std::string_view text, size_t at) {
+    size_t line = 1, col = 0;
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; col = 0; } else { ++col; }
+    }
+    if (at < text.size()) ++col;
+    return " at line " + std::to_string(line) + " column " + std::to_string(col);
+}
 
 Result<Json> parse_json(std::string_view text) { return Parser(text, nullptr).run(); }
 

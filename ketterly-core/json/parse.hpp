@@ -23,4 +23,9 @@ Result<Json> parse_json(std::string_view text);
 // whose formats refuse a member given twice.
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
 
+// " at line L column C" for the byte at `at` of `text`, as the parser's
+// refusals end: lines from 1, the column the byte's own (from 1), 0 at the
+// start of an empty line such as the end of a text ending in a line break.
+std::string json_text_position(std::string_view text, size_t at);
+
 }  // namespace ketterly

@@ -158,13 +158,18 @@ std::string layout(F v, bool plus_in_exponent) {
 }
 
 template <class J>
-void write_compact(std::string& out, const J& v) {
+void write_compact(std::string& out, const J& v, bool plus_in_exponent = true) {
     switch (v.type()) {
         case nlohmann::json::value_t::null: out += "null"; break;
         case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; break;
         case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.template get<uint64_t>()); break;
         case nlohmann::json::value_t::number_integer: out += std::to_string(v.template get<int64_t>()); break;
-        case nlohmann::json::value_t::number_float: append_json_number(out, v.template get<double>()); break;
+        case nlohmann::json::value_t::number_float: {
+            const double x = v.template get<double>();
+            if (!std::isfinite(x)) out += "null";
+            else append_layout(out, x, plus_in_exponent);
+            break;
+        }
         case nlohmann::json::value_t::string: append_json_string(out, v.template get_ref<const std::string&>()); break;
         case nlohmann::json::value_t::array: {
             out += '[';
@@ -172,7 +177,7 @@ void write_compact(std::string& out, const J& v) {
             for (const auto& e : v) {
                 if (!first) out += ',';
                 first = false;
-                write_compact(out, e);
+                write_compact(out, e, plus_in_exponent);
             }
             out += ']';
             break;
@@ -185,7 +190,7 @@ void write_compact(std::string& out, const J& v) {
                 first = false;
                 append_json_string(out, it.key());
                 out += ':';
-                write_compact(out, it.value());
+                write_compact(out, it.value(), plus_in_exponent);
             }
             out += '}';
             break;
@@ -347,6 +352,12 @@ std::string to_compact(const OrderedJson& value) {
 std::string to_compact(const Json& value) {
     std::string out;
     write_compact(out, value);
+    return out;
+}
+
+std::string to_compact_bare_exponent(const OrderedJson& value) {
+    std::string out;
+    write_compact(out, value, false);
     return out;
 }
 

@@ -48,6 +48,9 @@ std::string to_pretty(const Json& value, std::string_view indent = "  ", int dep
 // Compact text: no white space between tokens.
 std::string to_compact(const OrderedJson& value);
 std::string to_compact(const Json& value);
+// The same with exponents written without a plus sign ("1e16"), as the
+// research result's text has them.
+std::string to_compact_bare_exponent(const OrderedJson& value);
 
 // The in-memory form: the same members, objects keyed in byte order.
 Json to_value(const OrderedJson& value);

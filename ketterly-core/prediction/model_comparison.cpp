@@ -67,7 +67,8 @@ double ignition_spread_pc(const std::vector<ComparedModel>& rows) {
     return (hi - lo) * 100.0;
 }
 
-Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs) {
+Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs,
+                                            InputFieldLookup field_facts) {
     // A design that cannot be simulated is refused here, as a single
     // prediction would refuse it, rather than half-compared; the methods then
     // share its burn map.
@@ -90,6 +91,7 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
         settings.inputs = inputs;
         settings.method = std::string(d.code);
         settings.params = params_for(motor.propellant, d.code);
+        settings.field_facts = field_facts;
         auto prediction = predict_erosive_burn(motor, *map, *model, settings);
         if (!prediction) {
             out.refused.emplace_back(std::string(d.code), prediction.error());

@@ -9,6 +9,7 @@
 
 #include "design/motor.hpp"
 #include "erosive/model_inputs.hpp"
+#include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -45,8 +46,10 @@ struct ModelComparison {
 // each computing method but M-SRV then runs with the first erosive set of the
 // propellant for its code and the inputs gathered once by the caller. A
 // method that fails goes into `refused`; only a design that cannot be
-// simulated at all fails the comparison.
-Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs);
+// simulated at all fails the comparison. `field_facts` names the inputs in
+// each row's notes as a single prediction names them.
+Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs,
+                                            InputFieldLookup field_facts = nullptr);
 
 // Largest minus smallest of the ratios above 0, in percentage points; 0 with
 // fewer than two.

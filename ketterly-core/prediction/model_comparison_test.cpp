@@ -104,6 +104,31 @@ TEST(ModelComparison, RowsAreWhatTheSinglePredictionsGive) {
     }
 }
 
+// A field registry that labels the density and holds c* as a run condition.
+std::optional<InputFieldFacts> labelled_facts(std::string_view key) {
+    if (key == "rho_p") return InputFieldFacts{"Propellant density", true};
+    if (key == "cstar") return InputFieldFacts{"Characteristic velocity", false};
+    return std::nullopt;
+}
+
+TEST(ModelComparison, RowNotesNameInputsByTheirLabelsAndLeaveOutRunConditions) {
+    const Motor motor = bates_with_tl_constants();
+    const auto inputs = gather_method_inputs(motor.propellant, std::nullopt).inputs;
+    const auto c = compare_models_body(motor, inputs, labelled_facts);
+    ASSERT_TRUE(c.ok()) << c.error();
+    const auto tl_row = std::ranges::find(c->models, "M-TL", &ComparedModel::method);
+    ASSERT_NE(tl_row, c->models.end());
+    EXPECT_EQ(std::ranges::count(tl_row->cautions,
+                                 "No source is recorded for the burn-rate law, Propellant density, so the prediction "
+                                 "can be no more trusted than those values. Record where they came from in Ombrant."),
+              1)
+        << testing::PrintToString(tl_row->cautions);
+    for (const std::string& note : tl_row->cautions) {
+        EXPECT_EQ(note.find("rho_p"), std::string::npos) << note;
+        EXPECT_EQ(note.find("cstar"), std::string::npos) << note;
+    }
+}
+
 TEST(ModelComparison, RefusesADesignThatDoesNotValidate) {
     Motor motor = test_motors::bates_motor();
     motor.grains.clear();

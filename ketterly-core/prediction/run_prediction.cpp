@@ -5,22 +5,9 @@
 #include "erosive/gather_inputs.hpp"
 #include "erosive/resolve_method.hpp"
 #include "prediction/prediction_march.hpp"
-#include "propellant/erosive_set_json.hpp"
 #include "propellant/propellant_class.hpp"
 
 namespace ketterly {
-
-bool replaces_every_calibrated_constant(const Propellant& propellant, std::string_view method,
-                                        const std::optional<Json>& params) {
-    const ErosiveSet* set = erosive_set_for(propellant, method);
-    if (!set || !params || !params->is_object()) return false;
-    for (const auto& [name, value] : split_erosive_params(*set).numbers) {
-        (void)value;
-        const auto it = params->find(name);
-        if (it == params->end() || !it->is_number() || !std::isfinite(it->get<double>())) return false;
-    }
-    return true;
-}
 
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
@@ -39,9 +26,9 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
     auto prediction = predict_design(motor, *resolved->model, resolved->settings);
     if (!prediction) return prediction;
 
-    const bool recalibrated = replaces_every_calibrated_constant(design.propellant, method, params);
+    const bool overridden = params && params->is_object() && !params->empty();
     for (auto& notice : burn_law_basis_notices(design.propellant, method)) {
-        if (recalibrated && notice.find("calibrated against") != std::string::npos) continue;
+        if (overridden && notice.find("calibrated against") != std::string::npos) continue;
         prediction->cautions.push_back(std::move(notice));
     }
     return prediction;

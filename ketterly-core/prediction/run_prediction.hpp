@@ -17,18 +17,14 @@ namespace ketterly {
 
 // `params` (an object of parameter names to numbers or texts) replace the
 // propellant's constants for this run. The notice that the constants were
-// calibrated against another burn law is dropped only when `params` replace
-// every one of those constants. `field_facts` names the inputs in the notes
+// calibrated against another burn law is dropped whenever `params` hold any
+// member: the user is then choosing the constants for this run. The other
+// burn-law notices stay. `field_facts` names the inputs in the notes
 // (the field registry's lookup wherever the user reads them); without it
 // every input counts as the propellant's and is named by its key.
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
                                                 InputFieldLookup field_facts = nullptr);
-
-// True when `params` give a finite number for every numeric constant of the
-// propellant's erosive set for `method` (false without such a set).
-bool replaces_every_calibrated_constant(const Propellant& propellant, std::string_view method,
-                                        const std::optional<Json>& params);
 
 }  // namespace ketterly

@@ -24,27 +24,34 @@ Motor recalibration_motor() {
     return motor;
 }
 
-bool has_calibration_notice(const PredictionResult& r) {
-    return std::ranges::any_of(r.cautions, [](const std::string& c) { return c.find("calibrated against") != std::string::npos; });
+bool has_notice(const PredictionResult& r, std::string_view words) {
+    return std::ranges::any_of(r.cautions, [&](const std::string& c) { return c.find(words) != std::string::npos; });
 }
 
-TEST(RunErosivePrediction, TheCalibrationNoticeGoesOnlyWhenEveryConstantIsReplaced) {
-    const Motor motor = recalibration_motor();
+TEST(RunErosivePrediction, AnyOverrideDropsTheCalibrationNoticeAndKeepsTheChangedLawNotice) {
+    Motor motor = recalibration_motor();
+    // The design's own law differs from the one Ombrant published with the tab.
+    BurnRateLaw changed;
+    changed.a_mm_s = 5, changed.n = 0.3, changed.p_ref_Pa = 1e6, changed.active = true;
+    motor.propellant.burn_rate_laws = {changed};
     struct Case {
         const char* params;
-        bool notice;
+        bool calibration_notice;
     } cases[] = {
         {nullptr, true},
         {"{}", true},
-        {R"({"k_G":0.0003})", true},                      // G_th is still the calibrated one
-        {R"({"k_G":0.0003,"G_th":"x"})", true},           // a text does not replace a number
+        {R"({"k_G":0.0003})", false},  // one constant is enough: the user is choosing them
+        {R"({"alpha_mode":"specified"})", false},
+        {R"({"unused":null})", false},
         {R"({"k_G":0.0003,"G_th":120})", false},
     };
     for (const auto& c : cases) {
         const std::optional<Json> params = c.params ? std::optional<Json>(Json::parse(c.params)) : std::nullopt;
         const auto r = run_erosive_prediction(motor, "M-TL", params, std::nullopt);
         ASSERT_TRUE(r.ok()) << r.error();
-        EXPECT_EQ(has_calibration_notice(*r), c.notice) << (c.params ? c.params : "no params");
+        const char* name = c.params ? c.params : "no params";
+        EXPECT_EQ(has_notice(*r, "M-TL's constants were calibrated against"), c.calibration_notice) << name;
+        EXPECT_TRUE(has_notice(*r, "The burn-rate law's a and n were changed in this design")) << name;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "research/research_file.hpp"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,17 +61,216 @@ bool is_utf8(std::string_view text) {
 
 Error not_a_result(const std::string& why) { return fail("This is not a Ketterly research result: " + why); }
 
+// ---- where a refusal points in the text ----------------------------------
+//
+// The records are read from the parsed value, which has lost the text's
+// order and positions. When reading fails, the text is skimmed again for the
+// places of the envelope's and the result's members, the members are read
+// one by one in file order, and the first refusal is pointed at where it
+// stands, as the parser points at its own faults.
+
+struct Placed;
+
+struct PlacedMember {
+    std::string key;     // the key, or the index of an array element
+    size_t key_end = 0;  // one past the key's closing quote (the value's start in an array)
+    std::vector<Placed> value;  // exactly one
+};
+
+// A value's first and one-past-last byte; for the envelope and the result
+// also their members, in file order.
+struct Placed {
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<PlacedMember> members;
+};
+
+// Walks text the parser has accepted. Members are noted down to `depth`
+// levels, at most kNoted per container, so a hostile file costs no more than
+// the parse did.
+class Skim {
+public:
+    explicit Skim(std::string_view text) : text_(text) {}
+
+    Placed value(int depth) {
+        skip_ws();
+        Placed out;
+        out.begin = pos_;
+        const char c = pos_ < text_.size() ? text_[pos_] : '\0';
+        if (c == '"') {
+            skip_string();
+        } else if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++pos_;
+            skip_ws();
+            for (size_t index = 0; pos_ < text_.size() && text_[pos_] != close; ++index) {
+                PlacedMember member;
+                if (c == '{') {
+                    const size_t key_begin = pos_;
+                    skip_string();
+                    member.key_end = pos_;
+                    if (depth > 0) {
+                        auto key = parse_json(text_.substr(key_begin, pos_ - key_begin));
+                        if (key && key->is_string()) member.key = key->get<std::string>();
+                    }
+                    skip_ws();
+                    ++pos_;  // ':'
+                    skip_ws();
+                } else {
+                    member.key = std::to_string(index);
+                    member.key_end = pos_;
+                }
+                Placed inner = value(depth - 1);
+                if (depth > 0 && out.members.size() < kNoted) {
+                    member.value.push_back(std::move(inner));
+                    out.members.push_back(std::move(member));
+                }
+                skip_ws();
+                if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
+                skip_ws();
+            }
+            ++pos_;  // the closing bracket
+        } else {
+            while (pos_ < text_.size() && !is_delimiter(text_[pos_])) ++pos_;
+        }
+        out.end = pos_;
+        return out;
+    }
+
+private:
+    static constexpr size_t kNoted = 256;
+    std::string_view text_;
+    size_t pos_ = 0;
+
+    static bool is_delimiter(char c) {
+        return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+    void skip_ws() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
+                                       text_[pos_] == '\r'))
+            ++pos_;
+    }
+    void skip_string() {
+        ++pos_;  // '"'
+        while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+        ++pos_;
+    }
+};
+
+struct Fault {
+    std::string what;
+    size_t at = 0;  // the byte the refusal points at
+};
+
+// A faulty scalar is pointed at by its last byte, where reading it ended; a
+// list or object by its first, since the fault lies somewhere inside.
+size_t pointed_at(const Placed& placed, const Json& value) {
+    return value.is_structured() || placed.end == placed.begin ? placed.begin : placed.end - 1;
+}
+
+// The reader's texts for a variant or a positional form that runs long, as
+// this format words them.
+std::string format_wording(std::string what) {
+    if (what.ends_with("expected fewer elements in array")) return "trailing characters";
+    if (what.ends_with(", expected string or map") || what == "invalid value: map, expected map with a single key")
+        return "expected value";
+    return what;
+}
+
+using FaultInside = std::function<std::optional<Fault>(const Json&, const Placed&)>;
+
+// The first refusal met reading `v` as `shape` member by member in file
+// order; then the first missing member. `inside` looks into member
+// `descend` when it fails, for a place nearer the fault.
+template <class R>
+std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, const Placed& placed,
+                                 size_t descend = SIZE_MAX, const FaultInside& inside = {}) {
+    const size_t n = shape.members.size();
+    R scratch{};
+    auto read_member = [&](size_t i, const Json& value, const Placed& at) -> std::optional<Fault> {
+        auto st = shape.members[i].read(value, scratch);
+        if (st) return std::nullopt;
+        if (i == descend && inside)
+            if (auto nearer = inside(value, at)) return nearer;
+        return Fault{format_wording(st.error()), pointed_at(at, value)};
+    };
+    const size_t last = placed.end > placed.begin ? placed.end - 1 : placed.begin;
+    if (v.is_object()) {
+        for (const PlacedMember& m : placed.members) {
+            size_t i = 0;
+            while (i < n && shape.members[i].key != m.key) ++i;
+            if (i == n || !v.contains(m.key)) continue;
+            if (auto fault = read_member(i, v.at(m.key), m.value.front())) return fault;
+        }
+        for (const auto& m : shape.members)
+            if (m.presence == Presence::required && !v.contains(m.key)) return Fault{missing_field(m.key).message, last};
+        return std::nullopt;
+    }
+    if (v.is_array() && !shape.extra) {
+        for (size_t i = 0; i < n && i < v.size() && i < placed.members.size(); ++i)
+            if (auto fault = read_member(i, v[i], placed.members[i].value.front())) return fault;
+        for (size_t i = v.size(); i < n; ++i)
+            if (shape.members[i].presence == Presence::required)
+                return Fault{invalid_length(i, struct_with_elements(shape.name, n)).message, last};
+        if (v.size() > n) return Fault{"trailing characters", n < placed.members.size() ? placed.members[n].key_end : last};
+        return std::nullopt;
+    }
+    return Fault{invalid_type(v, "struct " + std::string(shape.name)).message, pointed_at(placed, v)};
+}
+
+// The place of the member a JSON pointer names, the last of its key when the
+// key repeats; as deep as the skim noted.
+size_t repeated_member_at(const Placed& root, std::string_view pointer) {
+    const Placed* at = &root;
+    size_t found = root.begin;
+    while (!pointer.empty()) {
+        pointer.remove_prefix(1);  // '/'
+        const size_t slash = pointer.find('/');
+        const std::string key = last_key(pointer.substr(0, slash));
+        pointer = slash == std::string_view::npos ? std::string_view{} : pointer.substr(slash);
+        const PlacedMember* match = nullptr;
+        for (const PlacedMember& m : at->members)
+            if (m.key == key && (!match || pointer.empty())) match = &m;
+        if (!match) return found;
+        found = match->key_end > 0 ? match->key_end - 1 : match->key_end;
+        at = &match->value.front();
+    }
+    return found;
+}
+
+// The refusal of a text that parsed but does not read as a result file, with
+// the line and column it points at.
+std::string located_refusal(std::string_view text, const Json& parsed, const std::vector<std::string>& repeated,
+                            const std::string& refused) {
+    const Placed root = Skim(text).value(2);
+    std::optional<Fault> fault;
+    if (!refused.empty()) {
+        // The envelope's result is looked into for the member that failed.
+        const size_t result_member = 2;
+        fault = first_fault(result_file_shape(), parsed, root, result_member,
+                            [](const Json& result, const Placed& at) {
+                                return first_fault(research_result_shape(), result, at);
+                            });
+        if (!fault) fault = Fault{refused, root.begin};
+    }
+    if (!repeated.empty()) {
+        Fault twice{"duplicate field `" + last_key(repeated.front()) + "`", repeated_member_at(root, repeated.front())};
+        if (!fault || twice.at < fault->at) fault = twice;
+    }
+    return fault->what + json_text_position(text, fault->at);
+}
+
 }  // namespace
 
 Result<ResearchResult> read_result_file(std::string_view text) {
     std::vector<std::string> repeated;
     auto parsed = parse_json(text, repeated);
     if (!parsed) return not_a_result(parsed.error());
+    auto file = read_record(result_file_shape(), *parsed);
     // Producers write each member once; a repeat would silently hide one of
     // two values.
-    if (!repeated.empty()) return not_a_result("duplicate field `" + last_key(repeated.front()) + "`");
-    auto file = read_record(result_file_shape(), *parsed);
-    if (!file) return not_a_result(file.error());
+    if (!file || !repeated.empty())
+        return not_a_result(located_refusal(text, *parsed, repeated, file ? std::string() : file.error()));
     if (file->format != research_file_format) return fail("This is not a Ketterly research result.");
     if (file->version > research_file_version)
         return fail("This research result is from a newer version; update Ketterly to open it.");

@@ -36,6 +36,11 @@ std::string position_of(const std::string& text, const std::string& what) {
     return " at line 1 column " + std::to_string(text.find(what) + 1);
 }
 
+// A one-line text's fault reported at the last byte of `what`.
+std::string ending(const std::string& text, const std::string& what) {
+    return " at line 1 column " + std::to_string(text.find(what) + what.size());
+}
+
 TEST(ResearchFile, RefusalsInTheirOrder) {
     const std::string not_ours = "This is not a Ketterly research result: ";
     const std::string huge = file_text(R"({"label":"a","kind":"modeled","pressure":[[0,1e400]]})");
@@ -57,27 +62,57 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
                                                           std::to_string(file_text(bench_a).size() + 2)},
         {"version newer", file_text(bench_a, "2"),
          "This research result is from a newer version; update Ketterly to open it."},
-        {"version negative", file_text(bench_a, "-1"), not_ours + "invalid value: integer `-1`, expected u32"},
-        {"version fraction", file_text(bench_a, "1.5"), not_ours + "invalid type: floating point `1.5`, expected u32"},
-        {"version as text", file_text(bench_a, "\"1\""), not_ours + "invalid type: string \"1\", expected u32"},
+        {"version negative", file_text(bench_a, "-1"),
+         not_ours + "invalid value: integer `-1`, expected u32" + ending(file_text(bench_a, "-1"), R"("version":-1)")},
+        {"version fraction", file_text(bench_a, "1.5"),
+         not_ours + "invalid type: floating point `1.5`, expected u32" +
+             ending(file_text(bench_a, "1.5"), R"("version":1.5)")},
+        {"version as text", file_text(bench_a, "\"1\""),
+         not_ours + "invalid type: string \"1\", expected u32" +
+             ending(file_text(bench_a, "\"1\""), R"("version":"1")")},
         {"tag in capitals", file_text(bench_a, "1", "\"Brennock.research-result\""),
          "This is not a Ketterly research result."},
         {"tag with a space", file_text(bench_a, "1", "\"brennock.research-result \""),
          "This is not a Ketterly research result."},
         // The tag is judged before the version, the whole structure before both.
         {"wrong tag, newer", file_text(bench_a, "7", "\"brennock.other\""), "This is not a Ketterly research result."},
-        {"newer, no label", file_text(R"({"kind":"modeled"})", "7"), not_ours + "missing field `label`"},
-        {"no result", R"({"format":"brennock.research-result","version":1})", not_ours + "missing field `result`"},
+        // A missing member is reported where its object closes.
+        {"newer, no label", file_text(R"({"kind":"modeled"})", "7"),
+         not_ours + "missing field `label`" + ending(file_text(R"({"kind":"modeled"})", "7"), R"({"kind":"modeled"})")},
+        {"no result", R"({"format":"brennock.research-result","version":1})",
+         not_ours + "missing field `result` at line 1 column 49"},
         {"no version, empty result", R"({"format":"brennock.research-result","result":{}})",
-         not_ours + "missing field `label`"},
-        {"not an object", "[]", not_ours + "invalid length 0, expected struct ResultFile with 3 elements"},
-        {"a text", "\"x\"", not_ours + "invalid type: string \"x\", expected struct ResultFile"},
+         not_ours + "missing field `label` at line 1 column 48"},
+        {"not an object", "[]", not_ours + "invalid length 0, expected struct ResultFile with 3 elements at line 1 column 2"},
+        {"a text", "\"x\"", not_ours + "invalid type: string \"x\", expected struct ResultFile at line 1 column 3"},
         {"key twice", R"({"format":"brennock.research-result","format":"x","version":1,"result":)" + bench_a + "}",
-         not_ours + "duplicate field `format`"},
+         not_ours + "duplicate field `format` at line 1 column 45"},
         {"result key twice", file_text(R"({"label":"a","kind":"modeled","label":"b"})"),
-         not_ours + "duplicate field `label`"},
+         not_ours + "duplicate field `label`" +
+             ending(file_text(R"({"label":"a","kind":"modeled","label":"b"})"), R"("label":"a","kind":"modeled","label")")},
         {"kind in capitals", file_text(R"({"label":"a","kind":"Modeled"})"),
-         not_ours + "unknown variant `Modeled`, expected `modeled` or `measured`"},
+         not_ours + "unknown variant `Modeled`, expected `modeled` or `measured`" +
+             ending(file_text(R"({"label":"a","kind":"Modeled"})"), R"("kind":"Modeled")")},
+        // Members are judged in the order the file gives them.
+        {"first wrong member in the file", file_text(R"({"label":5,"kind":"Modeled"})"),
+         not_ours + "invalid type: integer `5`, expected a string" +
+             ending(file_text(R"({"label":5,"kind":"Modeled"})"), R"("label":5)")},
+        {"kind neither text nor object", file_text(R"({"label":"a","kind":5})"),
+         not_ours + "expected value" + ending(file_text(R"({"label":"a","kind":5})"), R"("kind":5)")},
+        {"kind object without members", file_text(R"({"label":"a","kind":{}})"),
+         not_ours + "expected value" + ending(file_text(R"({"label":"a","kind":{}})"), R"("kind":{)")},
+        {"four-element envelope", R"(["brennock.research-result",1,)" + bench_a + ",5]",
+         not_ours + "trailing characters at line 1 column " +
+             std::to_string((R"(["brennock.research-result",1,)" + bench_a + ",5]").size() - 1)},
+        {"result array of fifteen", file_text(R"(["a","modeled",null,false,{},"","","",[],"",null,[],[],null,0])"),
+         not_ours + "trailing characters" +
+             ending(file_text(R"(["a","modeled",null,false,{},"","","",[],"",null,[],[],null,0])"), ",null,0")},
+        {"three numbers in a thrust point", file_text(R"({"label":"a","kind":"modeled","thrust":[[0,1,2]]})"),
+         not_ours + "trailing characters" +
+             ending(file_text(R"({"label":"a","kind":"modeled","thrust":[[0,1,2]]})"), R"("thrust":[)")},
+        {"over several lines",
+         "{\n  \"format\": \"brennock.research-result\",\n  \"version\": 1,\n  \"result\": {\"kind\": \"modeled\"}\n}",
+         not_ours + "missing field `label` at line 4 column 31"},
         {"blank label", file_text(R"({"label":" \t","kind":"modeled"})"), "The result has no label."},
         {"empty first frame",
          file_text(R"({"label":"a","kind":"modeled","along_core":{"quantity":"q","frames":[{"t":0,"z":[],"values":[]}]}})"),

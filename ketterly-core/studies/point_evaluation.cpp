@@ -175,8 +175,11 @@ Result<DesignEvaluation> evaluate_design(const Motor& motor, const BurnMap& map,
         if (evaluation) evaluation->peak_eps = max_of(evaluation->peak_eps, 1.0);
         return evaluation;
     }
-    const double d0 = sized_throat_diameter(motor, map);
-    const ThroatGrowth growth = resolve_throat_erosion(motor, map, d0);
+    // A point whose sizing rule gives no usable throat fails, as simulating it
+    // would: its summary would be all nulls, and a study must not rank it.
+    auto d0 = usable_throat_diameter(motor, map);
+    if (!d0) return std::move(d0).take_error();
+    const ThroatGrowth growth = resolve_throat_erosion(motor, map, *d0);
     SimResult result = run_standard_simulation(motor, map, growth);
     DesignEvaluation out;
     out.summary = std::move(result.summary);

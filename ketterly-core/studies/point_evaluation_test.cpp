@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+include <algorithm>
 #include <limits>
 
 #include "ballistics/test_motors.hpp"
 #include "prediction/run_prediction.hpp"
 #include "studies/study_fakes.hpp"
-#include "studies/point_evaluation.hpp"
+include "studies/point_evaluation.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 namespace {
@@ -181,6 +183,20 @@ TEST(EvaluateStudyPoint, StandardDesignAndFailures) {
     StudyPoint invalid = evaluate_study_point(r, {0.0}, false, Resolution::draft, none);
     EXPECT_FALSE(invalid.ok);
     EXPECT_EQ(invalid.error, "The nozzle needs a throat diameter above zero.");
+}
+
+// A point whose sizing rule finds no burning area has no throat: it fails
+// with the sentence `simulate` gives instead of ranking a summary of nulls.
+TEST(EvaluateStudyPoint, AThroatThatCannotBeSizedFailsThePoint) {
+    Motor motor = test_motors::bates_motor();
+    motor.nozzle.sizing = ThroatSizing{ThroatSizingMode::initial_kn, 300.0};
+    auto map = build_burn_map(motor.grains, Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    ASSERT_TRUE(evaluate_design(motor, *map, nullptr, ErosiveRunner{}).ok());
+    for (auto& table : map->tables) std::fill(table.begin(), table.end(), 0.0);
+    auto evaluation = evaluate_design(motor, *map, nullptr, ErosiveRunner{});
+    ASSERT_FALSE(evaluation.ok());
+    EXPECT_EQ(evaluation.error(), *check_sized_throat(motor.nozzle, 0.0));
 }
 
 TEST(CheckStudyErosiveMethod, Refusals) {
