@@ -7,10 +7,12 @@
 #include "files/atomic_write.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "platform/platform.hpp"
+#include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly::platform {
@@ -53,7 +55,8 @@ std::optional<Presence> parse_presence(std::string_view bytes) {
     auto parsed = parse_json(bytes, repeated);
     if (!parsed || !parsed->is_object() || !repeated.empty()) return std::nullopt;
     auto record = read_record(presence_shape(), *parsed);
-    if (!record || record->format != "brennock.app" || record->version != 1) return std::nullopt;
+    static constexpr EnvelopeRules envelope{.format = "brennock.app", .highest = 1, .lowest = 1};
+    if (!record || !check_envelope({record->format, record->version, {}}, envelope)) return std::nullopt;
     return std::move(*record);
 }
 
@@ -95,7 +98,7 @@ const std::vector<std::string>& accepted_formats() {
 Result<fs::path> apps_folder(const AppHandle& app) {
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
-    return *shared / "Apps";
+    return exchange::subfolder(*shared, exchange::kApps);
 }
 
 Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,
@@ -122,7 +125,7 @@ Status write_own_presence(const AppHandle& app) {
     if (!folder) return std::move(folder).take_error();
     KETTERLY_TRY(create_folder(*folder));
 
-    const fs::path file = *folder / "Ketterly.json";
+    const fs::path file = *folder / exchange::presence_file_name(kAppName);
     std::optional<Presence> previous;
     if (auto bytes = read_whole_file(file)) previous = parse_presence(*bytes);
     const Presence record = own_presence(previous, registered, utc_now_text() + "Z");

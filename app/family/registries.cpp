@@ -8,6 +8,8 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "reference/reference_designs.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/version.hpp"
 
 namespace ketterly::platform {
 
@@ -48,7 +50,8 @@ Result<std::vector<fs::path>> publish_registries(const AppHandle& app) {
     KETTERLY_TRY(create_folder(*shared));
 
     std::optional<Presence> previous;
-    if (auto bytes = read_whole_file(*shared / "Apps" / "Ketterly.json")) previous = parse_presence(*bytes);
+    const fs::path own = exchange::subfolder(*shared, exchange::kApps) / exchange::presence_file_name(kAppName);
+    if (auto bytes = read_whole_file(own)) previous = parse_presence(*bytes);
     const bool may_write = may_replace_registries(previous);
 
     std::vector<fs::path> paths;

@@ -1,24 +1,26 @@
 #include "files/shared_folders.hpp"
 
+#include "support/exchange_folders.hpp"
+
 namespace ketterly {
 
 Result<std::filesystem::path> shared_folder(const AppHandle& app) {
     if (!app.documents_folder) return fail(kNoDocumentsFolder);
     auto documents = app.documents_folder();
     if (!documents || documents->empty()) return fail(kNoDocumentsFolder);
-    return *documents / "Brennock";
+    return *documents / exchange::kSharedFolder;
 }
 
 Result<std::filesystem::path> propellants_folder(const AppHandle& app) {
     auto shared = shared_folder(app);
     if (!shared) return shared;
-    return *shared / "Propellants";
+    return exchange::subfolder(*shared, exchange::kPropellants);
 }
 
 Result<std::filesystem::path> motors_folder(const AppHandle& app) {
     auto shared = shared_folder(app);
     if (!shared) return shared;
-    return *shared / "Motors";
+    return exchange::subfolder(*shared, exchange::kMotors);
 }
 
 std::filesystem::path join_owned_path(const std::filesystem::path& folder, std::string name) {

@@ -10,6 +10,7 @@
 #include "files/shared_folders.hpp"
 #include "library/design_listing.hpp"
 #include "platform/deep_link.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace ketterly {
 
@@ -45,7 +46,7 @@ void sweep_cut_short_saves(const AppHandle& app) {
 
 std::optional<fs::path> flight_motor_path(const fs::path& shared, const std::string& id) {
     if (!platform::is_design_id(id)) return std::nullopt;
-    return shared / "Thrust Curves" / "Ketterly" / (id + ".bkmotor");
+    return exchange::flight_motors_folder(shared) / (id + ".bkmotor");
 }
 
 Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& page_file) {
@@ -75,7 +76,7 @@ Result<std::optional<std::string>> remove_library_design(const AppHandle& app, c
         bool copy_remains = false;
         for (const auto& e : rest.entries) copy_remains = copy_remains || e.id == id;
         if (!copy_remains && platform::is_design_id(*id)) {
-            const fs::path loads = *shared / "CaseLoads" / (*id + ".json");
+            const fs::path loads = exchange::subfolder(*shared, exchange::kCaseLoads) / (*id + ".json");
             if (auto error = remove_if_there(loads)) notes.push_back("Could not remove " + loads.string() + ": " + *error);
         }
         if (!copy_remains) {

@@ -17,6 +17,7 @@
 #include "prediction/prediction_document.hpp"
 #include "prediction/prediction_json.hpp"
 #include "prediction/run_prediction.hpp"
+#include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
 #include "support/utc_time.hpp"
 
@@ -90,7 +91,7 @@ CommandAnswer save_prediction_command(const CommandCall& call) {
             "; shorten the names of the design and its propellant and save again.");
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    const auto folder = *shared / "Predictions";
+    const auto folder = exchange::subfolder(*shared, exchange::kPredictions);
     (void)create_folder(folder);  // the dialog opens wherever it can
     const std::string& name = call.args.motor().name;
     const std::string stem = dialog_file_stem(dialog_file_stem(name, "prediction") + " " + call.args.text("method"),

@@ -3,6 +3,7 @@
 #include "files/atomic_write.hpp"
 #include "files/shared_folders.hpp"
 #include "platform/platform.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace ketterly {
 
@@ -32,7 +33,7 @@ CommandAnswer study_cancel_command(const CommandCall& call) {
 CommandAnswer open_flight_folder_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    const auto folder = *shared / "Thrust Curves" / "Ketterly";
+    const auto folder = exchange::flight_motors_folder(*shared);
     if (auto created = create_folder(folder); !created) return CommandAnswer::error(created.error());
     if (!call.app.platform) return CommandAnswer::error(not_available_text(call.name));
     auto opened = call.app.platform->open_folder(folder, "the folder of flight motors");

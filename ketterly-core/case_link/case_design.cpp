@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "case_link/case_id.hpp"
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "support/read_file.hpp"
@@ -104,68 +105,11 @@ std::optional<uint32_t> revision_of(const Json* value) {
     return static_cast<uint32_t>(n);
 }
 
-// A case design, or the file set aside with the reason and what its case
-// block tells of it.
+// A case design, or the file set aside with the reason.
 std::variant<CaseDesign, UnreadableFile> read_case_design_file(const fs::path& path, std::string file) {
-    UnreadableFile unreadable{file, {}, {}, {}};
     auto bytes = read_whole_file(path);
-    if (!bytes) {
-        unreadable.reason = "It could not be opened (" + bytes.error() + ").";
-        return unreadable;
-    }
-    auto value = parse_json(without_byte_order_marks(*bytes));
-    if (!value) {
-        unreadable.reason = "It is not valid JSON (" + value.error() + ").";
-        return unreadable;
-    }
-    const Json& doc = *value;
-    const Json* case_block = member(doc, "case");
-    if (const Json* id = case_block ? member(*case_block, "id") : nullptr; id && id->is_string() &&
-                                                                           is_case_id(id->get_ref<const std::string&>())) {
-        unreadable.id = id->get<std::string>();
-    }
-    if (const Json* name = case_block ? member(*case_block, "name") : nullptr;
-        name && name->is_string() && !name->get_ref<const std::string&>().empty()) {
-        unreadable.name = name->get<std::string>();
-    }
-    const Json* format = member(doc, "format");
-    if (!format || !format->is_string() || format->get_ref<const std::string&>() != kCaseDesignFormat) {
-        unreadable.reason = "It is not a Wendle design.";
-        return unreadable;
-    }
-    const Json* version = member(doc, "version");
-    const bool integer = version && version->is_number_integer();
-    if (integer && version->is_number_unsigned() && version->get<uint64_t>() >= 2) {
-        unreadable.reason = "It was saved by a newer Wendle (design format version " +
-                            std::to_string(version->get<uint64_t>()) + "). Update Ketterly to read it.";
-        return unreadable;
-    }
-    if (!integer || !version->is_number_unsigned() || version->get<uint64_t>() != 1) {
-        unreadable.reason = "It has no format version Ketterly knows.";
-        return unreadable;
-    }
-    if (!unreadable.id) {
-        unreadable.reason = "It has no valid case id.";
-        return unreadable;
-    }
-    const auto revision = revision_of(member(*case_block, "revision"));
-    if (!revision) {
-        unreadable.reason = "It has no revision.";
-        return unreadable;
-    }
-
-    CaseDesign design;
-    design.case_ref = CaseRef{*unreadable.id, *revision, unreadable.name.value_or("")};
-    const Json* interface = member(doc, "interface");
-    std::tie(design.interface, design.unread) = read_case_design_value(interface ? *interface : Json(nullptr));
-    design.file = std::move(file);
-    if (const Json* motor = member(doc, "motor")) {
-        if (auto read = read_case_motor(*motor); read && is_design_id(read->id)) design.motor = std::move(*read);
-    }
-    if (const Json* saved = member(doc, "saved_utc"); saved && saved->is_string()) {
-        design.saved_utc = saved->get<std::string>();
-    }
-    return design;
+    if (!bytes) return UnreadableFile{std::move(file), "It could not be opened (" + bytes.error() + ").", {}, {}};
+    return read_case_design_text(*bytes, std::move(file));
 }
 
 // True when `a` is preferred to `b`, two designs of the same case id.
@@ -199,6 +143,59 @@ std::pair<Interface, std::vector<std::string>> read_case_design_value(const Json
     }
     auto rest = read_interface_value(kept);
     return {rest ? std::move(*rest) : Interface{}, std::move(unread)};
+}
+
+std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view bytes, std::string file) {
+    UnreadableFile unreadable{file, {}, {}, {}};
+    auto value = parse_json(without_byte_order_marks(bytes));
+    if (!value) {
+        unreadable.reason = "It is not valid JSON (" + value.error() + ").";
+        return unreadable;
+    }
+    const Json& doc = *value;
+    const Json* case_block = member(doc, "case");
+    if (const Json* id = case_block ? member(*case_block, "id") : nullptr; id && id->is_string() &&
+                                                                           is_case_id(id->get_ref<const std::string&>())) {
+        unreadable.id = id->get<std::string>();
+    }
+    if (const Json* name = case_block ? member(*case_block, "name") : nullptr;
+        name && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+        unreadable.name = name->get<std::string>();
+    }
+    static constexpr EnvelopeRules envelope{
+        .format = kCaseDesignFormat,
+        .highest = 1,
+        .lowest = 1,
+        .other_kind = "It is not a Wendle design.",
+        .no_version = "It has no format version Ketterly knows.",
+        .newer = "It was saved by a newer Wendle (design format version {version}). Update Ketterly to read it.",
+    };
+    if (auto checked = read_document_envelope(doc, envelope); !checked) {
+        unreadable.reason = checked.error();
+        return unreadable;
+    }
+    if (!unreadable.id) {
+        unreadable.reason = "It has no valid case id.";
+        return unreadable;
+    }
+    const auto revision = revision_of(member(*case_block, "revision"));
+    if (!revision) {
+        unreadable.reason = "It has no revision.";
+        return unreadable;
+    }
+
+    CaseDesign design;
+    design.case_ref = CaseRef{*unreadable.id, *revision, unreadable.name.value_or("")};
+    const Json* interface = member(doc, "interface");
+    std::tie(design.interface, design.unread) = read_case_design_value(interface ? *interface : Json(nullptr));
+    design.file = std::move(file);
+    if (const Json* motor = member(doc, "motor")) {
+        if (auto read = read_case_motor(*motor); read && is_design_id(read->id)) design.motor = std::move(*read);
+    }
+    if (const Json* saved = member(doc, "saved_utc"); saved && saved->is_string()) {
+        design.saved_utc = saved->get<std::string>();
+    }
+    return design;
 }
 
 Result<CaseMotor> read_case_motor(const Json& value) { return read_record(case_motor_shape(), value); }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "design/case_ref.hpp"
@@ -106,6 +108,10 @@ Result<CaseMotor> read_case_motor(const Json& value);
 
 // True when the rating's provenance is "assumed", ASCII case ignored.
 bool is_assumed(const Interface& interface);
+
+// The bytes of one case design file named `file`: the design, or the file set
+// aside with the reason as a sentence and what its case block said.
+std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view bytes, std::string file);
 
 // Every case design file ("*.wndl", any letter case) directly in the folder.
 // Never fails: a missing folder gives empty lists. Files are read as outside

@@ -2,6 +2,7 @@
 
 #include "case_link/case_id.hpp"
 #include "design/case_ref_json.hpp"
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 
@@ -71,18 +72,16 @@ CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
     auto parsed = parse_json(text, repeated);
     if (!parsed || !parsed->is_object()) return NotCaseSuggestion{};
     const Json& doc = *parsed;
-    auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string&>() != suggestion_format)
-        return NotCaseSuggestion{};
-
-    // Only an integer written without fraction or exponent counts: the parser
-    // keeps exactly those as integers.
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_unsigned() || version->get<uint64_t>() == 0)
-        return refuse("It is a case suggestion with no version Ketterly knows.");
-    if (version->get<uint64_t>() > suggestion_version)
-        return refuse("It is a case suggestion from a newer Wendle (version " +
-                      std::to_string(version->get<uint64_t>()) + "). Update Ketterly to read it.");
+    if (!names_format(doc, suggestion_format)) return NotCaseSuggestion{};
+    static constexpr EnvelopeRules envelope{
+        .format = suggestion_format,
+        .highest = suggestion_version,
+        .lowest = 1,
+        .other_kind = "It is not a case suggestion.",
+        .no_version = "It is a case suggestion with no version Ketterly knows.",
+        .newer = "It is a case suggestion from a newer Wendle (version {version}). Update Ketterly to read it.",
+    };
+    if (auto checked = read_document_envelope(doc, envelope); !checked) return refuse(checked.error());
 
     // A member given twice is a damaged document, not one whose last value counts.
     for (const auto& pointer : repeated)

@@ -4,6 +4,7 @@
 
 #include "design/motor_json.hpp"
 #include "design/saved_json.hpp"
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 
@@ -69,16 +70,14 @@ Result<DesignFile> read_design_file(std::string_view text) {
     if (!parsed)
         return fail("This is not a Ketterly design file: it is not valid JSON (" + parsed.error() + ").");
     const Json& doc = *parsed;
-    const auto format = doc.is_object() ? doc.find("format") : doc.end();
-    if (!doc.is_object() || format == doc.end() || !format->is_string() ||
-        format->get_ref<const std::string&>() != design_file_format)
-        return fail("This is not a Ketterly design file.");
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_unsigned())
-        return fail("This design file has no format version, so Ketterly cannot tell how to read it.");
-    if (version->get<uint64_t>() > design_file_version)
-        return fail("This design was saved by a newer Ketterly (design format version " +
-                    std::to_string(version->get<uint64_t>()) + "); update Ketterly to open it.");
+    static constexpr EnvelopeRules envelope{
+        .format = design_file_format,
+        .highest = design_file_version,
+        .other_kind = "This is not a Ketterly design file.",
+        .no_version = "This design file has no format version, so Ketterly cannot tell how to read it.",
+        .newer = "This design was saved by a newer Ketterly (design format version {version}); update Ketterly to open it.",
+    };
+    if (auto checked = read_document_envelope(doc, envelope); !checked) return std::move(checked).take_error();
     auto file = read_design_file_value(doc);
     if (!file) return fail("This design file is damaged or was changed by hand: " + file.error() + ".");
     return file;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case_link/case_id.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace ketterly {
 
@@ -31,7 +32,7 @@ std::string_view dimension_source_text(DimensionSource source) {
 
 std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {
     if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return std::nullopt;
-    CaseDesignListing listing = read_case_design(shared_folder / "Cases");
+    CaseDesignListing listing = read_case_design(exchange::subfolder(shared_folder, exchange::kCases));
     for (CaseDesign& c : listing.cases)
         if (c.case_ref.id == motor.case_ref->id) return std::move(c);
     return std::nullopt;

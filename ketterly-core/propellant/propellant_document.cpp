@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
@@ -13,7 +14,7 @@
 namespace ketterly {
 namespace {
 
-// The envelope; its format and version are tested before it is read.
+// The whole file; its envelope is checked before it is read.
 struct PropellantFile {
     std::string format;
     uint64_t version = 0;
@@ -34,8 +35,6 @@ const RecordShape<PropellantFile>& propellant_file_shape() {
         }};
     return shape;
 }
-
-const std::string not_propellant_file = "This is not a Brennock propellant file.";
 
 // Where in the written record the first number that is not finite stands,
 // as a member path ("tabs[0].a"); empty when every number is finite.
@@ -61,25 +60,15 @@ Result<PropellantDocument> parse_propellant_document(std::string_view bytes) {
     auto parsed = parse_json(bytes);
     if (!parsed) return fail("This is not a Brennock propellant file: it is not JSON (" + parsed.error() + ").");
     const Json& root = *parsed;
-    if (!root.is_object()) return fail(not_propellant_file);
-    auto format = root.find("format");
-    if (format == root.end() || !format->is_string() || format->get_ref<const std::string&>() != propellant_format_tag)
-        return fail(not_propellant_file);
-
-    // Only a plain whole number states a version: 3, not 3.0, -1 or "3".
-    auto version = root.find("version");
-    if (version == root.end() || !version->is_number_unsigned())
-        return fail("This propellant file does not state its version.");
-    const uint64_t stated = version->get<uint64_t>();
-    if (stated > propellant_format_version) {
-        std::string writer;
-        auto generator = root.find("generator");
-        if (generator != root.end() && generator->is_string() && !is_blank(generator->get_ref<const std::string&>()))
-            writer = " (" + generator->get<std::string>() + ")";
-        return fail("This propellant file is version " + std::to_string(stated) + writer +
-                    ", a newer version than this Ketterly reads (up to " + std::to_string(propellant_format_version) +
-                    "). Update Ketterly to open it.");
-    }
+    static constexpr EnvelopeRules envelope{
+        .format = propellant_format_tag,
+        .highest = propellant_format_version,
+        .other_kind = "This is not a Brennock propellant file.",
+        .no_version = "This propellant file does not state its version.",
+        .newer = "This propellant file is version {version}{writer}, a newer version than this Ketterly reads (up to "
+                 "{highest}). Update Ketterly to open it.",
+    };
+    if (auto checked = read_document_envelope(root, envelope); !checked) return std::move(checked).take_error();
 
     // Every older version is read by the same rules.
     auto file = read_record(propellant_file_shape(), root);

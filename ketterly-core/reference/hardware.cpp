@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
@@ -77,12 +78,9 @@ Hardware usable_hardware_from_document(std::string_view bytes) {
     auto parsed = parse_json(bytes);
     if (!parsed || !parsed->is_object()) return placeholder_hardware();
     const Json& doc = *parsed;
-    const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kDocumentFormat)
-        return placeholder_hardware();
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_unsigned() || version->get<std::uint64_t>() != 1)
-        return placeholder_hardware();
+    // Any document but version 1 of this kind leaves the placeholder in use.
+    static constexpr EnvelopeRules envelope{.format = kDocumentFormat, .highest = 1, .lowest = 1};
+    if (!read_document_envelope(doc, envelope)) return placeholder_hardware();
     const auto member = doc.find("hardware");
     auto hardware = read_hardware(member == doc.end() ? Json() : *member);
     if (!hardware || hardware->placeholder || !hardware_blockers(*hardware).empty()) return placeholder_hardware();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "support/read_file.hpp"
@@ -271,9 +272,16 @@ Result<ResearchResult> read_result_file(std::string_view text) {
     // two values.
     if (!file || !repeated.empty())
         return not_a_result(located_refusal(text, *parsed, repeated, file ? std::string() : file.error()));
-    if (file->format != research_file_format) return fail("This is not a Ketterly research result.");
-    if (file->version > research_file_version)
-        return fail("This research result is from a newer version; update Ketterly to open it.");
+    // The envelope comes from the record, which also reads the array form.
+    static constexpr EnvelopeRules envelope{
+        .format = research_file_format,
+        .highest = research_file_version,
+        .other_kind = "This is not a Ketterly research result.",
+        .no_version = "This is not a Ketterly research result: it has no version.",
+        .newer = "This research result is from a newer version; update Ketterly to open it.",
+    };
+    if (auto checked = check_envelope({file->format, file->version, {}}, envelope); !checked)
+        return std::move(checked).take_error();
     if (auto st = validate_research_result(file->result); !st) return std::move(st).take_error();
     return std::move(file->result);
 }

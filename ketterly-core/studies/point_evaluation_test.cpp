@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-include <algorithm>
+#include <algorithm>
 #include <limits>
 
 #include "ballistics/test_motors.hpp"
 #include "prediction/run_prediction.hpp"
 #include "studies/study_fakes.hpp"
-include "studies/point_evaluation.hpp"
+#include "studies/point_evaluation.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {

@@ -1,0 +1,31 @@
+#include "support/exchange_folders.hpp"
+
+#include <string>
+
+#include "support/version.hpp"
+
+namespace ketterly::exchange {
+
+namespace fs = std::filesystem;
+
+fs::path subfolder(const fs::path& shared, std::string_view name) { return shared / fs::path(name); }
+
+fs::path inbox_folder(const fs::path& shared, std::string_view program) {
+    return subfolder(shared, kInbox) / fs::path(program);
+}
+
+fs::path inbox_done_folder(const fs::path& shared, std::string_view program) {
+    return inbox_folder(shared, program) / fs::path(kInboxDone);
+}
+
+fs::path inbox_sent_folder(const fs::path& shared, std::string_view program) {
+    return inbox_folder(shared, program) / fs::path(kInboxSent);
+}
+
+fs::path flight_motors_folder(const fs::path& shared) {
+    return subfolder(shared, kThrustCurves) / fs::path(kAppName);
+}
+
+std::string presence_file_name(std::string_view program) { return std::string(program) + ".json"; }
+
+}  // namespace ketterly::exchange

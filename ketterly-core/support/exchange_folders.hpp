@@ -1,0 +1,44 @@
+#pragma once
+// The family's exchange folder, Documents/Brennock, and the subfolders the
+// programs of the family share. Each subfolder belongs to one writer; the
+// names are spelled here only. Nothing here touches the disk.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ketterly::exchange {
+
+inline constexpr std::string_view kSharedFolder = "Brennock";  // under the Documents folder
+
+inline constexpr std::string_view kMotors = "Motors";            // the design library
+inline constexpr std::string_view kPropellants = "Propellants";  // the propellant library
+inline constexpr std::string_view kBatches = "Batches";
+inline constexpr std::string_view kFirings = "Firings";
+inline constexpr std::string_view kCampaigns = "Campaigns";
+inline constexpr std::string_view kTestPlans = "Test plans";
+inline constexpr std::string_view kPredictions = "Predictions";
+inline constexpr std::string_view kInbox = "Inbox";  // Inbox/<program>, one per program
+inline constexpr std::string_view kInboxDone = "done";  // replies read and put away
+inline constexpr std::string_view kInboxSent = "sent";  // copies of what a program sent
+inline constexpr std::string_view kApps = "Apps";       // one presence file per program
+inline constexpr std::string_view kCases = "Cases";
+inline constexpr std::string_view kCaseLoads = "CaseLoads";
+inline constexpr std::string_view kThrustCurves = "Thrust Curves";  // Thrust Curves/<program>
+
+// `shared` joined with one subfolder name.
+std::filesystem::path subfolder(const std::filesystem::path& shared, std::string_view name);
+
+// Inbox/<program>: what is addressed to that program.
+std::filesystem::path inbox_folder(const std::filesystem::path& shared, std::string_view program);
+// Inbox/<program>/done
+std::filesystem::path inbox_done_folder(const std::filesystem::path& shared, std::string_view program);
+// Inbox/<program>/sent
+std::filesystem::path inbox_sent_folder(const std::filesystem::path& shared, std::string_view program);
+
+// Thrust Curves/Ketterly: the flight motors this program hands to the flight program.
+std::filesystem::path flight_motors_folder(const std::filesystem::path& shared);
+
+// "<program>.json": the name of a program's presence file in Apps.
+std::string presence_file_name(std::string_view program);
+
+}  // namespace ketterly::exchange
