@@ -44,6 +44,16 @@ motor=$(echo '{}' | invoke templates | jq -c '.[0].motor')
 answer=$(jq -c '{motor: .}' <<<"$motor" | invoke simulate) || fail "The simulation was not answered."
 jq -e 'type == "object"' <<<"$answer" >/dev/null || fail "The simulation answered ${answer:0:300}"
 
+# Every thread but the one that waits for the stop signals holds SIGTERM; the
+# system would hand it to any thread that does not, which ends the process.
+open=0
+for status_file in /proc/"$pid"/task/*/status; do
+  mask=$(awk '/^SigBlk:/ { print $2 }' "$status_file" 2>/dev/null) || continue
+  [[ -n $mask ]] || continue
+  if (((16#$mask & 0x4000) == 0)); then open=$((open + 1)); fi
+done
+((open <= 1)) || fail "$open of serve mode's threads take SIGTERM; only the one waiting for it may."
+
 kill -TERM "$pid"
 # Whatever else it prints, the pipe ends when the program does.
 status=0
