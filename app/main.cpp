@@ -1,9 +1,11 @@
 // The program's entry: the desktop window, or `--serve [--port N]` for the
 // same page and commands over HTTP on the loopback address (port 51743 unless
 // told otherwise; 0 takes any free port).
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gtk/desktop.hpp"
@@ -11,7 +13,15 @@
 #include "startup/serve_run.hpp"
 
 int main(int argc, char** argv) {
+    // Serve mode takes its stop signals on a thread of its own. They are held
+    // before anything else runs, so that every thread started later (the
+    // pools, the runtime, the libraries' own) inherits the hold and none can
+    // take SIGTERM with its default action, which ends the process at once.
+    const bool serving = std::any_of(argv + std::min(argc, 1), argv + argc,
+                                     [](const char* a) { return std::string_view(a) == "--serve"; });
+    if (serving) ketterly::platform::hold_stop_signals();
     ketterly::platform::keep_memory_between_requests();
+
     std::vector<std::string> arguments(argv, argv + argc);
     bool serve = false;
     int port = ketterly::platform::kDefaultServePort;

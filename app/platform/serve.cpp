@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -43,9 +45,11 @@ EventSink EventHub::sink() {
     return [this](std::string_view event, const Json& payload) { return send(event, payload); };
 }
 
-std::shared_ptr<EventHub::Stream> EventHub::open() {
+std::shared_ptr<EventHub::Stream> EventHub::open(std::size_t at_most) {
     auto stream = std::make_shared<Stream>();
     std::lock_guard lock(mutex_);
+    std::erase_if(streams_, [](const auto& s) { return s.expired(); });
+    if (streams_.size() >= at_most) return nullptr;
     stream->closed = closed_;
     streams_.push_back(stream);
     return stream;
@@ -129,11 +133,12 @@ using Clock = std::chrono::steady_clock;
 
 // Waits until `fd` is ready for `events` or `until` passes; when `stop_fd` is
 // given, also ends the wait once it becomes readable (the server is stopping).
-// True when the socket is ready.
+// True when the socket is ready, also when it is ready by the time it is
+// first looked at after `until`.
 bool wait_ready(int fd, short events, Clock::time_point until, int stop_fd) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) return false;
+        const auto left =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
         pollfd fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
         const int n = ::poll(fds, stop_fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
         if (n < 0 && errno == EINTR) continue;
@@ -141,7 +146,26 @@ bool wait_ready(int fd, short events, Clock::time_point until, int stop_fd) {
         if (stop_fd >= 0 && (fds[1].revents & POLLIN)) return false;
         if (fds[0].revents & (POLLERR | POLLNVAL)) return false;
         if (fds[0].revents & (events | POLLHUP)) return true;
+        if (left == 0) return false;
     }
+}
+
+// True once the client has closed its end: an event stream's reader that has
+// gone, whose worker can be given back at once rather than at the next write
+// that fails.
+bool peer_closed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// How long the client has sent nothing: since its last bytes, or since it
+// connected when it has sent none yet. The system keeps the count, so the time
+// a new connection spent waiting for a worker counts as well.
+std::chrono::milliseconds silent_for(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(info.tcpi_last_data_recv);
 }
 
 std::pair<std::string, int> address_of(int fd, bool peer) {
@@ -169,15 +193,18 @@ public:
             const std::string lower = ascii_lowercase(std::string_view(head_).substr(0, end));
             closes_ = lower.find("\r\nconnection: close\r\n") != std::string::npos ||
                       lower.ends_with("\r\nconnection: close");
+            streams_events_ = lower.find("\r\ncontent-type: text/event-stream") != std::string::npos;
         }
     }
     bool closes() const { return closes_; }
+    bool streams_events() const { return streams_events_; }
     void reset() { *this = AnswerHead(); }
 
 private:
     std::string head_;
     bool done_ = false;
     bool closes_ = false;
+    bool streams_events_ = false;
 };
 
 // One client's socket as the HTTP library reads and writes it. Every read of a
@@ -198,6 +225,10 @@ public:
         return off_ < len_ || wait_ready(fd_, POLLIN, read_until_, stop_fd_);
     }
     bool is_writable() const override {
+        // An event stream asks before each event whether its reader is
+        // still there; other answers are written whole even to a client
+        // that has closed its sending end.
+        if (answer_.streams_events() && peer_closed(fd_)) return false;
         return wait_ready(fd_, POLLOUT, Clock::now() + limits_.write_time, -1);
     }
     ssize_t read(char* ptr, size_t size) override {
@@ -300,6 +331,15 @@ public:
         set_payload_max_length(limits.max_body);
     }
 
+    // The library listens with room for 5 waiting connections: a burst of
+    // connections beyond that has the system drop some, and their clients
+    // try again only after a second or more. Listening again takes the
+    // system's own bound.
+    void widen_backlog() {
+        const socket_t listening = svr_sock_;
+        if (listening != INVALID_SOCKET) ::listen(listening, SOMAXCONN);
+    }
+
     // Ends the accepting: shutting the listening socket down wakes the accept
     // loop at once, and makes it end at its start when it has not begun yet.
     void halt() {
@@ -324,7 +364,11 @@ private:
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SocketConnection connection(sock, stop_fd_, limits_);
         for (int served = 0; served < 100 && !stopping_; ++served) {
-            if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time, stop_fd_)) break;
+            // A new connection's wait began when it connected: many idle
+            // ones queued for the workers are closed as soon as each is
+            // reached, instead of each holding a worker for the idle time.
+            const auto silent = served == 0 ? silent_for(sock) : std::chrono::milliseconds(0);
+            if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time - silent, stop_fd_)) break;
             connection.begin_request();
             bool closed = false;
             const bool answered = process_request(connection, stopping_ || served == 99, closed, {});
@@ -345,6 +389,41 @@ private:
 constexpr std::string_view kInvokePrefix = "/invoke/";
 constexpr std::string_view kNoToken = "This request did not carry this run's token and was refused.";
 constexpr std::string_view kNotOurs = "This request was not addressed to Ketterly's own address and was refused.";
+constexpr std::string_view kNoBodyHere =
+    "Only commands, sent with POST to /invoke/<name>, take a request body; this request carried one and was refused.";
+constexpr std::string_view kTooManyStreams =
+    "Too many of Ketterly's event streams are open. Close other Ketterly pages or tabs, then reload this one.";
+
+std::string too_large_text(std::size_t max_body) {
+    return "This request's body is larger than the " + std::to_string(max_body >> 20) +
+           " MiB Ketterly takes and was refused. Send smaller arguments.";
+}
+
+// A command's address: /invoke/ and a name of letters, digits and underscores.
+bool is_command_path(std::string_view path) {
+    if (!path.starts_with(kInvokePrefix) || path.size() == kInvokePrefix.size()) return false;
+    return std::all_of(path.begin() + static_cast<std::ptrdiff_t>(kInvokePrefix.size()), path.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+// Whether the HTTP library would read a body for this request: any method
+// that may carry one (then without a length it reads to the connection's end),
+// or any request that announces one.
+bool carries_body(const httplib::Request& req) {
+    if (req.has_header("Transfer-Encoding")) return true;
+    if (req.has_header("Content-Length")) return req.get_header_value("Content-Length") != "0";
+    return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE" ||
+           req.method == "PRI";
+}
+
+// The announced length when it is beyond `max_body`, or unreadable.
+bool announces_too_much(const httplib::Request& req, std::size_t max_body) {
+    if (!req.has_header("Content-Length")) return false;
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+    return ec != std::errc() || end != text.data() + text.size() || length > max_body;
+}
 
 void refuse(httplib::Response& res, int status, std::string_view message) {
     answer_text(res, status, message);
@@ -392,13 +471,17 @@ struct ServeServer::Impl {
     }
 
     // The refusal of a request, judged from its head alone; nothing when it
-    // may go on. Commands and the event stream need this run's token.
-    std::optional<std::pair<int, std::string_view>> refusal(const httplib::Request& req) const {
-        if (!host_allowed(req)) return std::pair{403, kNotOurs};
+    // may go on. Commands and the event stream need this run's token; only
+    // commands take a body, and none beyond the limit.
+    std::optional<std::pair<int, std::string>> refusal(const httplib::Request& req) const {
+        if (!host_allowed(req)) return std::pair{403, std::string(kNotOurs)};
         if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
-            return std::pair{403, kNoToken};
+            return std::pair{403, std::string(kNoToken)};
         if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))
-            return std::pair{403, kNoToken};
+            return std::pair{403, std::string(kNoToken)};
+        if (carries_body(req) && !(req.method == "POST" && is_command_path(req.path)))
+            return std::pair{400, std::string(kNoBodyHere)};
+        if (announces_too_much(req, limits.max_body)) return std::pair{413, too_large_text(limits.max_body)};
         return std::nullopt;
     }
 
@@ -418,10 +501,32 @@ struct ServeServer::Impl {
             return refused->first;
         });
 
-        server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        // The body is taken through a reader so that its size is counted as
+        // it comes, chunked or not, and after any decoding: a body beyond the
+        // limit ends the reading there.
+        server.Post(R"(/invoke/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res,
+                                                         const httplib::ContentReader& read_body) {
+            std::string body;
+            bool too_large = false;
+            const bool read = read_body([&](const char* data, std::size_t size) {
+                if (size > limits.max_body - body.size()) {
+                    too_large = true;
+                    return false;
+                }
+                body.append(data, size);
+                return true;
+            });
+            if (too_large) {
+                refuse(res, 413, too_large_text(limits.max_body));
+                return;
+            }
+            if (!read) {
+                refuse(res, 400, "The command's arguments did not arrive whole; send the request again.");
+                return;
+            }
             Json args = Json::object();
-            if (!req.body.empty()) {
-                auto parsed = parse_json(req.body);
+            if (!body.empty()) {
+                auto parsed = parse_json(body);
                 if (!parsed) {
                     answer_text(res, 400, "The command's arguments are not JSON: " + parsed.error());
                     return;
@@ -445,18 +550,29 @@ struct ServeServer::Impl {
         });
 
         server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-            auto stream = events.open();
+            // Each open stream holds a worker; the stream ends with its
+            // answer, and with it its place among the open ones.
+            auto stream = events.open(limits.event_streams);
+            if (!stream) {
+                answer_text(res, 503, kTooManyStreams);
+                return;
+            }
             res.set_header("Cache-Control", "no-store");
             res.set_chunked_content_provider("text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
                 // A comment line first, so the client knows the stream is open.
                 static constexpr std::string_view hello = ": ketterly\n\n";
                 if (!sink.write(hello.data(), hello.size())) return false;
+                // Waits a second at a time, so that a reader that has gone is
+                // noticed soon; a comment line every 15 s keeps the stream open.
+                auto quiet_since = Clock::now();
                 while (sink.is_writable()) {
-                    auto event = events.next(stream, std::chrono::seconds(15));
+                    auto event = events.next(stream, std::chrono::seconds(1));
                     if (!event && events.closed()) break;
+                    if (!event && Clock::now() - quiet_since < std::chrono::seconds(15)) continue;
                     std::string chunk = event ? "event: " + event->name + "\ndata: " + event->payload + "\n\n"
                                               : std::string(": keep-alive\n\n");
                     if (!sink.write(chunk.data(), chunk.size())) return false;
+                    quiet_since = Clock::now();
                 }
                 sink.done();
                 return true;
@@ -502,6 +618,7 @@ Result<int> ServeServer::bind(int port) {
         return fail("Could not serve on 127.0.0.1 port " + std::to_string(port) +
                     ": the port is taken or not allowed. Choose another with --port, or 0 for any free port.");
     impl_->port = bound;
+    impl_->server.widen_backlog();
     return bound;
 }
 

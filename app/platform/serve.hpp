@@ -8,6 +8,7 @@
 // and before their body is read.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,7 +43,8 @@ public:
         std::deque<Event> queue;
         bool closed = false;
     };
-    std::shared_ptr<Stream> open();
+    // A new stream, or none when `at_most` streams are open already.
+    std::shared_ptr<Stream> open(std::size_t at_most = SIZE_MAX);
     // Waits for the next event of a stream, up to `timeout`; nothing on timeout
     // or once the hub is closed.
     std::optional<Event> next(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds timeout);
@@ -68,12 +70,20 @@ std::string serve_banner(int port, const std::string& token);
 struct ServeLimits {
     // The whole head and body of one request, from its first byte.
     std::chrono::milliseconds request_time{10000};
-    // A kept-open connection waiting for its next request.
-    std::chrono::milliseconds idle_time{5000};
+    // A connection waiting for its request: a new one counts from when it
+    // connected (time spent waiting for a worker included), a kept-open one
+    // from its last answer. Idle connections are closed after this, so many
+    // of them delay a prompt client by this much at most.
+    std::chrono::milliseconds idle_time{2000};
     // One write of an answer waiting for the client to take bytes.
     std::chrono::milliseconds write_time{10000};
     std::size_t connections = 32;
+    // A command's arguments, as received (whatever the transfer encoding)
+    // and as decoded; a larger request is refused before it is read whole.
     std::size_t max_body = std::size_t{64} << 20;
+    // Event streams open at once: each holds one of the connections' workers
+    // for as long as it is open, so they may never take them all.
+    std::size_t event_streams = 8;
 };
 
 class ServeServer {

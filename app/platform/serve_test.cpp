@@ -10,11 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <atomic>
 #include <future>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "page/web_assets.hpp"
 #include "platform/http.hpp"
@@ -305,6 +310,169 @@ TEST(Serve, SlowClientsAreDroppedAndOthersServed) {
     EXPECT_EQ(page->status, 200);
     EXPECT_TRUE(first.get());
     EXPECT_TRUE(second.get());
+}
+
+// Many idle connections, each opened and left without a request, do not hold
+// the workers away from a client that sends its command at once: an idle one
+// is closed once it has been quiet for the idle time, counted from when it
+// connected, even when it waited that long for a worker.
+TEST(Serve, IdleConnectionsDoNotDelayAPromptClient) {
+    ServeLimits limits;
+    limits.connections = 4;
+    limits.idle_time = std::chrono::milliseconds(1000);
+    Served s(limits);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<RawClient>(s.port));
+
+    const auto asked = std::chrono::steady_clock::now();
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(30, 0);
+    auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    // Each idle connection holding a worker for the idle time in turn would
+    // take 16 s; the wait is about one idle time.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_TRUE(idle.front()->closed_within(std::chrono::seconds(10)));
+    EXPECT_TRUE(idle.back()->closed_within(std::chrono::seconds(10)));
+}
+
+// Writes a request head and then a chunked body piece by piece, until the
+// server answers or stops taking bytes, or `most` bytes are sent; answers
+// what the server sent and how much of the body went out.
+std::pair<std::string, std::size_t> send_chunked(const RawClient& client, const std::string& head,
+                                                 std::size_t most) {
+    if (!client.send_text(head)) return {"", 0};
+    const std::string piece(64 * 1024, 'x');
+    char size_line[32];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+    std::size_t sent = 0;
+    while (sent < most) {
+        pollfd p{client.fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) break;  // the answer came before the body ended
+        if (!client.send_text(size_line + piece + "\r\n")) break;
+        sent += piece.size();
+    }
+    if (sent >= most) client.send_text("0\r\n\r\n");
+    return {client.read_to_close().value_or(""), sent};
+}
+
+// A body beyond the limit is refused before it has been read whole, however
+// it is sent; a body within it still reaches its command; only commands take
+// a body at all.
+TEST(Serve, BodiesBeyondTheLimitAreRefusedWhateverTheirEncoding) {
+    ServeLimits limits;
+    limits.max_body = std::size_t{1} << 20;
+    Served s(limits);
+    const std::string token = "X-Ketterly-Token: " + s.token + "\r\n";
+    const std::string host = "Host: " + s.host() + "\r\n";
+    const std::string chunked = "Transfer-Encoding: chunked\r\n";
+    const std::size_t plenty = std::size_t{256} << 20;
+    struct Case {
+        std::string head;
+        std::size_t body;  // bytes of chunked body to offer at most; 0: none
+        std::string answer_starts;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"POST /invoke/echo HTTP/1.1\r\n" + host + token + chunked + "\r\n", plenty, "HTTP/1.1 413",
+         "larger than the 1 MiB Ketterly takes"},
+        {"POST /invoke/echo HTTP/1.1\r\n" + host + token + "Content-Length: 1048577\r\n\r\n", 0,
+         "HTTP/1.1 413", "larger than the 1 MiB Ketterly takes"},
+        {"POST /invoke/echo HTTP/1.1\r\n" + host + token + "Content-Length: 99999999999999999999999\r\n\r\n", 0,
+         "HTTP/1.1 413", "larger than the 1 MiB Ketterly takes"},
+        {"POST /index.html HTTP/1.1\r\n" + host + chunked + "\r\n", plenty, "HTTP/1.1 400",
+         "Only commands, sent with POST to /invoke/<name>, take a request body"},
+        {"PUT /invoke/echo HTTP/1.1\r\n" + host + token + chunked + "\r\n", plenty, "HTTP/1.1 400",
+         "take a request body"},
+        {"GET /events?token=" + s.token + " HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n", 0,
+         "HTTP/1.1 400", "take a request body"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(s.port);
+        std::string answer;
+        std::size_t sent = 0;
+        if (c.body > 0) {
+            std::tie(answer, sent) = send_chunked(client, c.head, c.body);
+        } else {
+            ASSERT_TRUE(client.send_text(c.head));
+            answer = client.read_to_close().value_or("");
+        }
+        EXPECT_TRUE(answer.starts_with(c.answer_starts)) << c.head << "\n" << answer.substr(0, 200);
+        EXPECT_NE(answer.find(c.says), std::string::npos) << c.head << "\n" << answer.substr(0, 400);
+        EXPECT_LT(sent, plenty) << "the whole body was read:\n" << c.head;
+    }
+    EXPECT_EQ(s.calls, 0);
+
+    // Within the limit a chunked body is a command's arguments as before.
+    RawClient client(s.port);
+    ASSERT_TRUE(client.send_text("POST /invoke/echo HTTP/1.1\r\n" + host + token + chunked +
+                                 "Connection: close\r\n\r\n4\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n"));
+    auto answer = client.read_to_close();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
+    EXPECT_TRUE(answer->ends_with(R"({"echo":{"a":1}})")) << *answer;
+    EXPECT_EQ(s.calls, 1);
+}
+
+// Opens an event stream on a raw socket and reads its greeting.
+bool open_stream(const RawClient& client, const Served& s) {
+    if (!client.send_text("GET /events?token=" + s.token + " HTTP/1.1\r\nHost: " + s.host() + "\r\n\r\n"))
+        return false;
+    std::string got;
+    char buffer[1024];
+    while (got.find(": ketterly\n\n") == std::string::npos) {
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        got.append(buffer, static_cast<std::size_t>(n));
+        if (got.find("\r\n\r\n") != std::string::npos && !got.starts_with("HTTP/1.1 200")) return false;
+    }
+    return true;
+}
+
+// Event streams may hold only some of the workers: one more is refused with
+// its reason and commands still answer; a stream whose reader has gone gives
+// its place back soon.
+TEST(Serve, EventStreamsBeyondTheirNumberAreRefused) {
+    ServeLimits limits;
+    limits.connections = 3;
+    limits.event_streams = 2;
+    Served s(limits);
+    auto first = std::make_unique<RawClient>(s.port);
+    RawClient second(s.port);
+    ASSERT_TRUE(open_stream(*first, s));
+    ASSERT_TRUE(open_stream(second, s));
+
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(20, 0);
+    // A stream that opens after all is left at once rather than read forever.
+    int status = 0;
+    std::string refusal;
+    client.Get(
+        "/events?token=" + s.token,
+        [&](const httplib::Response& r) {
+            status = r.status;
+            return r.status != 200;
+        },
+        [&](const char* data, std::size_t size) {
+            refusal.append(data, size);
+            return true;
+        });
+    EXPECT_EQ(status, 503);
+    EXPECT_NE(refusal.find("Too many of Ketterly's event streams are open"), std::string::npos) << refusal;
+    auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+
+    first.reset();  // the page that read it has gone
+    bool reopened = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!reopened && std::chrono::steady_clock::now() < deadline) {
+        RawClient third(s.port);
+        reopened = open_stream(third, s);
+    }
+    EXPECT_TRUE(reopened);
 }
 
 // JSON an answer carries as written text goes out byte for byte.

@@ -27,6 +27,10 @@ constexpr auto sync = CommandKind::synchronous;
 constexpr auto async = CommandKind::asynchronous;
 constexpr auto routed = CommandKind::router;
 
+CommandEntry study_row(std::string_view name, std::vector<ArgSpec> args, CommandHandler handler) {
+    return {name, async, std::move(args), handler, false, true};
+}
+
 std::vector<CommandEntry> build_table() {
     const ArgSpec motor{"motor", K::design};
     const ArgSpec propellant{"propellant", K::propellant};
@@ -68,9 +72,9 @@ std::vector<CommandEntry> build_table() {
         {"firings_list", async, {}},
         {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
-        {"flux_taper", async,
-         {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
-         study_command<flux_taper_call, flux_taper_study>},
+        study_row("flux_taper",
+                  {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
+                  study_command<flux_taper_call, flux_taper_study>),
         {"install_update", async, {}, nullptr, true},
         {"library_add", async, {propellant}, library_add_command},
         {"library_list", async, {}, library_list_command},
@@ -125,12 +129,12 @@ std::vector<CommandEntry> build_table() {
         {"simulate", async, {motor}, simulate_command_handler},
         {"skarrow_accepts", routed, {}, skarrow_accepts_query},
         {"study_cancel", sync, {}, study_cancel_command},
-        {"study_compare", async, {request}, study_command<request_arg<read_compare_request>, compare_study>},
-        {"study_optimize", async, {request}, study_command<request_arg<read_study_request>, optimize_study>},
-        {"study_sensitivity", async, {request},
-         study_command<request_arg<read_sensitivity_request>, sensitivity_study>},
-        {"study_sweep", async, {request}, study_command<request_arg<read_study_request>, sweep_study>},
-        {"study_tradeoff", async, {request}, study_command<request_arg<read_tradeoff_request>, tradeoff_study>},
+        study_row("study_compare", {request}, study_command<request_arg<read_compare_request>, compare_study>),
+        study_row("study_optimize", {request}, study_command<request_arg<read_study_request>, optimize_study>),
+        study_row("study_sensitivity", {request},
+                  study_command<request_arg<read_sensitivity_request>, sensitivity_study>),
+        study_row("study_sweep", {request}, study_command<request_arg<read_study_request>, sweep_study>),
+        study_row("study_tradeoff", {request}, study_command<request_arg<read_tradeoff_request>, tradeoff_study>),
         {"take_link", sync, {}, take_link_command},
         {"templates", routed, {}, templates_query},
         {"validate_erosive", async,

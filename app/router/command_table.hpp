@@ -29,6 +29,10 @@ struct CommandEntry {
     std::vector<ArgSpec> args;
     CommandHandler handler = nullptr;  // none: the work is not in this version yet
     bool awaits_updater = false;       // run from the task through the shell's updater
+    // A study that may run for minutes: its body takes a thread of the
+    // studies' share of the blocking pool, so that studies never hold every
+    // thread the other commands need.
+    bool study = false;
 };
 
 // Every command, in byte order of name.

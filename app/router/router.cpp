@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "json/write.hpp"
@@ -39,6 +41,13 @@ unsigned blocking_pool_size(const RouterOptions& options) {
     return std::max(4u, std::thread::hardware_concurrency());
 }
 
+// The studies' share of the blocking pool: long study bodies take at most
+// this many of its threads, so that the other commands always find one.
+unsigned study_share_size(const RouterOptions& options, unsigned pool) {
+    const unsigned share = options.study_threads > 0 ? options.study_threads : pool / 2;
+    return std::clamp(share, 1u, std::max(1u, pool - 1));
+}
+
 // Runs a handler so that exactly one answer comes out, whatever happens in it.
 CommandAnswer run_handler(const CommandEntry& entry, const CommandCall& call) {
     if (!entry.handler) return CommandAnswer::error(not_available_text(entry.name));
@@ -64,12 +73,21 @@ struct Router::Impl {
     std::vector<std::thread> runtime_threads;
     asio::thread_pool blocking;
 
+    // Study bodies beyond the share wait here, in order, off the pool.
+    std::mutex study_mutex;
+    unsigned study_share;
+    unsigned studies_running = 0;
+    std::deque<std::function<void()>> studies_waiting;
+
     std::mutex flight_mutex;
     std::condition_variable flight_done;
     size_t in_flight = 0;
 
     Impl(AppHandle a, const RouterOptions& options)
-        : app(std::move(a)), keep_running(runtime.get_executor()), blocking(blocking_pool_size(options)) {
+        : app(std::move(a)),
+          keep_running(runtime.get_executor()),
+          blocking(blocking_pool_size(options)),
+          study_share(study_share_size(options, blocking_pool_size(options))) {
         const unsigned n = std::max(1u, options.task_threads);
         for (unsigned i = 0; i < n; ++i) runtime_threads.emplace_back([this] { runtime.run(); });
     }
@@ -95,6 +113,37 @@ struct Router::Impl {
         answer(std::move(result));
         std::lock_guard lock(flight_mutex);
         if (--in_flight == 0) flight_done.notify_all();
+    }
+
+    // Runs a study body on the blocking pool when the share has room, else
+    // once an earlier study ends.
+    void post_study(std::function<void()> body) {
+        {
+            std::lock_guard lock(study_mutex);
+            if (studies_running >= study_share) {
+                studies_waiting.push_back(std::move(body));
+                return;
+            }
+            ++studies_running;
+        }
+        run_study_then_next(std::move(body));
+    }
+
+    void run_study_then_next(std::function<void()> body) {
+        asio::post(blocking, [this, body = std::move(body)]() {
+            body();
+            std::function<void()> next;
+            {
+                std::lock_guard lock(study_mutex);
+                if (studies_waiting.empty()) {
+                    --studies_running;
+                    return;
+                }
+                next = std::move(studies_waiting.front());
+                studies_waiting.pop_front();
+            }
+            run_study_then_next(std::move(next));
+        });
     }
 
     // The task of an asynchronous command, on a runtime thread.
@@ -134,10 +183,12 @@ struct Router::Impl {
         }
 
         auto shared_args = std::make_shared<Args>(std::move(*args));
-        asio::post(blocking, [this, &entry, request, reports, shared_args, answer = std::move(answer)]() {
+        auto body = [this, &entry, request, reports, shared_args, answer = std::move(answer)]() {
             CommandCall call{entry.name, *shared_args, request->payload, app, reports};
             finish(answer, run_handler(entry, call));
-        });
+        };
+        if (entry.study) post_study(std::move(body));
+        else asio::post(blocking, std::move(body));
     }
 };
 

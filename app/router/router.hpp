@@ -88,6 +88,9 @@ enum class CommandKind { synchronous, router, asynchronous };
 struct RouterOptions {
     unsigned task_threads = 2;      // asio runtime threads running command tasks
     unsigned blocking_threads = 0;  // blocking pool size; 0 picks from the hardware
+    // How many study bodies run at once; more wait their turn. 0: half the
+    // blocking pool, at least one. Never the whole pool unless it has one thread.
+    unsigned study_threads = 0;
 };
 
 class Router {

@@ -14,17 +14,32 @@
 
 namespace ketterly::platform {
 
-int run_serve(const std::vector<std::string>& arguments, int port, const std::function<void(int)>& on_serving) {
-    // Interrupts are taken by one thread of ours rather than by whichever
-    // thread the system picks, so the server can stop in order. They are held
-    // from here on: one that comes during start-up stops the server as soon
-    // as it is bound, never lost.
+namespace {
+
+sigset_t stop_signals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
+    return signals;
+}
+
+}  // namespace
+
+void hold_stop_signals() {
+    const sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int run_serve(const std::vector<std::string>& arguments, int port, const std::function<void(int)>& on_serving) {
+    // Interrupts are taken by one thread of ours rather than by whichever
+    // thread the system picks, so the server can stop in order. The program
+    // holds them before its first thread starts; they are held here again for
+    // callers that did not. One that comes during start-up stops the server
+    // as soon as it is bound, never lost.
+    const sigset_t signals = stop_signals();
+    hold_stop_signals();
 
     AppState state;
     EventHub events;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 
@@ -62,7 +64,9 @@ struct StudyCommands : ::testing::Test {
             if (on_progress) on_progress(payload);
             return {};
         };
-        router = std::make_unique<Router>(app, RouterOptions{2, 2});
+        // Four blocking threads, two of them the studies' share: two studies
+        // can run at once.
+        router = std::make_unique<Router>(app, RouterOptions{2, 4});
     }
 
     CommandAnswer call(std::string name, Json payload) {
@@ -241,6 +245,50 @@ TEST_F(StudyCommands, StopDuringOneStudyIsNotUndoneByTheNextStart) {
     EXPECT_EQ(result["evaluations"], 10u);  // its candidates, no refinement
     EXPECT_TRUE(result["best"]["ok"].get<bool>());
     EXPECT_EQ(state.studies.count(), 0u);
+}
+
+// Studies run within their share of the blocking pool (two threads of four
+// here): with as many studies asked for as the pool has threads, two run, held
+// as a study that runs until stopped, two wait their turn, and a quick command
+// still answers. A Stop ends the running ones; the waiting ones then run.
+TEST_F(StudyCommands, StudiesLeaveThreadsForOtherCommands) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reporting = 0;
+    on_progress = [&](const Json&) {
+        if (released.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+        {
+            std::lock_guard lock(mutex);
+            ++reporting;
+        }
+        changed.notify_all();
+        released.wait();
+    };
+    std::vector<std::future<CommandAnswer>> studies;
+    for (int i = 0; i < 4; ++i) studies.push_back(start("study_optimize", {{"request", study_request(tl_bates())}}));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reporting >= 2; }));
+    }
+    EXPECT_EQ(state.studies.count(), 2u);
+
+    auto quick = start("library_list", Json::object());
+    EXPECT_EQ(quick.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "a quick command waited behind the studies";
+    ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
+    release.set_value();
+    // The two that ran were stopped; the two that waited started after the
+    // Stop and ran to their end.
+    int stopped = 0;
+    for (auto& study : studies) {
+        auto answer = study.get();
+        ASSERT_TRUE(answer.ok()) << answer.error_text();
+        if (answer_value(std::move(answer))["stopped"].get<bool>()) ++stopped;
+    }
+    EXPECT_EQ(stopped, 2);
+    quick.wait();
 }
 
 TEST_F(StudyCommands, StopWithNothingRunningTouchesNoLaterStudy) {

@@ -20,6 +20,9 @@ UpdateConfig built_in_config() {
 }
 
 Result<OrderedJson> check_update(const UpdateConfig& config) {
+    // A copy built without an update address has nothing to ask: it answers
+    // as an up-to-date copy does, so the page's check shows no failure.
+    if (config.endpoint.empty()) return OrderedJson();
     auto found = check_for_update(config);
     if (!found) return fail("Could not check for updates: " + found.error());
     if (!*found) return OrderedJson();

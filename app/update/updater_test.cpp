@@ -174,6 +174,17 @@ TEST(Update, CheckAnswersNewerReleasesOnly) {
     EXPECT_EQ(offline.error().rfind("Could not check for updates: ", 0), 0u);
 }
 
+// A build without an update address: the check is quiet, installing says why.
+TEST(Update, WithoutAnUpdateAddressTheCheckFindsNothing) {
+    const UpdateConfig unset{"", "", "0.34.0"};
+    auto check = check_update(unset);
+    ASSERT_TRUE(check.ok()) << check.error();
+    EXPECT_TRUE(check->is_null());
+    auto install = install_update(unset, nullptr, fresh_folder("unset"));
+    ASSERT_FALSE(install.ok());
+    EXPECT_EQ(install.error(), "Could not check for updates: this copy has no update address configured.");
+}
+
 TEST(Update, AnOversizedManifestIsRefusedBeforeItFillsTheMemory) {
     UpdateHost host;
     SigningKey key(1);
