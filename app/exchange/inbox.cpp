@@ -92,10 +92,12 @@ Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view 
         why = kept.error();
     else if (*kept == FileCreation::name_taken)
         why = "another file named " + file_name + " appeared there.";
-    if (!why.empty())
+    if (!why.empty()) {
+        if (!why.ends_with('.')) why += '.';
         return fail("The item " + std::string(id) + " was delivered to " + target.inbox.string() +
                     ", but its copy could not be kept in " + target.sent.string() + ": " + why +
                     " Its reply will not be matched to it until the copy is there.");
+    }
     return InboxWrite::written;
 }
 

@@ -148,11 +148,29 @@ TEST_F(InboxTest, ASentFolderThatCannotBeMadeStopsTheItemBeforeItIsDelivered) {
     EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/sent"});
 }
 
-TEST_F(InboxTest, AnIdThatIsNotAPlainNameIsRefusedBeforeAnythingIsWritten) {
+TEST_F(InboxTest, AnItemDeliveredWhoseSentCopyCannotBeKeptSaysSo) {
+    fs::create_directories(target.sent.parent_path());
+    fs::create_directory_symlink("/proc", target.sent);
+    auto written = write_inbox_item(target, "kts_20250307T090502_2b3c4d", "{}\n");
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().starts_with("The item kts_20250307T090502_2b3c4d was delivered to " +
+                                            target.inbox.string() + ", but its copy could not be kept in " +
+                                            target.sent.string() + ": Could not write "))
+        << written.error();
+    EXPECT_TRUE(written.error().ends_with(". Its reply will not be matched to it until the copy is there."))
+        << written.error();
+    EXPECT_EQ(*read_whole_file(target.inbox / "kts_20250307T090502_2b3c4d.json"), "{}\n");
+}
+
+TEST_F(InboxTest, AnIdThatIsNotAPlainNameOrADocumentTooLargeToReadIsRefusedBeforeAnythingIsWritten) {
     for (std::string_view id : {"", "../kts_x", "kts_a/b", "kts x"}) {
         auto written = write_inbox_item(target, id, "{}\n");
         EXPECT_FALSE(written.ok()) << id;
     }
+    const std::string huge(kMaxDocumentBytes + 1, ' ');
+    auto written = write_inbox_item(target, "kts_20250307T090502_2b3c4d", huge);
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().starts_with("The item would be 8.4 MB, larger than the 8 MiB")) << written.error();
     EXPECT_TRUE(files().empty());
 }
 
