@@ -1,0 +1,173 @@
+#include "exchange/inbox.hpp"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "files/atomic_write.hpp"
+#include "files/file_names.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/utc_time.hpp"
+
+namespace ketterly::exchange {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A random number from the system; should the random source fail, the
+// nanoseconds of the clock mixed with the process id still make a same-second
+// clash between two senders unlikely.
+std::uint32_t system_number() {
+    std::uint32_t number = 0;
+    if (::getrandom(&number, sizeof number, 0) == static_cast<ssize_t>(sizeof number)) return number;
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    return static_cast<std::uint32_t>(nanos % 1'000'000'000) ^ static_cast<std::uint32_t>(::getpid());
+}
+
+// Ids become file names: only ASCII letters, digits, '_' and '-'.
+bool is_plain_id(std::string_view id) {
+    if (id.empty()) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+// The id of an item file "<id>.json" (the extension in any letter case), or
+// nothing for any other name; ".json" alone names no item.
+std::optional<std::string> id_of_file_name(std::string_view name) {
+    if (!has_extension(name, "json")) return std::nullopt;
+    return std::string(file_stem(name));
+}
+
+// A name that stays inside its folder: no folder part, not "." or "..".
+bool is_plain_file_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number) {
+    std::string id(prefix);
+    for (char c : utc_text)
+        if (c != '-' && c != ':') id += c;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    id += '_';
+    for (int shift = 20; shift >= 0; shift -= 4) id += kDigits[(number >> shift) & 0xF];
+    return id;
+}
+
+IdSource system_id_source() { return IdSource{utc_now_text, system_number}; }
+
+Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document) {
+    if (!is_plain_id(id))
+        return fail("\"" + std::string(id) +
+                    "\" cannot name an inbox item: an id is made of letters, digits, \"_\" and \"-\" only.");
+    if (document.size() > kMaxDocumentBytes)
+        return fail(too_large_to_open_again_text("item", document.size(), kMaxDocumentBytes,
+                                                 "a program of the family reads") +
+                    "; nothing was sent. Send less at once.");
+    KETTERLY_TRY(create_folder(target.inbox));
+    KETTERLY_TRY(create_folder(target.sent));
+
+    const std::string file_name = std::string(id) + ".json";
+    const fs::path sent_copy = target.sent / file_name;
+    std::error_code ec;
+    // An old sent copy whose inbox item was put away already holds the id.
+    if (fs::exists(fs::symlink_status(sent_copy, ec))) return InboxWrite::id_taken;
+
+    auto delivered = create_file_atomic(target.inbox / file_name, document);
+    if (!delivered) return std::move(delivered).take_error();
+    if (*delivered == FileCreation::name_taken) return InboxWrite::id_taken;
+
+    auto kept = create_file_atomic(sent_copy, document);
+    std::string why;
+    if (!kept)
+        why = kept.error();
+    else if (*kept == FileCreation::name_taken)
+        why = "another file named " + file_name + " appeared there.";
+    if (!why.empty()) {
+        if (!why.ends_with('.')) why += '.';
+        return fail("The item " + std::string(id) + " was delivered to " + target.inbox.string() +
+                    ", but its copy could not be kept in " + target.sent.string() + ": " + why +
+                    " Its reply will not be matched to it until the copy is there.");
+    }
+    return InboxWrite::written;
+}
+
+Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view prefix,
+                                    const std::function<Result<std::string>(const std::string& id)>& document,
+                                    const IdSource& source) {
+    for (int attempt = 0; attempt < kIdTries; ++attempt) {
+        std::string id = item_id(prefix, source.utc_now(), source.number());
+        auto bytes = document(id);
+        if (!bytes) return std::move(bytes).take_error();
+        auto written = write_inbox_item(target, id, *bytes);
+        if (!written) return std::move(written).take_error();
+        if (*written == InboxWrite::written) return id;
+    }
+    return fail("Could not find a free name in " + target.inbox.string() + ": " + std::to_string(kIdTries) +
+                " new ids in a row were taken already. Nothing was sent; try again in a moment.");
+}
+
+Result<std::vector<InboxFile>> inbox_files(const fs::path& folder, std::uint64_t limit) {
+    std::vector<InboxFile> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec == std::errc::no_such_file_or_directory) return files;
+    if (ec) return fail("Could not read " + folder.string() + ": " + ec.message() + ".");
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        auto id = id_of_file_name(name);
+        if (!id) continue;
+        std::error_code entry_ec;
+        // The entry itself, never what a symbolic link points to.
+        if (it->symlink_status(entry_ec).type() != fs::file_type::regular || entry_ec) continue;
+        const std::uintmax_t size = it->file_size(entry_ec);
+        if (entry_ec || size > limit) continue;
+        files.push_back(InboxFile{std::move(*id), name});
+    }
+    if (ec) return fail("Could not read " + folder.string() + ": " + ec.message() + ".");
+    std::sort(files.begin(), files.end(), [](const InboxFile& a, const InboxFile& b) {
+        return a.id != b.id ? a.id < b.id : a.file_name < b.file_name;
+    });
+    return files;
+}
+
+Result<std::string> read_inbox_file(const fs::path& folder, const InboxFile& file, std::uint64_t limit) {
+    const fs::path path = folder / file.file_name;
+    auto bytes = read_whole_file(path, limit);
+    if (!bytes) return fail("Could not read " + path.string() + ": " + bytes.error() + ".");
+    return bytes;
+}
+
+Status move_to_done(const fs::path& folder, std::string_view file_name) {
+    if (!is_plain_file_name(file_name))
+        return fail("\"" + std::string(file_name) + "\" is not the name of a file in " + folder.string() +
+                    "; nothing was moved.");
+    const fs::path from = folder / std::string(file_name);
+    const fs::path done = folder / std::string(kInboxDone);
+    const std::string missing = "There is no file " + std::string(file_name) + " in " + folder.string() +
+                                " to put away; nothing was moved. Another program may have taken it already.";
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(from, ec).type();
+    if (type == fs::file_type::not_found) return fail(missing);
+    if (type != fs::file_type::regular)
+        return fail(from.string() + " is not a regular file, so it is not an inbox item; nothing was moved.");
+    KETTERLY_TRY(create_folder(done));
+    ec = rename_without_replacing(from, done / std::string(file_name));
+    if (ec == std::errc::file_exists)
+        return fail(done.string() + " already holds a file named " + std::string(file_name) +
+                    "; nothing was moved. Move that file elsewhere and try again.");
+    if (ec == std::errc::no_such_file_or_directory) return fail(missing);
+    if (ec) return fail("Could not move " + from.string() + " into " + done.string() + ": " + ec.message() + ".");
+    return {};
+}
+
+}  // namespace ketterly::exchange

@@ -1,0 +1,133 @@
+#pragma once
+// Items one program of the family leaves for another in Documents/Brennock/
+// Inbox/<program>: writing a suggestion or request into the addressee's inbox
+// (with Ketterly's own copy in its sent folder), listing what waits in an
+// inbox, and putting a taken item away into done/. Each item is one file
+// named "<id>.json"; no file is ever replaced, so two senders can never
+// overwrite each other's items.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/read_file.hpp"
+#include "support/result.hpp"
+
+namespace ketterly::exchange {
+
+// ---- Ids of what Ketterly sends ----
+
+inline constexpr std::string_view kSuggestionIdPrefix = "kts_";  // values and results offered to Ombrant
+inline constexpr std::string_view kCaseRequestIdPrefix = "wnq_";  // requests to the case program
+
+// `prefix`, the UTC time "YYYYMMDDTHHMMSS", "_" and the low 24 bits of
+// `number` as six lower-case hexadecimal digits. `utc_text` is the clock's
+// "YYYY-MM-DDTHH:MM:SS"; its dashes and colons are left out.
+std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number);
+
+// Where the parts of a new id come from: the UTC time text and a random
+// number. Tests script both.
+struct IdSource {
+    std::function<std::string()> utc_now;
+    std::function<std::uint32_t()> number;
+};
+
+// The clock and the system's random source (getrandom).
+IdSource system_id_source();
+
+// ---- Writing ----
+
+// The two folders one sent item goes to: the addressee's inbox, and the
+// sender's own sent folder, where its replies are matched to it later.
+struct InboxTarget {
+    std::filesystem::path inbox;
+    std::filesystem::path sent;
+};
+
+// What write_inbox_item did: wrote both copies, or found the id already
+// taken in either folder and wrote nothing.
+enum class InboxWrite { written, id_taken };
+
+// Writes `document` as "<id>.json" into the inbox and then into the sent
+// folder, each atomically and never replacing a file, creating the folders
+// as needed. The inbox copy comes first: when it cannot be written there is no
+// sent copy either, so nothing shows as sent that the addressee never got.
+// Failures: "Could not create <folder>: <error>", the messages of the atomic
+// writer, a document too large for the addressee to read, and, when the
+// inbox copy was written but the sent copy could not be, a sentence saying so.
+Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document);
+
+// How many fresh ids send_inbox_item draws before it gives up.
+inline constexpr int kIdTries = 8;
+
+// Draws an id with `prefix` from `source`, makes the document for it (which
+// usually carries the id) and writes it with write_inbox_item; an id already
+// taken is drawn again, up to kIdTries times. The answer is the id written.
+Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view prefix,
+                                    const std::function<Result<std::string>(const std::string& id)>& document,
+                                    const IdSource& source = system_id_source());
+
+// ---- Reading ----
+
+// One "*.json" regular file of an inbox, before it is read.
+struct InboxFile {
+    std::string id;         // the file name without ".json"
+    std::string file_name;  // as it stands in the folder, for move_to_done
+};
+
+// The items waiting in `folder`: its regular files whose names end in
+// ".json" (any letter case) after a non-empty id and that are at most
+// `limit` bytes, sorted by id. Symbolic links, folders, FIFOs and the like,
+// other names and larger files are passed over. A missing folder holds
+// nothing; a folder that cannot be read is "Could not read <folder>: <error>".
+Result<std::vector<InboxFile>> inbox_files(const std::filesystem::path& folder,
+                                           std::uint64_t limit = kMaxDocumentBytes);
+
+// One listed item: its record, or the sentence saying why it could not be read.
+template <class Record>
+struct InboxItem {
+    std::string id;
+    std::string file_name;
+    std::optional<Record> record;
+    std::string problem;  // set when there is no record
+};
+
+// The bytes of one listed file, or "Could not read <path>: <reason>."
+Result<std::string> read_inbox_file(const std::filesystem::path& folder, const InboxFile& file,
+                                    std::uint64_t limit = kMaxDocumentBytes);
+
+// inbox_files, each read and handed to `read`; a file that cannot be read or
+// that `read` refuses is listed with the sentence instead of a record, so one
+// bad item never hides the others.
+template <class Record>
+Result<std::vector<InboxItem<Record>>> list_inbox(const std::filesystem::path& folder,
+                                                  const std::function<Result<Record>(std::string_view bytes)>& read,
+                                                  std::uint64_t limit = kMaxDocumentBytes) {
+    auto files = inbox_files(folder, limit);
+    if (!files) return std::move(files).take_error();
+    std::vector<InboxItem<Record>> items;
+    items.reserve(files->size());
+    for (InboxFile& file : *files) {
+        InboxItem<Record> item{std::move(file.id), std::move(file.file_name), std::nullopt, {}};
+        auto bytes = read_inbox_file(folder, InboxFile{item.id, item.file_name}, limit);
+        if (!bytes) {
+            item.problem = bytes.error();
+        } else if (auto record = read(*bytes)) {
+            item.record = std::move(*record);
+        } else {
+            item.problem = record.error();
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Moves the file `file_name` of `folder` into `folder`/done, never replacing
+// a file there. `file_name` must be a plain name (no folder part, not "." or
+// ".."); the file must be a regular file. Every failure means nothing moved.
+Status move_to_done(const std::filesystem::path& folder, std::string_view file_name);
+
+}  // namespace ketterly::exchange
