@@ -1,7 +1,8 @@
 #pragma once
 // The results of fitting an erosive method's constants to firings and of
 // validating a method against them: plain records as the fitting and
-// validation runs hand them on.
+// validation runs hand them on (read and written in fit_json.hpp and
+// validation_report_json.hpp).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,6 +21,8 @@ struct TestFit {
     std::string id;
     double rms_rel = 0.0;
     uint64_t samples = 0;
+
+    bool operator==(const TestFit&) const = default;
 };
 
 struct Fit {
@@ -42,6 +45,8 @@ struct Fit {
     std::string metric;
     std::optional<Basis> basis;
     std::optional<std::string> basis_missing;
+
+    bool operator==(const Fit&) const = default;
 };
 
 struct TestValidation {
@@ -55,6 +60,8 @@ struct TestValidation {
     NumberPair window_s{};
     uint64_t samples = 0;
     bool pass = false;
+
+    bool operator==(const TestValidation&) const = default;
 };
 
 struct ValidationReport {
@@ -71,6 +78,8 @@ struct ValidationReport {
     std::string window;
     std::optional<Basis> basis;
     std::optional<std::string> basis_missing;
+
+    bool operator==(const ValidationReport&) const = default;
 };
 
 }  // namespace ketterly

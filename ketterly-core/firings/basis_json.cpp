@@ -1,4 +1,4 @@
-#include "firings/basis.hpp"
+#include "firings/basis_json.hpp"
 
 #include "json/record.hpp"
 
@@ -11,7 +11,7 @@ const RecordShape<BasisPropellant>& basis_propellant_shape() {
         {
             required("id", &BasisPropellant::id, text_kind),
             required("revision", &BasisPropellant::revision, u32_kind),
-            defaulted("name", &BasisPropellant::name, text_kind),
+            defaulted("name", &BasisPropellant::name, text_kind, left_out_when_empty),
         },
     };
     return shape;
@@ -29,6 +29,8 @@ const RecordShape<BasisLaw>& basis_law_shape() {
     return shape;
 }
 
+}  // namespace
+
 const RecordShape<Basis>& basis_shape() {
     static const RecordShape<Basis> shape{
         "Basis",
@@ -40,11 +42,11 @@ const RecordShape<Basis>& basis_shape() {
     return shape;
 }
 
-}  // namespace
-
 Result<BasisPropellant> read_basis_propellant(const Json& v) { return read_record(basis_propellant_shape(), v); }
 
 Result<BasisLaw> read_basis_law(const Json& v) { return read_record(basis_law_shape(), v); }
+
+Result<Basis> read_basis(const Json& v) { return read_record(basis_shape(), v); }
 
 Result<std::optional<Basis>> read_basis_arg(const Json& v) { return optional_of(record_of(basis_shape()))(v); }
 

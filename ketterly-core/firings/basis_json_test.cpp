@@ -1,6 +1,7 @@
+#include "firings/basis_json.hpp"
+
 #include <gtest/gtest.h>
 
-#include "firings/basis.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 
@@ -87,6 +88,16 @@ TEST(BasisWriter, WrittenBasisReadsBack) {
     auto back = read_basis_arg(to_value(write_basis(basis)));
     ASSERT_TRUE(back && *back);
     EXPECT_EQ(**back, basis);
+}
+
+TEST(BasisWriter, EmptyNameIsLeftOutAndReadsBackEmpty) {
+    const Basis basis{{"bkp_0123456789abcdef01234567", 0, ""}, {5.0, -0.1, 1e6}};
+    EXPECT_EQ(to_compact(write_basis(basis)),
+              R"({"propellant":{"id":"bkp_0123456789abcdef01234567","revision":0},)"
+              R"("law":{"a_mm_s":5.0,"n":-0.1,"p_ref_Pa":1000000.0}})");
+    auto back = read_basis(to_value(write_basis(basis)));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, basis);
 }
 
 }  // namespace
