@@ -2,8 +2,9 @@
 
 namespace ketterly {
 
-RunningStudies::Entry RunningStudies::enter(CancelToken token) {
+RunningStudies::Entry RunningStudies::enter(CancelToken token, std::uint64_t stops_when_asked) {
     std::lock_guard lock(mutex_);
+    if (stops_ > stops_when_asked) token.cancel();
     const std::uint64_t id = next_id_++;
     tokens_.emplace_back(id, std::move(token));
     return Entry(this, id);
@@ -11,8 +12,14 @@ RunningStudies::Entry RunningStudies::enter(CancelToken token) {
 
 size_t RunningStudies::cancel_all() {
     std::lock_guard lock(mutex_);
+    ++stops_;
     for (const auto& [id, token] : tokens_) token.cancel();
     return tokens_.size();
+}
+
+std::uint64_t RunningStudies::stops() const {
+    std::lock_guard lock(mutex_);
+    return stops_;
 }
 
 size_t RunningStudies::count() const {

@@ -40,16 +40,21 @@ using EventSink = std::function<Status(std::string_view event, const Json& paylo
 class RunningStudies {
 public:
     class Entry;
-    // Registers the token until the returned entry is dropped.
-    [[nodiscard]] Entry enter(CancelToken token);
+    // Registers the token until the returned entry is dropped. A study that
+    // was asked for before a Stop that came while it waited to start
+    // (`stops_when_asked` below stops()) enters already cancelled.
+    [[nodiscard]] Entry enter(CancelToken token, std::uint64_t stops_when_asked);
     // Cancels every registered study; answers how many there were.
     size_t cancel_all();
     size_t count() const;
+    // How many times every study has been stopped.
+    std::uint64_t stops() const;
 
 private:
     void leave(std::uint64_t id);
     mutable std::mutex mutex_;
     std::uint64_t next_id_ = 0;
+    std::uint64_t stops_ = 0;
     std::vector<std::pair<std::uint64_t, CancelToken>> tokens_;
 };
 

@@ -19,6 +19,9 @@ struct CommandCall {
     // AppState::unsaved_reports() when the router received the request: the
     // page's design as sent is what a save makes clean.
     std::uint64_t unsaved_reports_at_dispatch = 0;
+    // RunningStudies::stops() when the router received the request: a Stop
+    // pressed after that reaches the study even while it waits to start.
+    std::uint64_t study_stops_at_dispatch = 0;
 };
 
 using CommandHandler = CommandAnswer (*)(const CommandCall&);

@@ -148,7 +148,7 @@ struct Router::Impl {
 
     // The task of an asynchronous command, on a runtime thread.
     void run_task(const CommandEntry& entry, std::shared_ptr<CommandRequest> request, std::uint64_t reports,
-                  AnswerSink answer) {
+                  std::uint64_t stops, AnswerSink answer) {
         auto args = read_command_args(entry.name, entry.args, request->payload);
         if (!args) {
             finish(answer, CommandAnswer::error(args.error()));
@@ -183,8 +183,8 @@ struct Router::Impl {
         }
 
         auto shared_args = std::make_shared<Args>(std::move(*args));
-        auto body = [this, &entry, request, reports, shared_args, answer = std::move(answer)]() {
-            CommandCall call{entry.name, *shared_args, request->payload, app, reports};
+        auto body = [this, &entry, request, reports, stops, shared_args, answer = std::move(answer)]() {
+            CommandCall call{entry.name, *shared_args, request->payload, app, reports, stops};
             finish(answer, run_handler(entry, call));
         };
         if (entry.study) post_study(std::move(body));
@@ -218,10 +218,11 @@ bool Router::dispatch_command(CommandRequest request, AnswerSink answer) {
 
     impl_->task_started();
     const std::uint64_t reports = impl_->app.state ? impl_->app.state->unsaved_reports() : 0;
+    const std::uint64_t stops = impl_->app.state ? impl_->app.state->studies.stops() : 0;
     auto shared_request = std::make_shared<CommandRequest>(std::move(request));
     asio::post(impl_->runtime,
-               [impl = impl_.get(), entry, shared_request, reports, answer = std::move(answer)]() mutable {
-                   impl->run_task(*entry, shared_request, reports, std::move(answer));
+               [impl = impl_.get(), entry, shared_request, reports, stops, answer = std::move(answer)]() mutable {
+                   impl->run_task(*entry, shared_request, reports, stops, std::move(answer));
                });
     return true;
 }

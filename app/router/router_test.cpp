@@ -102,8 +102,8 @@ TEST_F(RouterTest, TakeLinkAnswersTheNewestIdOnce) {
 
 TEST_F(RouterTest, StudyCancelAnswersNullAndStopsEveryRunningStudy) {
     CancelToken a, b;
-    auto entry_a = state.studies.enter(a);
-    auto entry_b = state.studies.enter(b);
+    auto entry_a = state.studies.enter(a, state.studies.stops());
+    auto entry_b = state.studies.enter(b, state.studies.stops());
     EXPECT_TRUE(call(router, "study_cancel").json()->is_null());
     EXPECT_TRUE(a.cancelled());
     EXPECT_TRUE(b.cancelled());

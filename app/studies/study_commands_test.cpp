@@ -250,7 +250,8 @@ TEST_F(StudyCommands, StopDuringOneStudyIsNotUndoneByTheNextStart) {
 // Studies run within their share of the blocking pool (two threads of four
 // here): with as many studies asked for as the pool has threads, two run, held
 // as a study that runs until stopped, two wait their turn, and a quick command
-// still answers. A Stop ends the running ones; the waiting ones then run.
+// still answers. A Stop ends them all: the waiting ones were asked for before
+// it, so they start stopped and answer at once.
 TEST_F(StudyCommands, StudiesLeaveThreadsForOtherCommands) {
     std::promise<void> release;
     auto released = release.get_future().share();
@@ -279,15 +280,13 @@ TEST_F(StudyCommands, StudiesLeaveThreadsForOtherCommands) {
         << "a quick command waited behind the studies";
     ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
     release.set_value();
-    // The two that ran were stopped; the two that waited started after the
-    // Stop and ran to their end.
     int stopped = 0;
     for (auto& study : studies) {
         auto answer = study.get();
         ASSERT_TRUE(answer.ok()) << answer.error_text();
         if (answer_value(std::move(answer))["stopped"].get<bool>()) ++stopped;
     }
-    EXPECT_EQ(stopped, 2);
+    EXPECT_EQ(stopped, 4);
     quick.wait();
 }
 
@@ -303,17 +302,22 @@ TEST_F(StudyCommands, StopWithNothingRunningTouchesNoLaterStudy) {
 
 TEST(RunningStudies, StopReachesTheStudiesRunningThenAndNoOther) {
     RunningStudies studies;
-    CancelToken a, b, later;
+    CancelToken a, b, waiting, later;
     {
-        auto entry_a = studies.enter(a);
-        auto entry_b = studies.enter(b);
+        const std::uint64_t asked = studies.stops();
+        auto entry_a = studies.enter(a, asked);
+        auto entry_b = studies.enter(b, asked);
         EXPECT_EQ(studies.count(), 2u);
         EXPECT_EQ(studies.cancel_all(), 2u);
-        auto entry_later = studies.enter(later);
-        EXPECT_EQ(studies.count(), 3u);
+        // Asked for before the Stop, started after it: it starts stopped.
+        auto entry_waiting = studies.enter(waiting, asked);
+        // Asked for after the Stop: untouched.
+        auto entry_later = studies.enter(later, studies.stops());
+        EXPECT_EQ(studies.count(), 4u);
     }
     EXPECT_TRUE(a.cancelled());
     EXPECT_TRUE(b.cancelled());
+    EXPECT_TRUE(waiting.cancelled());
     EXPECT_FALSE(later.cancelled());
     EXPECT_EQ(studies.count(), 0u);
     EXPECT_EQ(studies.cancel_all(), 0u);

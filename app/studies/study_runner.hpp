@@ -49,7 +49,7 @@ template <class Body>
 CommandAnswer run_study(const CommandCall& call, Body&& body) {
     StudyRun run{call.app, StudyContext{CancelToken{}, erosive_prediction_runner()}};
     std::optional<RunningStudies::Entry> entry;
-    if (call.app.state) entry.emplace(call.app.state->studies.enter(run.context.cancel));
+    if (call.app.state) entry.emplace(call.app.state->studies.enter(run.context.cancel, call.study_stops_at_dispatch));
     Result<std::string> answer = [&]() -> Result<std::string> {
         try {
             return body(std::as_const(run));
