@@ -7,13 +7,16 @@
 // of about 15 on 8 cores: the page's share 60-90 ms, the whole click to the
 // curves about 300 ms.
 import assert from 'node:assert/strict';
+import { availableParallelism } from 'node:os';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
 
 // A generous bound: the page's share once took 300-1000 ms, mostly number
-// formats made anew for every label of the strips along the motor.
-const PAGE_SHARE_MS = 300;
+// formats made anew for every label of the strips along the motor. On a
+// machine of two cores the browser, the program and the test share them, so
+// the bound is doubled there.
+const PAGE_SHARE_MS = availableParallelism() >= 4 ? 300 : 600;
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
