@@ -85,16 +85,21 @@ struct Throat {
 
 }  // namespace
 
+std::optional<std::string> unmarchable(const Motor& motor, const BurnMap& map) {
+    if (motor.propellant.tabs.empty())
+        return "The propellant has no burn-rate range, so there is no base burn rate to predict with.";
+    // A map without web steps would make the step limit wrap round to a huge
+    // count; there is nothing to march over.
+    if (map.tables.empty() || map.tables.front().empty() || map.slices.size() != map.tables.size())
+        return "The burn map of this design has no web steps, so there is nothing to predict.";
+    return std::nullopt;
+}
+
 Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double throat_d, ThroatGrowth growth,
                                  const MarchRates& rates, const MarchObserver& observe) {
     const Propellant& prop = motor.propellant;
     const ErosiveModel* model = rates.model == &base_law_model() ? nullptr : rates.model;
-    if (prop.tabs.empty())
-        return fail("The propellant has no burn-rate range, so there is no base burn rate to run the motor with.");
-    // A map without web steps would make the step limit wrap round to a huge
-    // count; there is nothing to march over.
-    if (map.tables.empty() || map.tables.front().empty() || map.slices.size() != map.tables.size())
-        return fail("The burn map of this design has no web steps, so there is nothing to run.");
+    if (auto refusal = unmarchable(motor, map)) return fail(std::move(*refusal));
     static const ModelInputs no_inputs;
     static const ParamValues no_params;
     const ModelInputs& inputs = rates.inputs ? *rates.inputs : no_inputs;
@@ -222,11 +227,13 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         out.max_passes = std::max(out.max_passes, passes);
 
         double eps_max = 0.0;
+        size_t fastest = 0;
         MarchStep step;
         for (size_t j = 0; j < n; ++j) {
             rate[j] = eps[j] * chamber.r0;
-            if (eps[j] > eps_max) eps_max = eps[j];
-            if (eps[j] > step.max_eps) {
+            if (eps[j] > eps_max) {
+                eps_max = eps[j];
+                fastest = j;
                 step.max_eps = eps[j];
                 step.max_eps_z = z[j];
             }
@@ -253,9 +260,6 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         }
         burned += mass_flow * dt;
 
-        size_t fastest = 0;
-        for (size_t j = 1; j < n; ++j)
-            if (eps[j] > eps[fastest]) fastest = j;
         step.t = t + dt / 2.0;
         step.dt = dt;
         step.web = middle_web[fastest];
@@ -339,6 +343,5 @@ std::vector<std::string> nozzle_warnings(const Motor& motor, const BurnHeadline&
             "the erosion rate.");
     return warnings;
 }
-
 
 }  // namespace ketterly

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,15 @@ struct MarchOutcome {
     double propellant_mass = 0.0;  // kg in the map
 };
 
+// Why a motor cannot be marched at all: a propellant without a burn-rate
+// range, or a map without web steps; none when it can.
+std::optional<std::string> unmarchable(const Motor& motor, const BurnMap& map);
+
 // Marches a validated motor over its burn map from throat diameter `throat_d`,
 // growing by `growth`. `observe`, when set, sees every step with its stations
-// before the next one. Refuses a propellant without a burn-rate range and a
-// map without web steps; with a model other than the base law, also a ratio
-// the model cannot give and a pressure that runs away.
+// before the next one. Refuses what `unmarchable` refuses; with a model other
+// than the base law, also a ratio the model cannot give and a pressure that
+// runs away.
 Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double throat_d, ThroatGrowth growth,
                                  const MarchRates& rates, const MarchObserver& observe = {});
 

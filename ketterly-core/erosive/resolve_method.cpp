@@ -31,7 +31,13 @@ Result<ResolvedMethod> resolve_erosive_method(const Propellant& propellant, std:
             }
         }
     }
-    s.inputs = gather_method_inputs(propellant, erosive_inputs).inputs;
+    GatheredInputs gathered = gather_method_inputs(propellant, erosive_inputs);
+    // A c* entered for this prediction is the chamber's, as readiness takes it.
+    if (const auto cstar = gathered.supplied.entered.find("cstar"); cstar != gathered.supplied.entered.end()) {
+        const std::optional<double>& value = cstar->second.value;
+        if (value && std::isfinite(*value) && *value > 0.0) s.chamber_cstar = *value;
+    }
+    s.inputs = std::move(gathered.inputs);
     return r;
 }
 

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
-#include "ballistics/mass_flux_profile.hpp"
-#include "ballistics/nozzle_flow.hpp"
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/throat_sizing.hpp"
-#include "propellant/burn_law.hpp"
 #include "propellant/gas_properties.hpp"
-#include "support/text.hpp"
 
 namespace ketterly {
 
@@ -47,11 +42,15 @@ std::vector<float> to_floats(const std::vector<T>& values) {
 
 Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
                                               const PredictionSettings& settings) {
+    if (settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar) {
+        // The whole prediction, baseline included, burns at the entered c*.
+        Motor entered = motor;
+        entered.propellant.cstar = settings.chamber_cstar;
+        return predict_erosive_burn(entered, map, model, settings);
+    }
     const Propellant& prop = motor.propellant;
-    if (prop.tabs.empty())
-        return fail("The propellant has no burn-rate range, so there is no base burn rate to predict with.");
-    if (map.tables.empty() || map.tables.front().empty() || map.slices.size() != map.tables.size())
-        return fail("The burn map of this design has no web steps, so there is nothing to predict.");
+    // Refused before the throat is sized, which needs both.
+    if (auto refusal = unmarchable(motor, map)) return fail(std::move(*refusal));
     Result<double> sized = usable_throat_diameter(motor, map);
     if (!sized) return std::move(sized).take_error();
     const ThroatGrowth growth = resolve_throat_erosion(motor, map, *sized);

@@ -30,6 +30,9 @@ struct PredictionSettings {
     std::optional<double> port_length;  // m; absent: the sum of the grain lengths
     std::string method;                 // the code the caller asked for, carried for the caller
     ParamValues params;
+    // m/s; a c* entered for this prediction, which the chamber burns at in
+    // place of the propellant's own.
+    std::optional<double> chamber_cstar;
     double caution_flux = kCautionFlux;
     double settle_tolerance = kSettleTolerance;
     unsigned pass_limit = kPassLimit;

@@ -1,8 +1,5 @@
 #include "prediction/run_prediction.hpp"
 
-#include <cmath>
-
-#include "erosive/gather_inputs.hpp"
 #include "erosive/resolve_method.hpp"
 #include "prediction/prediction_march.hpp"
 #include "propellant/propellant_class.hpp"
@@ -16,14 +13,7 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
     resolved->settings.field_facts = field_facts;
-    // A c* entered for this prediction is the chamber's c*, as readiness took it.
-    Motor motor = design;
-    const GatheredInputs gathered = gather_method_inputs(design.propellant, erosive_inputs, design.limits.ambient_pressure);
-    if (const auto entered = gathered.supplied.entered.find("cstar");
-        entered != gathered.supplied.entered.end() && entered->second.value && *entered->second.value > 0.0 &&
-        std::isfinite(*entered->second.value))
-        motor.propellant.cstar = *entered->second.value;
-    auto prediction = predict_design(motor, *resolved->model, resolved->settings);
+    auto prediction = predict_design(design, *resolved->model, resolved->settings);
     if (!prediction) return prediction;
 
     const bool overridden = params && params->is_object() && !params->empty();

@@ -5,6 +5,7 @@
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 #include "erosive/gather_inputs.hpp"
+#include "erosive/resolve_method.hpp"
 #include "propellant/gas_properties.hpp"
 
 namespace ketterly {
@@ -89,6 +90,11 @@ TEST(RunErosivePrediction, ReadinessAndTheChamberReadOneCstar) {
 
     RunIn run;
     run.overrides.push_back(OverrideIn{"cstar", 1.1 * ideal, "measured", std::nullopt});
+    // Every caller that resolves the method (the comparison and the studies
+    // as well as the page's prediction) carries the entered c*.
+    auto resolved = resolve_erosive_method(motor.propellant, "M-SRV", std::nullopt, run);
+    ASSERT_TRUE(resolved.ok());
+    EXPECT_EQ(resolved->settings.chamber_cstar, 1.1 * ideal);
     auto entered = run_erosive_prediction(motor, "M-SRV", std::nullopt, run);
     ASSERT_TRUE(entered.ok()) << entered.error();
     Motor faster = motor;
