@@ -53,16 +53,6 @@ bool is_plain_file_name(std::string_view name) {
 
 }  // namespace
 
-std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number) {
-    std::string id(prefix);
-    for (char c : utc_text)
-        if (c != '-' && c != ':') id += c;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    id += '_';
-    for (int shift = 20; shift >= 0; shift -= 4) id += kDigits[(number >> shift) & 0xF];
-    return id;
-}
-
 IdSource system_id_source() { return IdSource{utc_now_text, system_number}; }
 
 Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
 #include "support/result.hpp"
 
@@ -20,13 +21,7 @@ namespace ketterly::exchange {
 
 // ---- Ids of what Ketterly sends ----
 
-inline constexpr std::string_view kSuggestionIdPrefix = "kts_";  // values and results offered to Ombrant
-inline constexpr std::string_view kCaseRequestIdPrefix = "wnq_";  // requests to the case program
-
-// `prefix`, the UTC time "YYYYMMDDTHHMMSS", "_" and the low 24 bits of
-// `number` as six lower-case hexadecimal digits. `utc_text` is the clock's
-// "YYYY-MM-DDTHH:MM:SS"; its dashes and colons are left out.
-std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number);
+// `item_id` and the prefixes are in support/exchange_folders.hpp.
 
 // Where the parts of a new id come from: the UTC time text and a random
 // number. Tests script both.

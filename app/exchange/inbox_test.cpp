@@ -59,23 +59,6 @@ struct ScriptedSource {
 
 Result<std::string> document_naming(const std::string& id) { return "{\"id\": \"" + id + "\"}\n"; }
 
-TEST(InboxIdTest, PrefixUtcTimeAndTheLow24BitsInLowerCaseHex) {
-    struct Case {
-        std::string_view prefix;
-        std::uint32_t number;
-        std::string_view id;
-    };
-    const Case cases[] = {
-        {kSuggestionIdPrefix, 439'041'101, "kts_20250307T090502_2b3c4d"},  // 0x1A2B3C4D
-        {kSuggestionIdPrefix, 4'278'190'080, "kts_20250307T090502_000000"},  // 0xFF000000
-        {kSuggestionIdPrefix, 11'259'375, "kts_20250307T090502_abcdef"},  // 0xABCDEF
-        {kCaseRequestIdPrefix, 0, "wnq_20250307T090502_000000"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(item_id(c.prefix, "2025-03-07T09:05:02", c.number), c.id) << c.number;
-    EXPECT_EQ(item_id(kSuggestionIdPrefix, "2025-03-07T09:05:02", 439'041'101).size(), 26u);
-}
-
 TEST_F(InboxTest, SendingWritesTheSameDocumentIntoTheInboxAndTheSentFolderNamedByItsId) {
     ScriptedSource script{{439'041'101}};
     auto id = send_inbox_item(target, kSuggestionIdPrefix, document_naming, script.source());

@@ -1,7 +1,6 @@
 #include "case_link/case_id.hpp"
 
-#include <cstdio>
-
+#include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly {
@@ -32,12 +31,7 @@ bool is_suggestion_id(std::string_view text) {
 }
 
 std::string case_request_id(std::string_view utc_text, uint32_t seed) {
-    std::string id = "wnq_";
-    for (char c : utc_text)
-        if (c != '-' && c != ':') id += c;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06x", static_cast<unsigned>(seed & 0xFFFFFFu));
-    return id + "_" + digits;
+    return exchange::item_id(exchange::kCaseRequestIdPrefix, utc_text, seed);
 }
 
 std::string new_case_request_id(uint32_t seed) { return case_request_id(utc_now_text(), seed); }

@@ -28,4 +28,14 @@ fs::path flight_motors_folder(const fs::path& shared) {
 
 std::string presence_file_name(std::string_view program) { return std::string(program) + ".json"; }
 
+std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number) {
+    std::string id(prefix);
+    for (char c : utc_text)
+        if (c != '-' && c != ':') id += c;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    id += '_';
+    for (int shift = 20; shift >= 0; shift -= 4) id += kDigits[(number >> shift) & 0xF];
+    return id;
+}
+
 }  // namespace ketterly::exchange

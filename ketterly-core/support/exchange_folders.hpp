@@ -2,6 +2,7 @@
 // The family's exchange folder, Documents/Brennock, and the subfolders the
 // programs of the family share. Each subfolder belongs to one writer; the
 // names are spelled here only. Nothing here touches the disk.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,5 +41,13 @@ std::filesystem::path flight_motors_folder(const std::filesystem::path& shared);
 
 // "<program>.json": the name of a program's presence file in Apps.
 std::string presence_file_name(std::string_view program);
+
+inline constexpr std::string_view kSuggestionIdPrefix = "kts_";   // values and results offered to Ombrant
+inline constexpr std::string_view kCaseRequestIdPrefix = "wnq_";  // requests to the case program
+
+// The id of an item one program sends another: the prefix ("kts_", "wnq_"),
+// the UTC time "YYYY-MM-DDTHH:MM:SS" without its '-' and ':', '_' and the
+// number's low 24 bits as six lower-case hexadecimal digits.
+std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number);
 
 }  // namespace ketterly::exchange
