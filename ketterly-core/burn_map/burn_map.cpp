@@ -70,27 +70,32 @@ void deposit(std::vector<double>& b, double step, double e, double d, double vol
     for_each_band_share(b.size(), step, e, d, vol, [&b](size_t j, double share) { b[j] += share; });
 }
 
-// T[0] = 0 and T[j+1] = T[j] + b[j]·scale, scaled to end at the slice's volume.
-std::vector<double> cumulative_volume_table(const std::vector<double>& b, double volume) {
+// The factor that makes bins `b` add up to the slice's volume.
+double table_scale(const std::vector<double>& b, double volume) {
     double sum = 0.0;
     for (double x : b) sum += x;
-    const double scale = sum > 0 ? volume / sum : 0.0;
+    return sum > 0 ? volume / sum : 0.0;
+}
+
+// T[0] = 0 and T[j+1] = T[j] + b[j]·scale.
+std::vector<double> cumulative_table(const std::vector<double>& b, double scale) {
     std::vector<double> t(b.size() + 1, 0.0);
     for (size_t j = 0; j < b.size(); ++j) t[j + 1] = t[j] + b[j] * scale;
     return t;
 }
 
+// The cumulative table of bins `b`, scaled to end at the slice's volume.
+std::vector<double> cumulative_volume_table(const std::vector<double>& b, double volume) {
+    return cumulative_table(b, table_scale(b, volume));
+}
+
 // The share of a slice's table that `share` of its bins `b` make up, on the
 // table's own scale; empty when the share holds nothing.
 std::vector<double> share_table(const std::vector<double>& b, const std::vector<double>& share, double volume) {
-    double sum = 0.0, shared = 0.0;
-    for (double x : b) sum += x;
+    double shared = 0.0;
     for (double x : share) shared += x;
     if (!(shared > 0.0)) return {};
-    const double scale = sum > 0 ? volume / sum : 0.0;
-    std::vector<double> t(share.size() + 1, 0.0);
-    for (size_t j = 0; j < share.size(); ++j) t[j + 1] = t[j] + share[j] * scale;
-    return t;
+    return cumulative_table(share, table_scale(b, volume));
 }
 
 // Port areas of the shapes met last. A finocyl's area is a sum of 8192 polar
