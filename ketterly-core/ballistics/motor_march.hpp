@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ballistics/march_limits.hpp"
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/sim_result.hpp"
 #include "ballistics/throat_sizing.hpp"
@@ -31,8 +32,8 @@ struct MarchRates {
     const ModelInputs* inputs = nullptr;  // required with any other model
     const ParamValues* params = nullptr;  // required with any other model
     double port_length = 0.0;             // m, read by models that need it
-    double settle_tolerance = 1e-10;      // largest change of a ratio between passes
-    unsigned pass_limit = 50;             // passes per step
+    double settle_tolerance = kSettleTolerance;
+    unsigned pass_limit = kPassLimit;
 };
 
 // Why the march left its step loop. The first two are the ends of a burn;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ballistics/march_limits.hpp"
 #include "erosive/model_inputs.hpp"
 #include "propellant/propellant.hpp"
 
@@ -22,8 +23,6 @@ using InputFieldLookup = std::optional<InputFieldFacts> (*)(std::string_view key
 
 // The limits every caller uses.
 inline constexpr double kCautionFlux = 700.0;          // kg/(m2 s)
-inline constexpr double kSettleTolerance = 1e-10;      // largest change of a ratio between passes
-inline constexpr unsigned kPassLimit = 50;             // passes per step
 
 struct PredictionSettings {
     ModelInputs inputs;
