@@ -1,6 +1,7 @@
 #pragma once
 // For tests: a desktop whose file dialogs answer from a queue (an empty queue
-// or a none entry cancels) and remember what they were asked.
+// or a none entry cancels) and remember what they were asked. A dialog that
+// takes several files answers from `path_lists` (an empty list cancels).
 #include <deque>
 #include <vector>
 
@@ -10,12 +11,20 @@ namespace ketterly::test_support {
 
 struct FakePlatform final : platform::Platform {
     std::deque<platform::DialogAnswer> answers;
+    std::deque<platform::DialogAnswers> path_lists;
     std::vector<platform::SaveDialog> save_dialogs;
     std::vector<platform::OpenDialog> open_dialogs;
 
     Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
         open_dialogs.push_back(d);
         return next();
+    }
+    Result<platform::DialogAnswers> ask_open_paths(const platform::OpenDialog& d) override {
+        open_dialogs.push_back(d);
+        if (path_lists.empty()) return platform::DialogAnswers{};
+        auto a = path_lists.front();
+        path_lists.pop_front();
+        return a;
     }
     Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
         save_dialogs.push_back(d);

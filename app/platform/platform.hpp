@@ -26,6 +26,7 @@ struct OpenDialog {
     std::string title;
     std::vector<FileFilter> filters;
     std::optional<std::filesystem::path> folder;  // where the dialog starts
+    bool multiple = false;                        // several files may be chosen (ask_open_paths)
 };
 
 struct SaveDialog {
@@ -37,6 +38,9 @@ struct SaveDialog {
 
 // The user's answer: the chosen path, or nothing when the dialog was cancelled.
 using DialogAnswer = std::optional<std::filesystem::path>;
+// The chosen paths of a dialog that takes several, in the dialog's order;
+// empty when it was cancelled.
+using DialogAnswers = std::vector<std::filesystem::path>;
 
 class Platform {
 public:
@@ -47,6 +51,14 @@ public:
     // thread. A failure means no dialog could be shown at all.
     virtual Result<DialogAnswer> ask_open_path(const OpenDialog& dialog) = 0;
     virtual Result<DialogAnswer> ask_save_path(const SaveDialog& dialog) = 0;
+    // An open dialog in which several files may be chosen when
+    // `dialog.multiple` is set. A desktop that offers no such dialog answers
+    // with the one file of ask_open_path.
+    virtual Result<DialogAnswers> ask_open_paths(const OpenDialog& dialog) {
+        auto one = ask_open_path(dialog);
+        if (!one) return std::move(one).take_error();
+        return *one ? DialogAnswers{**one} : DialogAnswers{};
+    }
 
     // Hands a URL (a peer's deep link, a web address) or a file path to the
     // program the desktop has registered for it, without waiting for it.

@@ -27,6 +27,10 @@ struct RecordingDialogs final : platform::Platform {
         asked.push_back(d);
         return script.ask_open_path(d);
     }
+    Result<platform::DialogAnswers> ask_open_paths(const platform::OpenDialog& d) override {
+        asked.push_back(d);
+        return script.ask_open_paths(d);
+    }
     Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog& d) override {
         asked_saves.push_back(d);
         return script.ask_save_path(d);

@@ -55,6 +55,24 @@ Result<DialogAnswer> HeadlessPlatform::ask_open_path(const OpenDialog&) {
     return dialogs_->next_answer();
 }
 
+Result<DialogAnswers> HeadlessPlatform::ask_open_paths(const OpenDialog& dialog) {
+    if (!dialogs_) return no_dialogs();
+    auto line = dialogs_->next_answer();
+    if (!line) return std::move(line).take_error();
+    DialogAnswers chosen;
+    if (!*line) return chosen;
+    const std::string all = (*line)->string();
+    if (!dialog.multiple) return DialogAnswers{fs::path(all)};
+    for (size_t start = 0;;) {
+        const auto tab = all.find('\t', start);
+        std::string one = all.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (!one.empty()) chosen.emplace_back(std::move(one));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return chosen;
+}
+
 Result<DialogAnswer> HeadlessPlatform::ask_save_path(const SaveDialog&) {
     if (!dialogs_) return no_dialogs();
     return dialogs_->next_answer();

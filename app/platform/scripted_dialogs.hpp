@@ -2,6 +2,8 @@
 // File dialogs answered from a script instead of a person: a text file named
 // by KETTERLY_DIALOG_ANSWERS holds one answer per line, taken in order. A line
 // holds the chosen path; an empty line or "cancel" cancels the dialog. Used by
+// A dialog that takes several files reads its paths from one line, separated
+// by tab characters. Used by
 // the tests and by serve mode, which has no desktop to show a dialog on.
 #include <filesystem>
 #include <functional>
@@ -37,6 +39,7 @@ public:
 
     Result<DialogAnswer> ask_open_path(const OpenDialog& dialog) override;
     Result<DialogAnswer> ask_save_path(const SaveDialog& dialog) override;
+    Result<DialogAnswers> ask_open_paths(const OpenDialog& dialog) override;
     Status open_with_system(const std::string& target, const std::string& what) override;
     Status open_folder(const std::filesystem::path& folder, const std::string& what) override;
     bool link_handler_registered() override;

@@ -5,6 +5,7 @@
 #include "erosive/input_commands.hpp"
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
+#include "firings/firings_commands.hpp"
 #include "library/library_commands.hpp"
 #include "prediction/liner_command.hpp"
 #include "prediction/prediction_commands.hpp"
@@ -69,7 +70,7 @@ std::vector<CommandEntry> build_table() {
         {"export_skarrow", async,
          {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}}},
         {"file_case_suggestion", async, {{"file", K::text}}},
-        {"firings_list", async, {}},
+        {"firings_list", async, {}, firings_list_command},
         {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
         study_row("flux_taper",
@@ -80,7 +81,7 @@ std::vector<CommandEntry> build_table() {
         {"library_list", async, {}, library_list_command},
         {"library_remove", async, {{"file", K::text}}, library_remove_command},
         {"liner_exposure", async, {motor}, liner_exposure_command},
-        {"load_traces", async, {{"paths", K::texts}}},
+        {"load_traces", async, {{"paths", K::texts}}, load_traces_command},
         {"mandrel_plan", async, {motor, {"grain", K::integer}}, mandrel_plan_command},
         {"method_registry_path", sync, {}, method_registry_path_command},
         {"ombrant_presence", sync, {}},
@@ -90,7 +91,7 @@ std::vector<CommandEntry> build_table() {
         {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
         {"open_propellant", async, {}, open_propellant_command},
         {"open_research_result", async, {}, open_research_result_command},
-        {"open_test_traces", async, {}},
+        {"open_test_traces", async, {}, open_test_traces_command},
         {"predict_erosive", async, {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, run},
          predict_erosive_command},
         {"preview_meshes", async, {motor, {"mode", K::text}}, preview_meshes_command_handler},

@@ -52,6 +52,7 @@ public:
     explicit GtkPlatform(Desktop& desktop) : desktop_(desktop) {}
     Result<DialogAnswer> ask_open_path(const OpenDialog& dialog) override;
     Result<DialogAnswer> ask_save_path(const SaveDialog& dialog) override;
+    Result<DialogAnswers> ask_open_paths(const OpenDialog& dialog) override;
     Status open_with_system(const std::string& target, const std::string& what) override {
         return gio_open(target, what);
     }
@@ -73,16 +74,16 @@ public:
 private:
     // One dialog's answer, given once: by the user, or by cancel_dialogs.
     struct DialogWait {
-        std::promise<DialogAnswer> promise;
+        std::promise<DialogAnswers> promise;
         std::atomic<bool> settled{false};
-        void settle(DialogAnswer answer) {
+        void settle(DialogAnswers answer) {
             if (!settled.exchange(true)) promise.set_value(std::move(answer));
         }
     };
 
-    Result<DialogAnswer> ask(GtkFileChooserAction action, const std::string& title,
-                             const std::vector<FileFilter>& filters, const std::optional<fs::path>& folder,
-                             const std::string& file_name);
+    Result<DialogAnswers> ask(GtkFileChooserAction action, const std::string& title,
+                              const std::vector<FileFilter>& filters, const std::optional<fs::path>& folder,
+                              const std::string& file_name, bool multiple);
     Desktop& desktop_;
     std::mutex dialogs_mutex_;
     bool dialogs_closed_ = false;
@@ -134,19 +135,19 @@ struct Desktop {
     }
 };
 
-Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::string& title,
-                                      const std::vector<FileFilter>& filters, const std::optional<fs::path>& folder,
-                                      const std::string& file_name) {
+Result<DialogAnswers> GtkPlatform::ask(GtkFileChooserAction action, const std::string& title,
+                                       const std::vector<FileFilter>& filters, const std::optional<fs::path>& folder,
+                                       const std::string& file_name, bool multiple) {
     if (g_main_context_is_owner(g_main_context_default()))
         return fail("A file dialog was asked for on the window's own thread, where it would wait for itself.");
     auto answer = std::make_shared<DialogWait>();
     auto answered = answer->promise.get_future();
     {
         std::lock_guard lock(dialogs_mutex_);
-        if (dialogs_closed_) return DialogAnswer{};
+        if (dialogs_closed_) return DialogAnswers{};
         open_dialogs_.push_back(answer);
     }
-    on_main([this, answer, action, title, filters, folder, file_name] {
+    on_main([this, answer, action, title, filters, folder, file_name, multiple] {
         GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
             title.c_str(), desktop_.window ? GTK_WINDOW(desktop_.window) : nullptr, action, nullptr, nullptr);
         GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
@@ -167,6 +168,7 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
             gtk_file_chooser_add_filter(as_chooser, f);
         }
         if (folder) gtk_file_chooser_set_current_folder(as_chooser, folder->c_str());
+        if (multiple && action == GTK_FILE_CHOOSER_ACTION_OPEN) gtk_file_chooser_set_select_multiple(as_chooser, TRUE);
         if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
             gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
             if (!file_name.empty()) gtk_file_chooser_set_current_name(as_chooser, file_name.c_str());
@@ -174,12 +176,13 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
         auto* pending = new std::shared_ptr<DialogWait>(answer);
         g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
                              auto* promise = static_cast<std::shared_ptr<DialogWait>*>(data);
-                             DialogAnswer chosen;
+                             DialogAnswers chosen;
                              if (response == GTK_RESPONSE_ACCEPT) {
-                                 if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                                     chosen = fs::path(name);
-                                     g_free(name);
-                                 }
+                                 // Items that are no local file have no file name and are left out.
+                                 GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+                                 for (GSList* n = names; n != nullptr; n = n->next)
+                                     if (n->data) chosen.emplace_back(static_cast<const char*>(n->data));
+                                 g_slist_free_full(names, g_free);
                              }
                              (*promise)->settle(std::move(chosen));
                              delete promise;
@@ -188,7 +191,7 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
                          pending);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     });
-    DialogAnswer chosen = answered.get();
+    DialogAnswers chosen = answered.get();
     std::lock_guard lock(dialogs_mutex_);
     std::erase(open_dialogs_, answer);
     return chosen;
@@ -197,15 +200,27 @@ Result<DialogAnswer> GtkPlatform::ask(GtkFileChooserAction action, const std::st
 void GtkPlatform::cancel_dialogs() {
     std::lock_guard lock(dialogs_mutex_);
     dialogs_closed_ = true;
-    for (const auto& wait : open_dialogs_) wait->settle(std::nullopt);
+    for (const auto& wait : open_dialogs_) wait->settle({});
 }
 
+namespace {
+Result<DialogAnswer> first_of(Result<DialogAnswers> chosen) {
+    if (!chosen) return std::move(chosen).take_error();
+    if (chosen->empty()) return DialogAnswer{};
+    return DialogAnswer{chosen->front()};
+}
+}  // namespace
+
 Result<DialogAnswer> GtkPlatform::ask_open_path(const OpenDialog& d) {
-    return ask(GTK_FILE_CHOOSER_ACTION_OPEN, d.title, d.filters, d.folder, "");
+    return first_of(ask(GTK_FILE_CHOOSER_ACTION_OPEN, d.title, d.filters, d.folder, "", false));
+}
+
+Result<DialogAnswers> GtkPlatform::ask_open_paths(const OpenDialog& d) {
+    return ask(GTK_FILE_CHOOSER_ACTION_OPEN, d.title, d.filters, d.folder, "", d.multiple);
 }
 
 Result<DialogAnswer> GtkPlatform::ask_save_path(const SaveDialog& d) {
-    return ask(GTK_FILE_CHOOSER_ACTION_SAVE, d.title, d.filters, d.folder, d.file_name);
+    return first_of(ask(GTK_FILE_CHOOSER_ACTION_SAVE, d.title, d.filters, d.folder, d.file_name, false));
 }
 
 void GtkPlatform::quit(int exit_code) { desktop_.quit(exit_code); }

@@ -1,0 +1,20 @@
+#pragma once
+// The page's commands that bring recorded firings in: the listing of what the
+// test program published, loading chosen traces, and choosing trace files in
+// a dialog.
+#include <filesystem>
+#include <string_view>
+
+#include "router/command_table.hpp"
+
+namespace ketterly {
+
+CommandAnswer firings_list_command(const CommandCall& call);
+CommandAnswer load_traces_command(const CommandCall& call);
+CommandAnswer open_test_traces_command(const CommandCall& call);
+
+// A trace path the page sends: absolute, without NUL or "..", and in the
+// shared Firings folder or chosen by the user in a dialog this run.
+Result<std::filesystem::path> trace_path_from_page(const AppHandle& app, std::string_view text);
+
+}  // namespace ketterly

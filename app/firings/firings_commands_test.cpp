@@ -1,0 +1,103 @@
+#include "firings/firings_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "firings/firing_fixture_test_support.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::record_text;
+using test_support::samples_text;
+
+struct FiringsCommands : testing_support::ScriptedRouterTest {
+    fs::path brennock() { return documents / "Brennock"; }
+    fs::path put(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    fs::path firing(const std::string& folder, const std::string& record, int rows = 60) {
+        put(brennock() / "Firings" / folder / "samples.evidence.json", record);
+        return put(brennock() / "Firings" / folder / "samples.csv", samples_text(rows));
+    }
+    Json value_of(CommandAnswer a) {
+        EXPECT_TRUE(a.ok()) << a.error_text();
+        if (!a.ok()) return nullptr;
+        auto v = parse_json(a.take_json_text());
+        return v.ok() ? *v : Json();
+    }
+};
+
+TEST_F(FiringsCommands, ListingAnswersAllFiveKeysAndTheFirings) {
+    auto empty = call("firings_list");
+    ASSERT_TRUE(empty.ok()) << empty.error_text();
+    EXPECT_EQ(empty.take_json_text(),
+              R"({"root":")" + brennock().string() + R"(","campaigns":[],"loose":[],"unreadable":[],"warnings":[]})");
+    firing("a", record_text("T-1", R"("sample_rate_hz":500)"));
+    const Json v = value_of(call("firings_list"));
+    ASSERT_EQ(v["loose"].size(), 1u);
+    EXPECT_EQ(v["loose"][0]["too_slow_for"], 1000.0);
+    EXPECT_EQ(v["loose"][0]["samples"], (brennock() / "Firings/a/samples.csv").string());
+}
+
+TEST_F(FiringsCommands, LoadTracesInOrderAndStopsAtTheFirstFailure) {
+    const fs::path a = firing("a", record_text("T-1", R"("test_number":"1")"));
+    const fs::path b = firing("b", record_text("T-2", R"("test_number":"2")"));
+    Json v = value_of(call("load_traces", {{"paths", {b.string(), a.string()}}}));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]["id"], "2");
+    EXPECT_EQ(v[1]["record_id"], "T-1");
+    EXPECT_EQ(value_of(call("load_traces", {{"paths", Json::array()}})), Json::array());
+
+    put(b.parent_path() / "other.json", record_text("T-3"));
+    fs::rename(b.parent_path() / "samples.evidence.json", b.parent_path() / "x.json");
+    auto failed = call("load_traces", {{"paths", {a.string(), b.string()}}});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error_text().find("holds 2 Tamsel test records and none is named after samples.csv"),
+              std::string::npos)
+        << failed.error_text();
+}
+
+TEST_F(FiringsCommands, LoadTracesReadsOnlyFiringFoldersAndChosenFiles) {
+    const fs::path outside = put(root / "elsewhere" / "samples.csv", samples_text(60));
+    struct Case { std::string path; std::string starts; };
+    const Case cases[] = {
+        {outside.string(), "Ketterly loads traces only from the firing folders in "},
+        {"relative/samples.csv", "Ketterly opens traces only by their full path"},
+        {(brennock() / "Firings/../../../elsewhere/samples.csv").string(), "Ketterly does not follow \"..\""},
+        {(brennock() / "Firings").string() + std::string("\0/x", 3), "The path holds a NUL character"},
+    };
+    for (const Case& c : cases) {
+        auto a = call("load_traces", {{"paths", {c.path}}});
+        ASSERT_FALSE(a.ok()) << c.path;
+        EXPECT_EQ(a.error_text().rfind(c.starts, 0), 0u) << a.error_text();
+    }
+}
+
+TEST_F(FiringsCommands, OpenTestTracesTakesSeveralFilesAndCancelAnswersAnEmptyList) {
+    const fs::path a = put(root / "x" / "samples.csv", samples_text(60));
+    const fs::path b = put(root / "y" / "run.csv", samples_text(50));
+    std::ofstream(answers, std::ios::app) << a.string() << "\t" << b.string() << "\ncancel\n";
+    Json v = value_of(call("open_test_traces"));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]["id"], "samples");
+    EXPECT_EQ(v[1]["id"], "run");
+    ASSERT_EQ(desktop->asked.size(), 1u);
+    EXPECT_EQ(desktop->asked[0].title, "Open test traces to fit against");
+    EXPECT_TRUE(desktop->asked[0].multiple);
+    ASSERT_EQ(desktop->asked[0].filters.size(), 1u);
+    EXPECT_EQ(desktop->asked[0].filters[0].name, "Test samples (samples.csv)");
+    EXPECT_EQ(desktop->asked[0].filters[0].extensions, std::vector<std::string>{"csv"});
+    EXPECT_EQ(value_of(call("open_test_traces")), Json::array());
+    // A file chosen in the dialog may be named again by the page.
+    EXPECT_TRUE(call("load_traces", {{"paths", {b.string()}}}).ok());
+}
+
+}  // namespace
+}  // namespace ketterly

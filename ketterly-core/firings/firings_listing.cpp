@@ -1,0 +1,294 @@
+#include "firings/firings_listing.hpp"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "json/parse.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/read_file.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The real path of a folder, or none when it cannot be told.
+std::optional<fs::path> real_path(const fs::path& path) {
+    std::error_code ec;
+    auto real = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return real;
+}
+
+bool is_within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+// The folders among the entries of `folder` (links followed), by path. A link
+// back to the folder itself or above it, or to a folder already listed, is
+// passed over, so that linked folders neither loop nor count twice.
+std::vector<fs::path> list_subfolders(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    if (ec) return out;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::error_code entry_ec;
+        if (it->is_directory(entry_ec) && !entry_ec) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    const auto own = real_path(folder);
+    std::vector<fs::path> seen;
+    std::vector<fs::path> kept;
+    for (auto& path : out) {
+        const auto real = real_path(path);
+        if (real) {
+            if (own && is_within(*own, *real)) continue;
+            if (std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
+            seen.push_back(*real);
+        }
+        kept.push_back(std::move(path));
+    }
+    return kept;
+}
+
+std::vector<fs::path> list_json_files(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    if (ec) return out;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (name_extension(it->path().filename().string()) == "json") out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool is_samples_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && !ec;
+}
+
+struct Found {
+    FiringRecord firing;
+    std::string folder_name;
+};
+
+std::uint32_t count(const Json& object, std::string_view key) {
+    return json_revision(object, key).value_or(0);
+}
+
+CampaignProgress read_campaign(const Json& entry, const std::map<std::string, FiringRecord>& used,
+                               std::vector<std::string>& claimed) {
+    CampaignProgress c;
+    const auto id = json_text(entry, "campaign_id");
+    c.id = id.value_or("");
+    if (auto name = json_text(entry, "name"); name && !name->empty()) c.name = *name;
+    else c.name = id ? *id : std::string("?");
+    c.purpose = json_text(entry, "purpose").value_or("");
+    c.state = json_text(entry, "state").value_or("");
+    c.planned = count(entry, "planned");
+    c.fired = count(entry, "fired");
+    c.usable = count(entry, "usable");
+    c.blocking = collect_json_texts(json_member(entry, "blocking"));
+    const Json* tests = json_member(entry, "tests");
+    if (!tests || !tests->is_array()) return c;
+    for (const Json& test : *tests) {
+        const auto test_id = json_text(test, "test_id");
+        if (!test_id) continue;
+        auto it = used.find(*test_id);
+        if (it == used.end()) {
+            c.not_here.push_back(*test_id);
+            continue;
+        }
+        FiringRecord firing = it->second;
+        firing.usable = json_text(test, "state") == std::string("usable");
+        firing.reason_code = json_text(test, "reason_code");
+        firing.notes = json_text(test, "notes").value_or("");
+        c.firings.push_back(std::move(firing));
+        claimed.push_back(*test_id);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::optional<std::string> compact_test_id(std::string_view test_id) {
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < test_id.size() && chars < 8;) {
+        char32_t code = 0;
+        size_t n = utf8_sequence_at(test_id, i, code);
+        if (n == 0) n = 1;
+        if (!(n == 1 && test_id[i] == '-')) {
+            if (n != 1) return std::nullopt;
+            out += ascii_lower(test_id[i]);
+            ++chars;
+        }
+        i += n;
+    }
+    if (chars < 8) return std::nullopt;
+    return out;
+}
+
+bool is_canonical_folder_name(std::string_view folder_name, std::string_view test_id) {
+    const auto compact = compact_test_id(test_id);
+    if (!compact) return false;
+    const std::string lowered = ascii_lowercase(folder_name);
+    return std::count(lowered.begin(), lowered.end(), '_') == 2 && ends_with(lowered, "_" + *compact);
+}
+
+std::vector<std::string> collect_json_texts(const Json* value) {
+    std::vector<std::string> out;
+    if (!value || !value->is_array()) return out;
+    for (const Json& element : *value)
+        if (element.is_string()) out.push_back(element.get<std::string>());
+    return out;
+}
+
+FiringsListing list_firings(const fs::path& root) {
+    FiringsListing listing;
+    listing.root = display(root);
+
+    // Firing folders, grouped by test id.
+    std::map<std::string, std::vector<Found>> groups;
+    for (const fs::path& folder : list_subfolders(exchange::subfolder(root, exchange::kFirings))) {
+        const std::string name = folder.filename().string();
+        const std::string lowered = ascii_lowercase(name);
+        if (ends_with(lowered, ".part") || ends_with(lowered, ".old")) continue;
+        auto lookup = find_test_record(folder, kSamplesFile);
+        if (!lookup.refusal.empty()) {
+            listing.unreadable.push_back(lookup.refusal);
+            continue;
+        }
+        if (!lookup.found) {
+            listing.unreadable.push_back(display(folder) + ": no Tamsel test record");
+            continue;
+        }
+        if (auto version = newer_record_version(lookup.found->record)) {
+            listing.unreadable.push_back(display(folder) + ": " + newer_record_clause(*version));
+            continue;
+        }
+        if (!is_samples_file(folder / kSamplesFile)) {
+            listing.unreadable.push_back(display(folder) + ": no samples.csv");
+            continue;
+        }
+        FiringRecord firing = read_firing_folder(folder, lookup.found->record);
+        groups[firing.test_id].push_back({std::move(firing), name});
+    }
+
+    // One firing per test id: the last canonical folder, else the last.
+    std::map<std::string, FiringRecord> used;
+    for (auto& [test_id, group] : groups) {
+        size_t chosen = group.size() - 1;
+        for (size_t i = group.size(); i-- > 0;)
+            if (is_canonical_folder_name(group[i].folder_name, test_id)) {
+                chosen = i;
+                break;
+            }
+        if (group.size() > 1) {
+            std::string others;
+            size_t n_others = 0;
+            for (size_t i = 0; i < group.size(); ++i) {
+                if (i == chosen) continue;
+                others += (n_others++ ? " and " : "") + well_formed_utf8(group[i].folder_name);
+            }
+            listing.warnings.push_back(group[chosen].firing.test_number + " is in " + std::to_string(group.size()) +
+                                       " folders with the same test id (" + test_id + "): " +
+                                       well_formed_utf8(group[chosen].folder_name) + " is used, and " + others +
+                                       (n_others == 1 ? " is" : " are") + " left out. Delete the cop" +
+                                       (n_others == 1 ? "y." : "ies."));
+        }
+        used.emplace(test_id, std::move(group[chosen].firing));
+    }
+
+    // Campaign status documents.
+    std::vector<std::string> claimed;
+    for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
+        auto bytes = read_whole_file(file, kMaxDocumentBytes);
+        auto value = bytes ? parse_json(*bytes) : Result<Json>(fail(""));
+        if (!value) {
+            listing.unreadable.push_back(display(file) + ": not readable");
+            continue;
+        }
+        if (json_text(*value, "format") != std::string(kCampaignStatusFormat)) continue;
+        const auto version = json_whole(*value, "version");
+        if (!version) {
+            listing.unreadable.push_back(display(file) +
+                                         ": it has no format version, so Ketterly cannot tell how to read it.");
+            continue;
+        }
+        if (*version > kNewestCampaignStatusVersion) {
+            listing.unreadable.push_back(display(file) + ": it was written by a newer Tamsel (campaign status version " +
+                                         std::to_string(*version) + "; this Ketterly reads version " +
+                                         std::to_string(kNewestCampaignStatusVersion) + "). Update Ketterly.");
+            continue;
+        }
+        const Json* campaigns = json_member(*value, "campaigns");
+        if (!campaigns || !campaigns->is_array()) continue;
+        for (const Json& entry : *campaigns) listing.campaigns.push_back(read_campaign(entry, used, claimed));
+    }
+
+    for (auto& [test_id, firing] : used)
+        if (std::find(claimed.begin(), claimed.end(), test_id) == claimed.end()) listing.loose.push_back(firing);
+    return listing;
+}
+
+namespace {
+
+OrderedJson texts(const std::vector<std::string>& list) {
+    OrderedJson out = OrderedJson::array();
+    for (const auto& t : list) out.push_back(t);
+    return out;
+}
+
+OrderedJson firings(const std::vector<FiringRecord>& list) {
+    OrderedJson out = OrderedJson::array();
+    for (const auto& f : list) out.push_back(write_firing_record(f));
+    return out;
+}
+
+}  // namespace
+
+OrderedJson write_campaign_progress(const CampaignProgress& c) {
+    OrderedJson o = OrderedJson::object();
+    o["id"] = c.id;
+    o["name"] = c.name;
+    o["purpose"] = c.purpose;
+    o["state"] = c.state;
+    o["planned"] = c.planned;
+    o["fired"] = c.fired;
+    o["usable"] = c.usable;
+    o["firings"] = firings(c.firings);
+    o["not_here"] = texts(c.not_here);
+    o["blocking"] = texts(c.blocking);
+    return o;
+}
+
+OrderedJson write_firings_listing(const FiringsListing& listing) {
+    OrderedJson o = OrderedJson::object();
+    o["root"] = listing.root;
+    OrderedJson campaigns = OrderedJson::array();
+    for (const auto& c : listing.campaigns) campaigns.push_back(write_campaign_progress(c));
+    o["campaigns"] = std::move(campaigns);
+    o["loose"] = firings(listing.loose);
+    o["unreadable"] = texts(listing.unreadable);
+    o["warnings"] = texts(listing.warnings);
+    return o;
+}
+
+}  // namespace ketterly

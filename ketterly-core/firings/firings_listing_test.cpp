@@ -1,0 +1,137 @@
+#include "firings/firings_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include "firings/firing_fixture_test_support.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::record_text;
+
+struct Listing : test_support::FiringTree {
+    std::string campaign_doc(const std::string& version, const std::string& campaigns) {
+        return R"({"format":"brennock.eb-campaign-status","version":)" + version + R"(,"campaigns":)" + campaigns + "}";
+    }
+};
+
+TEST_F(Listing, NothingPublishedGivesEmptyLists) {
+    const auto l = list_firings(root);
+    EXPECT_EQ(to_compact(write_firings_listing(l)),
+              R"({"root":")" + root.string() + R"(","campaigns":[],"loose":[],"unreadable":[],"warnings":[]})");
+}
+
+TEST_F(Listing, FoldersThatCannotBeUsedAreNamed) {
+    firing("good", record_text("G-1"));
+    firing("T9.PART", record_text("P"));
+    firing("t9.Old", record_text("O"));
+    firing("t9.part2", record_text("P2"));
+    fs::create_directories(root / "Firings" / "empty");
+    write("Firings/nosamples/samples.evidence.json", record_text("N"));
+    fs::create_directories(root / "Firings" / "nosamples" / "samples.csv");
+    firing("newer", R"({"schema":"brennock.erosive","schema_version":3,"test_id":"X"})");
+    write("Firings/stray.json", record_text("S"));  // plain files in Firings are not firings
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 2u);
+    EXPECT_EQ(l.loose[0].test_id, "G-1");
+    EXPECT_EQ(l.loose[1].test_id, "P2");
+    const auto f = (root / "Firings").string();
+    EXPECT_EQ(l.unreadable, (std::vector<std::string>{
+                                f + "/empty: no Tamsel test record",
+                                f + "/newer: it was written by a newer Tamsel (test record version 3; this Ketterly "
+                                    "reads up to 2). Update Ketterly.",
+                                f + "/nosamples: no samples.csv"}));
+}
+
+TEST_F(Listing, OneFolderPerTestIdTheCanonicalOneWithAWarning) {
+    firing("b_x_ab12cd34", record_text("AB12-CD34-EF56", R"("test_number":"12")"));
+    firing("c_y", record_text("AB12-CD34-EF56", R"("test_number":"12b")"));
+    firing("k1", record_text("SHORT", R"("test_number":"S")"));
+    firing("k2", record_text("SHORT", R"("test_number":"S")"));
+    firing("k3", record_text("SHORT", R"("test_number":"S")"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 2u);
+    EXPECT_EQ(l.loose[0].folder, (root / "Firings" / "b_x_ab12cd34").string());
+    EXPECT_EQ(l.loose[1].folder, (root / "Firings" / "k3").string());
+    EXPECT_EQ(l.warnings,
+              (std::vector<std::string>{
+                  "12 is in 2 folders with the same test id (AB12-CD34-EF56): b_x_ab12cd34 is used, and c_y is left "
+                  "out. Delete the copy.",
+                  "S is in 3 folders with the same test id (SHORT): k3 is used, and k1 and k2 are left out. Delete "
+                  "the copies."}));
+}
+
+TEST(CanonicalFolderName, Table) {
+    EXPECT_EQ(compact_test_id("AB12-CD34-EF56"), "ab12cd34");
+    EXPECT_EQ(compact_test_id("AB-12"), std::nullopt);
+    EXPECT_TRUE(is_canonical_folder_name("run_7_AB12CD34", "AB12-CD34-EF56"));
+    EXPECT_FALSE(is_canonical_folder_name("run_AB12CD34", "AB12-CD34-EF56"));
+    EXPECT_FALSE(is_canonical_folder_name("run_7_ab12cd34_b", "AB12-CD34-EF56"));
+}
+
+TEST_F(Listing, FolderLinksNeitherLoopNorCountTwice) {
+    firing("a", record_text("A-1"));
+    fs::create_directory_symlink(root / "Firings", root / "Firings" / "loop");
+    fs::create_directory_symlink(root, root / "Firings" / "up");
+    fs::create_directory_symlink(root / "Firings" / "a", root / "Firings" / "z_again");
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 1u);
+    EXPECT_TRUE(l.warnings.empty());
+    EXPECT_TRUE(l.unreadable.empty()) << l.unreadable.front();
+}
+
+TEST_F(Listing, CampaignsClaimTheirFirings) {
+    firing("f1", record_text("T-1", R"("test_type":"erosive_characterization")"));
+    firing("f2", record_text("T-2"));
+    firing("f3", record_text("T-3"));
+    write("Campaigns/c.json",
+          campaign_doc("1", R"([{"campaign_id":"C7","name":"","purpose":"erosive_characterization","planned":3,)"
+                            R"("fired":2,"usable":1,"blocking":["Fire one more.",4],"tests":[)"
+                            R"({"test_id":"T-1","state":"usable"},{"test_id":"T-2","state":"Usable","reason_code":"mixed_batches","notes":"n"},)"
+                            R"({"test_id":"T-9"},5]},7])"));
+    write("Campaigns/d.json", campaign_doc("0", R"([{"campaign_id":"D","tests":[{"test_id":"T-1"}]}])"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.campaigns.size(), 3u);
+    const auto& c = l.campaigns[0];
+    EXPECT_EQ(c.name, "C7");
+    EXPECT_EQ(c.planned, 3u);
+    EXPECT_EQ(c.blocking, std::vector<std::string>{"Fire one more."});
+    ASSERT_EQ(c.firings.size(), 2u);
+    EXPECT_EQ(c.firings[0].usable, true);
+    EXPECT_EQ(c.firings[1].usable, false);
+    EXPECT_EQ(c.firings[1].reason_code, "mixed_batches");
+    EXPECT_EQ(c.firings[1].notes, "n");
+    EXPECT_EQ(c.not_here, std::vector<std::string>{"T-9"});
+    // A campaign entry that is a number.
+    EXPECT_EQ(to_compact(write_campaign_progress(l.campaigns[1])),
+              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"blocking":[]})");
+    // T-1 is in two campaigns and so not loose; T-3 is in none.
+    EXPECT_EQ(l.campaigns[2].firings.size(), 1u);
+    ASSERT_EQ(l.loose.size(), 1u);
+    EXPECT_EQ(l.loose[0].test_id, "T-3");
+    EXPECT_EQ(l.loose[0].usable, std::nullopt);
+}
+
+TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
+    const auto c = root / "Campaigns";
+    write("Campaigns/a.json", campaign_doc("1.0", "[]"));
+    write("Campaigns/b.json", campaign_doc("-1", "[]"));
+    write("Campaigns/c.json", campaign_doc("3", "[]"));
+    write("Campaigns/d.json", "\xEF\xBB\xBF" + campaign_doc("1", "[]"));
+    write("Campaigns/e.JSON", "not read at all");
+    write("Campaigns/f.json", R"({"format":"brennock.other","version":1})");
+    fs::create_directories(c / "x.json");
+    const auto l = list_firings(root);
+    EXPECT_EQ(l.unreadable,
+              (std::vector<std::string>{
+                  (c / "a.json").string() + ": it has no format version, so Ketterly cannot tell how to read it.",
+                  (c / "b.json").string() + ": it has no format version, so Ketterly cannot tell how to read it.",
+                  (c / "c.json").string() + ": it was written by a newer Tamsel (campaign status version 3; this "
+                                            "Ketterly reads version 1). Update Ketterly.",
+                  (c / "d.json").string() + ": not readable", (c / "x.json").string() + ": not readable"}));
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,150 @@
+#pragma once
+// The test program's (Tamsel's) record of one static firing, found by content
+// among the JSON files of the firing's folder, and the summary of a firing
+// folder that the firings listing shows and the firing selection reads.
+// Everything here only reads; nothing is cached between calls.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.hpp"
+
+namespace ketterly {
+
+// The newest test record version this program reads.
+inline constexpr std::uint64_t kNewestTestRecordVersion = 2;
+inline constexpr std::string_view kTestRecordSchema = "brennock.erosive";
+inline constexpr std::string_view kSyntheticTestFile = "synthetic-test.json";
+inline constexpr std::string_view kSamplesFile = "samples.csv";
+
+// A test record file: its path and its JSON value, read member by member.
+struct TestRecordFile {
+    std::filesystem::path path;
+    Json record;
+};
+
+// The answer of the one lookup of a folder's test record.
+struct RecordLookup {
+    std::optional<TestRecordFile> found;  // none: the folder holds no test record
+    std::string refusal;                  // not empty: the folder holds records, but none can be told to be the one
+};
+
+// Finds the test record of the trace named `trace_name` in `folder`.
+// Candidates are the folder's regular files with the extension "json" in any
+// letter case, but synthetic-test.json, of at most 8 MiB, that read as UTF-8
+// JSON objects whose "schema" is "brennock.erosive" and whose "test_id" is a
+// text. Of these the one named <stem>.evidence.json is taken, else the one
+// named <stem>.json (stem: the trace's name without its last extension), else
+// a single candidate whatever its name; otherwise the lookup refuses with a
+// sentence naming the folder, the count and the trace. The version of the
+// record taken is not judged here.
+RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name);
+
+// The record a file's bytes hold: UTF-8 JSON, an object whose "schema" is
+// "brennock.erosive" and whose "test_id" is a text; none for anything else.
+std::optional<Json> read_test_record_text(std::string_view bytes);
+
+// The record's "schema_version" when it is a whole number above what this
+// program reads; none otherwise (missing, a text, 3.0 and negatives too).
+std::optional<std::uint64_t> newer_record_version(const Json& record);
+// "it was written by a newer Tamsel (test record version 3; this Ketterly
+// reads up to 2). Update Ketterly."
+std::string newer_record_clause(std::uint64_t version);
+
+// The test record beside a trace file, for the firing selection: none when the
+// path has no folder, the folder has no record, the lookup refuses or the
+// record is of a newer version.
+std::optional<TestRecordFile> read_test_record(const std::filesystem::path& trace);
+
+// ---- the summary of one firing ----------------------------------------------
+
+struct BatchRef {
+    std::string id;  // never empty
+    std::optional<std::uint32_t> revision;
+    bool operator==(const BatchRef&) const = default;
+};
+
+struct FormulationRef {
+    std::optional<std::string> id;  // never empty when present
+    std::optional<std::uint32_t> revision;
+    std::string name;
+    bool operator==(const FormulationRef&) const = default;
+};
+
+struct Advisory {
+    std::string code;
+    std::string detail;
+    bool matters = false;  // one of the codes that bear on a fit
+    bool operator==(const Advisory&) const = default;
+};
+
+struct FiringRecord {
+    std::string test_id;
+    std::string test_number = "?";
+    std::string folder;
+    std::string samples;
+    std::string test_type = "unknown";
+    std::optional<double> sample_rate_hz;  // finite and above zero
+    std::optional<double> too_slow_for;    // Hz an erosive fit needs, when recorded more slowly
+    std::optional<std::string> fired_on;
+    std::string provenance = "unknown";
+    std::string design = "not recorded";
+    std::optional<std::string> design_id;
+    std::optional<std::uint32_t> design_revision;
+    std::optional<BatchRef> batch;
+    std::optional<bool> usable;  // set by the listing from a campaign's status
+    std::optional<std::string> reason_code;
+    std::string notes;
+    std::optional<FormulationRef> formulation;
+    std::optional<double> t_grain_k;  // finite and above zero
+    std::vector<Advisory> advisories;
+    std::optional<std::string> excluded;
+};
+
+// The rate below which a trace is too coarse for an erosive fit, and the rate
+// such a fit asks for.
+inline constexpr double kSlowestUsableRateHz = 990.0;
+inline constexpr double kErosiveFitRateHz = 1000.0;
+
+// The summary of a firing folder from its record; never fails, every member
+// absent or of another type takes its default.
+FiringRecord read_firing_folder(const std::filesystem::path& folder, const Json& record);
+
+// The batch fired in the folder of a trace; none without a record or a batch.
+std::optional<BatchRef> load_firing(const std::filesystem::path& trace);
+
+std::optional<FormulationRef> read_formulation(const Json& record);
+std::optional<std::string> read_user_exclusion(const Json& record);
+std::vector<Advisory> read_advisories(const Json& record);
+std::optional<Advisory> advisory_code_name(const Json& element);
+// "revision 4", or "an unstated revision".
+std::string revision_text(std::optional<std::uint32_t> revision);
+
+// The compact JSON object of a firing, keys in the record's order, none and
+// non-finite numbers as null.
+OrderedJson write_firing_record(const FiringRecord& firing);
+
+// ---- members of records other programs write --------------------------------
+// Looked up by name; a member of another JSON type counts as absent.
+
+const Json* json_member(const Json& object, std::string_view key);
+std::optional<std::string> json_text(const Json& object, std::string_view key);
+// Any JSON number, integers converted.
+std::optional<double> json_number(const Json& object, std::string_view key);
+// A finite number above zero.
+std::optional<double> json_positive(const Json& object, std::string_view key);
+// A JSON integer that is not negative.
+std::optional<std::uint64_t> json_whole(const Json& object, std::string_view key);
+// The low 32 bits of a whole number.
+std::optional<std::uint32_t> json_revision(const Json& object, std::string_view key);
+
+// The file name's extension: the text after its last dot, none when it has no
+// dot or its only dot is its first character.
+std::string_view name_extension(std::string_view name);
+// The file name without its last extension.
+std::string_view name_stem(std::string_view name);
+
+}  // namespace ketterly

@@ -1,0 +1,143 @@
+#include "firings/test_record.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "firings/firing_fixture_test_support.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::record_text;
+
+struct TestRecordFolder : test_support::FiringTree {
+    fs::path folder() { return root / "Firings" / "f"; }
+    void put(const std::string& name, const std::string& text) { write(fs::path("Firings/f") / name, text); }
+    std::string found_name(std::string_view trace = "samples.csv") {
+        auto lookup = find_test_record(folder(), trace);
+        EXPECT_TRUE(lookup.refusal.empty()) << lookup.refusal;
+        return lookup.found ? lookup.found->path.filename().string() : std::string("(none)");
+    }
+};
+
+TEST_F(TestRecordFolder, OneLookupPrefersTheEvidenceRecordThenTheOneNamedAfterTheTraceThenASingleOne) {
+    put("samples.json", record_text("A"));
+    put("other.json", record_text("B"));
+    EXPECT_EQ(found_name(), "samples.json");
+    put("samples.evidence.json", record_text("C"));
+    EXPECT_EQ(found_name(), "samples.evidence.json");
+    // The same rule for a trace of another name: its own records win.
+    put("run2.json", record_text("D"));
+    EXPECT_EQ(found_name("run2.csv"), "run2.json");
+}
+
+TEST_F(TestRecordFolder, ASingleRecordNeedsNoMatchingNameAndNonRecordsAreNotCounted) {
+    put("record.JSON", record_text("A"));
+    put("plan.json", R"({"schema":"brennock.test-plan","test_id":"X"})");
+    put("numbered.json", R"({"schema":"brennock.erosive","test_id":5})");
+    put("synthetic-test.json", record_text("S"));
+    put(".json", record_text("H"));
+    EXPECT_EQ(found_name(), "record.JSON");
+}
+
+TEST_F(TestRecordFolder, SeveralRecordsNoneNamedAfterTheTraceAreRefusedWithATrueSentence) {
+    put("a.json", record_text("A"));
+    put("b.json", record_text("B"));
+    auto lookup = find_test_record(folder(), "samples.csv");
+    EXPECT_FALSE(lookup.found);
+    EXPECT_EQ(lookup.refusal, folder().string() +
+                                  " holds 2 Tamsel test records and none is named after samples.csv, so Ketterly "
+                                  "cannot tell which firing this trace is. Keep one test per folder, or name the "
+                                  "record after the CSV.");
+    // Two records that are both named after the trace are not "none named after it".
+    put("samples.evidence.json", record_text("C"));
+    put("samples.evidence.JSON", record_text("D"));
+    lookup = find_test_record(folder(), "samples.csv");
+    EXPECT_FALSE(lookup.found);
+    EXPECT_NE(lookup.refusal.find("4 Tamsel test records, and 2 of them"), std::string::npos) << lookup.refusal;
+    EXPECT_EQ(lookup.refusal.find("none is named"), std::string::npos);
+}
+
+TEST_F(TestRecordFolder, OversizedAndNonRegularFilesAreNeverOpened) {
+    put("samples.json", record_text("A", "\"pad\":\"" + std::string(8 * 1024 * 1024, 'x') + "\""));
+    ASSERT_EQ(::mkfifo((folder() / "fifo.json").c_str(), 0600), 0);
+    // A FIFO would hang a reader that waited for a writer; the big file is over the cap.
+    EXPECT_EQ(found_name(), "(none)");
+    put("small.json", record_text("B"));
+    EXPECT_EQ(found_name(), "small.json");
+}
+
+TEST(TestRecordVersion, OnlyWholeNumbersAboveTwoAreNewer) {
+    struct Case { const char* member; bool newer; };
+    for (const Case& c : {Case{"3", true}, Case{"2", false}, Case{"3.0", false}, Case{"\"3\"", false},
+                          Case{"-4", false}, Case{"null", false}}) {
+        auto record = parse_json(std::string(R"({"schema_version":)") + c.member + "}");
+        ASSERT_TRUE(record.ok());
+        EXPECT_EQ(newer_record_version(*record).has_value(), c.newer) << c.member;
+    }
+    EXPECT_EQ(newer_record_clause(3),
+              "it was written by a newer Tamsel (test record version 3; this Ketterly reads up to 2). Update Ketterly.");
+}
+
+FiringRecord firing_of(const std::string& members) {
+    auto record = parse_json(record_text("T-1", members));
+    EXPECT_TRUE(record.ok()) << members;
+    return read_firing_folder("/x/f", record.ok() ? *record : Json::object());
+}
+
+TEST(FiringRecordSummary, SampleRateAndTooSlowFor) {
+    struct Case { const char* rate; std::optional<double> kept; std::optional<double> too_slow; };
+    for (const Case& c : {Case{"500", 500.0, 1000.0}, Case{"989.9", 989.9, 1000.0}, Case{"990", 990.0, std::nullopt},
+                          Case{"0", std::nullopt, 1000.0}, Case{"\"1000\"", std::nullopt, std::nullopt}}) {
+        const FiringRecord f = firing_of(std::string("\"sample_rate_hz\":") + c.rate);
+        EXPECT_EQ(f.sample_rate_hz, c.kept) << c.rate;
+        EXPECT_EQ(f.too_slow_for, c.too_slow) << c.rate;
+    }
+}
+
+TEST(FiringRecordSummary, DesignLabels) {
+    const std::string id = "ktd_0123456789abcdef01234567";
+    auto f = firing_of(R"("reference_design":{"design_id":""},"motor":{"id":")" + id +
+                       R"(","file_name":"Test.kty.kty","revision":4})");
+    EXPECT_EQ(f.design, "Test, revision 4");
+    EXPECT_EQ(f.design_id, id);
+    EXPECT_EQ(f.design_revision, 4u);
+    f = firing_of(R"("motor":{"id":")" + id + R"(","file_name":"Test.KTY"})");
+    EXPECT_EQ(f.design, "Test.KTY");
+    f = firing_of(R"("motor":{"id":"not-an-id","revision":4})");
+    EXPECT_EQ(f.design, "not recorded");
+    EXPECT_EQ(f.design_id, std::nullopt);
+    EXPECT_EQ(f.design_revision, 4u);
+    f = firing_of(R"("reference_design":{"design_id":"REF-BATES-50","nozzle":"N2"})");
+    EXPECT_EQ(f.design, "REF-BATES-50 / N2");
+}
+
+TEST(FiringRecordSummary, BatchFormulationAdvisoriesAndExclusion) {
+    auto f = firing_of(R"("batch":"","batch_revision":3,"formulation":{"file_name":"Prop.bkprop","name":"P","id":""},)"
+                       R"("advisories":["clipping",{"code":"x"},5,{"detail":"d"}],"user_exclusion":{"reason":"  ","code":"a_b"})");
+    EXPECT_EQ(f.batch, std::nullopt);
+    ASSERT_TRUE(f.formulation);
+    EXPECT_EQ(f.formulation->name, "Prop");
+    EXPECT_EQ(f.formulation->id, std::nullopt);
+    ASSERT_EQ(f.advisories.size(), 2u);
+    EXPECT_EQ(f.advisories[0], (Advisory{"clipping", "", true}));
+    EXPECT_EQ(f.advisories[1], (Advisory{"x", "", false}));
+    EXPECT_EQ(f.excluded, "a b");
+    EXPECT_EQ(firing_of(R"("user_exclusion":{})").excluded, "no reason given");
+    EXPECT_EQ(firing_of(R"("batch":"bkb_1","batch_revision":3)").batch, (BatchRef{"bkb_1", 3u}));
+}
+
+TEST(FiringRecordSummary, WrittenKeysInOrderWithNullsForNone) {
+    const std::string text = to_compact(write_firing_record(firing_of("")));
+    EXPECT_EQ(text,
+              R"({"test_id":"T-1","test_number":"?","folder":"/x/f","samples":"/x/f/samples.csv","test_type":"unknown",)"
+              R"("sample_rate_hz":null,"too_slow_for":null,"fired_on":null,"provenance":"unknown","design":"not recorded",)"
+              R"("design_id":null,"design_revision":null,"batch":null,"usable":null,"reason_code":null,"notes":"",)"
+              R"("formulation":null,"t_grain_k":null,"advisories":[],"excluded":null})");
+}
+
+}  // namespace
+}  // namespace ketterly

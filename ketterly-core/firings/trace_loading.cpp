@@ -1,0 +1,295 @@
+#include "firings/trace_loading.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "case_link/case_id.hpp"
+#include "firings/test_record.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "propellant/provenance_json.hpp"
+#include "support/read_file.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One line of the file: its text without the line end and its number.
+struct Line {
+    std::string_view text;
+    size_t number;
+};
+
+// A decimal number as Tamsel writes it: sign, digits with at most one point,
+// an optional exponent. The words inf and nan, and anything too large for a
+// double, are no sample a fit can use.
+std::optional<double> read_cell(std::string_view cell) {
+    std::string_view s = cell;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    size_t i = 0, digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') ++digits;
+        else if (s[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const size_t start = j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+        if (j == start) return std::nullopt;
+        i = j;
+    }
+    if (i != s.size()) return std::nullopt;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (end != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to tell from zero is zero; too large is refused below.
+        const auto e = s.find_first_of("eE");
+        if (e == std::string_view::npos || s.find('-', e) == std::string_view::npos) return std::nullopt;
+        value = 0.0;
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) return std::nullopt;
+    return cell[0] == '-' ? -value : value;
+}
+
+std::string_view cell_at(std::string_view line, size_t column) {
+    size_t start = 0;
+    for (size_t c = 0; c < column; ++c) {
+        const auto comma = line.find(',', start);
+        if (comma == std::string_view::npos) return {};
+        start = comma + 1;
+    }
+    const auto comma = line.find(',', start);
+    return trim_unicode_space(line.substr(start, comma == std::string_view::npos ? line.npos : comma - start));
+}
+
+std::string_view without_cr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string row_text(size_t row, std::string_view cell, const char* what) {
+    return "Row " + std::to_string(row) + ": " + well_formed_utf8(cell) + " is not a " + what + ".";
+}
+
+}  // namespace
+
+Result<TraceSamples> read_trace_samples(std::string_view text) {
+    const auto first_lf = text.find('\n');
+    if (first_lf == std::string_view::npos && text.empty()) return fail("The file is empty.");
+    const std::string_view header = without_cr(text.substr(0, first_lf));
+
+    std::optional<size_t> t_col, p_col;
+    {
+        size_t column = 0, start = 0;
+        for (;;) {
+            const auto comma = header.find(',', start);
+            const std::string_view name =
+                trim_unicode_space(header.substr(start, comma == std::string_view::npos ? header.npos : comma - start));
+            if (!t_col && name == "t_s") t_col = column;
+            if (!p_col && name == "P_head_Pa") p_col = column;
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+            ++column;
+        }
+    }
+    if (!t_col) return fail("No t_s column: this is not a Brennock samples file.");
+    if (!p_col) return fail("No P_head_Pa column: a fit needs the head-end pressure.");
+
+    std::vector<double> times, pressures;
+    std::vector<size_t> rows;
+    if (first_lf != std::string_view::npos) {
+        size_t start = first_lf + 1, number = 2;
+        while (start < text.size()) {
+            const auto lf = text.find('\n', start);
+            const std::string_view line = without_cr(text.substr(start, lf == std::string_view::npos ? text.npos : lf - start));
+            start = lf == std::string_view::npos ? text.size() : lf + 1;
+            const size_t row = number++;
+            if (is_blank(line)) continue;
+            const std::string_view t_cell = cell_at(line, *t_col);
+            const auto t = read_cell(t_cell);
+            if (!t) return fail(row_text(row, t_cell, "time"));
+            const std::string_view p_cell = cell_at(line, *p_col);
+            const auto p = read_cell(p_cell);
+            if (!p) return fail(row_text(row, p_cell, "pressure"));
+            times.push_back(*t);
+            pressures.push_back(*p);
+            rows.push_back(row);
+        }
+    }
+
+    const size_t n = times.size();
+    if (n < kFewestTraceSamples) return fail("A fit needs a recorded trace, and this one has almost no samples.");
+    const double dt = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    if (!(dt > 0.0)) return fail("The sample times do not advance.");
+    if (!std::isfinite(dt))
+        return fail("The sample times span more than Ketterly can compute with. Check the t_s column.");
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const double step = times[k + 1] - times[k];
+        // A step too large to compute is as uneven as one a quarter off.
+        if (!std::isfinite(step) || std::fabs(step - dt) > 0.25 * dt)
+            return fail("The samples are not evenly spaced (row " + std::to_string(rows[k]) +
+                        "). Ketterly's analysis assumes a fixed sample rate.");
+    }
+    return TraceSamples{dt, std::move(pressures)};
+}
+
+namespace {
+
+std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
+
+bool is_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const size_t n = utf8_sequence_at(text, i, code);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The trace file's name up to its last dot, or "trace".
+std::string trace_stem(const fs::path& path) {
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return "trace";
+    return well_formed_utf8(name_stem(name));
+}
+
+ProvenanceKind synthetic_provenance(const Json& test) {
+    const auto word = json_text(test, "provenance");
+    if (word == "measured") return ProvenanceKind::measured;
+    if (word == "synthetic") return ProvenanceKind::synthetic;
+    if (word == "fictitious") return ProvenanceKind::fictitious;
+    return ProvenanceKind::unknown;
+}
+
+std::optional<double> finite_number(const Json& object, std::string_view key) {
+    auto n = json_number(object, key);
+    if (n && !std::isfinite(*n)) return std::nullopt;
+    return n;
+}
+
+// What synthetic-test.json says; false when there is none that reads as JSON.
+bool take_synthetic_test(LoadedTrace& trace, const fs::path& folder) {
+    auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes);
+    if (!bytes) return false;
+    auto value = parse_json(*bytes);
+    if (!value) return false;
+    static const Json kNone;
+    const Json* found = json_member(*value, "test");
+    const Json& test = found ? *found : kNone;
+    if (auto id = json_text(test, "id")) trace.id = *id;
+    // A written record never holds a number it cannot read back.
+    if (auto p = finite_number(test, "p_amb_pa")) trace.p_amb = *p;
+    if (auto type = json_text(test, "test_type")) trace.test_type = *type;
+    trace.provenance = synthetic_provenance(test);
+    if (const Json* truth = json_member(test, "truth")) trace.truth_peak_pa = finite_number(*truth, "peak_p_head_pa");
+    if (auto design = json_text(test, "design_id")) trace.design_id = *design;
+    trace.throat_d_m = json_positive(test, "throat_d_pre_m");
+    trace.throat_d_post_m = json_positive(test, "throat_d_post_m");
+    return true;
+}
+
+// The record's sample rate as written: 1000 rather than 1000.0.
+std::string rate_text(double rate) {
+    if (rate == std::floor(rate) && std::fabs(rate) < 1e15) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", rate);
+        return buffer;
+    }
+    return describe_float(rate);
+}
+
+}  // namespace
+
+Status check_trace_record(LoadedTrace& trace, const Json& record, const fs::path& record_path, bool synthetic_read) {
+    if (auto version = newer_record_version(record))
+        return fail(display(record_path) + " cannot be used: " + newer_record_clause(*version));
+    if (auto rate = json_positive(record, "sample_rate_hz")) {
+        const double trace_rate = 1.0 / trace.dt;
+        if (std::fabs(trace_rate - *rate) / *rate > 0.01)
+            return fail(display(record_path) + " says the firing was sampled at " + rate_text(*rate) +
+                        " Hz, but the trace beside it is at " + fixed_decimals(trace_rate, 1) +
+                        " Hz. The record and the trace are not from the same recording.");
+    }
+    static const Json kNone;
+    const Json* found = json_member(record, "conditions");
+    const Json& conditions = found && found->is_object() ? *found : kNone;
+    if (!trace.design_id) {
+        const Json* reference = json_member(record, "reference_design");
+        const Json* motor = json_member(record, "motor");
+        if (auto id = reference ? json_text(*reference, "design_id") : std::nullopt) trace.design_id = *id;
+        else if (auto mid = motor ? json_text(*motor, "id") : std::nullopt; mid && is_design_id(*mid))
+            trace.design_id = *mid;
+    }
+    if (!trace.throat_d_m) trace.throat_d_m = json_positive(conditions, "throat_d_pre_m");
+    if (!trace.throat_d_post_m) trace.throat_d_post_m = json_positive(conditions, "throat_d_post_m");
+    if (!trace.record_id)
+        if (auto id = json_text(record, "test_id"); id && !id->empty()) trace.record_id = *id;
+
+    const auto word = json_text(record, "provenance");
+    const ProvenanceKind recorded = word ? match_provenance_kind(*word) : ProvenanceKind::unknown;
+    if (!synthetic_read) {
+        auto label = json_text(record, "test_number");
+        if (!label) label = json_text(record, "test_id");
+        if (label && !label->empty()) trace.id = *label;
+        if (auto p = json_positive(conditions, "p_amb_Pa")) trace.p_amb = *p;
+        if (auto type = json_text(record, "test_type")) trace.test_type = *type;
+        trace.provenance = recorded;
+    } else if (trace.provenance == ProvenanceKind::measured && recorded != ProvenanceKind::measured) {
+        // A description beside the trace may say less of the firing than
+        // its test record, never more.
+        trace.provenance = recorded;
+    }
+    return {};
+}
+
+Result<LoadedTrace> load_trace(const fs::path& path) {
+    auto bytes = read_whole_file(path, kMaxTraceBytes);
+    if (!bytes) return fail("Could not read " + display(path) + ": " + bytes.error());
+    if (!is_utf8(*bytes))
+        return fail("Could not read " + display(path) + ": it is not UTF-8 text");
+    auto samples = read_trace_samples(*bytes);
+    if (!samples) return std::move(samples).take_error();
+
+    LoadedTrace trace;
+    trace.id = trace_stem(path);
+    trace.dt = samples->dt;
+    trace.p_head = std::move(samples->p_head);
+    trace.path = display(path);
+
+    if (!path.has_parent_path()) return trace;
+    const fs::path folder = path.parent_path();
+    const bool synthetic_read = take_synthetic_test(trace, folder);
+    auto lookup = find_test_record(folder, path.filename().string());
+    if (!lookup.refusal.empty()) return fail(lookup.refusal);
+    if (lookup.found) KETTERLY_TRY(check_trace_record(trace, lookup.found->record, lookup.found->path, synthetic_read));
+    return trace;
+}
+
+Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths) {
+    std::vector<LoadedTrace> out;
+    out.reserve(paths.size());
+    for (const auto& path : paths) {
+        auto trace = load_trace(path);
+        if (!trace) return std::move(trace).take_error();
+        out.push_back(std::move(*trace));
+    }
+    return out;
+}
+
+}  // namespace ketterly

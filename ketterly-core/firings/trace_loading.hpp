@@ -1,0 +1,48 @@
+#pragma once
+// Loading one recorded firing: the pressure trace (Tamsel's samples.csv or
+// any CSV with the columns t_s and P_head_Pa), the synthetic-test.json that
+// may lie beside it, and the test record of its folder, checked against the
+// trace. Only reads.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "firings/loaded_trace.hpp"
+#include "json/json.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// The most bytes of one trace file Ketterly reads.
+inline constexpr std::uint64_t kMaxTraceBytes = 256ull * 1024 * 1024;
+// Fewer samples than this are no recorded firing.
+inline constexpr size_t kFewestTraceSamples = 50;
+
+// The samples of a trace file's text, at one fixed interval.
+struct TraceSamples {
+    double dt = 0.0;             // s, finite and above zero
+    std::vector<double> p_head;  // Pa, each finite
+};
+
+// Reads the CSV text: the header names the columns (t_s and P_head_Pa, in any
+// place, others ignored), each later line that is not blank is one sample.
+// Every time and pressure must be a finite decimal number; the times must
+// advance at one interval, each step within a quarter of it. Rows in messages
+// are the file's own line numbers, the header being row 1.
+Result<TraceSamples> read_trace_samples(std::string_view text);
+
+// The trace at `path` made a LoadedTrace, with what synthetic-test.json and
+// the folder's test record say about the firing.
+Result<LoadedTrace> load_trace(const std::filesystem::path& path);
+
+// Checks a test record against the trace and takes over what the trace does
+// not know yet; `synthetic_read` when a synthetic-test.json gave the label,
+// the ambient pressure, the test type and the provenance.
+Status check_trace_record(LoadedTrace& trace, const Json& record, const std::filesystem::path& record_path,
+                          bool synthetic_read);
+
+// Loads each path in order; the first failure is the answer.
+Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace ketterly

@@ -1,0 +1,224 @@
+#include "firings/trace_loading.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "firings/firing_fixture_test_support.hpp"
+#include "firings/loaded_trace_json.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::record_text;
+using test_support::samples_text;
+
+// Rows "t,p" from the given times.
+std::string trace_of(const std::vector<std::string>& lines) {
+    std::string out = "t_s,P_head_Pa\n";
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+std::vector<std::string> even_rows(int n, double dt = 0.001) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < n; ++i) rows.push_back(std::to_string(i * dt) + ",1000");
+    return rows;
+}
+
+std::string error_of(std::string_view text) {
+    auto r = read_trace_samples(text);
+    return r.ok() ? std::string("(loaded)") : r.error();
+}
+
+TEST(TraceSamples, HowManyRowsMakeATrace) {
+    EXPECT_EQ(error_of(samples_text(49)), "A fit needs a recorded trace, and this one has almost no samples.");
+    auto fifty = read_trace_samples(samples_text(50));
+    ASSERT_TRUE(fifty.ok()) << fifty.error();
+    EXPECT_EQ(fifty->p_head.size(), 50u);
+    EXPECT_NEAR(fifty->dt, 0.001, 1e-15);
+}
+
+TEST(TraceSamples, HeaderAndCellRefusals) {
+    struct Case { std::string text; std::string error; };
+    auto rows = even_rows(60);
+    auto with = [&](size_t at, std::string line) {
+        auto r = rows;
+        r[at] = std::move(line);
+        return trace_of(r);
+    };
+    const Case cases[] = {
+        {"", "The file is empty."},
+        {"\n", "No t_s column: this is not a Brennock samples file."},
+        {"T_S,P_head_Pa\n", "No t_s column: this is not a Brennock samples file."},
+        {"t_s,p_head_pa\n", "No P_head_Pa column: a fit needs the head-end pressure."},
+        // The data row on file line 6 (rows[4]) holds no pressure cell.
+        {with(4, "0.004"), "Row 6: " + std::string() + " is not a pressure."},
+        // Not a number a fit can use: the words, and overflow, as well as text.
+        {with(4, "nan,1000"), "Row 6: nan is not a time."},
+        {with(4, "0.004,inf"), "Row 6: inf is not a pressure."},
+        {with(4, "0.004,-Infinity"), "Row 6: -Infinity is not a pressure."},
+        {with(4, "0.004,1e400"), "Row 6: 1e400 is not a pressure."},
+        {with(4, "0.004,0x10"), "Row 6: 0x10 is not a pressure."},
+        {with(4, "0.004,1,000"), "(loaded)"},  // the third cell is another column
+    };
+    for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 60);
+}
+
+TEST(TraceSamples, RowNumbersAreTheFilesOwnLinesBlankLinesIncluded) {
+    auto rows = even_rows(60);
+    rows[20] = "0.0203,1000";  // the step 19 -> 20 is long
+    std::vector<std::string> lines(rows.begin(), rows.end());
+    // Two blank lines above: the step's earlier sample stands on file line 23.
+    lines.insert(lines.begin() + 3, "");
+    lines.insert(lines.begin() + 5, "   ");
+    EXPECT_EQ(error_of(trace_of(lines)),
+              "The samples are not evenly spaced (row 23). Ketterly's analysis assumes a fixed sample rate.");
+    lines[7] = "abc,1";  // file line 9
+    EXPECT_EQ(error_of(trace_of(lines)), "Row 9: abc is not a time.");
+}
+
+TEST(TraceSamples, SpacingAndAdvance) {
+    auto rows = even_rows(60);
+    rows[11] = "0.0113,1000";  // file line 13: the step 12 -> 13 is 0.0013 against about 0.001
+    EXPECT_EQ(error_of(trace_of(rows)),
+              "The samples are not evenly spaced (row 12). Ketterly's analysis assumes a fixed sample rate.");
+    std::vector<std::string> falling, equal, huge;
+    for (int i = 0; i < 60; ++i) {
+        falling.push_back(std::to_string(1.0 - i * 0.001) + ",1");
+        equal.push_back("5,1");
+        huge.push_back((i == 0 ? "-1.7e308" : i == 59 ? "1.7e308" : "0") + std::string(",1"));
+    }
+    EXPECT_EQ(error_of(trace_of(falling)), "The sample times do not advance.");
+    EXPECT_EQ(error_of(trace_of(equal)), "The sample times do not advance.");
+    // Finite times whose span overflows would make an infinite interval slip past the spacing test.
+    EXPECT_NE(error_of(trace_of(huge)), "(loaded)");
+    // CRLF line ends, spaces around names and cells, columns in any place.
+    std::string crlf = "time , t_s ,p_aft_pa, P_head_Pa\r\n";
+    for (int i = 0; i < 50; ++i) crlf += "x, " + std::to_string(i * 0.002) + " ,0, 7\r\n";
+    auto r = read_trace_samples(crlf);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_NEAR(r->dt, 0.002, 1e-15);
+    EXPECT_EQ(r->p_head.front(), 7.0);
+}
+
+struct TraceFolder : test_support::FiringTree {
+    fs::path trace() { return root / "Firings" / "f" / "samples.csv"; }
+    void put(const std::string& name, const std::string& text) { write(fs::path("Firings/f") / name, text); }
+    std::string load_error() {
+        auto r = load_trace(trace());
+        return r.ok() ? std::string("(loaded)") : r.error();
+    }
+};
+
+TEST_F(TraceFolder, ATraceAloneTakesItsDefaults) {
+    put("samples.csv", samples_text(60));
+    auto t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "samples");
+    EXPECT_EQ(t->p_amb, 101325.0);
+    EXPECT_EQ(t->test_type, "unknown");
+    EXPECT_EQ(t->provenance, ProvenanceKind::unknown);
+    EXPECT_EQ(t->truth_peak_pa, std::nullopt);
+    EXPECT_EQ(t->record_id, std::nullopt);
+    EXPECT_EQ(t->path, trace().string());
+}
+
+TEST_F(TraceFolder, RecordSampleRateWithinOnePercent) {
+    put("samples.json", record_text("T-1", R"("sample_rate_hz":1000)"));
+    struct Case { double dt; bool loads; };
+    for (const Case& c : {Case{0.00101, true}, Case{0.00102, false}, Case{0.001, true}, Case{0.00099, false}}) {
+        put("samples.csv", samples_text(60, c.dt));
+        const std::string e = load_error();
+        EXPECT_EQ(e == "(loaded)", c.loads) << c.dt << ": " << e;
+    }
+    put("samples.csv", samples_text(60, 0.00102));
+    EXPECT_EQ(load_error(), (trace().parent_path() / "samples.json").string() +
+                                " says the firing was sampled at 1000 Hz, but the trace beside it is at 980.4 Hz. The "
+                                "record and the trace are not from the same recording.");
+}
+
+TEST_F(TraceFolder, NewerRecordAndAmbiguousRecordsFailTheLoad) {
+    put("samples.csv", samples_text(60));
+    put("samples.json", R"({"schema":"brennock.erosive","schema_version":3,"test_id":"T"})");
+    EXPECT_EQ(load_error(), (trace().parent_path() / "samples.json").string() +
+                                " cannot be used: it was written by a newer Tamsel (test record version 3; this "
+                                "Ketterly reads up to 2). Update Ketterly.");
+    fs::remove(trace().parent_path() / "samples.json");
+    put("a.json", record_text("A"));
+    put("b.json", record_text("B"));
+    EXPECT_NE(load_error().find("holds 2 Tamsel test records and none is named after samples.csv"), std::string::npos);
+}
+
+TEST_F(TraceFolder, SyntheticDescriptionAndRecordTogether) {
+    put("samples.csv", samples_text(60));
+    put("synthetic-test.json",
+        R"({"test":{"id":"SYN-1","provenance":"synthetic","p_amb_pa":95000,"throat_d_pre_m":0,"truth":{"peak_p_head_pa":3e6}}})");
+    put("samples.json", record_text("T-7", R"("test_number":"7","provenance":"measured","conditions":{"throat_d_pre_m":0.008,"p_amb_Pa":90000})"));
+    auto t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "SYN-1");
+    EXPECT_EQ(t->p_amb, 95000.0);
+    EXPECT_EQ(t->provenance, ProvenanceKind::synthetic);
+    EXPECT_EQ(t->throat_d_m, 0.008);
+    EXPECT_EQ(t->record_id, "T-7");
+    EXPECT_EQ(t->truth_peak_pa, 3e6);
+
+    // Not JSON: ignored, the record's members are used.
+    put("synthetic-test.json", "{not json");
+    t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "7");
+    EXPECT_EQ(t->p_amb, 90000.0);
+    EXPECT_EQ(t->provenance, ProvenanceKind::measured);
+}
+
+TEST_F(TraceFolder, ASyntheticDescriptionNeverClaimsMoreThanTheTestRecord) {
+    put("samples.csv", samples_text(60));
+    put("synthetic-test.json", R"({"test":{"id":"S","provenance":"measured"}})");
+    struct Case { const char* recorded; ProvenanceKind expected; };
+    for (const Case& c : {Case{R"("provenance":"synthetic")", ProvenanceKind::synthetic},
+                          Case{R"("provenance":"fictitious")", ProvenanceKind::fictitious},
+                          Case{R"("test_type":"x")", ProvenanceKind::unknown},
+                          Case{R"("provenance":"measured")", ProvenanceKind::measured}}) {
+        put("samples.json", record_text("T", c.recorded));
+        auto t = load_trace(trace());
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t->provenance, c.expected) << c.recorded;
+    }
+}
+
+TEST_F(TraceFolder, EveryLoadedTraceReadsBackFromItsJson) {
+    put("samples.csv", samples_text(60));
+    // A description with numbers too large for a double must not put null where a number is read.
+    put("synthetic-test.json", R"({"test":{"id":"S","p_amb_pa":1e999,"truth":{"peak_p_head_pa":-1e999}}})");
+    auto t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    const Json written = to_value(write_loaded_trace(*t));
+    auto back = read_loaded_trace(written);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, *t);
+}
+
+TEST_F(TraceFolder, OnlyRegularFilesAreRead) {
+    fs::create_directories(trace().parent_path());
+    ASSERT_EQ(::mkfifo(trace().c_str(), 0600), 0);
+    EXPECT_EQ(load_error(), "Could not read " + trace().string() + ": it is not a regular file");
+    fs::remove(trace());
+    EXPECT_EQ(load_error().rfind("Could not read " + trace().string() + ": ", 0), 0u);
+}
+
+TEST_F(TraceFolder, LoadingSeveralStopsAtTheFirstFailure) {
+    put("samples.csv", samples_text(60));
+    write("Firings/g/samples.csv", samples_text(10));
+    auto all = load_traces({trace(), root / "Firings/g/samples.csv"});
+    ASSERT_FALSE(all.ok());
+    EXPECT_EQ(all.error(), "A fit needs a recorded trace, and this one has almost no samples.");
+    auto none = load_traces({});
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->empty());
+}
+
+}  // namespace
+}  // namespace ketterly
