@@ -1,0 +1,179 @@
+// The Choose firings dialog in jsdom: which firings start ticked, which can
+// be ticked at all, the go button's words, and what the dialog answers.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { loadPage, plain, webDir } from './page.mjs';
+
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'files.js', 'firings-choose.js'];
+const OWN = 'bkp_0123456789abcdef01234567';
+const OTHER = 'bkp_ffffffffffffffffffffffff';
+
+// One firing as firings_list writes it; `more` replaces members.
+function firing(n, more = {}) {
+  return {
+    test_id: 'T-' + n, test_number: String(n), folder: '/F/f' + n, samples: '/F/f' + n + '/samples.csv',
+    test_type: 'erosive_characterization', sample_rate_hz: 1000, too_slow_for: null, fired_on: '2026-05-01T10:00:00Z',
+    provenance: 'measured', design: 'REF-BATES-50 / N2', design_id: null, design_revision: null,
+    batch: { id: 'bkb_0123456789abcdef', revision: 1 }, usable: true, reason_code: null, notes: '',
+    formulation: { id: OWN, revision: 4, name: 'KNSB' }, t_grain_k: 298.15, advisories: [], excluded: null, ...more,
+  };
+}
+
+function campaign(name, firings, more = {}) {
+  return { id: name, name, purpose: 'erosive_characterization', state: 'firing', planned: 3, fired: firings.length, usable: 1,
+    firings, not_here: [], blocking: [], ...more };
+}
+
+async function dialogPage(list, { answers = {}, propellant = { name: 'KNSB', id: OWN, revision: 4 } } = {}) {
+  const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
+  const calls = [];
+  const bridge = {
+    invoke: async (name, args) => {
+      calls.push([name, plain(args)]);
+      const answer = name === 'firings_list' ? list : answers[name];
+      if (answer instanceof Error) throw answer.message;
+      return typeof answer === 'function' ? answer(args) : answer === undefined ? null : answer;
+    },
+    listen: () => () => {},
+  };
+  const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': 'si' }, bridge });
+  if (page.document.readyState === 'loading') {
+    await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
+  }
+  page.get('S').motor = { name: 'M', propellant };
+  page.get('tellParts')('bind');
+  page.calls = calls;
+  page.$ = (id) => page.document.getElementById(id);
+  page.box = (samples) => page.document.querySelector(`#firings-list input[data-samples="${samples}"]`);
+  page.ticked = () => [...page.document.querySelectorAll('#firings-list input:checked')].map((b) => b.dataset.samples);
+  page.open = (route = { purpose: 'calibrate' }) => {
+    const answer = page.get('chooseFirings')(route);
+    return new Promise((resolve) => setTimeout(() => resolve(answer), 0));
+  };
+  page.click = (node) => node.dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));
+  page.tick = (samples) => {
+    const b = page.box(samples);
+    b.checked = !b.checked;
+    b.dispatchEvent(new page.window.Event('change'));
+  };
+  return page;
+}
+
+test('the newest campaign with usable erosive firings is ticked; another propellant never is', async () => {
+  const list = {
+    root: '/docs/Brennock',
+    campaigns: [
+      campaign('Older', [firing(1), firing(2), firing(3, { formulation: { id: OTHER, revision: 1, name: 'Other' } })]),
+      campaign('Newer', [firing(4, { usable: false, reason_code: 'mixed_batches' }), firing(5, { test_type: 'base_rate' })]),
+    ],
+    loose: [], unreadable: [], warnings: [],
+  };
+  const page = await dialogPage(list);
+  const answer = page.open();
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(page.ticked(), ['/F/f1/samples.csv', '/F/f2/samples.csv']);
+  const other = page.box('/F/f3/samples.csv');
+  assert.equal(other.disabled, true);
+  assert.match(other.closest('label').className, /fd-off/);
+  assert.equal(other.closest('label').title, 'Fired with another propellant than the one on screen.');
+  assert.ok(other.closest('label').textContent.includes('fired with Other'));
+  assert.equal(page.box('/F/f5/samples.csv').disabled, true);
+  const notUsable = [...page.box('/F/f4/samples.csv').closest('label').querySelectorAll('.tag')].find((t) => t.textContent === 'not usable');
+  assert.equal(notUsable.title, 'from a different batch than the rest of the campaign');
+  assert.equal(page.$('firings-title').textContent, 'Calibrate from which firings?');
+  assert.equal(page.$('firings-go').textContent, 'Calibrate from 2 firings');
+  // Unticking the first and ticking it again puts it last.
+  page.tick('/F/f1/samples.csv');
+  page.tick('/F/f1/samples.csv');
+  page.click(page.$('firings-go'));
+  assert.deepEqual(plain(await answer), ['/F/f2/samples.csv', '/F/f1/samples.csv']);
+  assert.equal(page.calls.filter(([n]) => n === 'firings_list').length, 1);
+});
+
+test('excluded, base-rate and too-slow firings: what can be ticked, and the one-firing tooltip', async () => {
+  const list = {
+    root: '/docs/Brennock', campaigns: [],
+    loose: [firing(1, { excluded: 'late ignition' }), firing(2, { test_type: 'base_rate' }),
+      firing(3, { sample_rate_hz: 500, too_slow_for: 1000 }), firing(4, { provenance: 'synthetic', advisories: [{ code: 'sample_gap', detail: '2 ms', matters: true }] })],
+    unreadable: ['/F/bad: no samples.csv'], warnings: ['12 is in 2 folders. Delete the copy.'],
+  };
+  const page = await dialogPage(list);
+  const answer = page.open({ purpose: 'calibrate' });
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(page.ticked(), ['/F/f4/samples.csv']);
+  const excluded = page.box('/F/f1/samples.csv');
+  assert.equal(excluded.disabled, false);
+  assert.ok(excluded.closest('label').textContent.includes('excluded in Tamsel'));
+  assert.equal(page.box('/F/f2/samples.csv').disabled, true);
+  const slow = page.box('/F/f3/samples.csv');
+  assert.equal(slow.disabled, true);
+  assert.ok(slow.closest('label').textContent.includes('500 S/s, too slow'));
+  const row4 = page.box('/F/f4/samples.csv').closest('label').textContent;
+  assert.ok(row4.includes('sample gap') && row4.includes('synthetic'), row4);
+  assert.ok(row4.includes('batch bkb_01234567…') && row4.includes('grain at 25.0 °C'), row4);
+  const go = page.$('firings-go');
+  assert.equal(go.textContent, 'Calibrate from 1 firing');
+  assert.equal(go.disabled, false);
+  assert.equal(go.title, 'One firing fixes a point, not a slope: a calibration needs two, at different mass fluxes.');
+  assert.equal(page.$('firings-trouble').hidden, false);
+  assert.deepEqual([...page.$('firings-trouble').children].map((d) => d.textContent),
+    ['12 is in 2 folders. Delete the copy.', 'Could not be read: /F/bad: no samples.csv']);
+  assert.equal(page.$('firings-folder').textContent, 'Folder: /docs/Brennock');
+  page.tick('/F/f1/samples.csv');
+  assert.equal(go.textContent, 'Calibrate from 2 firings');
+  assert.equal(go.hasAttribute('title'), false);
+  // Cancel and Escape close the dialog without a chosen value.
+  page.get('closeDialog')(page.$('firings-dialog'), 'cancel');
+  assert.equal(await answer, null);
+});
+
+test('validating with preselected firings, and a campaign with firings elsewhere', async () => {
+  const list = {
+    root: '/docs/Brennock',
+    campaigns: [campaign('C7', [firing(1), firing(2)], { not_here: ['T-8', 'T-9'], blocking: ['Fire one more at high flux.'], state: 'needs_firings' })],
+    loose: [], unreadable: [], warnings: [],
+  };
+  const page = await dialogPage(list);
+  const answer = page.get('chooseFirings')({ purpose: 'validate', preselected: ['/F/f2/samples.csv', '/elsewhere/samples.csv'] });
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(page.ticked(), ['/F/f2/samples.csv']);
+  assert.equal(page.$('firings-title').textContent, 'Validate against which firings?');
+  assert.equal(page.$('firings-go').textContent, 'Validate against 1 firing');
+  assert.equal(page.$('firings-go').hasAttribute('title'), false);
+  const text = page.$('firings-list').textContent;
+  assert.ok(text.includes('C7 · erosive characterization · 2 of 3 fired, 1 usable · needs firings'), text);
+  assert.ok(text.includes('2 more firings are in this campaign but not on this computer yet.'), text);
+  assert.ok(text.includes('Tamsel: Fire one more at high flux.'), text);
+  page.click(page.$('firings-go'));
+  assert.deepEqual(plain(await answer), ['/F/f2/samples.csv']);
+});
+
+test('no firings: the empty notice, a disabled go button, and choosing files instead', async () => {
+  const traces = [{ id: 'a', path: '/x/a/samples.csv' }, { id: 'b', path: '/y/samples.csv' }];
+  let chosen = traces;
+  const page = await dialogPage(new Error('Could not find the Documents folder.'), { answers: { open_test_traces: () => chosen } });
+  let answer = page.open();
+  await new Promise((r) => setTimeout(r, 0));
+  assert.equal(page.$('firings-empty').hidden, false);
+  assert.equal(page.$('firings-go').disabled, true);
+  assert.equal(page.$('firings-go').textContent, 'Choose at least one firing');
+  assert.equal(page.$('firings-folder').textContent, 'Folder: Could not find the Documents folder.');
+  page.click(page.$('firings-browse'));
+  assert.deepEqual(plain(await answer), ['/x/a/samples.csv', '/y/samples.csv']);
+  // A cancelled file dialog answers [], and the dialog answers null.
+  chosen = [];
+  answer = page.open();
+  await new Promise((r) => setTimeout(r, 0));
+  page.click(page.$('firings-browse'));
+  assert.equal(await answer, null);
+  // A failed load also answers null.
+  const failing = await dialogPage({ root: '/r', campaigns: [], loose: [], unreadable: [], warnings: [] },
+    { answers: { open_test_traces: new Error('Row 6: nan is not a pressure.') } });
+  answer = failing.open();
+  await new Promise((r) => setTimeout(r, 0));
+  failing.click(failing.$('firings-browse'));
+  assert.equal(await answer, null);
+  assert.equal(failing.$('firings-dialog').hasAttribute('open'), false);
+});
