@@ -1,0 +1,109 @@
+// The Choose firings dialog against the program's own listing: a campaign and
+// its firings written by the test into the temporary Documents/Brennock, the
+// dialog listing them by campaign with the default choice ticked, the chosen
+// paths loading as traces, and files chosen by hand instead.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage } from './harness.mjs';
+
+const file = sessionPerFile();
+
+function samples(rows, dt = 0.001) {
+  const lines = ['t_s,P_head_Pa,p_aft_pa,f_n'];
+  for (let i = 0; i < rows; i++) lines.push(`${(i * dt).toFixed(6)},${2e6 + 1000 * Math.sin(i / 10)},1.9e6,100`);
+  return lines.join('\n') + '\n';
+}
+
+function firing(brennock, folder, record, rows = 200) {
+  const dir = path.join(brennock, 'Firings', folder);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'samples.csv'), samples(rows));
+  fs.writeFileSync(path.join(dir, 'samples.evidence.json'), JSON.stringify({
+    schema: 'brennock.erosive', schema_version: 2, test_type: 'erosive_characterization', sample_rate_hz: 1000,
+    provenance: 'measured', started_utc: '2026-05-01T10:00:00Z', reference_design: { design_id: 'REF-BATES-50', nozzle: 'N2' },
+    batch: 'bkb_0001', conditions: { T_grain_K: 298.15 }, ...record,
+  }));
+  return path.join(dir, 'samples.csv');
+}
+
+function fixture() {
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  const paths = {
+    one: firing(brennock, 'run_1_AAAA0001', { test_id: 'AAAA-0001-X', test_number: 'T1' }),
+    two: firing(brennock, 'run_2_AAAA0002', { test_id: 'AAAA-0002-X', test_number: 'T2' }),
+    base: firing(brennock, 'run_3_AAAA0003', { test_id: 'AAAA-0003-X', test_number: 'T3', test_type: 'base_rate' }),
+    slow: firing(brennock, 'run_4_AAAA0004', { test_id: 'AAAA-0004-X', test_number: 'T4', sample_rate_hz: 500 }),
+  };
+  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
+  fs.writeFileSync(path.join(brennock, 'Campaigns', 'knsb.json'), JSON.stringify({
+    format: 'brennock.eb-campaign-status', version: 1,
+    campaigns: [{
+      campaign_id: 'C-KNSB', name: 'KNSB erosive', purpose: 'erosive_characterization', state: 'firing', planned: 5, fired: 4, usable: 2,
+      blocking: ['One more firing at high mass flux.'],
+      tests: [{ test_id: 'AAAA-0001-X', state: 'usable' }, { test_id: 'AAAA-0002-X', state: 'usable' },
+        { test_id: 'AAAA-0003-X', state: 'usable' }, { test_id: 'AAAA-0004-X', state: 'usable' }, { test_id: 'AAAA-0009-X' }],
+    }],
+  }));
+  // A folder the listing cannot use, named in the trouble box.
+  fs.mkdirSync(path.join(brennock, 'Firings', 'stray'), { recursive: true });
+  return paths;
+}
+
+test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers their paths', async () => {
+  const { page } = file;
+  const paths = fixture();
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await waitForPage(page, 'the firings dialog with its rows', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 4);
+  const text = await page.textContent('#firings-list');
+  assert.ok(text.includes('KNSB erosive · erosive characterization · 4 of 5 fired, 2 usable · firing'), text);
+  assert.ok(text.includes('1 more firing is in this campaign but not on this computer yet.'), text);
+  assert.ok(text.includes('Tamsel: One more firing at high mass flux.'), text);
+  assert.ok(text.includes('500 S/s, too slow'), text);
+  const ticked = await page.$$eval('#firings-list input:checked', (boxes) => boxes.map((b) => b.dataset.samples));
+  assert.deepEqual(ticked, [paths.one, paths.two]);
+  const disabled = await page.$$eval('#firings-list input:disabled', (boxes) => boxes.map((b) => b.dataset.samples));
+  assert.deepEqual(disabled, [paths.base, paths.slow]);
+  assert.ok((await page.textContent('#firings-trouble')).includes('stray: no Tamsel test record'));
+  assert.equal(await page.textContent('#firings-go'), 'Calibrate from 2 firings');
+  await page.click('#firings-go');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
+  assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer), [paths.one, paths.two]);
+  assert.equal(await page.evaluate(() => document.getElementById('firings-dialog').open), false);
+
+  // The paths load as traces, labelled by their test numbers.
+  const traces = await page.evaluate((p) => invoke('load_traces', { paths: p }), [paths.one, paths.two]);
+  assert.deepEqual(traces.map((t) => [t.id, t.record_id, t.p_head.length]), [['T1', 'AAAA-0001-X', 200], ['T2', 'AAAA-0002-X', 200]]);
+});
+
+test('Escape answers null, and Choose files instead… answers the files picked in the dialog', async () => {
+  const { page, session } = file;
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'validate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
+  assert.equal(await page.textContent('#firings-title'), 'Validate against which firings?');
+  await page.keyboard.press('Escape');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
+  assert.equal(await page.evaluate(() => globalThis.__fdAnswer), null);
+
+  const a = path.join(session.program.work, 'bench', 'a', 'samples.csv');
+  const b = path.join(session.program.work, 'bench', 'b', 'run.csv');
+  for (const p of [a, b]) {
+    fs.mkdirSync(path.dirname(p), { recursive: true });
+    fs.writeFileSync(p, samples(80));
+  }
+  session.program.answerDialogs(`${a}\t${b}`);
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((x) => { globalThis.__fdAnswer = x; }); });
+  await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
+  await page.click('#firings-browse');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
+  assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer), [a, b]);
+  assert.equal(session.program.dialogAnswersLeft(), 0);
+  // Files chosen by hand may be loaded by name afterwards; others may not.
+  const loaded = await page.evaluate((p) => invoke('load_traces', { paths: p }), [a, b]);
+  assert.deepEqual(loaded.map((t) => t.id), ['samples', 'run']);
+  const refused = await page.evaluate((p) => invoke('load_traces', { paths: [p] }).then(() => 'loaded', (e) => String(e)),
+    path.join(session.program.work, 'elsewhere.csv'));
+  assert.match(refused, /^Ketterly loads traces only from the firing folders in /);
+});
