@@ -191,8 +191,9 @@ TEST_F(TraceFolder, ASyntheticDescriptionNeverClaimsMoreThanTheTestRecord) {
 
 TEST_F(TraceFolder, EveryLoadedTraceReadsBackFromItsJson) {
     put("samples.csv", samples_text(60));
-    // A description with numbers too large for a double must not put null where a number is read.
-    put("synthetic-test.json", R"({"test":{"id":"S","p_amb_pa":1e999,"truth":{"peak_p_head_pa":-1e999}}})");
+    put("synthetic-test.json",
+        R"({"test":{"id":"S","p_amb_pa":-5,"truth":{"peak_p_head_pa":3.5e6},"throat_d_post_m":0.0091,"design_id":""}})");
+    put("samples.json", record_text("T", R"("motor":{"id":"ktd_0123456789abcdef01234567"},"conditions":{"throat_d_pre_m":0.008})"));
     auto t = load_trace(trace());
     ASSERT_TRUE(t.ok()) << t.error();
     const Json written = to_value(write_loaded_trace(*t));
@@ -207,6 +208,13 @@ TEST_F(TraceFolder, OnlyRegularFilesAreRead) {
     EXPECT_EQ(load_error(), "Could not read " + trace().string() + ": it is not a regular file");
     fs::remove(trace());
     EXPECT_EQ(load_error().rfind("Could not read " + trace().string() + ": ", 0), 0u);
+}
+
+TEST_F(TraceFolder, ATraceOverTheCapIsRefusedUnread) {
+    put("samples.csv", "");
+    // A sparse file: its size is on record, its bytes are never read.
+    fs::resize_file(trace(), kMaxTraceBytes + 1);
+    EXPECT_EQ(load_error(), "Could not read " + trace().string() + ": it is over 256 MiB, more than Ketterly reads of one file");
 }
 
 TEST_F(TraceFolder, LoadingSeveralStopsAtTheFirstFailure) {
