@@ -1,4 +1,5 @@
 #include "firings/firings_commands.hpp"
+#include "firings/select_for_fit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,39 @@ TEST_F(FiringsCommands, OpenTestTracesTakesSeveralFilesAndCancelAnswersAnEmptyLi
     EXPECT_EQ(value_of(call("open_test_traces")), Json::array());
     // A file chosen in the dialog may be named again by the page.
     EXPECT_TRUE(call("load_traces", {{"paths", {b.string()}}}).ok());
+}
+
+}  // namespace
+}  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+TEST_F(FiringsCommands, SelectionForAFitFindsTheSharedFolderAndTheLibrary) {
+    const fs::path a = firing("a", record_text("a", R"("conditions":{"T_grain_K":300.5})"));
+    LoadedTrace trace;
+    trace.id = "a";
+    trace.path = a.string();
+    Motor design;
+    design.propellant.name = "KNSB";
+    ModelInputs inputs;
+    inputs.rho_p = 1800.0;
+    fs::path library_seen;
+    const LibraryMotorRebuild rebuild = [&](const std::vector<LoadedTrace>& firings, const fs::path& library,
+                                            std::vector<std::string>&) {
+        library_seen = library;
+        return Result<std::vector<Motor>>(std::vector<Motor>(firings.size(), Motor{}));
+    };
+    auto chosen = select_firings_for_fit(app, design, {trace}, inputs, rebuild);
+    ASSERT_TRUE(chosen.ok()) << chosen.error();
+    EXPECT_EQ(library_seen, brennock() / "Motors");
+    EXPECT_EQ(chosen->inputs.T_initial, 300.5);
+
+    AppHandle lost = app;
+    lost.documents_folder = nullptr;
+    auto refused = select_firings_for_fit(lost, design, {trace}, inputs, rebuild);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Could not find the Documents folder.");
 }
 
 }  // namespace
