@@ -1,6 +1,7 @@
 #include "firings/firings_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "firings/firing_fixture_test_support.hpp"
 #include "json/write.hpp"
@@ -123,6 +124,8 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
     write("Campaigns/e.JSON", "not read at all");
     write("Campaigns/f.json", R"({"format":"brennock.other","version":1})");
     fs::create_directories(c / "x.json");
+    // A FIFO would hang a reader that waited for a writer.
+    ASSERT_EQ(::mkfifo((c / "y.json").c_str(), 0600), 0);
     const auto l = list_firings(root);
     EXPECT_EQ(l.unreadable,
               (std::vector<std::string>{
@@ -130,7 +133,8 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
                   (c / "b.json").string() + ": it has no format version, so Ketterly cannot tell how to read it.",
                   (c / "c.json").string() + ": it was written by a newer Tamsel (campaign status version 3; this "
                                             "Ketterly reads version 1). Update Ketterly.",
-                  (c / "d.json").string() + ": not readable", (c / "x.json").string() + ": not readable"}));
+                  (c / "d.json").string() + ": not readable", (c / "x.json").string() + ": not readable",
+                  (c / "y.json").string() + ": not readable"}));
 }
 
 }  // namespace
