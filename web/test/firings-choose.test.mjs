@@ -177,3 +177,29 @@ test('no firings: the empty notice, a disabled go button, and choosing files ins
   assert.equal(await answer, null);
   assert.equal(failing.$('firings-dialog').hasAttribute('open'), false);
 });
+
+test('an edited copy is compared by the id it was edited from; another revision of the same propellant is only marked', async () => {
+  const list = {
+    root: '/r', campaigns: [],
+    loose: [firing(1), firing(2, { formulation: { id: OTHER, revision: 1, name: '' } }), firing(3, { formulation: { id: OWN, revision: 3, name: 'KNSB' } })],
+    unreadable: [], warnings: [],
+  };
+  const edited = await dialogPage(list, { propellant: { name: 'KNSB copy', edited_from: { id: OWN, revision: 4, name: 'KNSB' } } });
+  edited.open();
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(edited.ticked(), ['/F/f1/samples.csv', '/F/f3/samples.csv']);
+  const other = edited.box('/F/f2/samples.csv');
+  assert.equal(other.disabled, true);
+  const tag = [...other.closest('label').querySelectorAll('.tag')].find((t) => t.textContent.startsWith('fired with'));
+  assert.equal(tag.textContent, 'fired with another propellant');
+  assert.equal(tag.title, 'Fired with ' + OTHER + ', not KNSB copy. A result from it cannot be credited to KNSB copy: open a design that uses that propellant.');
+  // An edited copy has no revision of its own: nothing to compare.
+  assert.ok(!edited.box('/F/f3/samples.csv').closest('label').textContent.includes('propellant revision'));
+
+  const own = await dialogPage(list);
+  own.open();
+  await new Promise((r) => setTimeout(r, 0));
+  const revision = [...own.box('/F/f3/samples.csv').closest('label').querySelectorAll('.tag')].find((t) => t.textContent === 'propellant revision 3');
+  assert.equal(revision.title, 'Fired with revision 3 of KNSB; the design uses revision 4. It can be used, and the result will say so.');
+  assert.equal(own.box('/F/f3/samples.csv').checked, true);
+});
