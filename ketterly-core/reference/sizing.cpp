@@ -64,6 +64,16 @@ Result<Law> sizing_law(const Propellant& propellant) {
     return Law{tab.a, tab.n};
 }
 
+// The throat rounded to a whole number of drill steps. A step that is a whole
+// fraction of a metre (0.1 mm, 0.5 mm) divides rather than multiplies, so 139
+// steps of 0.1 mm are 0.0139 m and not 0.013900000000000001.
+double drilled(double raw, double inc) {
+    const double steps = std::round(raw / inc);
+    const double per_metre = std::round(1.0 / inc);
+    if (per_metre >= 1.0 && std::abs(per_metre * inc - 1.0) < 1e-12) return steps / per_metre;
+    return steps * inc;
+}
+
 }  // namespace
 
 std::vector<double> default_target_pressures(const BurnTab& range, FiringPurpose purpose) {
@@ -159,7 +169,7 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
         const double target = chosen[i];
         const double kn_t = std::pow(target, 1.0 - n) / (a * rho * cstar_eff);
         const double raw = std::sqrt(4.0 * g.ab / (pi * kn_t));
-        const double dt = std::round(raw / inc) * inc;
+        const double dt = drilled(raw, inc);
         // A target of zero asks for an infinite throat: no drill makes that either.
         if (!(dt > 0.0) || !std::isfinite(dt)) {
             inst.blockers.push_back("No usable throat for a target of " + mpa(target, 2) + " MPa.");

@@ -42,7 +42,7 @@ TEST(Sizing, WorkedExampleHighFluxErosiveDesign) {
     const double kn_target = inst.burn_area_m2 / (std::numbers::pi / 4 * n1.throat_raw_m * n1.throat_raw_m);
     EXPECT_TRUE(near_rel(kn_target, 144.879, 5e-6));
     EXPECT_TRUE(near_rel(n1.throat_raw_m, 0.0139144, 5e-6));
-    EXPECT_TRUE(near_rel(n1.throat_d_m, 0.0139, 1e-12));
+    EXPECT_EQ(n1.throat_d_m, 0.0139);  // exactly the drill's size, as plans write it
     EXPECT_TRUE(near_rel(n1.kn, 145.179, 5e-6));
     EXPECT_TRUE(near_rel(n1.p0_pa, 4.01275e6, 5e-6));
     EXPECT_TRUE(near_rel(n1.r0_mm_s, 10.237, 5e-5));
@@ -85,7 +85,7 @@ TEST(Sizing, WorkedExampleBaseRateDesignAtItsDefaultTargets) {
         SCOPED_TRACE(nz.id);
         EXPECT_EQ(nz.id, "N" + std::to_string(i + 1));
         EXPECT_EQ(nz.target_pa, rows[i].target);
-        EXPECT_TRUE(near_rel(nz.throat_d_m, rows[i].throat, 1e-12));
+        EXPECT_EQ(nz.throat_d_m, rows[i].throat);
         EXPECT_TRUE(near_rel(nz.p0_pa, rows[i].p0, 5e-6));
         EXPECT_TRUE(near_rel(nz.ap_over_at, rows[i].ap_at, 5e-5));
         EXPECT_TRUE(near_rel(nz.g_aft, rows[i].g_aft, 5e-5));
