@@ -62,8 +62,13 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
                                     "stands in the way: " +
                                     joined(blockers));
     const double ratio = call.args.number_or_null("exitRatio").value_or(8.0);
-    return CommandAnswer::written(
-        write_motor_compact(instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio)));
+    const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
+    // A number past the double's range would reach the page as null, and the
+    // design could never be read back.
+    if (!all_numbers_finite(write_motor(motor)))
+        return CommandAnswer::error("The reference motor holds a value that is not a number, so it cannot be opened "
+                                    "as a design. Check the hardware profile's numbers and size it again.");
+    return CommandAnswer::written(write_motor_compact(motor));
 }
 
 CommandAnswer reference_test_plan_command(const CommandCall& call) {
