@@ -25,15 +25,6 @@ Result<ReferenceInstance> sized(const CommandCall& call) {
     return size_reference_motor(call.args.propellant(), *request);
 }
 
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const auto& t : texts) {
-        if (!out.empty()) out += ' ';
-        out += t;
-    }
-    return out;
-}
-
 }  // namespace
 
 CommandAnswer reference_instance_command(const CommandCall& call) {
@@ -60,7 +51,7 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
     if (const auto blockers = hardware_blockers(instance->hardware); !blockers.empty())
         return CommandAnswer::error("The reference motor cannot be opened as a design while the hardware profile "
                                     "stands in the way: " +
-                                    joined(blockers));
+                                    joined_sentences(blockers));
     const double ratio = call.args.number_or_null("exitRatio").value_or(8.0);
     const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
     // A number past the double's range would reach the page as null, and the

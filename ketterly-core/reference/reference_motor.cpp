@@ -34,15 +34,10 @@ Motor instance_as_motor(const ReferenceInstance& inst, const Propellant& propell
     m.limits.ambient_pressure = 101325.0;
     m.limits.resolution = Resolution::normal;
     m.limits.max_stack_length = std::nullopt;
-    std::string cautions;
-    for (const auto& c : inst.cautions) {
-        if (!cautions.empty()) cautions += ' ';
-        cautions += c;
-    }
     m.notes = "Generated from reference design " + inst.design_id + " (" +
               (inst.purpose == FiringPurpose::erosive_characterization ? "Erosive characterization"
                                                                         : "Base-rate series: measuring a and n") +
-              "). " + cautions;
+              "). " + joined_sentences(inst.cautions);
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "reference/sizing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -25,15 +26,6 @@ std::string shortest(double x) {
     std::string text = format_json_number(x);
     if (text.size() > 2 && text.ends_with(".0")) text.resize(text.size() - 2);
     return text;
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const auto& t : texts) {
-        if (!out.empty()) out += ' ';
-        out += t;
-    }
-    return out;
 }
 
 void add_once(std::vector<std::string>& list, std::string text) {
@@ -75,6 +67,15 @@ double drilled(double raw, double inc) {
 }
 
 }  // namespace
+
+std::string joined_sentences(const std::vector<std::string>& sentences) {
+    std::string out;
+    for (const auto& s : sentences) {
+        if (!out.empty()) out += ' ';
+        out += s;
+    }
+    return out;
+}
 
 std::vector<double> default_target_pressures(const BurnTab& range, FiringPurpose purpose) {
     const double lo = std::isfinite(range.min_pressure) && range.min_pressure > 0.0 ? range.min_pressure : 1e6;
@@ -246,11 +247,11 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
         inst.blockers.push_back(
             "The hardware check could not run: no erosive method could be evaluated for this propellant, so there is "
             "no worst case to compare with the case rating. " +
-            (failures.empty() ? std::string("No method is registered.") : joined(failures)));
+            (failures.empty() ? std::string("No method is registered.") : joined_sentences(failures)));
     } else if (!failures.empty()) {
         const size_t used = inst.nozzles.empty() ? 0 : inst.nozzles.front().ignition.size();
         inst.cautions.push_back("The hardware check used " + std::to_string(used) + " of " +
-                                std::to_string(models.size()) + " methods. " + joined(failures));
+                                std::to_string(models.size()) + " methods. " + joined_sentences(failures));
     }
     if (inst.allowable_pa > 0.0 && worst_p > inst.allowable_pa)
         inst.blockers.push_back("Hardware check failed: " + inst.worst_method + " predicts " + mpa(worst_p, 2) +

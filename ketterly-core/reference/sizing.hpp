@@ -66,6 +66,9 @@ struct ReferenceInstance {
     std::vector<std::string> cautions;
 };
 
+// Sentences (blockers, cautions, failures) as one text, a space between each.
+std::string joined_sentences(const std::vector<std::string>& sentences);
+
 // The most target pressures one request may ask for: each costs an ignition
 // estimate per method, and the page asks for three at most.
 inline constexpr size_t kMaxTargets = 12;

@@ -92,15 +92,6 @@ std::string tap_position(std::string_view tap) {
     return std::string(tap);
 }
 
-std::string blockers_joined(const std::vector<std::string>& blockers) {
-    std::string out;
-    for (const auto& b : blockers) {
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
-
 }  // namespace
 
 Result<FiringPurpose> read_firing_purpose(const Json& value) {
@@ -118,7 +109,7 @@ Result<TestPlan> build_test_plan(const ReferenceInstance& instance, const Refere
                                  std::string_view campaign_id, const std::optional<std::string>& propellant_id) {
     if (!instance.blockers.empty() || !instance.hardware_ok)
         return fail("This reference instance cannot be sent to a test stand yet: " +
-                    blockers_joined(instance.blockers));
+                    joined_sentences(instance.blockers));
     if (nozzle.ignition.empty())
         return fail("No model produced an ignition estimate, so there are no alarm limits to send.");
     const IgnitionEstimate* worst = &nozzle.ignition.front();
