@@ -172,3 +172,28 @@ test('saving the plans names the campaign and says where they went', async () =>
   assert.deepEqual(sent[0].request.hardware, own);
   assert.equal($('rm-msg').textContent, 'Saved 1 test plan in /docs/Brennock/Test plans. Open Tamsel and pick REF-BATES-50 on its test setup page.');
 });
+
+test('Compare models predicts the design on screen and shows the spread, the peaks below the baseline and the refusals', async () => {
+  const comparison = {
+    spread_pc: 12.345, baseline_p_ignition_pa: 4e6, baseline_peak_pressure_pa: 5e6,
+    models: [
+      { method: 'M-MP', method_name: 'Mukunda–Paul', p_ignition_pa: 4.2e6, p_ignition_ratio: 1.05, peak_pressure_pa: 4.9e6, peak_pressure_ratio: 0.98, peak_eps: 1.3, burn_time_s: 1.8 },
+      { method: 'M-LR', method_name: 'Lenoir–Robillard', p_ignition_pa: 4.6e6, p_ignition_ratio: 1.15, peak_pressure_pa: 5.2e6, peak_pressure_ratio: 1.04, peak_eps: 1.5, burn_time_s: 1.7 },
+    ],
+    refused: [['M-TL', 'not recorded: G_th, k_G']],
+  };
+  const { $, calls } = await card({ compare_models: comparison });
+  $('rm-compare-btn').click();
+  await settle();
+  const sent = calls('compare_models');
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].motor.name, 'Mine', 'the design on screen, not the reference motor');
+  const text = $('rm-compare').textContent;
+  assert.match(text, /^The models disagree by 12\.3 percentage points on the ignition pressure\./);
+  assert.match(text, /No erosive model4\.00 MPa1\.0005\.00 MPa1\.0001\.000—/);
+  assert.match(text, /M-MPMukunda–Paul4\.20 MPa1\.0504\.90 MPa0\.9801\.3001\.800 s/);
+  assert.match(text, /A peak below the no-erosion peak is not an error\./);
+  assert.match(text, /M-TL did not run: not recorded: G_th, k_G$/);
+  assert.equal($('rm-compare').querySelectorAll('td.eb-r-caveat').length, 1);
+  assert.equal($('rm-msg').hidden, true);
+});
