@@ -30,21 +30,47 @@ std::optional<fs::path> hardware_profile_path() {
 
 Status save_reference_hardware(const fs::path& path, const Hardware& hardware) {
     std::error_code ec;
+    // A profile a newer Ketterly wrote may hold what this one cannot; it stays
+    // until the user updates or removes it.
+    if (fs::is_regular_file(path, ec))
+        if (auto bytes = read_whole_file(path))
+            if (auto newer = newer_hardware_document_version(*bytes))
+                return fail("The saved hardware profile " + path.string() +
+                            " was written by a newer Ketterly (hardware profile version " + std::to_string(*newer) +
+                            "), and this one would lose what it holds, so it was left as it is. Update Ketterly, or "
+                            "remove that file to keep this profile.");
     if (hardware.placeholder) {
         if (!fs::remove(path, ec) && ec && ec != std::errc::no_such_file_or_directory)
             return fail("Could not remove " + path.string() + ": " + ec.message());
         return {};
+    }
+    // The next start reads back only a profile without blockers: keeping any
+    // other would be replaced by the placeholder without a word.
+    if (const auto blockers = hardware_blockers(hardware); !blockers.empty()) {
+        std::string text = "This hardware profile was not kept, because Ketterly could not use it next time:";
+        for (const auto& b : blockers) text += " " + b;
+        return fail(std::move(text));
     }
     if (path.has_parent_path()) KETTERLY_TRY(create_folder(path.parent_path()));
     return write_file_atomic(path, hardware_document_text(hardware));
 }
 
 CommandAnswer reference_hardware_command(const CommandCall&) {
-    // Every problem with the stored profile falls back to the placeholder.
-    Hardware hardware = placeholder_hardware();
-    if (auto path = hardware_profile_path())
-        if (auto bytes = read_whole_file(*path)) hardware = usable_hardware_from_document(*bytes);
-    return CommandAnswer::value(write_hardware(hardware));
+    // Every problem with the stored profile falls back to the placeholder;
+    // a profile that is there and cannot be used says why, in "fallback".
+    auto path = hardware_profile_path();
+    if (!path) return CommandAnswer::value(write_hardware(placeholder_hardware()));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(*path, ec))) return CommandAnswer::value(write_hardware(placeholder_hardware()));
+    StoredHardware stored{placeholder_hardware(), std::nullopt};
+    if (auto bytes = read_whole_file(*path)) stored = hardware_from_document(*bytes);
+    else stored.unused_because = "it could not be read (" + bytes.error() + ")";
+    OrderedJson answer = write_hardware(stored.hardware);
+    if (stored.unused_because)
+        answer["fallback"] = "The saved hardware profile " + path->string() + " is not used: " +
+                             *stored.unused_because + ". Ketterly's placeholder profile stands in until you enter "
+                             "your own hardware.";
+    return CommandAnswer::value(std::move(answer));
 }
 
 CommandAnswer reference_hardware_save_query(const CommandCall& call) {

@@ -1,7 +1,7 @@
 #pragma once
-// The synchronous commands around the built-in reference test motors that
-// need no sizing: their summaries, the registry document's text, and the
-// user's hardware profile.
+// The commands around the built-in reference test motors: their summaries,
+// the registry document's text and the user's hardware profile, and the
+// sized motor with its build sheet, motor design and test plans.
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +15,14 @@ CommandAnswer reference_document_command(const CommandCall& call);
 CommandAnswer reference_hardware_command(const CommandCall& call);
 // Answered by the router itself.
 CommandAnswer reference_hardware_save_query(const CommandCall& call);
+
+// The commands that size a reference motor for the propellant and request
+// they are given, on the blocking pool.
+CommandAnswer reference_instance_command(const CommandCall& call);
+CommandAnswer reference_build_sheet_command(const CommandCall& call);
+CommandAnswer reference_as_motor_command(const CommandCall& call);
+CommandAnswer reference_test_plan_command(const CommandCall& call);
+CommandAnswer save_test_plans_command(const CommandCall& call);
 
 // reference-hardware.json in the program's data folder; none when that folder
 // cannot be told.

@@ -70,14 +70,71 @@ TEST_F(HardwareTest, ASavedUsableProfileIsAnsweredBack) {
               R"("placeholder":false})");
 }
 
-TEST_F(HardwareTest, UnusableProfilesAreSavedButThePlaceholderAnswers) {
-    for (const Json& p : {profile(0.8), profile(2, 0)}) {
-        ASSERT_TRUE(call("reference_hardware_save", {{"hardware", p}}).ok());
-        EXPECT_TRUE(answers_placeholder()) << p;
-        auto stored = read_whole_file(file());
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(read_hardware(parse_json(*stored).value()["hardware"])->safety_factor, p["safety_factor"].get<double>());
+TEST_F(HardwareTest, AProfileThatWouldNotBeReadBackIsRefusedWithItsBlockers) {
+    // Saved, it would be answered as the placeholder at the next start
+    // without a word; refused, the user learns why and the last good profile stays.
+    ASSERT_TRUE(call("reference_hardware_save", {{"hardware", profile(2)}}).ok());
+    const std::string kept = *read_whole_file(file());
+    struct Case {
+        Json hardware;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {profile(0.8), "This hardware profile was not kept, because Ketterly could not use it next time: The safety "
+                       "factor must be at least 1."},
+        {profile(2, 0), "This hardware profile was not kept, because Ketterly could not use it next time: The "
+                        "hardware profile needs a case pressure rating, or the hardware check cannot run."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call("reference_hardware_save", {{"hardware", c.hardware}}).error_text(), c.refusal);
+        EXPECT_EQ(*read_whole_file(file()), kept);
     }
+    EXPECT_FALSE(answers_placeholder());
+}
+
+TEST_F(HardwareTest, ANewerProfileIsNeitherReplacedNorRemoved) {
+    fs::create_directories(file().parent_path());
+    const std::string newer =
+        R"({"format": "brennock.ketterly.reference-hardware", "version": 2, "hardware": {"grain_od_m": 0.05}})";
+    std::ofstream(file()) << newer;
+    const Json placeholder = to_value(write_hardware(placeholder_hardware()));
+    for (const Json& p : {profile(2), placeholder}) {
+        auto a = call("reference_hardware_save", {{"hardware", p}});
+        EXPECT_EQ(a.error_text(), "The saved hardware profile " + file().string() +
+                                      " was written by a newer Ketterly (hardware profile version 2), and this one "
+                                      "would lose what it holds, so it was left as it is. Update Ketterly, or remove "
+                                      "that file to keep this profile.");
+        EXPECT_EQ(*read_whole_file(file()), newer);
+    }
+}
+
+TEST_F(HardwareTest, AProfileThatIsThereButNotUsedSaysWhy) {
+    EXPECT_FALSE(call("reference_hardware").json()->contains("fallback"));  // none saved: nothing to explain
+    fs::create_directories(file().parent_path());
+    struct Case {
+        std::string text;
+        std::string because;
+    };
+    const Case cases[] = {
+        {R"({"format": "brennock.ketterly.reference-hardware", "version": 2, "hardware": {}})",
+         "it was written by a newer Ketterly (hardware profile version 2); update Ketterly to use it"},
+        {R"({"format": "brennock.other", "version": 1})", "it is not a Ketterly hardware profile"},
+        {R"({"format": "brennock.ketterly.reference-hardware", "version": 1, "hardware": {"grain_od_m": 1}})",
+         "its profile could not be read (missing field `max_grain_len_m`)"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file()) << c.text;
+        auto a = call("reference_hardware");
+        ASSERT_TRUE(a.ok());
+        EXPECT_EQ((*a.json())["placeholder"], true);
+        EXPECT_EQ((*a.json())["fallback"], "The saved hardware profile " + file().string() + " is not used: " +
+                                               c.because +
+                                               ". Ketterly's placeholder profile stands in until you enter your own "
+                                               "hardware.");
+    }
+    std::ofstream(file()) << "not json";
+    EXPECT_TRUE((*call("reference_hardware").json())["fallback"].get<std::string>().find("is not valid JSON") !=
+                std::string::npos);
 }
 
 TEST_F(HardwareTest, SavingThePlaceholderRemovesTheDocument) {

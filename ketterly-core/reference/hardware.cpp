@@ -74,17 +74,39 @@ std::string hardware_document_text(const Hardware& hardware) {
     return to_pretty(document) + "\n";
 }
 
-Hardware usable_hardware_from_document(std::string_view bytes) {
+StoredHardware hardware_from_document(std::string_view bytes) {
+    const auto unused = [](std::string why) { return StoredHardware{placeholder_hardware(), std::move(why)}; };
     auto parsed = parse_json(bytes);
-    if (!parsed || !parsed->is_object()) return placeholder_hardware();
+    if (!parsed) return unused("it is not valid JSON (" + parsed.error() + ")");
     const Json& doc = *parsed;
-    // Any document but version 1 of this kind leaves the placeholder in use.
+    if (!names_format(doc, kDocumentFormat)) return unused("it is not a Ketterly hardware profile");
+    if (auto newer = newer_hardware_document_version(bytes))
+        return unused("it was written by a newer Ketterly (hardware profile version " + std::to_string(*newer) +
+                      "); update Ketterly to use it");
     static constexpr EnvelopeRules envelope{.format = kDocumentFormat, .highest = 1, .lowest = 1};
-    if (!read_document_envelope(doc, envelope)) return placeholder_hardware();
+    if (!read_document_envelope(doc, envelope)) return unused("it states no version this Ketterly reads");
     const auto member = doc.find("hardware");
     auto hardware = read_hardware(member == doc.end() ? Json() : *member);
-    if (!hardware || hardware->placeholder || !hardware_blockers(*hardware).empty()) return placeholder_hardware();
-    return std::move(*hardware);
+    if (!hardware) return unused("its profile could not be read (" + hardware.error() + ")");
+    if (hardware->placeholder) return unused("it is marked as the placeholder");
+    if (auto blockers = hardware_blockers(*hardware); !blockers.empty()) {
+        std::string why = "it does not describe usable hardware:";
+        for (const auto& b : blockers) why += " " + b;
+        return unused(std::move(why));
+    }
+    return {std::move(*hardware), std::nullopt};
+}
+
+Hardware usable_hardware_from_document(std::string_view bytes) { return hardware_from_document(bytes).hardware; }
+
+std::optional<uint64_t> newer_hardware_document_version(std::string_view bytes) {
+    auto parsed = parse_json(bytes);
+    if (!parsed || !names_format(*parsed, kDocumentFormat)) return std::nullopt;
+    const auto version = parsed->find("version");
+    if (version == parsed->end() || !version->is_number_unsigned()) return std::nullopt;
+    const auto v = version->get<uint64_t>();
+    if (v <= 1) return std::nullopt;
+    return v;
 }
 
 }  // namespace ketterly

@@ -2,6 +2,8 @@
 // The hardware profile: the test hardware the user owns, for which the
 // reference test motors are sized. One profile per user, kept as the document
 // reference-hardware.json; until the user enters one, the placeholder stands in.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +46,17 @@ std::string hardware_document_text(const Hardware& hardware);
 
 // The profile a stored document gives: its own when the document is of this
 // format and version 1 exactly, its profile reads, is not the placeholder and
-// has no blockers; the placeholder otherwise, without a message.
+// has no blockers; the placeholder otherwise, with the reason why in a clause
+// ("it is not valid JSON (...)") for the caller's sentence.
+struct StoredHardware {
+    Hardware hardware;
+    std::optional<std::string> unused_because;  // none when the stored profile is in use
+};
+StoredHardware hardware_from_document(std::string_view bytes);
 Hardware usable_hardware_from_document(std::string_view bytes);
+
+// The version of a stored hardware-profile document newer than this program
+// reads, or none (also for documents of any other kind or shape).
+std::optional<uint64_t> newer_hardware_document_version(std::string_view bytes);
 
 }  // namespace ketterly

@@ -17,7 +17,6 @@ const ABSENT_ALLOWED = {
   lkCanLink: 'the link with the propellant program',
   lkCanSuggest: 'the link with the propellant program',
   lkRefresh: 'the link with the propellant program',
-  RM: 'the reference test motors',
 };
 
 // What a browser gives every page and jsdom does not.

@@ -1,0 +1,89 @@
+#include "files/page_paths.hpp"
+#include "files/shared_folders.hpp"
+#include "design/motor_json.hpp"
+#include "json/write.hpp"
+#include "reference/build_sheet.hpp"
+#include "reference/instance_json.hpp"
+#include "reference/reference_commands.hpp"
+#include "reference/reference_motor.hpp"
+#include "reference/test_plan_files.hpp"
+#include "support/exchange_folders.hpp"
+
+namespace ketterly {
+
+namespace {
+
+Result<InstanceRequest> request_arg(const CommandCall& call) {
+    auto request = read_instance_request(call.args.json("request"));
+    if (!request) return fail(invalid_args_text(call.name, "request", request.error()));
+    return request;
+}
+
+Result<ReferenceInstance> sized(const CommandCall& call) {
+    auto request = request_arg(call);
+    if (!request) return std::move(request).take_error();
+    return size_reference_motor(call.args.propellant(), *request);
+}
+
+}  // namespace
+
+CommandAnswer reference_instance_command(const CommandCall& call) {
+    auto instance = sized(call);
+    if (!instance) return CommandAnswer::error(instance.error());
+    return CommandAnswer::value(write_reference_instance(*instance));
+}
+
+CommandAnswer reference_build_sheet_command(const CommandCall& call) {
+    auto instance = sized(call);
+    if (!instance) return CommandAnswer::error(instance.error());
+    return CommandAnswer::value(write_build_sheet(build_sheet(*instance)));
+}
+
+CommandAnswer reference_as_motor_command(const CommandCall& call) {
+    auto request = request_arg(call);
+    if (!request) return CommandAnswer::error(request.error());
+    auto instance = size_reference_motor(call.args.propellant(), *request);
+    if (!instance) return CommandAnswer::error(instance.error());
+    auto nozzle = instance_nozzle(*instance, call.args.text("nozzle"));
+    if (!nozzle) return CommandAnswer::error(nozzle.error());
+    // A motor sized on a profile that is not the user's hardware would look
+    // like a checked design and is not one.
+    if (const auto blockers = hardware_blockers(instance->hardware); !blockers.empty())
+        return CommandAnswer::error("The reference motor cannot be opened as a design while the hardware profile "
+                                    "stands in the way: " +
+                                    joined_sentences(blockers));
+    const double ratio = call.args.number_or_null("exitRatio").value_or(8.0);
+    const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
+    // A number past the double's range would reach the page as null, and the
+    // design could never be read back.
+    if (!all_numbers_finite(write_motor(motor)))
+        return CommandAnswer::error("The reference motor holds a value that is not a number, so it cannot be opened "
+                                    "as a design. Check the hardware profile's numbers and size it again.");
+    return CommandAnswer::written(write_motor_compact(motor));
+}
+
+CommandAnswer reference_test_plan_command(const CommandCall& call) {
+    auto instance = sized(call);
+    if (!instance) return CommandAnswer::error(instance.error());
+    auto nozzle = instance_nozzle(*instance, call.args.text("nozzle"));
+    if (!nozzle) return CommandAnswer::error(nozzle.error());
+    auto plan = test_plan_for(*instance, **nozzle, call.args.text("campaign"), call.args.propellant());
+    if (!plan) return CommandAnswer::error(plan.error());
+    return CommandAnswer::value(write_test_plan(*plan));
+}
+
+CommandAnswer save_test_plans_command(const CommandCall& call) {
+    auto request = request_arg(call);
+    if (!request) return CommandAnswer::error(request.error());
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    auto plans = test_plans_for_nozzles(call.args.propellant(), *request, call.args.text("campaign"));
+    if (!plans) return CommandAnswer::error(plans.error());
+    auto saved = save_test_plan_files(exchange::subfolder(*shared, exchange::kTestPlans), *plans);
+    if (!saved) return CommandAnswer::error(saved.error());
+    OrderedJson paths = OrderedJson::array();
+    for (const auto& p : *saved) paths.push_back(page_text_of_path(p.native()));
+    return CommandAnswer::value(std::move(paths));
+}
+
+}  // namespace ketterly
