@@ -343,11 +343,11 @@ async function resendFlight() {
     answer = { updated: false, failed: true, message: 'Skarrow\'s copy of this motor could not be updated: ' + errorText(error), notes: [] };
   }
   if (!answer || typeof answer !== 'object') return;
-  if (answer.updated || answer.failed) {
-    const status = globalThis.document ? $('status') : null;
-    const notes = Array.isArray(answer.notes) ? answer.notes.map(String) : [];
-    say([status ? status.textContent : '', String(answer.message || ''), ...notes].filter(Boolean).join(' '));
-  }
+  // Every answer is said, "already has" too: the user learns the save reached
+  // Skarrow's copy, or that it did not need to.
+  const status = globalThis.document ? $('status') : null;
+  const notes = answer.updated || answer.failed ? (Array.isArray(answer.notes) ? answer.notes.map(String) : []) : [];
+  say([status ? status.textContent : '', String(answer.message || ''), ...notes].filter(Boolean).join(' '));
   const view = globalThis.document ? $('view-export') : null;
   if (view && !view.hidden) refreshFlight();
 }

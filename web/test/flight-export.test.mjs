@@ -171,6 +171,13 @@ test('after a save a copy in Skarrow\'s folder is sent again, and the status lin
   await settle();
   assert.equal(failing.$('status').textContent, 'Saved. Skarrow\'s copy of this motor could not be updated: Could not find the Documents folder.');
 
+  const same = { updated: false, failed: false, message: 'Skarrow already has this motor: revision 3 with the standard simulation.', sent: null, notes: ['An advisory.'] };
+  const unchanged = await flightPage({ ...bates(), id: ID, revision: 3 }, { answers: { flight_state: estimates(), resend_skarrow: same } });
+  unchanged.$('status').textContent = 'Saved.';
+  unchanged.get('tellParts')('saved');
+  await settle();
+  assert.equal(unchanged.$('status').textContent, 'Saved. Skarrow already has this motor: revision 3 with the standard simulation.');
+
   const never = await flightPage(bates(), { answers: { flight_state: estimates() } });
   never.get('tellParts')('saved');
   await settle();
