@@ -242,7 +242,7 @@ function renderFlightState() {
     button.disabled = Boolean(reason) || RF.running;
     button.title = reason || FX_BKMOTOR_TIP;
   }
-  renderSkarrowLine();
+  renderBrennockExports();
   refreshExportSteps();
 }
 
@@ -254,30 +254,54 @@ function flightStanding() {
   return { flightRevision: last && last.revision != null ? last.revision : null, flightBehind: Boolean(last && RF.state.behind) };
 }
 
-function renderSkarrowLine() {
-  const line = globalThis.document ? $('bk-skarrow') : null;
-  if (!line) return;
-  if (!RF.accepts) {
-    line.replaceChildren();
-    line.hidden = true;
-    return;
-  }
-  line.hidden = false;
-  const reason = flightBlocked();
+// One hand-off line: its button, and the state it says (the reason when blocked).
+function bkLine({ id, label, title, blocked, state, ok, onclick }) {
+  const button = el('button', { type: 'button', class: 'primary', disabled: Boolean(blocked), title: blocked || title, onclick }, label);
+  return el('div', { class: 'bk-line', id }, button,
+    el('span', { class: 'bk-state' + (blocked ? ' blocked' : '') + (ok ? ' ok' : '') }, blocked || state));
+}
+
+function skarrowLine() {
+  const reason = flightBlocked() || (RF.running ? 'A flight motor is being written.' : null);
   const last = RF.state && RF.state.last;
-  let text;
+  let state = 'Not sent to Skarrow yet.';
   let ok = false;
-  if (reason) text = reason;
-  else if (!last) text = 'Not sent to Skarrow yet.';
-  else if (RF.state.behind) text = 'Skarrow has revision ' + last.revision + '; the design is now revision ' + S.motor.revision + '. Saving the design sends it again.';
-  else {
-    text = 'Skarrow has revision ' + last.revision + '.';
+  if (last && RF.state.behind) state = 'Skarrow has revision ' + last.revision + '; the design is now revision ' + S.motor.revision + '. Saving the design sends it again.';
+  else if (last) {
+    state = 'Skarrow has revision ' + last.revision + '.';
     ok = true;
   }
-  const button = el('button', { type: 'button', class: 'primary', id: 'skarrow-send', disabled: Boolean(reason) || RF.running,
-    title: reason || 'Write the flight motor into Skarrow\'s folder, where Skarrow lists the motors of your Brennock apps.',
-    onclick: () => exportFlight('skarrow', button) }, 'Send to Skarrow');
-  line.replaceChildren(button, el('span', { class: 'bk-state' + (reason ? ' blocked' : '') + (ok ? ' ok' : '') }, text));
+  const line = bkLine({ id: 'bk-skarrow', label: 'Send to Skarrow', blocked: reason, state, ok,
+    title: 'Write the flight motor into Skarrow\'s folder, where Skarrow lists the motors of your Brennock apps.',
+    onclick: () => exportFlight('skarrow', line.querySelector('button')) });
+  return line;
+}
+
+// The hand-offs to the family's programs, each on one line that says where it stands.
+function renderBrennockExports() {
+  const box = globalThis.document ? $('bk-export-buttons') : null;
+  if (!box) return;
+  const m = S.motor || {};
+  let saved = 'Not saved yet. Tamsel, Wendle and Skarrow know a design by its saved copy.';
+  if (m.id && S.dirty) saved = 'Changed since revision ' + m.revision + ' was saved. Saving sends the change on to Tamsel, Wendle and Skarrow.';
+  else if (m.id) saved = 'Saved as revision ' + m.revision + '.';
+  const predicted = Boolean(askParts('livePrediction'));
+  const lines = [
+    bkLine({ id: 'bk-library', label: 'Save to the design library…', state: saved, ok: Boolean(m.id && !S.dirty),
+      title: 'Save this design to Documents\\Brennock\\Motors. Tamsel picks its motors from there, Wendle gets the case loads (pressure and liner exposure) from every save, and a motor already sent to Skarrow is sent again.',
+      onclick: async () => {
+        await save(false);
+        renderExport();
+      } }),
+    bkLine({ id: 'bk-prediction', label: 'Save prediction for Tamsel…', state: 'The erosive prediction on the Burn page is ready to save.',
+      blocked: predicted ? null : 'Run an erosive prediction on the Burn page first; this saves it for Tamsel.',
+      onclick: () => savePrediction() }),
+    bkLine({ id: 'bk-test-plans', label: 'Test plans for Tamsel…', state: 'Saved from the reference test motors on the Burn page: this goes there.',
+      title: 'The reference test motors and their test plans are on the Burn page.',
+      onclick: () => showView('burn') }),
+    RF.accepts ? skarrowLine() : null,
+  ];
+  box.replaceChildren(...lines.filter(Boolean));
 }
 
 async function refreshPresence() {

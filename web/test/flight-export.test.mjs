@@ -123,14 +123,17 @@ test('what Skarrow has, and what sending now would change', async () => {
 
   // The hand-off line, only while Skarrow reads flight motors.
   const line = page.$('bk-skarrow');
-  assert.equal(line.hidden, false);
   assert.equal(line.querySelector('button').textContent, 'Send to Skarrow');
   // The design was changed by choosing the curve: nothing can be sent until it is saved.
   assert.equal(line.querySelector('button').disabled, true);
   assert.equal(line.querySelector('.bk-state').textContent, 'Save your changes first, so the motor Skarrow gets is the saved revision.');
 
   const absent = await flightPage(m, { answers: { skarrow_accepts: false, flight_state: estimates() } });
-  assert.equal(absent.$('bk-skarrow').hidden, true);
+  assert.equal(absent.$('bk-skarrow'), null);
+  assert.deepEqual([...absent.document.querySelectorAll('#bk-export-buttons .bk-line')].map((n) => n.id), ['bk-library', 'bk-prediction', 'bk-test-plans']);
+  assert.equal(absent.$('bk-library').querySelector('.bk-state.ok').textContent, 'Saved as revision 5.');
+  assert.equal(absent.$('bk-prediction').querySelector('.bk-state').textContent, 'Run an erosive prediction on the Burn page first; this saves it for Tamsel.');
+  assert.ok(absent.$('bk-prediction').querySelector('button').disabled);
   assert.equal(absent.$('eng-last').hidden, true);
 });
 
@@ -179,6 +182,7 @@ test('after a save a copy in Skarrow\'s folder is sent again, and the status lin
   assert.equal(unchanged.$('status').textContent, 'Saved. Skarrow already has this motor: revision 3 with the standard simulation.');
 
   const never = await flightPage(bates(), { answers: { flight_state: estimates() } });
+  assert.equal(never.$('bk-library').querySelector('.bk-state').textContent, 'Not saved yet. Tamsel, Wendle and Skarrow know a design by its saved copy.');
   never.get('tellParts')('saved');
   await settle();
   assert.equal(never.sent('resend_skarrow').length, 0, 'a design without an id has no copy');
