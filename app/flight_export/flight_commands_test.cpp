@@ -201,5 +201,34 @@ TEST_F(FlightCommands, FlightStateTellsWhereEachValueComesFrom) {
               "propellantMass");
 }
 
+// The desktop as open_flight_folder meets it: the folders it was asked to show.
+struct FolderDesktop final : platform::Platform {
+    std::vector<fs::path> shown;
+    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog&) override { return platform::DialogAnswer{}; }
+    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog&) override { return platform::DialogAnswer{}; }
+    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_folder(const fs::path& folder, const std::string& what) override {
+        shown.push_back(folder);
+        if (what.empty()) return fail("no words for the folder");
+        return {};
+    }
+    bool link_handler_registered() override { return false; }
+    void quit(int) override {}
+    void restart() override {}
+};
+
+TEST_F(FlightCommands, OpenFlightFolderMakesTheFolderAndShowsIt) {
+    FolderDesktop folders;
+    AppHandle handle = app;
+    handle.platform = &folders;
+    Router own(handle, RouterOptions{1, 1});
+    auto opened = testing_support::call_and_wait(own, "open_flight_folder", Json::object());
+    ASSERT_TRUE(opened.ok()) << opened.error_text();
+    EXPECT_EQ(opened.take_json_text(), "null");
+    const fs::path folder = documents / "Brennock" / "Thrust Curves" / "Ketterly";
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(folders.shown, std::vector<fs::path>{folder});
+}
+
 }  // namespace
 }  // namespace ketterly
