@@ -149,7 +149,7 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
         Motor m = good;
         FlightBuildInput in = typed_input();
         c.change(m, in);
-        // Changes to the design's content are saved, but for the change the design must refuse.
+        // The other changes are saved, so that only the change under test can refuse.
         if (std::string(c.what) != "changed since" && std::string(c.what) != "never saved")
             m.content_sha256 = compute_design_id(m);
         auto built = build(m, sim, in);
