@@ -48,11 +48,10 @@ function selectText(id) {
   return option ? option.textContent : '';
 }
 
-// The thrust curve a file carries: the card's choice, else the one kept with
-// the design, else the standard simulation.
+// The thrust curve a file carries: the design's choice, else the engine's,
+// else the card's (flight-export.js).
 function exportCurve() {
-  const kept = S.motor && S.motor.flight_export && S.motor.flight_export.curve;
-  return selectValue('eng-curve', kept || 'standard');
+  return fxCurve();
 }
 
 // While the Burn page shows an erosive prediction, the request it was asked
@@ -233,8 +232,7 @@ function exportStanding() {
     revision: m.revision == null ? null : m.revision,
     caseWaiting: null,
     caseName: null,
-    flightRevision: null,
-    flightBehind: false,
+    ...flightStanding(),
   };
 }
 

@@ -117,9 +117,9 @@ const StepWords = (() => {
       { title: '3D model', summary: cad, plain: true },
       { title: 'Data', summary: 'The burn and the core profile as CSV', plain: true },
     ];
-    if (!f.saved) return steps().settle(entries, { look: 'Save the design to the design library first: Tamsel picks its motors from there, by their saved copy.' });
-    if (f.dirty) return steps().settle(entries, { look: 'The design has changed since revision ' + f.revision + ' was saved. Save it, so that the design library holds it as it is now.' });
-    return steps().settle(entries, { quiet: 'Saved as revision ' + f.revision + ' in the design library, where Tamsel finds it.' });
+    if (!f.saved) return steps().settle(entries, { look: 'Save the design to the design library first: Tamsel, Wendle and Skarrow know a design by its saved copy.' });
+    if (f.dirty) return steps().settle(entries, { look: 'The design has changed since revision ' + f.revision + ' was saved. Save it, so that the other apps get it as it is now.' });
+    return steps().settle(entries, { quiet: 'Saved as revision ' + f.revision + '. The other Brennock apps have what the first part says.' });
   }
 
   function propellant(f) {

@@ -44,11 +44,6 @@ void sweep_cut_short_saves(const AppHandle& app) {
     for (const auto& [folder, extension] : shared_kinds) sweep_abandoned_temporaries(folder, now, process_is_running, extension);
 }
 
-std::optional<fs::path> flight_motor_path(const fs::path& shared, const std::string& id) {
-    if (!platform::is_design_id(id)) return std::nullopt;
-    return exchange::flight_motors_folder(shared) / (id + ".bkmotor");
-}
-
 Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& page_file) {
     const std::string file = native_of_page_text(page_file);
     auto motors = motors_folder(app);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "flight_export/written_flight_motor.hpp"  // flight_motor_path
 #include "router/router.hpp"
 #include "support/result.hpp"
 
@@ -21,9 +22,5 @@ Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, co
 // Propellants, Predictions, Test plans and Thrust Curves/Ketterly; run once
 // at start-up.
 void sweep_cut_short_saves(const AppHandle& app);
-
-// <shared>/Thrust Curves/Ketterly/<id>.bkmotor, or none for an id that is not a design id.
-std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared,
-                                                       const std::string& id);
 
 }  // namespace ketterly

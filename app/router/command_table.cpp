@@ -6,6 +6,7 @@
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
 #include "firings/firings_commands.hpp"
+#include "flight_export/flight_commands.hpp"
 #include "library/library_commands.hpp"
 #include "prediction/liner_command.hpp"
 #include "prediction/prediction_commands.hpp"
@@ -68,11 +69,13 @@ std::vector<CommandEntry> build_table() {
          {motor, {"method", K::text}, {"overrides", K::overrides_or_null}, {"points", K::any_or_null}, run},
          export_prediction_command},
         {"export_skarrow", async,
-         {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}}},
+         {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}},
+         export_skarrow_command},
         {"file_case_suggestion", async, {{"file", K::text}}},
         {"firings_list", async, {}, firings_list_command},
         {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
-        {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
+        {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}},
+         flight_state_command},
         study_row("flux_taper",
                   {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
                   study_command<flux_taper_call, flux_taper_study>),
@@ -116,7 +119,8 @@ std::vector<CommandEntry> build_table() {
         {"research_assess", sync, {motor, {"baseline", K::any_or_null}}, research_assess_command},
         {"research_eligibility", routed, {propellant, {"model", K::text}}, research_eligibility_query},
         {"research_models", sync, {}, research_models_command},
-        {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}}},
+        {"resend_skarrow", async, {motor, {"erosive", K::object_or_null}, {"path", K::text_or_null}},
+         resend_skarrow_command},
         {"save_design", async,
          {motor, {"path", K::text_or_null}, {"from", K::text_or_null}, {"summary", K::object_or_null}},
          save_design_command},

@@ -1,6 +1,7 @@
 #include "shell/shell_commands.hpp"
 
 #include "files/atomic_write.hpp"
+#include "files/page_paths.hpp"
 #include "files/shared_folders.hpp"
 #include "platform/platform.hpp"
 #include "support/exchange_folders.hpp"
@@ -36,7 +37,9 @@ CommandAnswer open_flight_folder_command(const CommandCall& call) {
     const auto folder = exchange::flight_motors_folder(*shared);
     if (auto created = create_folder(folder); !created) return CommandAnswer::error(created.error());
     if (!call.app.platform) return CommandAnswer::error(not_available_text(call.name));
-    auto opened = call.app.platform->open_folder(folder, "the folder of flight motors");
+    // The folder is the shared folder's own (an absolute path, never text from
+    // the page) and goes to the file manager as one argument, without a shell.
+    auto opened = call.app.platform->open_folder(folder, page_text_of_path(folder.native()));
     if (!opened) return CommandAnswer::error(opened.error());
     return CommandAnswer::value(nullptr);
 }

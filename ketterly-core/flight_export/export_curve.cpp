@@ -21,16 +21,26 @@ std::optional<Json> nonempty(const std::optional<Json>& params) {
 
 }  // namespace
 
-std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live) {
-    if (live && !is_blank(live->method)) return ErosiveRequest{live->method, nonempty(live->overrides), live->run};
+std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live,
+                                                    const std::optional<WrittenFlightMotor>& written) {
     const std::optional<ErosiveRun>& saved = motor.erosive_run;
-    if (saved && !is_blank(saved->method) && saved->method != kBaseLawMethod)
-        return ErosiveRequest{saved->method, saved->params, motor.erosive_inputs};
+    const bool saved_counts = saved && !is_blank(saved->method) && saved->method != kBaseLawMethod;
+    const std::optional<std::string> sent =
+        written && written->curve == "erosive" && written->method ? written->method : std::nullopt;
+    if (live && !is_blank(live->method) && (!sent || live->method == *sent))
+        return ErosiveRequest{live->method, nonempty(live->overrides), live->run};
+    if (sent) {
+        std::optional<Json> params;
+        if (written->params) params = written->params;
+        else if (saved_counts && saved->params && saved->method == *sent) params = saved->params;
+        return ErosiveRequest{*sent, std::move(params), motor.erosive_inputs};
+    }
+    if (saved_counts) return ErosiveRequest{saved->method, saved->params, motor.erosive_inputs};
     return std::nullopt;
 }
 
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const SimResult* standard) {
+                                     const SimResult* standard, const std::optional<WrittenFlightMotor>& written) {
     auto map = validated_burn_map(motor);
     if (!map) return std::move(map).take_error();
     const double density = motor.propellant.density;
@@ -48,7 +58,7 @@ Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice
         return ExportCurve{std::nullopt, std::move(sim), std::nullopt, std::move(history)};
     }
 
-    const std::optional<ErosiveRequest> request = flight_erosive_method(motor, live);
+    const std::optional<ErosiveRequest> request = flight_erosive_method(motor, live, written);
     if (!request) return fail(kNoErosivePredictionToSend);
     auto prediction = run_erosive_prediction(motor, request->method, request->params, request->inputs);
     if (!prediction) {

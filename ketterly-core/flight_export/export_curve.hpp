@@ -9,6 +9,7 @@
 #include "design/motor.hpp"
 #include "design/run_in.hpp"
 #include "flight_export/mass_history.hpp"
+#include "flight_export/written_flight_motor.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_request.hpp"
 #include "support/result.hpp"
@@ -31,16 +32,20 @@ struct ExportCurve {
 // The erosive prediction an erosive curve is made from.
 struct ErosiveRequest {
     std::string method;
-    std::optional<Json> params;    // parameter overrides; none rather than an empty object
+    std::optional<Json> params;    // parameter overrides (an empty object only as a sent copy kept it)
     std::optional<RunIn> inputs;
 
     bool operator==(const ErosiveRequest&) const = default;
 };
 
-// Which erosive prediction to send: the page's request when it names a
-// method, else the run saved with the design (the base law alone, "M-SRV",
-// is no erosive prediction), else none.
-std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live);
+// Which erosive prediction to send. A copy already sent with an erosive
+// curve keeps its method (so a save never quietly changes what the flight
+// program flies): the page's request is taken only when it names no other
+// method. Without such a copy: the page's request when it names a method,
+// else the run saved with the design (the base law alone, "M-SRV", is no
+// erosive prediction), else none.
+std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const std::optional<Live>& live,
+                                                    const std::optional<WrittenFlightMotor>& written = std::nullopt);
 
 // The curve of the choice: exactly "erosive" asks for the erosive prediction
 // `flight_erosive_method` chooses (refused while there is none, when it
@@ -50,6 +55,7 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 // is not run twice. Refuses a design that does not validate with the
 // validation's sentence.
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const SimResult* standard = nullptr);
+                                     const SimResult* standard = nullptr,
+                                     const std::optional<WrittenFlightMotor>& written = std::nullopt);
 
 }  // namespace ketterly

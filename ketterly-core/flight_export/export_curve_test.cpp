@@ -131,5 +131,52 @@ TEST(FlightErosiveMethod, TheRequestThenTheSavedRun) {
     }
 }
 
+// A copy already handed to the flight program with an erosive curve keeps
+// its method through every save: a request for another method is not taken.
+TEST(FlightErosiveMethod, ThePreviouslySentMethodStays) {
+    ErosiveRun saved_tl;
+    saved_tl.method = "M-TL";
+    saved_tl.params = Json::parse(R"({"k_G":0.0003})");
+    const auto sent = [](std::string curve, std::optional<std::string> method, std::optional<Json> params) {
+        WrittenFlightMotor w;
+        w.curve = std::move(curve);
+        w.method = std::move(method);
+        w.params = std::move(params);
+        return w;
+    };
+    const Json written_params = Json::parse(R"({"k_G":0.0005})");
+    const Live live_tl{"M-TL", Json::parse(R"({"k_G":0.0001})"), std::nullopt};
+    const Live live_lr{"M-LR", Json::parse(R"({"beta":53})"), std::nullopt};
+
+    struct Case {
+        const char* what;
+        std::optional<ErosiveRun> saved;
+        std::optional<Live> live;
+        std::optional<WrittenFlightMotor> written;
+        std::optional<ErosiveRequest> chosen;
+    } cases[] = {
+        {"another method asked: the sent one, with the file's params", saved_tl, live_lr,
+         sent("erosive", "M-TL", written_params), ErosiveRequest{"M-TL", written_params, warm_run()}},
+        {"the same method asked: the request", saved_tl, live_tl, sent("erosive", "M-TL", written_params),
+         ErosiveRequest{"M-TL", live_tl.overrides, std::nullopt}},
+        {"an empty object the file kept is the file's", std::nullopt, std::nullopt,
+         sent("erosive", "M-TL", Json::object()), ErosiveRequest{"M-TL", Json::object(), warm_run()}},
+        {"no params in the file: the saved run's of the same method", saved_tl, std::nullopt,
+         sent("erosive", "M-TL", std::nullopt), ErosiveRequest{"M-TL", saved_tl.params, warm_run()}},
+        {"no params in the file and a saved run of another method", saved_tl, std::nullopt,
+         sent("erosive", "M-LR", std::nullopt), ErosiveRequest{"M-LR", std::nullopt, warm_run()}},
+        {"a standard copy names no method", saved_tl, live_lr, sent("standard", std::nullopt, std::nullopt),
+         ErosiveRequest{"M-LR", live_lr.overrides, std::nullopt}},
+        {"an erosive copy without a method", std::nullopt, std::nullopt, sent("erosive", std::nullopt, std::nullopt),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Motor motor = test_motors::bates_motor();
+        motor.erosive_run = c.saved;
+        motor.erosive_inputs = warm_run();
+        EXPECT_EQ(flight_erosive_method(motor, c.live, c.written), c.chosen) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ketterly

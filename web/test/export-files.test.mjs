@@ -10,7 +10,7 @@ import { motor, grain, roundSection, fire } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js'];
 
 // A command's answer held back until the test lets it go.
 function deferred() {
@@ -70,7 +70,7 @@ const ONE_PIECE = { pieces: [[0, 0.1, 'forward']], extractable: true, note: 'One
 
 test('the mandrel handle box starts at 25 mm rounded up to the unit\'s step, and an empty or wrong box sends no handle', () => {
   for (const [units, shown, typed, metres] of [['si', '25', '30', 0.03], ['imperial', '1', '1.5', 0.0381]]) {
-    const { get } = loadScripts(['units.js', 'format.js', 'steps.js', 'step-words.js', 'export-files.js'], { storage: { 'ketterly-units': units } });
+    const { get } = loadScripts(['units.js', 'format.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js'], { storage: { 'ketterly-units': units } });
     assert.equal(get('handleDefaultText()'), shown, units);
     assert.ok(Math.abs(get('handleFromText')(typed) - metres) < 1e-12, `${units}: ${typed}`);
     for (const text of ['', '  ', 'ten', '1e']) assert.equal(get('handleFromText')(text), 0, `${units}: "${text}"`);
@@ -259,7 +259,7 @@ test('the five parts say where the design stands, what the curve is and which 3D
   const nextline = () => page.document.querySelector('#export-stepbar .nextline').textContent;
   assert.deepEqual(bar(), ['Not saved yet', 'Without erosive burning', '.ric for openMotor and BurnSim 4, .bsx for BurnSim 3',
     'Casting mandrel, millimetres', 'The burn and the core profile as CSV']);
-  assert.equal(nextline(), 'Save the design to the design library first: Tamsel picks its motors from there, by their saved copy.');
+  assert.equal(nextline(), 'Save the design to the design library first: Tamsel, Wendle and Skarrow know a design by its saved copy.');
   assert.deepEqual([1, 2, 3, 4, 5].map((i) => page.$(`export-step-${i}-body`).hidden), [false, false, true, true, true],
     'the hand-offs and the thrust curve start open, the files for other programs folded');
 
@@ -273,5 +273,5 @@ test('the five parts say where the design stands, what the curve is and which 3D
   S.motor.flight_export = { curve: 'erosive', designation: ' H128 ' };
   page.get('tellParts')('saved');
   assert.deepEqual(bar().slice(0, 2), ['Saved as revision 4', 'With erosive burning, H128']);
-  assert.equal(nextline(), 'Saved as revision 4 in the design library, where Tamsel finds it.');
+  assert.equal(nextline(), 'Saved as revision 4. The other Brennock apps have what the first part says.');
 });

@@ -53,12 +53,13 @@ test('the help holds every section under its heading, in order, each id once', (
   for (const id of ['help-endburner', 'help-export-curve']) {
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
-  // The Export help describes what the page has: the case request and the
-  // flight motor are not on it yet.
+  // The Export help describes what the page has: the flight motor for
+  // Skarrow is on it, the case request is not yet.
   const exportHelp = [];
   for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
   assert.ok(exportHelp.join(' ').includes('.eng'));
-  assert.doesNotMatch(exportHelp.join(' '), /Skarrow|Wendle|flight motor/);
+  assert.match(exportHelp.join(' '), /Send to Skarrow writes the flight motor into Documents\\Brennock\\Thrust Curves\\Ketterly/);
+  assert.doesNotMatch(exportHelp.join(' '), /Wendle/);
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);
   const about = doc.getElementById('help-about').parentNode;

@@ -88,17 +88,17 @@ test('export: the parts and the line under the bar', () => {
   const base = { saved: true, dirty: false, revision: 3, caseWaiting: null, caseName: null, flightRevision: null, flightBehind: false, curve: 'standard', designation: '', cadWhat: 'Casting mandrel', cadUnit: 'Millimetres' };
   const saved = StepWords.exportPage(base);
   assert.deepEqual(summaries(saved), ['Saved as revision 3', 'Without erosive burning', '.ric for openMotor and BurnSim 4, .bsx for BurnSim 3', 'Casting mandrel, millimetres', 'The burn and the core profile as CSV']);
-  assert.deepEqual([saved.nextText, saved.tone], ['Saved as revision 3 in the design library, where Tamsel finds it.', 'quiet']);
+  assert.deepEqual([saved.nextText, saved.tone], ['Saved as revision 3. The other Brennock apps have what the first part says.', 'quiet']);
   assert.ok(saved.steps.every((s) => s.state === 'plain'));
 
   const unsaved = StepWords.exportPage({ ...base, saved: false, curve: 'erosive', designation: 'H220' });
   assert.equal(unsaved.steps[0].summary, 'Not saved yet');
   assert.equal(unsaved.steps[1].summary, 'With erosive burning, H220');
-  assert.deepEqual([unsaved.nextText, unsaved.tone], ['Save the design to the design library first: Tamsel picks its motors from there, by their saved copy.', 'next']);
+  assert.deepEqual([unsaved.nextText, unsaved.tone], ['Save the design to the design library first: Tamsel, Wendle and Skarrow know a design by its saved copy.', 'next']);
 
   const changed = StepWords.exportPage({ ...base, dirty: true, caseWaiting: '2026-12-01', caseName: 'C-54', flightRevision: 2, flightBehind: true });
   assert.equal(changed.steps[0].summary, 'Changed since revision 3 was saved · Wendle asked, not answered yet · Skarrow has revision 2, now behind');
-  assert.equal(changed.nextText, 'The design has changed since revision 3 was saved. Save it, so that the design library holds it as it is now.');
+  assert.equal(changed.nextText, 'The design has changed since revision 3 was saved. Save it, so that the other apps get it as it is now.');
   assert.equal(StepWords.exportPage({ ...base, caseName: 'C-54', flightRevision: 3 }).steps[0].summary, 'Saved as revision 3 · case C-54 · Skarrow has revision 3');
 });
 

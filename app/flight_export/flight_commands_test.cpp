@@ -1,0 +1,234 @@
+// The flight hand-off commands through the router: what a flight motor would
+// hold, the export to Skarrow's folder or a chosen file, and the re-send
+// after a save.
+#include "flight_export/flight_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ballistics/simulate_command.hpp"
+#include "ballistics/test_motors.hpp"
+#include "design/design_id.hpp"
+#include "design/motor_json.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDesignId = "ktd_0123456789abcdef01234567";
+constexpr const char* kCaseId = "wcc_0123456789abcdef01234567";
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Motor saved_motor(uint32_t revision) {
+    Motor m = test_motors::bates_motor();
+    m.id = kDesignId;
+    m.revision = revision;
+    m.flight_export = FlightExport{};
+    m.flight_export->diameter = 0.075;
+    m.flight_export->delays = "6-8";
+    m.content_sha256 = compute_design_id(m);
+    return m;
+}
+
+Json motor_arg(const Motor& m) { return *parse_json(write_motor_compact(m)); }
+
+struct FlightCommands : testing_support::ScriptedRouterTest {
+    fs::path copy_path() const { return documents / "Brennock" / "Thrust Curves" / "Ketterly" / (std::string(kDesignId) + ".bkmotor"); }
+    Json answer_of(CommandAnswer a) {
+        EXPECT_TRUE(a.ok()) << a.error_text();
+        return a.ok() ? *parse_json(a.take_json_text()) : Json();
+    }
+    Json send(const Motor& m, const char* to = "skarrow") {
+        return answer_of(call("export_skarrow", {{"motor", motor_arg(m)}, {"curve", "standard"}, {"to", to}}));
+    }
+    Json resend(const Motor& m) { return answer_of(call("resend_skarrow", {{"motor", motor_arg(m)}})); }
+    void write_case() {
+        const fs::path cases = documents / "Brennock" / "Cases";
+        fs::create_directories(cases);
+        std::ofstream(cases / "tube.wndl")
+            << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << kCaseId
+            << R"(","revision":2,"name":""},"interface":{"case_od":0.08,"hardware_mass":1.2}})";
+    }
+};
+
+TEST_F(FlightCommands, ExportToSkarrowsFolderThenResendOnlyWhatChanged) {
+    const Motor m = saved_motor(4);
+    EXPECT_TRUE(resend(m).is_null());  // never sent: nothing to update
+    EXPECT_FALSE(fs::exists(copy_path()));
+
+    const Json sent = send(m);
+    EXPECT_EQ(sent["path"], copy_path().string());
+    EXPECT_EQ(sent["shared"], true);
+    EXPECT_EQ(sent["sent"]["revision"], 4);
+    EXPECT_EQ(sent["sent"]["generator"], "Ketterly 0.34.0");
+    EXPECT_EQ(sent["sent"]["estimated"], Json::array({"length_m", "loaded_mass_kg"}));
+    const std::string text = read_bytes(copy_path());
+    ASSERT_TRUE(text.ends_with("}\n") && !text.ends_with("}\n\n"));
+    EXPECT_NE(text.find("\n  \"design\": {\n    \"app\": \"Ketterly\""), std::string::npos);
+    const Json doc = *parse_json(text);
+    EXPECT_EQ(doc["motor"]["diameter_m"], 0.075);  // as typed on the Export page
+    EXPECT_EQ(doc["motor"]["delays_s"], Json::array({6.0, 8.0}));
+
+    // An unchanged design: the copy stays as it is, its time of writing too.
+    const Json same = resend(m);
+    EXPECT_EQ(same["updated"], false);
+    EXPECT_EQ(same["failed"], false);
+    EXPECT_EQ(same["message"], "Skarrow already has this motor: revision 4 with the standard simulation.");
+    EXPECT_EQ(same["sent"]["revision"], 4);
+    EXPECT_EQ(read_bytes(copy_path()), text);
+
+    // The next saved revision is sent again.
+    const Json updated = resend(saved_motor(5));
+    EXPECT_EQ(updated["updated"], true);
+    EXPECT_EQ(updated["message"], "Skarrow's copy of this motor was updated: revision 5 with the standard simulation.");
+    EXPECT_EQ((*parse_json(read_bytes(copy_path())))["design"]["revision"], 5);
+
+    // A design changed since its save cannot be built: the copy stays.
+    Motor changed = saved_motor(6);
+    changed.nozzle.exit_d = 0.023;
+    const std::string before = read_bytes(copy_path());
+    const Json failed = resend(changed);
+    EXPECT_EQ(failed["failed"], true);
+    EXPECT_EQ(failed["message"],
+              "Skarrow's copy of this motor was not updated and still holds revision 5 with the standard simulation: "
+              "Save your changes first, so the motor Skarrow gets is the saved revision.");
+    EXPECT_EQ(read_bytes(copy_path()), before);
+
+    // A copy that is no flight motor is said to be unreadable, and left.
+    std::ofstream(copy_path()) << "{";
+    const Json unreadable = resend(m);
+    EXPECT_EQ(unreadable["failed"], true);
+    EXPECT_TRUE(unreadable["sent"].is_null());
+    EXPECT_EQ(unreadable["message"], "The flight motor in Skarrow's folder (" + copy_path().string() +
+                                         ") could not be read, so it was not updated. Send it again from the Export "
+                                         "page.");
+}
+
+TEST_F(FlightCommands, AFolderInPlaceOfTheCopyIsNoCopy) {
+    fs::create_directories(copy_path());
+    EXPECT_TRUE(resend(saved_motor(4)).is_null());
+}
+
+TEST_F(FlightCommands, ExportToAChosenFileLeavesSkarrowsCopyAlone) {
+    Motor m = saved_motor(4);
+    m.name = " a/b:c ";
+    m.content_sha256 = compute_design_id(m);
+    answer(root / "chosen.bkmotor");
+    const Json saved = send(m, "Skarrow");  // only the exact word means Skarrow's folder
+    EXPECT_EQ(saved["shared"], false);
+    EXPECT_TRUE(saved["sent"].is_null());
+    EXPECT_FALSE(fs::exists(copy_path()));
+    ASSERT_EQ(desktop->asked_saves.size(), 1u);
+    EXPECT_EQ(desktop->asked_saves[0].file_name, "a_b_c.bkmotor");
+    EXPECT_EQ(desktop->asked_saves[0].title, "Save flight motor");
+    EXPECT_EQ((*parse_json(read_bytes(root / "chosen.bkmotor")))["format"], "brennock.flight-motor");
+
+    answer("");  // cancelled: nothing written, null answered
+    auto cancelled = call("export_skarrow", {{"motor", motor_arg(m)}, {"curve", "standard"}, {"to", "file"}});
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_EQ(cancelled.take_json_text(), "null");
+}
+
+TEST_F(FlightCommands, RefusalsBeforeAnythingIsWritten) {
+    Motor unsaved = test_motors::bates_motor();
+    const auto refused = [&](Json payload) {
+        auto a = call("export_skarrow", std::move(payload));
+        EXPECT_FALSE(a.ok());
+        return a.error_text();
+    };
+    EXPECT_EQ(refused({{"motor", motor_arg(unsaved)}, {"curve", "standard"}, {"to", "skarrow"}}),
+              "Save the design first. Skarrow keeps track of a motor by the saved design's id and revision.");
+    EXPECT_EQ(refused({{"motor", motor_arg(saved_motor(4))}, {"curve", "standard"}}),
+              "invalid args `to` for command `export_skarrow`: command export_skarrow missing required key to");
+    EXPECT_EQ(refused({{"motor", motor_arg(saved_motor(4))}, {"curve", "standard"}, {"erosive", {{"x", 1}}},
+                       {"to", "skarrow"}}),
+              "invalid args `erosive` for command `export_skarrow`: missing field `method`");
+    Motor zero = saved_motor(4);
+    zero.flight_export->diameter = 0.0;
+    EXPECT_EQ(refused({{"motor", motor_arg(zero)}, {"curve", "erosive"}, {"to", "skarrow"}}),
+              "The motor diameter typed on the Export page is not a number above zero. Type it again, or clear the "
+              "box to use the linked case's or Ketterly's estimate.");
+    EXPECT_FALSE(fs::exists(documents / "Brennock" / "Thrust Curves"));
+    EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+TEST_F(FlightCommands, FlightStateTellsWhereEachValueComesFrom) {
+    Motor m = saved_motor(4);
+    m.flight_export->delays.clear();
+    m.case_ref = CaseRef{kCaseId, 1, "Old name"};
+    m.content_sha256 = compute_design_id(m);
+    write_case();
+    const auto state = [&](const Motor& motor, Json extra = Json::object()) {
+        Json payload{{"motor", motor_arg(motor)}, {"propellantMass", 0.8}};
+        payload.update(extra);
+        return answer_of(call("flight_state", payload));
+    };
+    Json s = state(m);
+    EXPECT_EQ(s["diameter"], (Json{{"value", 0.075}, {"source", "typed"}}));
+    EXPECT_EQ(s["length"], (Json{{"value", 0.25}, {"source", "estimate"}}));
+    EXPECT_EQ(s["loaded_mass"], (Json{{"value", 2.0}, {"source", "case"}}));
+    EXPECT_EQ(s["case"], std::string(kCaseId) + " (revision 2)");
+    EXPECT_EQ(s["curve"], "standard");
+    EXPECT_TRUE(s["erosive_method"].is_null());
+    EXPECT_TRUE(s["last"].is_null());
+    EXPECT_EQ(s["behind"], false);
+    auto first = call("flight_state", {{"motor", motor_arg(m)}, {"propellantMass", 0.8}});
+    EXPECT_TRUE(first.take_json_text().starts_with(R"({"diameter":{"value":0.075,"source":"typed"},"length":{)"));
+
+    s = state(m, {{"erosive", {{"method", "M-TL"}}}});
+    EXPECT_EQ(s["curve"], "erosive");
+    EXPECT_EQ(s["erosive_method"], "M-TL");
+
+    m.flight_export->diameter.reset();
+    m.content_sha256 = compute_design_id(m);
+    send(m);
+    s = state(saved_motor(5));
+    EXPECT_EQ(s["last"]["revision"], 4);
+    EXPECT_EQ(s["behind"], true);
+    EXPECT_EQ(s["diameter"]["source"], "typed");
+
+    auto missing = call("flight_state", {{"motor", motor_arg(m)}});
+    EXPECT_EQ(missing.error_text(),
+              "invalid args `propellantMass` for command `flight_state`: command flight_state missing required key "
+              "propellantMass");
+}
+
+// The desktop as open_flight_folder meets it: the folders it was asked to show.
+struct FolderDesktop final : platform::Platform {
+    std::vector<fs::path> shown;
+    Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog&) override { return platform::DialogAnswer{}; }
+    Result<platform::DialogAnswer> ask_save_path(const platform::SaveDialog&) override { return platform::DialogAnswer{}; }
+    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_folder(const fs::path& folder, const std::string& what) override {
+        shown.push_back(folder);
+        if (what.empty()) return fail("no words for the folder");
+        return {};
+    }
+    bool link_handler_registered() override { return false; }
+    void quit(int) override {}
+    void restart() override {}
+};
+
+TEST_F(FlightCommands, OpenFlightFolderMakesTheFolderAndShowsIt) {
+    FolderDesktop folders;
+    AppHandle handle = app;
+    handle.platform = &folders;
+    Router own(handle, RouterOptions{1, 1});
+    auto opened = testing_support::call_and_wait(own, "open_flight_folder", Json::object());
+    ASSERT_TRUE(opened.ok()) << opened.error_text();
+    EXPECT_EQ(opened.take_json_text(), "null");
+    const fs::path folder = documents / "Brennock" / "Thrust Curves" / "Ketterly";
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(folders.shown, std::vector<fs::path>{folder});
+}
+
+}  // namespace
+}  // namespace ketterly

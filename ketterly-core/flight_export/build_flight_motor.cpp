@@ -1,0 +1,307 @@
+#include "flight_export/build_flight_motor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "case_link/case_id.hpp"
+#include "case_link/design_stamp.hpp"
+#include "design/design_id.hpp"
+#include "export/rasp_eng.hpp"
+#include "flight_export/flight_export_check.hpp"
+#include "flight_export/flight_motor_check.hpp"
+#include "flight_export/flight_motor_id.hpp"
+#include "flight_export/motor_mass_properties.hpp"
+#include "propellant/propellant_class.hpp"
+#include "propellant/propellant_identity.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace {
+
+constexpr size_t kMostCurvePoints = 300;
+
+bool positive(double x) { return std::isfinite(x) && x > 0.0; }
+
+std::string mm(double metres, int decimals) { return fixed_decimals(metres * 1000.0, decimals); }
+
+// A double as the document holds it; the writer turns what is not finite into null.
+Json number(double x) { return std::isfinite(x) ? Json(x) : Json(nullptr); }
+
+Json history_value(const History& points) {
+    Json out = Json::array();
+    for (const auto& [t, x] : points) out.push_back(Json::array({number(t), number(x)}));
+    return out;
+}
+
+std::string_view kind_label(CoreShape shape) {
+    switch (shape) {
+        case CoreShape::round: return "Round";
+        case CoreShape::star: return "Star";
+        case CoreShape::finocyl: return "Finocyl";
+        case CoreShape::moon: return "Moon";
+        case CoreShape::d_grain: return "D grain";
+        case CoreShape::c_slot: return "C-slot";
+        case CoreShape::solid: return "Solid";
+    }
+    return "Round";
+}
+
+// Equal only when all four are equal numbers: a NaN on either side differs.
+bool same_dims(const Dims& a, const Dims& b) {
+    return a.core_d == b.core_d && a.tip_d == b.tip_d && a.width == b.width && a.offset == b.offset;
+}
+
+std::string case_label(const CaseRef& c) { return c.name.empty() ? c.id : c.name; }
+
+// The first refusal of the design's numbers, in the order the user is told.
+std::optional<std::string> refusal(const Motor& motor, const SimResult& curve, const FlightBuildInput& in,
+                                   double widest, double stack) {
+    const auto stamp = saved_design_stamp(motor);
+    if (!stamp || !is_design_id(stamp->id)) return kSaveBeforeSkarrow;
+    if (compute_design_id(motor) != stamp->content_sha256)
+        return "Save your changes first, so the motor Skarrow gets is the saved revision.";
+    if (!positive(in.diameter)) return "Enter the motor diameter (the case's outside diameter).";
+    if (!positive(in.length)) return "Enter the motor length, closures and nozzle included.";
+    if (in.diameter > 1.0 || in.length > 20.0)
+        return "A motor " + mm(in.diameter, 0) + " mm across and " + mm(in.length, 0) +
+               " mm long is larger than Skarrow reads (1 m across, 20 m long). Check the motor diameter and length.";
+    if (0.9999 * widest > in.diameter)
+        return "The motor diameter (" + mm(in.diameter, 1) + " mm) is smaller than the widest grain (" + mm(widest, 1) +
+               " mm). Enter the case's outside diameter.";
+    const double propellant = curve.summary.propellant_mass;
+    if (!std::isfinite(in.loaded_mass) || !(in.loaded_mass >= propellant) || !(in.loaded_mass > 0.0))
+        return "Enter the loaded mass: the whole motor with its propellant, at least the " +
+               fixed_decimals(propellant, 3) + " kg of propellant.";
+    if (0.999 * stack > in.length)
+        return "The motor length is shorter than the " + mm(stack, 1) +
+               " mm propellant stack. Enter the whole motor's length.";
+    const double ambient = motor.limits.ambient_pressure;
+    if (!(ambient >= 1000.0 && ambient <= 200000.0))
+        return "The design's ambient pressure (" + fixed_decimals(ambient, 0) +
+               " Pa) is outside 1–200 kPa, which Skarrow refuses. Check it on the Design page.";
+    const double throat = curve.summary.throat_d, exit = motor.nozzle.exit_d;
+    if (!positive(throat) || !positive(exit))
+        return "The nozzle needs a throat and an exit diameter above zero. Check the nozzle on the Design page.";
+    if (throat > exit)
+        return "The nozzle exit (" + mm(exit, 1) + " mm) is smaller than the throat the simulation used (" +
+               mm(throat, 1) +
+               " mm), so there is no nozzle to fly. On the Design page, make the exit larger or the throat smaller.";
+    if (exit > 1.2 * in.diameter)
+        return "The nozzle exit (" + mm(exit, 1) + " mm) is more than 1.2 times the motor diameter (" +
+               mm(in.diameter, 1) + " mm), which Skarrow refuses as not fitting the motor. Check the motor diameter.";
+    if (curve.steps.empty() || !(curve.summary.total_impulse > 0.0))
+        return "The simulation gives this motor no thrust, so there is nothing to fly. Check the nozzle and the "
+               "propellant on the Design page.";
+    return std::nullopt;
+}
+
+// (0, 0), each step of positive time, then zero thrust half a step after the last.
+std::vector<CurvePoint> thrust_points(const std::vector<SimStep>& steps) {
+    std::vector<CurvePoint> points{{0.0, 0.0}};
+    for (const SimStep& s : steps) {
+        if (!(s.t > 0.0)) continue;
+        points.push_back({s.t, s.thrust >= 0.0 ? s.thrust : 0.0});
+    }
+    const SimStep& last = steps.back();
+    const double end = last.t + last.dt / 2.0;
+    if (end > points.back().t) points.push_back({end, 0.0});
+    return points;
+}
+
+void insert_if_present(Json& object, const char* key, const std::optional<std::string>& value) {
+    if (value) object[key] = *value;
+}
+
+}  // namespace
+
+std::string grain_summary_text(const std::vector<Grain>& grains) {
+    std::vector<std::string> words;
+    for (const Grain& grain : grains) {
+        for (const Section& section : grain.sections) {
+            const std::string_view label = kind_label(section.kind);
+            std::string word = label.size() > 1 && (label[1] == ' ' || label[1] == '-') ? std::string(label)
+                                                                                       : ascii_lowercase(label);
+            if (section.end && !same_dims(section.start, *section.end)) word = "tapered " + word;
+            if (std::ranges::find(words, word) == words.end()) words.push_back(std::move(word));
+        }
+    }
+    std::string text = std::to_string(grains.size()) + " grain" + (grains.size() == 1 ? "" : "s") + ": ";
+    for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? " + " : "") + words[i];
+    return text;
+}
+
+std::string method_without_version(std::string_view label) {
+    return std::string(label.substr(0, label.find(" v")));
+}
+
+Result<std::vector<double>> flight_delays(std::string_view text) {
+    // parse_delays itself reads "0" alone as a plugged motor, not as a delay
+    // of zero seconds: the flight program takes an empty list as plugged.
+    return parse_delays(text);
+}
+
+Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult& curve, const FlightBuildInput& in,
+                                            std::string_view generator, std::string_view written_utc) {
+    double widest = 0.0, stack = 0.0;
+    for (const Grain& g : motor.grains) {
+        if (g.od > widest) widest = g.od;
+        stack += g.length;
+    }
+    if (auto refused = refusal(motor, curve, in, widest, stack)) return fail(std::move(*refused));
+    const DesignStamp stamp = *saved_design_stamp(motor);
+    const SimSummary& summary = curve.summary;
+    const double propellant = summary.propellant_mass;
+    const double burnout = in.loaded_mass - propellant;
+
+    std::string design_name(trim_unicode_space(motor.name));
+    if (design_name.empty()) design_name = "Untitled motor";
+    std::string designation(trim_unicode_space(in.designation));
+    if (designation.empty()) designation = summary.designation;
+    const std::string propellant_name(trim_unicode_space(motor.propellant.name));
+
+    std::vector<std::string> notes, advisories;
+    if (in.method_label)
+        notes.push_back("Predicted by Ketterly with erosive burning (method " + *in.method_label + "), propellant " +
+                        propellant_name + ".");
+    else
+        notes.push_back("Predicted by Ketterly's standard simulation (no erosive burning), propellant " +
+                        propellant_name + ".");
+
+    Json case_object = nullptr;
+    Json cg_history = nullptr;
+    if (in.linked_case) {
+        const CaseRef& found = in.linked_case->case_ref;
+        notes.push_back("Built for Wendle case " + case_label(found) + " (revision " + std::to_string(found.revision) + ").");
+        if (motor.case_ref && motor.case_ref->id == found.id && motor.case_ref->revision != found.revision) {
+            advisories.push_back("Wendle now has revision " + std::to_string(found.revision) + " of " +
+                                 case_label(found) + "; the design is linked to revision " +
+                                 std::to_string(motor.case_ref->revision) + ". The file carries revision " +
+                                 std::to_string(found.revision) + "'s mass and length.");
+        }
+        CaseMassProperties props = case_mass_properties(*in.linked_case, in.length, burnout, stack, in.mass_history);
+        case_object = std::move(props.case_object);
+        if (props.cg_history) cg_history = history_value(*props.cg_history);
+        for (auto& n : props.notes) notes.push_back(std::move(n));
+        for (auto& a : props.advisories) advisories.push_back(std::move(a));
+    } else if (motor.case_ref) {
+        notes.push_back("Built for Wendle case " + case_label(*motor.case_ref) + " (revision " +
+                        std::to_string(motor.case_ref->revision) + ").");
+        advisories.push_back(
+            "The linked case is not in Documents\\Brennock\\Cases on this computer, so its mass, length and centre of "
+            "mass were not used.");
+    }
+
+    std::optional<std::string> method;
+    if (in.method_label) method = method_without_version(*in.method_label);
+
+    // The thrust curve, thinned to what the flight program reads.
+    const std::vector<CurvePoint> points = thrust_points(curve.steps);
+    Json times = Json::array(), thrusts = Json::array();
+    for (size_t i : reduce_thrust_curve(points, kMostCurvePoints)) {
+        times.push_back(number(points[i].t));
+        thrusts.push_back(number(points[i].thrust));
+    }
+
+    auto delays = flight_delays(in.delays);
+    if (!delays) return std::move(delays).take_error();
+    std::string notes_text;
+    for (const std::string& n : notes) notes_text += (notes_text.empty() ? "" : " ") + n;
+
+    Json m = Json::object();
+    m["id"] = flight_motor_uuid(stamp.id);
+    m["name"] = std::string(trim_unicode_space(designation + " " + design_name));
+    m["manufacturer"] = "Ketterly";
+    m["diameter_m"] = number(in.diameter);
+    m["length_m"] = number(in.length);
+    m["loaded_mass_kg"] = number(in.loaded_mass);
+    m["propellant_mass_kg"] = number(propellant);
+    const double half_angle = motor.nozzle.div_half_angle, efficiency = motor.nozzle.efficiency;
+    m["nozzle"] = Json{
+        {"throat_diameter_m", number(summary.throat_d)},
+        {"exit_diameter_m", number(motor.nozzle.exit_d)},
+        {"divergence_half_angle_deg", positive(half_angle) ? Json(half_angle) : Json(nullptr)},
+        {"efficiency", efficiency > 0.0 && efficiency <= 1.0 && half_angle >= 0.0 && half_angle < 90.0
+                           ? Json(efficiency)
+                           : Json(nullptr)},
+    };
+    m["curve"] = Json{
+        {"time_s", std::move(times)},
+        {"thrust_n", std::move(thrusts)},
+        {"test_ambient_pa", number(motor.limits.ambient_pressure)},
+        {"source", Json{{"kind", "ketterly_predicted"}, {"design_id", stamp.id}, {"revision", stamp.revision}}},
+    };
+    m["mass_kg_vs_t"] = history_value(motor_mass_history(in.loaded_mass, propellant, curve.steps));
+    m["cg_from_aft_m_vs_t"] = std::move(cg_history);
+    m["inertia_kgm2_vs_t"] = nullptr;
+    m["case"] = std::move(case_object);
+    m["grain"] = Json{{"design_id", stamp.id}, {"revision", stamp.revision}, {"name", design_name}};
+    const std::string propellant_id = motor.propellant.id && !motor.propellant.id->empty() ? *motor.propellant.id
+                                                                                          : propellant_name;
+    m["propellant"] =
+        Json{{"id", propellant_id}, {"name", propellant_name}, {"density_kg_m3", number(motor.propellant.density)}};
+    m["provenance"] = "predicted";
+    Json delay_list = Json::array();
+    for (double d : *delays) delay_list.push_back(number(d));
+    m["delays_s"] = std::move(delay_list);
+    m["notes"] = notes_text;
+
+    Json research = Json::object();
+    research["grain_count"] = static_cast<uint64_t>(motor.grains.size());
+    research["grain_od_m"] = number(widest);
+    research["grain_stack_length_m"] = number(stack);
+    research["grain_summary"] = grain_summary_text(motor.grains);
+    research["propellant_name"] = propellant_name;
+    research["peak_chamber_pressure_pa"] = number(summary.peak_pressure);
+    research["average_chamber_pressure_pa"] = number(summary.avg_pressure);
+    research["pressure_basis"] = "absolute";
+    research["throat_diameter_m"] = number(summary.throat_d);
+    research["exit_diameter_m"] = number(motor.nozzle.exit_d);
+    if (motor.propellant.id && is_propellant_id(*motor.propellant.id)) research["propellant_id"] = *motor.propellant.id;
+    if (const std::string_view c = propellant_class_text(classify_propellant(motor.propellant)); !c.empty())
+        research["propellant_class"] = std::string(c);
+    insert_if_present(research, "erosive_method", method);
+    if (in.linked_case) {
+        const Interface& i = in.linked_case->interface;
+        const auto usable = [](const std::optional<double>& x) { return x && positive(*x); };
+        if (!in.linked_case->case_ref.name.empty()) research["case_name"] = in.linked_case->case_ref.name;
+        if (i.material && !i.material->empty()) research["case_material"] = *i.material;
+        if (usable(i.case_od)) research["case_od_m"] = *i.case_od;
+        if (i.case_od && i.case_id && std::isfinite(*i.case_od) && std::isfinite(*i.case_id)) {
+            const double wall = (*i.case_od - *i.case_id) / 2.0;
+            if (positive(wall)) research["case_wall_m"] = wall;
+        }
+        if (usable(i.meop) && !is_assumed(i)) {
+            research["case_meop_pa"] = *i.meop;
+            research["case_meop_basis"] = "gauge";
+        }
+    }
+
+    Json doc = Json::object();
+    doc["format"] = kFlightMotorFormat;
+    doc["version"] = 1u;
+    doc["generator"] = std::string(generator);
+    doc["written_utc"] = std::string(written_utc);
+    doc["design"] = Json{{"app", "Ketterly"},
+                         {"id", stamp.id},
+                         {"revision", stamp.revision},
+                         {"name", design_name},
+                         {"file", in.file_name ? Json(*in.file_name) : Json(nullptr)}};
+    Json estimated = Json::array();
+    for (const std::string& name : in.estimated)
+        if (name == "diameter_m" || name == "length_m" || name == "loaded_mass_kg") estimated.push_back(name);
+    doc["estimated"] = std::move(estimated);
+    doc["inputs_sha256"] = canonical_sha256_hex(m);
+    doc["research"] = std::move(research);
+    doc["ketterly"] = Json{{"curve", in.method_label ? "erosive" : "standard"},
+                           {"method", method ? Json(*method) : Json(nullptr)},
+                           {"params", in.params && in.params->is_object() && !in.params->empty() ? *in.params
+                                                                                                   : Json(nullptr)}};
+    doc["motor"] = std::move(m);
+
+    if (auto problem = check_flight_motor(doc))
+        return fail("Skarrow would not read this motor: " + *problem + ". Nothing was written.");
+    return BuiltFlightMotor{std::move(advisories), std::move(doc)};
+}
+
+}  // namespace ketterly
