@@ -64,8 +64,12 @@ SiblingPresence read_sibling_presence(const fs::path& shared, std::string_view p
     const fs::path file = exchange::subfolder(shared, exchange::kApps) / exchange::presence_file_name(program);
     auto bytes = read_whole_file(file);
     if (!bytes) return {};
-    if (auto record = parse_presence(*bytes)) return {std::move(record), std::nullopt};
-    auto parsed = parse_json(*bytes);
+    return sibling_presence_of(*bytes);
+}
+
+SiblingPresence sibling_presence_of(std::string_view bytes) {
+    if (auto record = parse_presence(bytes)) return {std::move(record), std::nullopt};
+    auto parsed = parse_json(bytes);
     if (!parsed || !names_format(*parsed, "brennock.app")) return {};
     const auto version = parsed->find("version");
     if (version == parsed->end() || !version->is_number_unsigned()) return {};

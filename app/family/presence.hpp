@@ -39,6 +39,9 @@ struct SiblingPresence {
     std::optional<std::uint64_t> newer_version;
 };
 
+// The same from a presence file's bytes.
+SiblingPresence sibling_presence_of(std::string_view bytes);
+
 // Reads Apps/<program>.json under the shared folder (a regular file, capped in
 // size). Anything missing or unreadable gives neither member.
 SiblingPresence read_sibling_presence(const std::filesystem::path& shared, std::string_view program);
