@@ -53,12 +53,13 @@ test('the help holds every section under its heading, in order, each id once', (
   for (const id of ['help-endburner', 'help-export-curve']) {
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
-  // The Export help describes what the page has: the case request and the
-  // flight motor are not on it yet.
+  // The Export help describes what the page has: the case request is on it,
+  // the flight motor not yet.
   const exportHelp = [];
   for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
   assert.ok(exportHelp.join(' ').includes('.eng'));
-  assert.doesNotMatch(exportHelp.join(' '), /Skarrow|Wendle|flight motor/);
+  assert.ok(exportHelp.join(' ').includes('Design a case in Wendle'));
+  assert.doesNotMatch(exportHelp.join(' '), /Skarrow|flight motor/);
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);
   const about = doc.getElementById('help-about').parentNode;
