@@ -61,10 +61,6 @@ RequestPressures request_pressures(const Motor& motor, const SimSummary& standar
 // station's z, or null) and the burn end, each to six significant digits.
 Json liner_exposure_summary(const LinerExposure& liner);
 
-// Six significant digits, halves away from zero; 0 and numbers that are not
-// finite unchanged.
-double round_sig6(double x);
-
 // The UTC time text "YYYY-MM-DDTHH:MM:SS" followed by "Z".
 std::string utc_now_stamp();
 

@@ -95,16 +95,21 @@ TEST(CaseRequestId, OnlyTheLowTwentyFourBitsOfTheSeedCount) {
     EXPECT_EQ(case_request_seed(2'500'000, 7), 250'000'000u ^ 7u);
 }
 
-TEST(RoundSig6, SixSignificantDigitsAndTinyNumbersStayFinite) {
-    EXPECT_DOUBLE_EQ(round_sig6(0.0123456789), 0.0123457);
-    EXPECT_DOUBLE_EQ(round_sig6(123.4567), 123.457);
-    EXPECT_EQ(round_sig6(1'101'325.0), 1'101'330.0);  // halves away from zero
-    EXPECT_EQ(round_sig6(-1'101'325.0), -1'101'330.0);
-    EXPECT_EQ(round_sig6(2.000004), 2.0);
-    EXPECT_EQ(round_sig6(0.0), 0.0);
-    EXPECT_TRUE(std::isinf(round_sig6(std::numeric_limits<double>::infinity())));
-    EXPECT_TRUE(std::isfinite(round_sig6(1e-310)));
-    EXPECT_TRUE(std::isfinite(round_sig6(1.7e308)));
+TEST(CaseRequestDoc, MeasuresKeepSixDigitsWithHalvesAwayFromZeroAndTinyValuesStayFinite) {
+    RequestRuns runs = runs_with_peak(5.0e6);
+    runs.simulation.summary.avg_thrust = 123.4567;
+    runs.simulation.summary.isp = 2.000004;
+    runs.simulation.summary.total_impulse = 0.0123456789;
+    runs.simulation.summary.peak_thrust = 1'101'325.0;
+    runs.liner.burn_end = 1e-310;
+    const Json doc = doc_of(saved_motor(), runs, good_wants());
+    const Json& perf = doc.at("performance");
+    EXPECT_DOUBLE_EQ(perf.at("avg_thrust").get<double>(), 123.457);
+    EXPECT_EQ(perf.at("isp").get<double>(), 2.0);
+    EXPECT_DOUBLE_EQ(perf.at("total_impulse").get<double>(), 0.0123457);
+    EXPECT_EQ(perf.at("peak_thrust").get<double>(), 1'101'330.0);
+    const double tiny = doc.at("liner").at("standard").at("burn_end").get<double>();
+    EXPECT_TRUE(std::isfinite(tiny) && tiny > 0.0) << tiny;
 }
 
 TEST(CaseRequestDoc, UnsavedDesignIsRefusedButBadChoicesComeFirst) {
