@@ -41,6 +41,9 @@ Result<RequestLoads> build_request_loads(const Motor& motor) {
 CaseLoadsSteps case_loads_steps() {
     CaseLoadsSteps steps;
     steps.build = [](const Motor& motor, bool) { return build_request_loads(motor); };
+    // The loads file is the case-loads writer's to write (write_case_loads_file);
+    // this step keeps that writer's refusal of a design never saved, so that a
+    // send stops where the writer would.
     steps.write = [](const RequestLoads&, const Motor& motor, const std::filesystem::path&,
                      const std::string&) -> Status {
         if (!motor.id) return fail("Save the design first: case loads are filed under the design's id.");
