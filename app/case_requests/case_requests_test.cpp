@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,36 @@ TEST_F(SharedFolder, WendleStateFromItsPresenceFile) {
         EXPECT_EQ(run("wendle_state", Json::object()).take_json_text(), c.answer);
     }
     EXPECT_EQ(wendle_state_body(std::nullopt), R"({"installed":false,"version":"","takes_requests":false})");
+}
+
+TEST_F(SharedFolder, SiblingPresenceTellsANewerProgramFromAMissingOne) {
+    struct Case {
+        std::string file;
+        bool record;
+        std::optional<std::uint64_t> newer;
+    };
+    const Case cases[] = {
+        {presence(), true, std::nullopt},
+        {presence("[]", "null", "2"), false, 2u},
+        {presence("[]", "null", "7"), false, 7u},
+        {presence("[]", "null", "\"2\""), false, std::nullopt},
+        {presence("[]", "null", "2.0"), false, std::nullopt},
+        {presence("[]", "null", "0"), false, std::nullopt},
+        {R"({"format":"brennock.other","version":2})", false, std::nullopt},
+        {"[1,2]", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        put("Apps/Wendle.json", c.file);
+        const auto read = platform::read_sibling_presence(shared, "Wendle");
+        EXPECT_EQ(read.record.has_value(), c.record) << c.file;
+        EXPECT_EQ(read.newer_version, c.newer) << c.file;
+    }
+    // Only a regular file is read: a FIFO in its place is refused at once.
+    fs::remove(shared / "Apps" / "Wendle.json");
+    ASSERT_EQ(::mkfifo((shared / "Apps" / "Wendle.json").c_str(), 0600), 0);
+    const auto fifo = platform::read_sibling_presence(shared, "Wendle");
+    EXPECT_FALSE(fifo.record || fifo.newer_version);
+    EXPECT_EQ(wendle_state_body(shared), R"({"installed":false,"version":"","takes_requests":false})");
 }
 
 TEST_F(SharedFolder, SendRefusesWithoutAWendleThatTakesRequestsAndWritesNothing) {
