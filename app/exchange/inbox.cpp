@@ -63,18 +63,20 @@ Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view 
         return fail(too_large_to_open_again_text("item", document.size(), kMaxDocumentBytes,
                                                  "a program of the family reads") +
                     "; nothing was sent. Send less at once.");
+    const bool keeps_copy = !target.sent.empty();
     KETTERLY_TRY(create_folder(target.inbox));
-    KETTERLY_TRY(create_folder(target.sent));
+    if (keeps_copy) KETTERLY_TRY(create_folder(target.sent));
 
     const std::string file_name = std::string(id) + ".json";
     const fs::path sent_copy = target.sent / file_name;
     std::error_code ec;
     // An old sent copy whose inbox item was put away already holds the id.
-    if (fs::exists(fs::symlink_status(sent_copy, ec))) return InboxWrite::id_taken;
+    if (keeps_copy && fs::exists(fs::symlink_status(sent_copy, ec))) return InboxWrite::id_taken;
 
     auto delivered = create_file_atomic(target.inbox / file_name, document);
     if (!delivered) return std::move(delivered).take_error();
     if (*delivered == FileCreation::name_taken) return InboxWrite::id_taken;
+    if (!keeps_copy) return InboxWrite::written;
 
     auto kept = create_file_atomic(sent_copy, document);
     std::string why;

@@ -37,6 +37,7 @@ IdSource system_id_source();
 
 // The two folders one sent item goes to: the addressee's inbox, and the
 // sender's own sent folder, where its replies are matched to it later.
+// An empty `sent` keeps no copy: the item is only delivered.
 struct InboxTarget {
     std::filesystem::path inbox;
     std::filesystem::path sent;

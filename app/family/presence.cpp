@@ -60,6 +60,24 @@ std::optional<Presence> parse_presence(std::string_view bytes) {
     return std::move(*record);
 }
 
+SiblingPresence read_sibling_presence(const fs::path& shared, std::string_view program) {
+    const fs::path file = exchange::subfolder(shared, exchange::kApps) / exchange::presence_file_name(program);
+    auto bytes = read_whole_file(file);
+    if (!bytes) return {};
+    return sibling_presence_of(*bytes);
+}
+
+SiblingPresence sibling_presence_of(std::string_view bytes) {
+    if (auto record = parse_presence(bytes)) return {std::move(record), std::nullopt};
+    auto parsed = parse_json(bytes);
+    if (!parsed || !names_format(*parsed, "brennock.app")) return {};
+    const auto version = parsed->find("version");
+    if (version == parsed->end() || !version->is_number_unsigned()) return {};
+    const auto number = version->get<std::uint64_t>();
+    if (number <= 1) return {};
+    return {std::nullopt, number};
+}
+
 std::string presence_text(const Presence& record) { return to_pretty(write_record(presence_shape(), record)) + "\n"; }
 
 Version parse_version(std::string_view text) {

@@ -31,6 +31,21 @@ struct Presence {
 // "brennock.app" record of version 1.
 std::optional<Presence> parse_presence(std::string_view bytes);
 
+// What a sibling program's presence file says: its record, or, for a
+// presence record of a later version than this program reads, that version,
+// so that the sentence can say the sibling is newer rather than missing.
+struct SiblingPresence {
+    std::optional<Presence> record;
+    std::optional<std::uint64_t> newer_version;
+};
+
+// The same from a presence file's bytes.
+SiblingPresence sibling_presence_of(std::string_view bytes);
+
+// Reads Apps/<program>.json under the shared folder (a regular file, capped in
+// size). Anything missing or unreadable gives neither member.
+SiblingPresence read_sibling_presence(const std::filesystem::path& shared, std::string_view program);
+
 // The record as this program writes it: pretty JSON with a line end.
 std::string presence_text(const Presence& record);
 

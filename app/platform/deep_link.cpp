@@ -64,6 +64,18 @@ std::string_view peer_name(Peer peer) {
     return "";
 }
 
+bool peer_scheme_announced(Peer peer, const std::optional<std::string>& announced) {
+    if (!announced) return false;
+    const std::string_view fixed = peer_scheme(peer);
+    if (announced->size() != fixed.size()) return false;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        const char c = (*announced)[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != fixed[i]) return false;
+    }
+    return true;
+}
+
 std::string peer_link(Peer peer, std::string_view kind, std::string_view id, std::optional<std::string_view> field) {
     std::string link(peer_scheme(peer));
     link += "://";

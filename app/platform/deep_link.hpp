@@ -26,6 +26,11 @@ enum class Peer { ombrant, wendle, skarrow };
 std::string_view peer_scheme(Peer peer);
 std::string_view peer_name(Peer peer);
 
+// True when a peer's presence record announces the scheme fixed for it
+// (letter case aside). Only then is the peer opened by a link, and the link
+// is made with the fixed scheme, never with the text the record holds.
+bool peer_scheme_announced(Peer peer, const std::optional<std::string>& announced);
+
 // "<scheme>://<kind>/<id>" with an optional "/<field>", id and field encoded.
 std::string peer_link(Peer peer, std::string_view kind, std::string_view id,
                       std::optional<std::string_view> field = std::nullopt);

@@ -14,6 +14,10 @@ struct FakePlatform final : platform::Platform {
     std::deque<platform::DialogAnswers> path_lists;
     std::vector<platform::SaveDialog> save_dialogs;
     std::vector<platform::OpenDialog> open_dialogs;
+    // What was handed to the system's URL handler, as (target, what), and
+    // whether the handler refuses.
+    std::vector<std::vector<std::string>> opened;
+    bool open_fails = false;
 
     Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
         open_dialogs.push_back(d);
@@ -30,7 +34,11 @@ struct FakePlatform final : platform::Platform {
         save_dialogs.push_back(d);
         return next();
     }
-    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_with_system(const std::string& target, const std::string& what) override {
+        opened.push_back({target, what});
+        if (open_fails) return fail("Could not ask the system to open " + what + ": no handler.");
+        return {};
+    }
     Status open_folder(const std::filesystem::path&, const std::string&) override { return {}; }
     bool link_handler_registered() override { return false; }
     void quit(int) override {}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "case_requests/case_request_commands.hpp"
+#include "case_requests/case_suggestion_commands.hpp"
 #include "erosive/input_commands.hpp"
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
@@ -41,14 +43,15 @@ std::vector<CommandEntry> build_table() {
     const ArgSpec traces{"traces", K::list};
     const ArgSpec request{"request", K::record};
     std::vector<CommandEntry> t = {
-        {"answer_case_suggestion", async, {{"id", K::text}, motor, {"decisions", K::list}}},
+        {"answer_case_suggestion", async, {{"id", K::text}, motor, {"decisions", K::list}},
+         answer_case_suggestion_command},
         {"app_version", routed, {}, app_version_query},
         {"archive_reply", sync, {{"id", K::text}}},
         {"burn_field", async, {motor, {"detail", K::text_or_null}}, burn_field_command_handler},
         {"calibrate_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
-        {"case_request_preview", async, {motor}},
-        {"case_request_waiting", async, {{"id", K::text}}},
-        {"case_suggestions", async, {motor}},
+        {"case_request_preview", async, {motor}, case_request_preview_command},
+        {"case_request_waiting", async, {{"id", K::text}}, case_request_waiting_command},
+        {"case_suggestions", async, {motor}, case_suggestions_command},
         {"cases_list", async, {}},
         {"check_case", sync,
          {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
@@ -71,7 +74,7 @@ std::vector<CommandEntry> build_table() {
         {"export_skarrow", async,
          {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}},
          export_skarrow_command},
-        {"file_case_suggestion", async, {{"file", K::text}}},
+        {"file_case_suggestion", async, {{"file", K::text}}, file_case_suggestion_command},
         {"firings_list", async, {}, firings_list_command},
         {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}},
@@ -128,7 +131,8 @@ std::vector<CommandEntry> build_table() {
          save_prediction_command},
         {"save_propellant", async, {propellant}, save_propellant_command},
         {"save_test_plans", async, {propellant, request, {"campaign", K::text}}, save_test_plans_command},
-        {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}}},
+        {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}},
+         send_case_request_command},
         {"send_results_to_ombrant", async,
          {motor, {"method", K::text}, {"fit", K::any_or_null}, {"validation", K::any_or_null}, traces}},
         {"set_dirty", sync, {{"dirty", K::boolean}}, set_dirty_command},
@@ -145,7 +149,7 @@ std::vector<CommandEntry> build_table() {
         {"templates", routed, {}, templates_query},
         {"validate_erosive", async,
          {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}},
-        {"wendle_state", sync, {}},
+        {"wendle_state", sync, {}, wendle_state_command},
         {"write_case_loads", async, {motor, {"path", K::text_or_null}}},
     };
     std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.name < b.name; });

@@ -54,12 +54,12 @@ test('the help holds every section under its heading, in order, each id once', (
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
   // The Export help describes what the page has: the flight motor for
-  // Skarrow is on it, the case request is not yet.
+  // Skarrow and the case request for Wendle.
   const exportHelp = [];
   for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
   assert.ok(exportHelp.join(' ').includes('.eng'));
   assert.match(exportHelp.join(' '), /Send to Skarrow writes the flight motor into Documents\\Brennock\\Thrust Curves\\Ketterly/);
-  assert.doesNotMatch(exportHelp.join(' '), /Wendle/);
+  assert.ok(exportHelp.join(' ').includes('Design a case in Wendle'));
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);
   const about = doc.getElementById('help-about').parentNode;

@@ -1,0 +1,230 @@
+#include "case_requests/case_request_commands.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "case_link/case_design.hpp"
+#include "case_link/case_id.hpp"
+#include "case_link/waiting_request.hpp"
+#include "design/erosive_run_json.hpp"
+#include "files/shared_folders.hpp"
+#include "json/write.hpp"
+#include "platform/deep_link.hpp"
+#include "platform/platform.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/text.hpp"
+#include "support/utc_time.hpp"
+#include "support/version.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kWendle = "Wendle";
+constexpr std::string_view kRequestTag = "brennock.case-request/1";
+
+bool takes_requests(const platform::Presence& presence) {
+    for (const std::string& tag : presence.accepts)
+        if (tag == kRequestTag) return true;
+    return false;
+}
+
+// The linked case among the case designs of the shared Cases folder.
+std::optional<CaseDesign> linked_case_design(const Motor& motor, const fs::path& shared) {
+    if (!motor.case_ref) return std::nullopt;
+    CaseDesignListing listing = read_case_design(exchange::subfolder(shared, exchange::kCases));
+    for (CaseDesign& design : listing.cases)
+        if (design.case_ref.id == motor.case_ref->id) return std::move(design);
+    return std::nullopt;
+}
+
+std::string mpa_text(double pa) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f MPa", pa / 1e6);
+    return text;
+}
+
+OrderedJson number_or_null(double x) { return std::isfinite(x) ? OrderedJson(x) : OrderedJson(nullptr); }
+
+}  // namespace
+
+std::optional<platform::Presence> read_wendle_presence(const fs::path& shared) {
+    return platform::read_sibling_presence(shared, kWendle).record;
+}
+
+std::string wendle_state_body(const std::optional<fs::path>& shared) {
+    std::optional<platform::Presence> presence;
+    if (shared) presence = read_wendle_presence(*shared);
+    OrderedJson out = OrderedJson::object();
+    out["installed"] = presence.has_value();
+    out["version"] = presence ? presence->app_version : std::string();
+    out["takes_requests"] = presence && takes_requests(*presence);
+    return to_compact(out);
+}
+
+CommandAnswer wendle_state_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    return CommandAnswer::written(wendle_state_body(shared ? std::optional<fs::path>(*shared) : std::nullopt));
+}
+
+Result<std::string> case_request_preview_body(const Motor& motor, const fs::path& shared,
+                                              const CaseLoadsSteps& steps) {
+    const std::optional<CaseDesign> linked = linked_case_design(motor, shared);
+    auto loads = steps.build(motor, linked && linked->interface.liner_case_bonded);
+    if (!loads) return std::move(loads).take_error();
+
+    const SimSummary& standard = loads->runs.simulation.summary;
+    std::optional<PredictionSummary> erosive;
+    if (loads->runs.prediction) erosive = loads->runs.prediction->summary;
+    const RequestPressures p = request_pressures(motor, standard, erosive);
+    const double ambient = motor.limits.ambient_pressure;
+    const double in_force = motor.limits.max_pressure;
+    const bool own_recorded = motor.case_limits && motor.case_limits->own_max_pressure.has_value();
+    bool rating_in_force = false;
+    if (linked && !is_assumed(linked->interface) && linked->interface.meop) {
+        const double meop = *linked->interface.meop;
+        rating_in_force = meop > 0.0 && std::isfinite(meop) && std::fabs(meop + ambient - in_force) <= 1.0;
+    }
+    const bool own_unknown = rating_in_force && !own_recorded;
+
+    OrderedJson out = OrderedJson::object();
+    out["ambient_pa"] = number_or_null(ambient);
+    out["peak_standard"] = number_or_null(standard.peak_pressure);
+    out["peak_erosive"] = erosive ? number_or_null(erosive->peak_pressure) : OrderedJson(nullptr);
+    out["erosive_status"] = write_request_erosive_status(loads->status);
+    out["limit_own"] = number_or_null(p.own_limit);
+    out["limit_in_force"] = number_or_null(in_force);
+    out["limit_is_case_rating"] = own_recorded || rating_in_force;
+    out["own_limit_unknown"] = own_unknown;
+    out["target_limit"] = number_or_null(p.target_limit);
+    out["target_limit_basis"] = p.target_limit_basis;
+    out["target_peak"] = number_or_null(p.target_peak);
+    out["target_peak_basis"] = p.target_peak_basis;
+    out["rate_for"] = own_unknown ? "peak" : "limit";
+    if (own_unknown) {
+        out["rate_note"] = "The pressure limit on this design (" + mpa_text(in_force - ambient) +
+                           " gauge) is the linked case's rating, not a limit of your own, so the new case is rated "
+                           "for the predicted peak unless you choose otherwise.";
+    } else if (own_recorded && std::fabs(p.own_limit - in_force) > 1.0) {
+        out["rate_note"] = "The limit in force (" + mpa_text(in_force - ambient) +
+                           " gauge) is the linked case's rating; Wendle is asked for your own limit (" +
+                           mpa_text(p.own_limit - ambient) + " gauge), so each new case is not simply rated to "
+                           "the last one.";
+    } else {
+        out["rate_note"] = nullptr;
+    }
+    return to_compact(out);
+}
+
+CommandAnswer case_request_preview_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    return CommandAnswer::compact(case_request_preview_body(call.args.motor(), *shared, case_loads_steps()));
+}
+
+std::optional<std::string> design_file_name(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    const fs::path name = fs::path(*path).filename();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return well_formed_utf8(name.string());
+}
+
+std::uint32_t clock_request_seed() {
+    using namespace std::chrono;
+    const auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+                           system_clock::now().time_since_epoch())
+                           .count();
+    return case_request_seed(ticks, static_cast<std::uint32_t>(::getpid()));
+}
+
+Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::path& shared,
+                                               const std::optional<std::string>& design_file, const Wants& wants,
+                                               const CaseLoadsSteps& steps, const exchange::IdSource& ids) {
+    const platform::SiblingPresence presence = platform::read_sibling_presence(shared, kWendle);
+    if (presence.newer_version)
+        return fail("Wendle on this computer is newer than this Ketterly: its presence record is of version " +
+                    std::to_string(*presence.newer_version) +
+                    ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.");
+    if (!presence.record) return fail("Wendle has not been run on this computer. Install it and open it once.");
+    if (!takes_requests(*presence.record))
+        return fail("Wendle " + presence.record->app_version +
+                    " cannot take a motor from Ketterly yet. Update Wendle, or in Wendle use Fit to a Ketterly "
+                    "motor and choose this design.");
+    if (auto refused = check_case_choices(wants)) return fail(*refused);
+
+    bool bonded = false;
+    if (motor.case_ref && is_case_id(motor.case_ref->id))
+        if (auto linked = linked_case_design(motor, shared)) bonded = linked->interface.liner_case_bonded;
+    auto loads = steps.build(motor, bonded);
+    if (!loads) return std::move(loads).take_error();
+    KETTERLY_TRY(steps.write(*loads, motor, exchange::subfolder(shared, exchange::kCaseLoads),
+                             "Ketterly " + std::string(kAppVersion)));
+
+    // The request is a new file: a name already taken is never replaced.
+    SentCaseRequest sent;
+    const exchange::InboxTarget target{exchange::inbox_folder(shared, kWendle), {}};
+    auto id = exchange::send_inbox_item(
+        target, exchange::kCaseRequestIdPrefix,
+        [&](const std::string& new_id) -> Result<std::string> {
+            RequestStamp stamp{new_id, ids.utc_now() + "Z", std::string(kAppVersion)};
+            auto doc = build_case_request_doc(motor, design_file, loads->runs, wants, stamp);
+            if (!doc) return std::move(doc).take_error();
+            sent.document = std::move(*doc);
+            return case_request_text(sent.document);
+        },
+        ids);
+    if (!id) return std::move(id).take_error();
+    sent.id = std::move(*id);
+    sent.status = loads->status;
+    sent.erosive_run = loads->erosive_run;
+    if (platform::peer_scheme_announced(platform::Peer::wendle, presence.record->deep_link_scheme))
+        sent.deep_link = platform::peer_link(platform::Peer::wendle, "case-request", sent.id);
+    return sent;
+}
+
+std::string write_sent_case_request(const SentCaseRequest& sent, bool opened) {
+    OrderedJson out = OrderedJson::object();
+    out["id"] = sent.id;
+    out["opened"] = opened;
+    out["erosive_status"] = write_request_erosive_status(sent.status);
+    out["erosive_run"] = sent.erosive_run ? write_erosive_run(*sent.erosive_run) : OrderedJson(nullptr);
+    OrderedJson target = nullptr;
+    if (sent.document.is_object() && sent.document.contains("pressure")) {
+        const Json& pressure = sent.document.at("pressure");
+        if (pressure.is_object() && pressure.contains("meop_target") && pressure.at("meop_target").is_number())
+            target = number_or_null(pressure.at("meop_target").get<double>());
+    }
+    out["meop_target"] = std::move(target);
+    return to_compact(out);
+}
+
+CommandAnswer send_case_request_command(const CommandCall& call) {
+    auto wants = read_wants(call.args.json("wants"));
+    if (!wants) return CommandAnswer::error(invalid_args_text(call.name, "wants", wants.error()));
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    exchange::IdSource ids{utc_now_text, clock_request_seed};
+    auto sent = send_case_request_body(call.args.motor(), *shared, design_file_name(call.args.text_or_null("path")),
+                                       *wants, case_loads_steps(), ids);
+    if (!sent) return CommandAnswer::error(sent.error());
+    // Opened by its argument vector through the desktop, never a shell; a
+    // refusal only means the user opens Wendle by hand.
+    bool opened = false;
+    if (sent->deep_link && call.app.platform)
+        opened = static_cast<bool>(call.app.platform->open_with_system(*sent->deep_link, std::string(kWendle)));
+    return CommandAnswer::written(write_sent_case_request(*sent, opened));
+}
+
+CommandAnswer case_request_waiting_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    const fs::path inbox = exchange::inbox_folder(*shared, kWendle);
+    return CommandAnswer::written(write_waiting_request(find_waiting_case_request(inbox, call.args.text("id"))));
+}
+
+}  // namespace ketterly

@@ -1,0 +1,182 @@
+#include "case_requests/case_suggestion_commands.hpp"
+
+#include <system_error>
+#include <variant>
+
+#include "case_link/case_id.hpp"
+#include "design/case_ref_json.hpp"
+#include "files/atomic_write.hpp"
+#include "files/read_file.hpp"
+#include "files/shared_folders.hpp"
+#include "json/record.hpp"
+#include "json/write.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/text.hpp"
+#include "support/utc_time.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kKetterly = "Ketterly";
+constexpr std::string_view kWendle = "Wendle";
+
+OrderedJson write_motor_ref(const std::optional<MotorRef>& motor) {
+    if (!motor) return nullptr;
+    OrderedJson out = OrderedJson::object();
+    out["id"] = motor->id;
+    out["revision"] = or_null(motor->revision);
+    return out;
+}
+
+OrderedJson write_value_check(const SuggestedValue& value, const std::optional<ValueRefusal>& refusal,
+                              std::uint32_t shrinks) {
+    OrderedJson out = write_suggested_value(value);
+    append_member(out, "code", refusal ? OrderedJson(refusal->code) : OrderedJson(nullptr));
+    append_member(out, "refusal", refusal ? OrderedJson(refusal->reason) : OrderedJson(nullptr));
+    append_member(out, "shrinks", shrinks);
+    return out;
+}
+
+std::optional<std::string> revision_note(const Suggestion& s, const Motor& design, bool for_this) {
+    if (!s.motor || !for_this || !s.motor->revision || !design.revision) return std::nullopt;
+    const std::uint32_t made = *s.motor->revision, now = *design.revision;
+    if (made < now)
+        return "Wendle made this for revision " + std::to_string(made) + " of this design, which is now revision " +
+               std::to_string(now) + ". Check the case against the new loads in Wendle before relying on its rating.";
+    if (made > now)
+        return "Wendle made this for revision " + std::to_string(made) +
+               " of this design; the one open is revision " + std::to_string(now) +
+               ". Open the newer design, or save this one.";
+    return std::nullopt;
+}
+
+OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const std::vector<Suggestion>& waiting) {
+    const bool for_this = is_meant_for(s, design);
+    OrderedJson out = OrderedJson::object();
+    out["id"] = s.id;
+    out["case"] = write_case_ref(s.case_ref);
+    out["motor"] = write_motor_ref(s.motor);
+    out["values"] = write_list(s.values, write_suggested_value);
+    out["reason"] = s.reason;
+    out["created_utc"] = s.created_utc;
+    OrderedJson checks = OrderedJson::array();
+    for (const SuggestedValue& v : s.values) {
+        const auto refusal = judge_case_value(s, v, design);
+        const std::uint32_t shrinks = !refusal && v.key == "grain_od" ? grains_wider_than(design, v.value) : 0;
+        checks.push_back(write_value_check(v, refusal, shrinks));
+    }
+    out["checks"] = std::move(checks);
+    out["for_this"] = for_this;
+    out["revision_note"] = or_null(revision_note(s, design, for_this));
+    out["superseded"] = or_null(check_suggestion_current(s, design, waiting));
+    return out;
+}
+
+// "That is not a file in Ketterly's inbox." for anything but a plain name
+// ending in ".json" (any letter case).
+bool is_inbox_file_name(std::string_view name) {
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+    if (name.find("..") != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+    return name.size() >= 5 && ascii_lowercase(name).ends_with(".json");
+}
+
+std::string unread_name(std::string_view file) {
+    while (file.ends_with(".json")) file.remove_suffix(5);
+    return std::string(file) + ".unread.json";
+}
+
+}  // namespace
+
+std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
+    const SuggestionListing listing = list_case_suggestions(exchange::inbox_folder(shared, kKetterly));
+    OrderedJson out = OrderedJson::object();
+    OrderedJson waiting = OrderedJson::array();
+    for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing.waiting));
+    out["waiting"] = std::move(waiting);
+    OrderedJson unreadable = OrderedJson::array();
+    for (const UnreadableFile& f : listing.unreadable) {
+        OrderedJson entry = OrderedJson::object();
+        entry["file"] = f.file;
+        entry["reason"] = f.reason;
+        if (f.id) entry["id"] = *f.id;
+        if (f.name) entry["name"] = *f.name;
+        unreadable.push_back(std::move(entry));
+    }
+    out["unreadable"] = std::move(unreadable);
+    return to_compact(out);
+}
+
+CommandAnswer case_suggestions_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    return CommandAnswer::written(case_suggestions_body(call.args.motor(), *shared));
+}
+
+Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::path& shared, const std::string& id,
+                                               const std::vector<Decision>& decisions,
+                                               const std::function<std::string()>& utc_now) {
+    if (!is_suggestion_id(id)) return fail(id + " is not a case suggestion id.");
+    const fs::path inbox = exchange::inbox_folder(shared, kKetterly);
+    const fs::path file = inbox / suggestion_file_name(id);
+    const std::string gone = "The suggestion " + id + " is no longer in the inbox.";
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return fail(gone);
+    auto bytes = read_whole_file(file);
+    if (!bytes) return fail(gone);
+    auto read = read_case_suggestion_file(*bytes);
+    auto* suggestion = std::get_if<Suggestion>(&read);
+    if (!suggestion || suggestion->id != id) return fail(gone);
+
+    const SuggestionListing listing = list_case_suggestions(inbox);
+    auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
+    if (!answer) return std::move(answer).take_error();
+
+    const fs::path replies = exchange::inbox_folder(shared, kWendle);
+    KETTERLY_TRY(create_folder(replies));
+    KETTERLY_TRY(write_file_atomic(replies / suggestion_file_name(id), to_pretty(answer->reply) + "\n"));
+
+    const fs::path done = exchange::inbox_done_folder(shared, kKetterly);
+    KETTERLY_TRY(create_folder(done));
+    fs::rename(file, done / (id + ".case.json"), ec);
+    if (ec) return fail("Could not file " + file.string() + ": " + ec.message());
+    return answer;
+}
+
+CommandAnswer answer_case_suggestion_command(const CommandCall& call) {
+    auto decisions = read_decisions(call.args.json("decisions"));
+    if (!decisions) return CommandAnswer::error(invalid_args_text(call.name, "decisions", decisions.error()));
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    auto answer =
+        answer_case_suggestion_body(call.args.motor(), *shared, call.args.text("id"), *decisions, utc_now_text);
+    if (!answer) return CommandAnswer::error(answer.error());
+    return CommandAnswer::written(write_case_answer(*answer));
+}
+
+Status file_case_suggestion_body(const fs::path& shared, const std::string& file) {
+    if (!is_inbox_file_name(file)) return fail("That is not a file in Ketterly's inbox.");
+    const fs::path inbox = exchange::inbox_folder(shared, kKetterly);
+    const fs::path done = exchange::inbox_done_folder(shared, kKetterly);
+    KETTERLY_TRY(create_folder(done));
+    const fs::path from = inbox / file;
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(from, ec).type();
+    // Only a file is filed: a folder of that name is not the case program's document.
+    if (type == fs::file_type::directory) return fail("Could not file " + file + ": it is a folder, not a file.");
+    fs::rename(from, done / unread_name(file), ec);
+    if (ec) return fail("Could not file " + file + ": " + ec.message());
+    return {};
+}
+
+CommandAnswer file_case_suggestion_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    auto filed = file_case_suggestion_body(*shared, call.args.text("file"));
+    if (!filed) return CommandAnswer::error(filed.error());
+    return CommandAnswer::value(nullptr);
+}
+
+}  // namespace ketterly

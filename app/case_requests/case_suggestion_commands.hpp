@@ -1,0 +1,33 @@
+#pragma once
+// The case program's suggestions in Ketterly's inbox: listing them judged
+// against the open design, answering one value by value, and filing away a
+// file that cannot be read.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "case_link/suggestion_answer.hpp"
+#include "case_link/suggestion_inbox.hpp"
+#include "router/command_table.hpp"
+
+namespace ketterly {
+
+CommandAnswer case_suggestions_command(const CommandCall& call);
+CommandAnswer answer_case_suggestion_command(const CommandCall& call);
+CommandAnswer file_case_suggestion_command(const CommandCall& call);
+
+// {"waiting":[views],"unreadable":[{"file","reason"}]} for Inbox/Ketterly.
+std::string case_suggestions_body(const Motor& design, const std::filesystem::path& shared);
+
+// Reads Inbox/Ketterly/<id>.json afresh, decides, writes the reply to
+// Inbox/Wendle/<id>.json and moves the suggestion to done/<id>.case.json.
+Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const std::filesystem::path& shared,
+                                               const std::string& id, const std::vector<Decision>& decisions,
+                                               const std::function<std::string()>& utc_now);
+
+// Moves one file of Inbox/Ketterly, named as the listing gave it, to
+// done/<name less ".json">.unread.json.
+Status file_case_suggestion_body(const std::filesystem::path& shared, const std::string& file);
+
+}  // namespace ketterly

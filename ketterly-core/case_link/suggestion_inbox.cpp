@@ -1,0 +1,163 @@
+#include "case_link/suggestion_inbox.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <tuple>
+#include <variant>
+
+#include "support/read_file.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CaseValueRule {
+    std::string_view key;
+    std::string_view unit;
+    double low, high;  // both excluded
+};
+
+constexpr CaseValueRule kCaseValues[] = {
+    {"grain_od", "m", 0.005, 0.5},
+    {"grain_length", "m", 0.01, 10.0},
+    {"max_pressure", "Pa", 10000.0, 200000000.0},
+};
+
+// The shortest decimal that reads back to the same number, never in exponent
+// form (0.6, 250000000, 0.0001).
+std::string plain_number(double x) {
+    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "inf" : "-inf");
+    char text[400];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed);
+    if (ec != std::errc()) return std::to_string(x);
+    return std::string(text, end);
+}
+
+// The extension after the name's last dot, none when that dot is the first
+// character.
+bool has_json_extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    return ascii_lowercase(name.substr(dot + 1)) == "json";
+}
+
+void unreadable(SuggestionListing& listing, std::string file, std::string reason) {
+    listing.unreadable.push_back(UnreadableFile{std::move(file), std::move(reason), std::nullopt, std::nullopt});
+}
+
+void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file) {
+    const bool named_as_one = file.size() >= 4 && file.starts_with("wnd_");
+    auto bytes = read_whole_file(path);
+    if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
+    if (!bytes) {
+        if (named_as_one) unreadable(listing, file, "It could not be opened (" + bytes.error() + ").");
+        return;
+    }
+    auto read = read_case_suggestion_file(*bytes);
+    if (auto* refusal = std::get_if<SuggestionRefusal>(&read)) {
+        unreadable(listing, file, refusal->message);
+        return;
+    }
+    if (std::holds_alternative<NotCaseSuggestion>(read)) {
+        if (named_as_one)
+            unreadable(listing, file, "It is named as a case suggestion and is not one Ketterly can read.");
+        return;
+    }
+    Suggestion& suggestion = std::get<Suggestion>(read);
+    // An answer finds a suggestion by its id's file name only, so one kept
+    // under another name could never be answered and would wait for ever.
+    if (file != suggestion_file_name(suggestion.id)) {
+        unreadable(listing, file,
+                   "It holds the case suggestion " + suggestion.id +
+                       " but is not named after its id, so Ketterly cannot answer it. File it away; Wendle can "
+                       "send the suggestion again.");
+        return;
+    }
+    listing.waiting.push_back(std::move(suggestion));
+}
+
+}  // namespace
+
+std::string suggestion_file_name(std::string_view id) { return std::string(id) + ".json"; }
+
+SuggestionListing list_case_suggestions(const fs::path& folder) {
+    SuggestionListing listing;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return listing;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string file = it->path().filename().string();
+        if (!has_json_extension(file)) continue;
+        std::error_code type_ec;
+        // Only plain files are read: never a folder, a link or a device.
+        const fs::file_type type = it->symlink_status(type_ec).type();
+        if (type_ec || type != fs::file_type::regular) continue;
+        take_file(listing, it->path(), file);
+    }
+    std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
+        return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);
+    });
+    std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
+                     [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
+    return listing;
+}
+
+bool is_meant_for(const Suggestion& suggestion, const Motor& design) {
+    if (!suggestion.motor) return true;
+    return design.id && *design.id == suggestion.motor->id;
+}
+
+std::optional<ValueRefusal> judge_case_value(const Suggestion& suggestion, const SuggestedValue& value,
+                                             const Motor& design) {
+    if (!is_meant_for(suggestion, design))
+        return ValueRefusal{"not_this_motor", "This suggestion is for design " + suggestion.motor->id +
+                                                  ", and the design open is " + design.id.value_or("unsaved") + "."};
+    const CaseValueRule* rule = nullptr;
+    for (const auto& r : kCaseValues)
+        if (r.key == value.key) rule = &r;
+    if (!rule) return ValueRefusal{"unknown_key", "Ketterly has no case value called " + value.key + "."};
+    if (value.unit != rule->unit)
+        return ValueRefusal{"wrong_unit", value.key + " must be in " + std::string(rule->unit) + ", and came in " +
+                                              value.unit + "."};
+    if (!(value.value > rule->low && value.value < rule->high))
+        return ValueRefusal{"outside_physical", value.key + " = " + plain_number(value.value) + " " + value.unit +
+                                                    " is not a size or pressure a motor case can have."};
+    return std::nullopt;
+}
+
+std::uint32_t grains_wider_than(const Motor& design, double od) {
+    std::uint32_t n = 0;
+    for (const Grain& g : design.grains)
+        if (g.od > od * 1.000000001) ++n;
+    return n;
+}
+
+bool supersedes_suggestion(const Suggestion& b, const Suggestion& a, const Motor& design) {
+    if (b.id == a.id || b.case_ref.id != a.case_ref.id) return false;
+    if (is_meant_for(b, design) != is_meant_for(a, design)) return false;
+    return std::tie(b.case_ref.revision, b.created_utc, b.id) > std::tie(a.case_ref.revision, a.created_utc, a.id);
+}
+
+std::optional<std::string> check_suggestion_current(const Suggestion& a, const Motor& design,
+                                                    const std::vector<Suggestion>& waiting) {
+    if (design.case_ref && design.case_ref->id == a.case_ref.id && a.case_ref.revision < design.case_ref->revision)
+        return "This design is already linked to revision " + std::to_string(design.case_ref->revision) +
+               " of this case; this suggestion is for revision " + std::to_string(a.case_ref.revision) +
+               ". Decline it.";
+    std::optional<std::uint32_t> newest;
+    for (const Suggestion& b : waiting)
+        if (supersedes_suggestion(b, a, design)) newest = std::max(newest.value_or(0), b.case_ref.revision);
+    if (!newest) return std::nullopt;
+    if (*newest > a.case_ref.revision)
+        return "A newer suggestion for this case (revision " + std::to_string(*newest) +
+               ") is waiting. Answer that one, and decline this.";
+    return std::string("A newer suggestion for this case is waiting. Answer that one, and decline this.");
+}
+
+}  // namespace ketterly
