@@ -1,7 +1,11 @@
 #pragma once
 // For tests: a desktop whose file dialogs answer from a queue (an empty queue
-// or a none entry cancels) and remember what they were asked.
+// or a none entry cancels) and remember what they were asked, and whose URL
+// launcher records each target it is handed, failing with `open_failure` when
+// that is set.
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -12,6 +16,8 @@ struct FakePlatform final : platform::Platform {
     std::deque<platform::DialogAnswer> answers;
     std::vector<platform::SaveDialog> save_dialogs;
     std::vector<platform::OpenDialog> open_dialogs;
+    std::vector<std::string> opened;
+    std::optional<std::string> open_failure;
 
     Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
         open_dialogs.push_back(d);
@@ -21,7 +27,11 @@ struct FakePlatform final : platform::Platform {
         save_dialogs.push_back(d);
         return next();
     }
-    Status open_with_system(const std::string&, const std::string&) override { return {}; }
+    Status open_with_system(const std::string& target, const std::string& what) override {
+        if (open_failure) return fail("Could not ask the system to open " + what + ": " + *open_failure);
+        opened.push_back(target);
+        return {};
+    }
     Status open_folder(const std::filesystem::path&, const std::string&) override { return {}; }
     bool link_handler_registered() override { return false; }
     void quit(int) override {}
