@@ -235,6 +235,8 @@ function exportStanding() {
     caseName: null,
     flightRevision: null,
     flightBehind: false,
+    // What was sent to Ombrant and has no answer yet, as the link last read it.
+    ombrantWaiting: typeof LK === 'object' && LK ? LK.waiting.length : 0,
   };
 }
 
