@@ -4,6 +4,7 @@
 
 #include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
+#include "files/file_names.hpp"
 #include "files/shared_folders.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
@@ -151,7 +152,7 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
     const std::string reply_name = reply_file.value_or(std::string(id) + ".json");
     // The name comes back from the page: it must name a file of the inbox itself.
-    if (!is_plain_file_name(reply_name) || !reply_name.ends_with(".json"))
+    if (!is_plain_file_name(reply_name) || !has_extension(reply_name, "json") || reply_name.front() == '.')
         return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
     const fs::path done = own_inbox / exchange::kInboxDone;
     KETTERLY_TRY(create_folder(done));

@@ -350,6 +350,31 @@ TEST(ResultsSending, TraceIdsAndBatchesAreGatheredOnce) {
     EXPECT_EQ(batch_references(traces, load), (std::vector<BatchRef>{{"b-1", std::nullopt}, {"b-1", 2}}));
 }
 
+TEST(ResultsSending, ADesignWhosePropellantDiffersFromItsLibraryCopyIsStoppedFirst) {
+    Motor design = template_entries().front().motor;
+    design.propellant = wimpy_red();
+    LibraryEntry entry;
+    entry.propellant = wimpy_red();
+    entry.file = "Wimpy Red.bkprop";
+    entry.generator = "Ombrant 0.66.0";
+    entry.ombrant = true;
+    const LibraryListing listing{"Propellants", {entry}, {}};
+    EXPECT_EQ(check_result_revision(design, listing), std::nullopt);
+    design.propellant.density += 50;
+    const auto refusal = check_result_revision(design, listing);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("is not what Ombrant published as revision 8"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find(". It differs in: "), std::string::npos) << *refusal;
+    EXPECT_TRUE(refusal->ends_with(". Press Use Ombrant's revision 8 on the Propellant page, then run this again.")) << *refusal;
+    // Nothing is sent for it.
+    const fs::path root = fs::temp_directory_path() / ("ketterly-results-differ-" + std::to_string(::getpid()));
+    ResultsToSend results{design, "M-TL", std::nullopt, {}, {}};
+    auto sent = send_results_to_ombrant(results, listing, {root / "Ombrant", root / "sent"}, {});
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), *refusal);
+    EXPECT_FALSE(fs::exists(root));
+}
+
 TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile) {
     const fs::path own = shared / "Inbox" / "Ketterly";
     const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
@@ -379,11 +404,16 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
         {{{"id", "KTS_a"}}, "error: KTS_a is not a suggestion id."},
         {{{"id", "kts_b"}, {"file", "../Ombrant/kts_b.json"}}, "error: ../Ombrant/kts_b.json is not a reply file"},
         {{{"id", "kts_b"}, {"file", "kts_b.bkprop"}}, "error: kts_b.bkprop is not a reply file"},
+        {{{"id", "kts_b"}, {"file", ".json"}}, "error: .json is not a reply file"},
     };
     for (const Case& c : cases) {
         const std::string got = text(call("archive_reply", c.args));
         EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << got;
     }
+    // A reply file named in capitals is one the listing shows, so it is filed too.
+    write(own / "kts_c.JSON", reply);
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}, {"file", "kts_c.JSON"}})), "null");
+    EXPECT_TRUE(fs::exists(own / "done" / "kts_c.json"));
 }
 
 }  // namespace
