@@ -73,8 +73,12 @@ Result<Reply> read_reply(std::string_view bytes) {
     std::vector<std::string> repeated;
     auto parsed = parse_json(bytes, repeated);
     if (!parsed) return std::move(parsed).take_error();
-    if (!repeated.empty()) return fail("duplicate field at " + repeated.front());
-    return read_record(reply_shape(), *parsed);
+    return read_reply(*parsed, repeated);
+}
+
+Result<Reply> read_reply(const Json& document, const std::vector<std::string>& repeated_keys) {
+    if (!repeated_keys.empty()) return fail("duplicate field at " + repeated_keys.front());
+    return read_record(reply_shape(), document);
 }
 
 OrderedJson write_reply(const Reply& reply) { return write_record(reply_shape(), reply); }

@@ -57,6 +57,9 @@ struct Reply {
 // white space, every required member present, no member named twice, every
 // member of its type. The format tag and version are not judged here.
 Result<Reply> read_reply(std::string_view bytes);
+// The same for a document already parsed, given the keys its parse found
+// repeated.
+Result<Reply> read_reply(const Json& document, const std::vector<std::string>& repeated_keys);
 
 // The reply as the page gets it: "items" left out when empty, an item's
 // absent "code" and "message" written as null.

@@ -129,10 +129,14 @@ std::vector<fs::path> sorted_json_files(const fs::path& folder) {
 std::string unreadable_reply_reason(std::string_view bytes) {
     auto doc = parse_json(bytes);
     if (!doc) return "It is not JSON.";
-    const std::string* format = text_member(*doc, "format");
+    return unreadable_reply_reason(*doc);
+}
+
+std::string unreadable_reply_reason(const Json& doc) {
+    const std::string* format = text_member(doc, "format");
     if (!format || *format != kReplyFormat) return "It is not a Ombrant reply.";
-    const auto version = doc->find("version");
-    if (version != doc->end() && version->is_number_unsigned() && version->get<std::uint64_t>() > kNewestReplyVersion)
+    const auto version = doc.is_object() ? doc.find("version") : doc.end();
+    if (version != doc.end() && version->is_number_unsigned() && version->get<std::uint64_t>() > kNewestReplyVersion)
         return "It is version " + std::to_string(version->get<std::uint64_t>()) +
                " of the reply format, from a newer Ombrant. Update Ketterly to read it.";
     return "It does not have the parts a reply needs (the suggestion id and the propellant).";
@@ -187,12 +191,14 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
             continue;
         }
-        if (auto doc = parse_json(*bytes); doc && names_case_suggestion(*doc)) continue;
+        std::vector<std::string> repeated;
+        auto doc = parse_json(*bytes, repeated);
+        if (doc && names_case_suggestion(*doc)) continue;
 
-        auto reply = read_reply(*bytes);
+        auto reply = doc ? read_reply(*doc, repeated) : Result<Reply>(fail(doc.error()));
         if (!reply || !is_known_reply(*reply)) {
             if (id) answered.insert(*id);
-            listing.unreadable.push_back({name, unreadable_reply_reason(*bytes), id});
+            listing.unreadable.push_back({name, doc ? unreadable_reply_reason(*doc) : "It is not JSON.", id});
             continue;
         }
         answered.insert(reply->id);
