@@ -1,6 +1,7 @@
 #include "propellant_link/reply_listing.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -104,6 +105,20 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
               R"({"id":"kts_res","propellant_id":"bkp_0123456789abcdef01234567",)"
               R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true}],)x"
               R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x"}]})");
+}
+
+TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
+    write(own / "sent" / "kts_big.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "kts_big.json", std::string(9 * 1024 * 1024, ' '));  // over the cap: refused unread
+    ASSERT_EQ(::mkfifo((own / "kts_pipe.json").c_str(), 0600), 0);  // reading it would hang
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "kts_big.json");
+    EXPECT_TRUE(listing.unreadable[0].reason.starts_with("The file could not be opened: it is over 8 MiB"))
+        << listing.unreadable[0].reason;
+    EXPECT_EQ(listing.unreadable[0].id, "kts_big");
+    ASSERT_EQ(listing.waiting.size(), 1u);
+    EXPECT_EQ(listing.waiting[0].id, "kts_big");
 }
 
 TEST_F(InboxFolders, AVersionTwoReplyFoldsItsValueItemsIntoItsLists) {
