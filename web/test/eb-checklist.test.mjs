@@ -539,6 +539,17 @@ test('without a propellant id the way to a value is said in words, and a push gi
   assert.equal(msg(), 'In Ombrant, pin Gas viscosity = 0.00009 Pa·s with provenance "measured", then publish the propellant again. This value stays here until the library has it.');
 });
 
+test('an Ombrant that takes no links or suggestions is told what to do by hand, and no command is sent', async () => {
+  const { button, click, msg, calls, get } = await checklistPage({ ombrant_presence: { ...OMBRANT.ombrant_presence, deep_link_scheme: null, accepts: [] } });
+  await click(button('mu_gas', 'Open in Ombrant'));
+  assert.equal(msg(), 'Enter Gas viscosity in Ombrant › Erosive Burning › Gas viscosity, then publish the propellant again. Ketterly notices the new revision and offers to update this design.');
+  get('EI.overrides.mu_gas = { value: 0.00009, provenance: "measured", note: null }');
+  await get('eiRefresh(true)');
+  await click(button('mu_gas', 'Push to Ombrant'));
+  assert.match(msg(), /^In Ombrant, pin Gas viscosity = 0\.00009 Pa·s with provenance "measured"/);
+  assert.deepEqual([calls('open_in_ombrant').length, calls('push_to_ombrant').length], [0, 0]);
+});
+
 test('a push sends every override held, and a failure leaves only its text', async () => {
   const answers = [new Error('Ombrant is not running.'), null];
   const { button, click, msg, calls, get } = await checklistPage({
