@@ -233,6 +233,8 @@ function exportStanding() {
     caseWaiting: null,
     caseName: null,
     ...flightStanding(),
+    // What was sent to Ombrant and has no answer yet, as the link last read it.
+    ombrantWaiting: typeof LK === 'object' && LK ? LK.waiting.length : 0,
   };
 }
 

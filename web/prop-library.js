@@ -259,9 +259,11 @@ async function savePropellant() {
 
 // ---------------------------------------------------------------------------
 // How the design's propellant stands against the library: the engine's
-// sentence in the notices of the Propellant page and the Design page.
+// sentence in the notices of the Propellant page and the Design page. With
+// the link to Ombrant on the page, its notices say this and more.
 
 async function refreshPropLink() {
+  if (typeof lkRefresh === 'function') return lkRefresh();
   if (PROP_LINK.busy) {
     PROP_LINK.again = true;
     return;

@@ -107,6 +107,7 @@ const StepWords = (() => {
       saveState,
       f.caseWaiting ? 'Wendle asked, not answered yet' : f.caseName ? 'case ' + f.caseName : '',
       known(f.flightRevision) ? 'Skarrow has revision ' + f.flightRevision + (f.flightBehind ? ', now behind' : '') : '',
+      f.ombrantWaiting ? count(f.ombrantWaiting, 'suggestion') + ' waiting for Ombrant' : '',
     ].filter(Boolean).join(' · ');
     const curve = (f.curve === 'erosive' ? 'With erosive burning' : 'Without erosive burning') + (f.designation ? ', ' + f.designation : '');
     const cad = (f.cadWhat || '') + ', ' + String(f.cadUnit || '').toLowerCase();

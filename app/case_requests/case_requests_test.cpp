@@ -262,7 +262,7 @@ TEST_F(SharedFolder, TheLinkUsesWendlesFixedSchemeOnlyWhenItsPresenceAnnouncesIt
         EXPECT_EQ(out.at("opened"), c.linked) << c.scheme;
         if (c.linked) {
             ASSERT_EQ(platform.opened.size(), 1u);
-            EXPECT_EQ(platform.opened[0], (std::vector<std::string>{"wendle://case-request/" + id, "Wendle"}));
+            EXPECT_EQ(platform.opened[0], "wendle://case-request/" + id);
         } else {
             EXPECT_TRUE(platform.opened.empty()) << c.scheme;
         }
@@ -274,7 +274,7 @@ TEST_F(SharedFolder, TheLinkUsesWendlesFixedSchemeOnlyWhenItsPresenceAnnouncesIt
 
 TEST_F(SharedFolder, AHandlerThatRefusesLeavesTheRequestSentButNotOpened) {
     put("Apps/Wendle.json", presence());
-    platform.open_fails = true;
+    platform.open_failure = "no handler";
     auto answer = run("send_case_request", Json{{"motor", motor_to_value(saved_motor())},
                                                {"wants", {{"retention", "screws"}, {"material", "7075-T6"},
                                                           {"hardware", "metric"}, {"rate_for", "limit"}}}});

@@ -78,7 +78,9 @@ SiblingPresence sibling_presence_of(std::string_view bytes) {
     return {std::nullopt, number};
 }
 
-std::string presence_text(const Presence& record) { return to_pretty(write_record(presence_shape(), record)) + "\n"; }
+std::string presence_text(const Presence& record) { return to_pretty(write_presence(record)) + "\n"; }
+
+OrderedJson write_presence(const Presence& record) { return write_record(presence_shape(), record); }
 
 Version parse_version(std::string_view text) {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -49,6 +49,10 @@ SiblingPresence read_sibling_presence(const std::filesystem::path& shared, std::
 // The record as this program writes it: pretty JSON with a line end.
 std::string presence_text(const Presence& record);
 
+// The record's members in their declared order, an absent scheme as null and
+// an absent registries version left out.
+OrderedJson write_presence(const Presence& record);
+
 using Version = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
 
 // (major, minor, patch) of a version text; pieces that cannot be read count 0.

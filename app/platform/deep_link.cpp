@@ -1,28 +1,15 @@
 #include "platform/deep_link.hpp"
 
-#include <cctype>
-
 #include "case_link/case_id.hpp"
 #include "platform/platform.hpp"
 #include "support/text.hpp"
 
 namespace ketterly::platform {
 
-namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 bool is_design_id(std::string_view text) { return ketterly::is_design_id(text); }
 
 std::optional<std::string> parse_deep_link(std::string_view text) {
-    text = trim(text);
+    text = trim_unicode_space(text);
     const std::string prefix = std::string(kLinkScheme) + "://";
     if (text.size() < prefix.size() || !equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix)) return std::nullopt;
     std::string_view rest = text.substr(prefix.size());

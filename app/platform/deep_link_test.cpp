@@ -19,6 +19,11 @@ TEST(DeepLink, AcceptedAndRefusedLinks) {
         {"ketterly:///design//" + kId + "?from=case", true},
         {"ketterly://design/" + kId + "?from=case#card", true},
         {"  ketterly://design/" + kId + "\n", true},
+        {"KETTERLY://DESIGN/" + kId, true},
+        {"  ketterly:///design//" + kId + "/?from=mail#top  ", true},
+        {"\u00a0ketterly://design/" + kId + "\u2003", true},  // white space as Unicode has it
+        {"ketterly://design/ktd_0123456789abcdef0123456%37", false},
+        {"ketterly://propellant/bkp_0123456789abcdef01234567", false},
         {"ketterly://design/" + kId + "/card", false},
         {"ketterly://design/" + kId + "/more", false},
         {"ketterly://case/" + kId, false},

@@ -1,8 +1,12 @@
 #pragma once
 // For tests: a desktop whose file dialogs answer from a queue (an empty queue
 // or a none entry cancels) and remember what they were asked. A dialog that
-// takes several files answers from `path_lists` (an empty list cancels).
+// takes several files answers from `path_lists` (an empty list cancels). The
+// URL launcher records each target it is handed, failing with `open_failure`
+// when that is set.
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -14,10 +18,8 @@ struct FakePlatform final : platform::Platform {
     std::deque<platform::DialogAnswers> path_lists;
     std::vector<platform::SaveDialog> save_dialogs;
     std::vector<platform::OpenDialog> open_dialogs;
-    // What was handed to the system's URL handler, as (target, what), and
-    // whether the handler refuses.
-    std::vector<std::vector<std::string>> opened;
-    bool open_fails = false;
+    std::vector<std::string> opened;
+    std::optional<std::string> open_failure;
 
     Result<platform::DialogAnswer> ask_open_path(const platform::OpenDialog& d) override {
         open_dialogs.push_back(d);
@@ -35,8 +37,8 @@ struct FakePlatform final : platform::Platform {
         return next();
     }
     Status open_with_system(const std::string& target, const std::string& what) override {
-        opened.push_back({target, what});
-        if (open_fails) return fail("Could not ask the system to open " + what + ": no handler.");
+        if (open_failure) return fail("Could not ask the system to open " + what + ": " + *open_failure);
+        opened.push_back(target);
         return {};
     }
     Status open_folder(const std::filesystem::path&, const std::string&) override { return {}; }

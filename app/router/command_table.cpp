@@ -10,6 +10,7 @@
 #include "firings/firings_commands.hpp"
 #include "flight_export/flight_commands.hpp"
 #include "library/library_commands.hpp"
+#include "ombrant/ombrant_commands.hpp"
 #include "prediction/liner_command.hpp"
 #include "prediction/prediction_commands.hpp"
 #include "propellant_library/propellant_edited_command.hpp"
@@ -46,7 +47,7 @@ std::vector<CommandEntry> build_table() {
         {"answer_case_suggestion", async, {{"id", K::text}, motor, {"decisions", K::list}},
          answer_case_suggestion_command},
         {"app_version", routed, {}, app_version_query},
-        {"archive_reply", sync, {{"id", K::text}}},
+        {"archive_reply", sync, {{"id", K::text}, {"file", K::text_or_null}}, archive_reply_command},
         {"burn_field", async, {motor, {"detail", K::text_or_null}}, burn_field_command_handler},
         {"calibrate_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
         {"case_request_preview", async, {motor}, case_request_preview_command},
@@ -90,11 +91,11 @@ std::vector<CommandEntry> build_table() {
         {"load_traces", async, {{"paths", K::texts}}, load_traces_command},
         {"mandrel_plan", async, {motor, {"grain", K::integer}}, mandrel_plan_command},
         {"method_registry_path", sync, {}, method_registry_path_command},
-        {"ombrant_presence", sync, {}},
-        {"ombrant_replies", sync, {}},
+        {"ombrant_presence", sync, {}, ombrant_presence_command},
+        {"ombrant_replies", sync, {}, ombrant_replies_command},
         {"open_design", async, {{"path", K::text_or_null}}, open_design_command},
         {"open_flight_folder", sync, {}, open_flight_folder_command},
-        {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}},
+        {"open_in_ombrant", sync, {{"id", K::text}, {"field", K::text}}, open_in_ombrant_command},
         {"open_propellant", async, {}, open_propellant_command},
         {"open_research_result", async, {}, open_research_result_command},
         {"open_test_traces", async, {}, open_test_traces_command},
@@ -105,7 +106,8 @@ std::vector<CommandEntry> build_table() {
         {"propellant_link", async, {propellant}, propellant_link_command},
         {"push_to_ombrant", async,
          {{"propellant", K::record}, {"values", K::list}, {"known", K::any_or_null}, {"recipe", K::any_or_null},
-          {"reason", K::text}}},
+          {"reason", K::text}},
+         push_to_ombrant_command},
         {"quit_app", sync, {}, quit_app_command},
         {"reference_as_motor", async,
          {propellant, request, {"nozzle", K::text}, {"exitRatio", K::number_or_null}}, reference_as_motor_command},
@@ -134,7 +136,8 @@ std::vector<CommandEntry> build_table() {
         {"send_case_request", async, {motor, {"path", K::text_or_null}, {"wants", K::record}},
          send_case_request_command},
         {"send_results_to_ombrant", async,
-         {motor, {"method", K::text}, {"fit", K::any_or_null}, {"validation", K::any_or_null}, traces}},
+         {motor, {"method", K::text}, {"fit", K::any_or_null}, {"validation", K::any_or_null}, traces},
+         send_results_to_ombrant_command},
         {"set_dirty", sync, {{"dirty", K::boolean}}, set_dirty_command},
         {"simulate", async, {motor}, simulate_command_handler},
         {"skarrow_accepts", routed, {}, skarrow_accepts_query},

@@ -78,10 +78,18 @@ const METHODS = [
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// An Ombrant that takes links and value suggestions, with nothing in the inbox.
+const OMBRANT = {
+  ombrant_presence: { format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
+    accepts: ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'], written_utc: '' },
+  ombrant_replies: { replies: [], waiting: [], unreadable: [] },
+};
+
 // The whole page with a design whose propellant has an id, the method list
-// answered (M-MP chosen), page timers on a fake clock, and the checklist drawn.
+// answered (M-MP chosen), Ombrant installed, page timers on a fake clock, and
+// the checklist drawn.
 async function checklistPage(answers = {}, { units = 'si', design = {} } = {}) {
-  const b = bridge({ erosive_methods: METHODS, erosive_inputs: mpAnswer, erosive_inputs_all: allAnswer, set_dirty: null, ...answers });
+  const b = bridge({ erosive_methods: METHODS, erosive_inputs: mpAnswer, erosive_inputs_all: allAnswer, set_dirty: null, ...OMBRANT, ...answers });
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
   const clock = fakeClock();
@@ -89,6 +97,7 @@ async function checklistPage(answers = {}, { units = 'si', design = {} } = {}) {
   get('S').motor = { name: 'M', grains: [], nozzle: {}, limits: {}, propellant: { name: 'Wimpy Red', id: 'bkp_1', revision: 8, density: 1729.39 }, ...design };
   get('eiFromMotor()');
   await settle(); await settle();
+  await get('lkRefresh()');
   await get('eiRefresh(true)');
   const box = () => document.getElementById('eb-inputs');
   const msg = () => document.getElementById('eb-inputs-msg').textContent;
@@ -528,6 +537,17 @@ test('without a propellant id the way to a value is said in words, and a push gi
   await get('eiRefresh(true)');
   await click(button('mu_gas', 'Push to Ombrant'));
   assert.equal(msg(), 'In Ombrant, pin Gas viscosity = 0.00009 Pa·s with provenance "measured", then publish the propellant again. This value stays here until the library has it.');
+});
+
+test('an Ombrant that takes no links or suggestions is told what to do by hand, and no command is sent', async () => {
+  const { button, click, msg, calls, get } = await checklistPage({ ombrant_presence: { ...OMBRANT.ombrant_presence, deep_link_scheme: null, accepts: [] } });
+  await click(button('mu_gas', 'Open in Ombrant'));
+  assert.equal(msg(), 'Enter Gas viscosity in Ombrant › Erosive Burning › Gas viscosity, then publish the propellant again. Ketterly notices the new revision and offers to update this design.');
+  get('EI.overrides.mu_gas = { value: 0.00009, provenance: "measured", note: null }');
+  await get('eiRefresh(true)');
+  await click(button('mu_gas', 'Push to Ombrant'));
+  assert.match(msg(), /^In Ombrant, pin Gas viscosity = 0\.00009 Pa·s with provenance "measured"/);
+  assert.deepEqual([calls('open_in_ombrant').length, calls('push_to_ombrant').length], [0, 0]);
 });
 
 test('a push sends every override held, and a failure leaves only its text', async () => {

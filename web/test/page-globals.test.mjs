@@ -14,9 +14,6 @@ import { webDir } from './scripts.mjs';
 // no script on the page defines them: each waits for a feature not built yet.
 // A name leaves this list when its script arrives.
 const ABSENT_ALLOWED = {
-  lkCanLink: 'the link with the propellant program',
-  lkCanSuggest: 'the link with the propellant program',
-  lkRefresh: 'the link with the propellant program',
 };
 
 // What a browser gives every page and jsdom does not.

@@ -1,0 +1,193 @@
+#include "ombrant/ombrant_commands.hpp"
+
+#include <system_error>
+
+#include "exchange/inbox.hpp"
+#include "files/atomic_write.hpp"
+#include "files/file_names.hpp"
+#include "files/shared_folders.hpp"
+#include "firings/fit_json.hpp"
+#include "firings/loaded_trace_json.hpp"
+#include "firings/validation_report_json.hpp"
+#include "json/record.hpp"
+#include "ombrant/ombrant_presence.hpp"
+#include "ombrant/results_send.hpp"
+#include "ombrant/value_offer.hpp"
+#include "platform/platform.hpp"
+#include "propellant/propellant_json.hpp"
+#include "propellant_link/reply_listing.hpp"
+#include "propellant_link/suggestion.hpp"
+#include "support/exchange_folders.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kOwnInbox = "Ketterly";
+constexpr std::string_view kOmbrantInbox = "Ombrant";
+
+// Ombrant's inbox and Ketterly's sent folder.
+Result<exchange::InboxTarget> suggestion_folders(const AppHandle& app) {
+    auto shared = shared_folder(app);
+    if (!shared) return std::move(shared).take_error();
+    return exchange::InboxTarget{exchange::inbox_folder(*shared, kOmbrantInbox),
+                                 exchange::inbox_sent_folder(*shared, kOwnInbox)};
+}
+
+// Read one argument into a record, answering the argument error on refusal.
+template <class T>
+Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> read) {
+    if (!read) return fail(invalid_args_text(call.name, key, read.error()));
+    return read;
+}
+
+std::optional<std::string> refusal_for_newer(const OmbrantPresence& presence) {
+    if (presence.newer) return presence.newer->sentence;
+    return std::nullopt;
+}
+
+}  // namespace
+
+CommandAnswer ombrant_presence_command(const CommandCall& call) {
+    return CommandAnswer::value(write_ombrant_presence(read_ombrant_presence(call.app)));
+}
+
+CommandAnswer open_in_ombrant_command(const CommandCall& call) {
+    const OmbrantPresence presence = read_ombrant_presence(call.app);
+    if (auto newer = refusal_for_newer(presence)) return CommandAnswer::error(*newer);
+    // The scheme is Ketterly's own constant; the record only has to confirm
+    // that Ombrant registered that very scheme.
+    if (!presence.record || presence.record->deep_link_scheme != "ombrant")
+        return CommandAnswer::error("This version of Ombrant does not take links yet.");
+    auto link = checked_ombrant_link(call.args.text("id"), call.args.text("field"));
+    if (!link) return CommandAnswer::error(link.error());
+    if (!call.app.platform)
+        return CommandAnswer::error("Could not ask the system to open Ombrant: no desktop is available.");
+    if (auto opened = call.app.platform->open_with_system(*link, "Ombrant"); !opened)
+        return CommandAnswer::error(opened.error());
+    return CommandAnswer::value(*link);
+}
+
+CommandAnswer push_to_ombrant_command(const CommandCall& call) {
+    ValueOffer offer;
+    auto target = record_arg(call, "propellant", read_suggestion_for(call.args.json("propellant")));
+    if (!target) return CommandAnswer::error(target.error());
+    offer.target = std::move(*target);
+    auto values = record_arg(call, "values", read_offered_values(call.args.json("values")));
+    if (!values) return CommandAnswer::error(values.error());
+    offer.values = std::move(*values);
+    if (const Json& known = call.args.json("known"); !known.is_null()) {
+        auto read = record_arg(call, "known", map_reader(read_f64)(known));
+        if (!read) return CommandAnswer::error(read.error());
+        offer.known = std::move(*read);
+    }
+    if (const Json& recipe = call.args.json("recipe"); !recipe.is_null()) {
+        if (!recipe.is_object())
+            return CommandAnswer::error(
+                invalid_args_text(call.name, "recipe", invalid_type(recipe, "struct Propellant").message));
+        auto read = record_arg(call, "recipe", read_propellant(recipe));
+        if (!read) return CommandAnswer::error(read.error());
+        offer.recipe = std::move(*read);
+    }
+    offer.reason = call.args.text("reason");
+
+    const OmbrantPresence presence = read_ombrant_presence(call.app);
+    if (auto newer = refusal_for_newer(presence)) return CommandAnswer::error(*newer);
+    if (!ombrant_accepts(presence, kAcceptsValueSuggestions))
+        return CommandAnswer::error(
+            "This version of Ombrant cannot receive values yet. Enter them in Ombrant yourself; the values stay here "
+            "until you do.");
+    auto folders = suggestion_folders(call.app);
+    if (!folders) return CommandAnswer::error(folders.error());
+    auto id = offer_values_to_ombrant(std::move(offer), *folders);
+    if (!id) return CommandAnswer::error(id.error());
+    return CommandAnswer::value(*id);
+}
+
+CommandAnswer send_results_to_ombrant_command(const CommandCall& call) {
+    ResultsToSend results;
+    results.design = call.args.motor();
+    results.method = call.args.text("method");
+    if (const Json& fit = call.args.json("fit"); !fit.is_null()) {
+        auto read = record_arg(call, "fit", read_fit(fit));
+        if (!read) return CommandAnswer::error(read.error());
+        results.fit = std::move(*read);
+    }
+    if (const Json& reports = call.args.json("validation"); !reports.is_null()) {
+        auto read = record_arg(call, "validation", read_validation_reports(reports));
+        if (!read) return CommandAnswer::error(read.error());
+        results.validations = std::move(*read);
+    }
+    auto traces = record_arg(call, "traces", read_loaded_traces(call.args.json("traces")));
+    if (!traces) return CommandAnswer::error(traces.error());
+    results.traces = std::move(*traces);
+
+    const OmbrantPresence presence = read_ombrant_presence(call.app);
+    if (auto newer = refusal_for_newer(presence)) return CommandAnswer::error(*newer);
+    if (!ombrant_accepts(presence, kAcceptsResultSuggestions))
+        return CommandAnswer::error(
+            "This version of Ombrant cannot receive calibrations yet. Install Ombrant 0.66 or later and open it once; "
+            "until then, enter the values on its Erosive Burning page.");
+    auto folders = suggestion_folders(call.app);
+    if (!folders) return CommandAnswer::error(folders.error());
+    const LibraryListing listing = propellant_library_or_empty(call.app);
+    // The firings' batches join the items once the firing records can be
+    // read here; until then the items name no batch.
+    auto id = send_results_to_ombrant(results, listing, *folders, BatchLoader{});
+    if (!id) return CommandAnswer::error(id.error());
+    return CommandAnswer::value(*id);
+}
+
+CommandAnswer ombrant_replies_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
+                                              exchange::inbox_folder(*shared, kOmbrantInbox));
+    return CommandAnswer::value(write_reply_listing(listing));
+}
+
+Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file) {
+    if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
+    const std::string reply_name = reply_file.value_or(std::string(id) + ".json");
+    // The name comes back from the page: it must name a file of the inbox itself.
+    if (!is_plain_file_name(reply_name) || !has_extension(reply_name, "json") || reply_name.front() == '.')
+        return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
+    const fs::path done = own_inbox / exchange::kInboxDone;
+    KETTERLY_TRY(create_folder(done));
+
+    const std::pair<fs::path, fs::path> moves[] = {
+        {own_inbox / reply_name, done / (std::string(id) + ".json")},
+        {own_inbox / exchange::kInboxSent / (std::string(id) + ".json"), done / (std::string(id) + ".sent.json")},
+    };
+    int moved = 0;
+    for (const auto& [from, to] : moves) {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(from, ec).type();
+        if (type == fs::file_type::not_found) continue;
+        if (type != fs::file_type::regular)
+            return fail("Could not file " + from.string() + ": it is not a regular file.");
+        // The done folder is Ketterly's own: a reply that came again replaces
+        // the one filed before.
+        fs::rename(from, to, ec);
+        if (ec) return fail("Could not file " + from.string() + ": " + ec.message());
+        ++moved;
+    }
+    if (moved == 0)
+        return fail("There was nothing to file away for " + std::string(id) + ": neither its reply nor its sent copy "
+                    "is in " + own_inbox.string() + " any more. It may have been filed away already.");
+    return {};
+}
+
+CommandAnswer archive_reply_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    if (auto filed = archive_reply(exchange::inbox_folder(*shared, kOwnInbox), call.args.text("id"),
+                                   call.args.text_or_null("file"));
+        !filed)
+        return CommandAnswer::error(filed.error());
+    return CommandAnswer::value(nullptr);
+}
+
+}  // namespace ketterly

@@ -1,0 +1,29 @@
+#pragma once
+// The page's commands of the link with the propellant program: its presence,
+// opening it on a field, offering values, sending results, and its replies.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "router/command_table.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+CommandAnswer ombrant_presence_command(const CommandCall& call);
+CommandAnswer open_in_ombrant_command(const CommandCall& call);
+CommandAnswer push_to_ombrant_command(const CommandCall& call);
+CommandAnswer send_results_to_ombrant_command(const CommandCall& call);
+CommandAnswer ombrant_replies_command(const CommandCall& call);
+CommandAnswer archive_reply_command(const CommandCall& call);
+
+// Files one suggestion away into `own_inbox`/done: its reply (the inbox file
+// `reply_file` as the listing named it, else "<id>.json") as "<id>.json" and
+// its sent copy as "<id>.sent.json", each replacing an earlier one there.
+// Fails when the id or the file name is not one of the inbox's, a move
+// fails, or there was nothing to move.
+Status archive_reply(const std::filesystem::path& own_inbox, std::string_view id,
+                     const std::optional<std::string>& reply_file);
+
+}  // namespace ketterly

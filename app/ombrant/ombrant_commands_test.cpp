@@ -1,0 +1,420 @@
+// The link with the propellant program through the router, with a temporary
+// Documents folder, fixture presence records and a URL launcher that records
+// what it was handed.
+#include "ombrant/ombrant_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <fstream>
+
+#include "design/motor_json.hpp"
+#include "files/read_file.hpp"
+#include "firings/fit_json.hpp"
+#include "firings/loaded_trace_json.hpp"
+#include "firings/validation_report_json.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "library/templates.hpp"
+#include "ombrant/results_send.hpp"
+#include "ombrant/value_offer.hpp"
+#include "platform/fake_platform_test_support.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+#include "prediction/result_basis.hpp"
+#include "router/router.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPropellantId = "bkp_0123456789abcdef01234567";
+
+std::string presence(const std::string& accepts, const std::string& scheme = "\"ombrant\"", int version = 1) {
+    return R"({"format":"brennock.app","version":)" + std::to_string(version) +
+           R"(,"app":"Ombrant","app_version":"0.66.0","deep_link_scheme":)" + scheme + R"(,"accepts":[)" + accepts +
+           R"(],"written_utc":"2025-03-07T09:00:00Z"})";
+}
+const std::string kBoth = R"("brennock.propellant/1","brennock.inbox-suggestion/1","brennock.inbox-suggestion/2")";
+
+// A clock and numbers the test chooses.
+struct ScriptedIds {
+    std::deque<std::uint32_t> numbers;
+    exchange::IdSource source() {
+        return {[] { return std::string("2025-03-07T09:05:02"); },
+                [this] {
+                    const std::uint32_t n = numbers.empty() ? 0 : numbers.front();
+                    if (!numbers.empty()) numbers.pop_front();
+                    return n;
+                }};
+    }
+};
+
+struct OmbrantTest : ::testing::Test {
+    fs::path root, documents, shared;
+    test_support::FakePlatform desktop;
+    AppState state;
+    std::unique_ptr<Router> router;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("ketterly-ombrant-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        documents = root / "Documents";
+        shared = documents / "Brennock";
+        fs::create_directories(documents);
+        AppHandle app;
+        app.state = &state;
+        app.platform = &desktop;
+        app.documents_folder = [this]() -> Result<fs::path> { return documents; };
+        router = std::make_unique<Router>(app, RouterOptions{1, 2});
+    }
+    void TearDown() override {
+        router.reset();
+        fs::remove_all(root);
+    }
+    static void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    void install(const std::string& record) { write(shared / "Apps" / "Ombrant.json", record); }
+    CommandAnswer call(std::string name, Json payload = Json::object()) {
+        return testing_support::call_and_wait(*router, std::move(name), std::move(payload));
+    }
+    static std::string text(CommandAnswer a) { return a.ok() ? a.take_json_text() : "error: " + a.error_text(); }
+    fs::path inbox() const { return shared / "Inbox" / "Ombrant"; }
+    fs::path sent() const { return shared / "Inbox" / "Ketterly" / "sent"; }
+    size_t files_in(const fs::path& folder) const {
+        std::error_code ec;
+        size_t n = 0;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+        return n;
+    }
+};
+
+TEST_F(OmbrantTest, PresenceIsTheRecordNullWhenAbsentAndANewerOneAsksForAnUpdate) {
+    EXPECT_EQ(text(call("ombrant_presence")), "null");
+    install(presence(R"("brennock.inbox-suggestion/1")", "null"));
+    EXPECT_EQ(text(call("ombrant_presence")),
+              R"({"format":"brennock.app","version":1,"app":"Ombrant","app_version":"0.66.0",)"
+              R"("deep_link_scheme":null,"accepts":["brennock.inbox-suggestion/1"],)"
+              R"("written_utc":"2025-03-07T09:00:00Z"})");
+    install(R"({"format":"brennock.App","version":1,"app":"Ombrant","app_version":"1"})");
+    EXPECT_EQ(text(call("ombrant_presence")), "null");
+
+    // A newer Ombrant is not "not installed": every command says Ketterly needs an update.
+    install(presence(kBoth, "\"ombrant\"", 2));
+    const Json answer = *parse_json(text(call("ombrant_presence")));
+    EXPECT_EQ(answer["accepts"], Json::array());
+    const std::string newer = answer["update_needed"];
+    EXPECT_NE(newer.find("Ombrant 0.66.0 is newer than this Ketterly"), std::string::npos) << newer;
+    EXPECT_NE(newer.find("Update Ketterly"), std::string::npos);
+    EXPECT_EQ(text(call("open_in_ombrant", {{"id", kPropellantId}, {"field", "rho_p"}})), "error: " + newer);
+    EXPECT_EQ(text(call("push_to_ombrant", {{"propellant", {{"id", kPropellantId}, {"revision", 1}, {"name", "P"}}},
+                                            {"values", Json::array()},
+                                            {"reason", ""}})),
+              "error: " + newer);
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(OmbrantTest, OpeningOmbrantHandsOnlyACheckedLinkOfTheFixedScheme) {
+    const std::string no_links = "error: This version of Ombrant does not take links yet.";
+    const std::string no_id =
+        "error: This propellant has no Ombrant id, so Ombrant cannot be asked to open it. Open the recipe in Ombrant "
+        "yourself.";
+    struct Case {
+        std::string record;  // empty: no presence file
+        std::string id, field, answer;
+    };
+    const Case cases[] = {
+        {"", kPropellantId, "rho_p", no_links},
+        {presence(kBoth, "\"Ombrant\""), kPropellantId, "rho_p", no_links},
+        {presence(kBoth, "\"calc\""), kPropellantId, "rho_p", no_links},
+        {presence(kBoth), "bkp_0123456789ABCDEF01234567", "rho_p", no_id},
+        {presence(kBoth), "bkp_0123456789abcdef01234567/../../x", "rho_p", no_id},
+        {presence(kBoth), kPropellantId, "rho_P", "error: rho_P is not a field Ombrant knows."},
+        {presence(kBoth), kPropellantId, "rho_p&x=1", "error: rho_p&x=1 is not a field Ombrant knows."},
+        {presence(kBoth), kPropellantId, "rho_p",
+         "\"ombrant://formulation/bkp_0123456789abcdef01234567/erosive?field=rho_p\""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(shared / "Apps");
+        if (!c.record.empty()) install(c.record);
+        EXPECT_EQ(text(call("open_in_ombrant", {{"id", c.id}, {"field", c.field}})), c.answer) << c.id << c.field;
+    }
+    EXPECT_EQ(desktop.opened,
+              std::vector<std::string>{"ombrant://formulation/bkp_0123456789abcdef01234567/erosive?field=rho_p"});
+    desktop.open_failure = "no handler";
+    EXPECT_EQ(text(call("open_in_ombrant", {{"id", kPropellantId}, {"field", "rho_p"}})),
+              "error: Could not ask the system to open Ombrant: no handler");
+}
+
+Json offer(const Json& values) {
+    return {{"propellant", {{"id", kPropellantId}, {"revision", 7}, {"name", "Blue 7"}}},
+            {"values", values},
+            {"known", nullptr},
+            {"reason", "Measured in our lab"}};
+}
+
+TEST_F(OmbrantTest, PushedValuesLandInOmbrantsInboxAndTheSentFolderAlike) {
+    const Json values = Json::array({{{"key", "rho_p"}, {"value", 1700}, {"unit", ""}, {"provenance", "measured"},
+                                      {"citation", nullptr}}});
+    install(presence(R"("brennock.inbox-suggestion/2")"));
+    EXPECT_EQ(text(call("push_to_ombrant", offer(values))),
+              "error: This version of Ombrant cannot receive values yet. Enter them in Ombrant yourself; the values "
+              "stay here until you do.");
+    EXPECT_FALSE(fs::exists(shared / "Inbox"));
+
+    install(presence(kBoth));
+    const std::string answer = text(call("push_to_ombrant", offer(values)));
+    ASSERT_EQ(answer.size(), 28u) << answer;
+    const std::string id = answer.substr(1, 26);
+    EXPECT_TRUE(id.starts_with("kts_"));
+    auto delivered = read_whole_file(inbox() / (id + ".json"));
+    auto kept = read_whole_file(sent() / (id + ".json"));
+    ASSERT_TRUE(delivered && kept);
+    EXPECT_EQ(*delivered, *kept);
+    const Json doc = *parse_json(*delivered);
+    EXPECT_EQ(doc["id"], id);
+    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["reason"], "Measured in our lab");
+    EXPECT_EQ(to_compact(doc["values"]), R"([{"key":"rho_p","provenance":"measured","unit":"kg/m3","value":1700.0}])");
+    EXPECT_TRUE(delivered->ends_with("}\n"));
+
+    const std::string listed = text(call("ombrant_replies"));
+    EXPECT_NE(listed.find(R"x("what":"1 value (rho_p)")x"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(R"("in_inbox":true)"), std::string::npos);
+
+    // Arguments the page got wrong are refused before anything is looked at.
+    Json bad = offer(values);
+    bad["propellant"]["revision"] = 7.0;
+    EXPECT_EQ(text(call("push_to_ombrant", bad)).rfind("error: invalid args `propellant` for command `push_to_ombrant`", 0), 0u);
+    bad = offer(values);
+    bad["known"] = {{"rho_p", nullptr}};
+    EXPECT_EQ(text(call("push_to_ombrant", bad)).rfind("error: invalid args `known`", 0), 0u);
+    bad = offer(values);
+    bad["recipe"] = Json::array();
+    EXPECT_EQ(text(call("push_to_ombrant", bad)).rfind("error: invalid args `recipe`", 0), 0u);
+}
+
+TEST_F(OmbrantTest, AnInboxThatCannotBeWrittenLeavesNothingShownAsSent) {
+    install(presence(kBoth));
+    write(inbox(), "a file where the inbox folder should be");
+    const Json values = Json::array({{{"key", "rho_p"}, {"value", 1700}, {"unit", "kg/m3"}, {"provenance", "measured"}}});
+    EXPECT_EQ(text(call("push_to_ombrant", offer(values))).rfind("error: Could not create", 0), 0u);
+    EXPECT_EQ(files_in(sent()), 0u);
+    EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})");
+}
+
+OfferedValue val(std::string key, double value, std::string unit, std::string provenance) {
+    return {std::move(key), value, std::move(unit), std::move(provenance), std::nullopt, std::nullopt};
+}
+
+ValueOffer value_offer(std::vector<OfferedValue> values) {
+    ValueOffer o;
+    o.target = {kPropellantId, 7, "Blue 7"};
+    o.values = std::move(values);
+    return o;
+}
+
+TEST(ValueOfferChecks, TheFirstRefusedValueRefusesTheWholeOffer) {
+    struct Case {
+        std::vector<OfferedValue> values;
+        std::optional<std::map<std::string, double>> known;
+        std::string refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{val("rho_x", 1.0, "", "measured")}, {}, "rho_x is not a field in eb-fields.json."},
+        {{val("G", 1.0, "kg/(m2 s)", "measured")}, {},
+         "Port mass flux is set per firing or worked out at prediction time, so it does not belong in a formulation."},
+        {{val("rho_p", 1.7, "g/cm3", "measured")}, {},
+         "Propellant density is offered in g/cm3; Ombrant takes it only in kg/m3, unconverted."},
+        {{val("rho_p", 1700, "", "Measured")}, {}, "Only measured, literature or estimated values can be offered, not Measured."},
+        {{val("rho_p", 1700, "", "fitted")}, {}, "Only measured, literature or estimated values can be offered, not fitted."},
+        {{val("T_flame", 0.0, "K", "literature")}, {}, "Flame temperature = 0 K is not physically possible."},
+        {{val("T_flame", 800.0, "K", "literature"), val("T_flame", 4500.0, "K", "literature")}, {}, ""},
+        {{val("T_flame", 4500.5, "K", "literature")}, {},
+         "Flame temperature = 4500.5 K is outside the plausible 800\u20134500. Check the value and its unit."},
+        {{val("T_surface", 900.0, "K", "estimated")}, std::map<std::string, double>{{"T_flame", 900.0}},
+         "Burning-surface temperature = 900 K must be below the recipe's Flame temperature, 900."},
+        {{val("T_flame", 1000.0, "K", "estimated")}, std::map<std::string, double>{{"T_surface", 1000.0}},
+         "Flame temperature = 1000 K must be above the recipe's Burning-surface temperature, 1000."},
+        {{}, {}, "There are no values entered here to offer."},
+    };
+    for (const Case& c : cases) {
+        ValueOffer o = value_offer(c.values);
+        o.known = c.known;
+        EXPECT_EQ(check_value_offer(o).value_or(""), c.refusal) << c.refusal;
+    }
+    ValueOffer foreign = value_offer({});
+    foreign.target.id = "p_01";
+    EXPECT_EQ(check_value_offer(foreign).value_or(""),
+              "This propellant did not come from Ombrant's library, so there is no formulation to offer the values to. "
+              "Enter them in Ombrant yourself.");
+}
+
+TEST(ValueOfferSending, ACollidingIdIsDrawnAfreshAndTheEarlierSuggestionStays) {
+    const fs::path root = fs::temp_directory_path() / ("ketterly-offer-ids-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const exchange::InboxTarget folders{root / "Ombrant", root / "Ketterly" / "sent"};
+    ScriptedIds ids{{439'041'101, 439'041'101, 11'259'375}};
+    const auto values = std::vector<OfferedValue>{val("rho_p", 1700, "kg/m3", "measured")};
+    auto first = offer_values_to_ombrant(value_offer(values), folders, ids.source());
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(*first, "kts_20250307T090502_2b3c4d");
+    const std::string earlier = *read_whole_file(folders.inbox / (*first + ".json"));
+    ValueOffer second_offer = value_offer(values);
+    second_offer.reason = "another";
+    auto second = offer_values_to_ombrant(second_offer, folders, ids.source());
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(*second, "kts_20250307T090502_abcdef");
+    EXPECT_EQ(*read_whole_file(folders.inbox / (*first + ".json")), earlier);
+    fs::remove_all(root);
+}
+
+Fit calibration(const Basis& basis) {
+    Fit f;
+    f.method = "M-TL";
+    f.method_version = "1.0";
+    f.params = {{"a", 0.02}};
+    f.tests = {"T1", "T2"};
+    f.provenance = ProvenanceKind::measured;
+    f.window = "early_erosive";
+    f.metric = "log_pressure";
+    f.basis = basis;
+    return f;
+}
+
+TEST_F(OmbrantTest, ResultsGoOnlyToAnOmbrantThatTakesThemAndCarryTheRecordIds) {
+    Motor design = template_entries().front().motor;
+    design.propellant = wimpy_red();
+    auto basis = result_revision_note(design.propellant);
+    ASSERT_TRUE(basis) << basis.error();
+    ValidationReport check;
+    check.method = "M-TL";
+    check.validated = true;
+    check.basis = *basis;
+    check.per_test.push_back(TestValidation{.test_id = "T3", .window_s = {0.0, 0.5}, .samples = 10, .pass = true});
+    std::vector<LoadedTrace> traces(3);
+    traces[0].id = "T1";
+    traces[0].record_id = "TAM-0001";
+    traces[1].id = "T2";
+    traces[2].id = "T3";
+    traces[2].record_id = "TAM-0003";
+    const Json args{{"motor", to_value(write_motor(design))},
+                    {"method", "M-TL"},
+                    {"fit", to_value(write_fit(calibration(*basis)))},
+                    {"validation", to_value(write_validation_reports({check}))},
+                    {"traces", to_value(write_loaded_traces(traces))}};
+
+    install(presence(R"("brennock.inbox-suggestion/1")"));
+    const std::string refusal = text(call("send_results_to_ombrant", args));
+    EXPECT_EQ(refusal.rfind("error: This version of Ombrant cannot receive calibrations yet. Install Ombrant 0.66 or later", 0), 0u)
+        << refusal;
+    EXPECT_FALSE(fs::exists(shared / "Inbox"));
+
+    install(presence(kBoth));
+    const std::string answer = text(call("send_results_to_ombrant", args));
+    ASSERT_EQ(answer.size(), 28u) << answer;
+    const std::string id = answer.substr(1, 26);
+    auto delivered = read_whole_file(inbox() / (id + ".json"));
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(*delivered, *read_whole_file(sent() / (id + ".json")));
+    const Json doc = *parse_json(*delivered);
+    EXPECT_EQ(doc["version"], 2);
+    EXPECT_EQ(doc["reason"], "M-TL calibrated from T1, T2; M-TL validated against T3");
+    EXPECT_EQ(doc["items"][0]["calibration"]["test_ids"], Json::array({"TAM-0001", "T2"}));
+    EXPECT_EQ(doc["items"][1]["test_ids"], Json::array({"TAM-0003"}));
+
+    // With nothing to send, nothing is written.
+    Json nothing = args;
+    nothing["fit"] = nullptr;
+    nothing.erase("validation");
+    EXPECT_EQ(text(call("send_results_to_ombrant", nothing)), "error: There is no calibration or validation of M-TL to send.");
+    EXPECT_EQ(files_in(inbox()), 1u);
+}
+
+TEST(ResultsSending, TraceIdsAndBatchesAreGatheredOnce) {
+    std::vector<LoadedTrace> traces(4);
+    traces[0] = {.id = "A", .path = "f1", .record_id = "R1"};
+    traces[1] = {.id = "A", .path = "f2"};
+    traces[2] = {.id = "B", .path = "gone"};
+    traces[3] = {.id = "C", .path = "f3"};
+    EXPECT_EQ(trace_record_ids(traces), (TestIdMap{{"A", "A"}, {"B", "B"}, {"C", "C"}}));
+    const BatchLoader load = [](const std::string& path) -> std::optional<BatchRef> {
+        if (path == "f1" || path == "f2") return BatchRef{"b-1", 2};
+        if (path == "f3") return BatchRef{"b-1", std::nullopt};
+        return std::nullopt;
+    };
+    EXPECT_EQ(batch_references(traces, load), (std::vector<BatchRef>{{"b-1", std::nullopt}, {"b-1", 2}}));
+}
+
+TEST(ResultsSending, ADesignWhosePropellantDiffersFromItsLibraryCopyIsStoppedFirst) {
+    Motor design = template_entries().front().motor;
+    design.propellant = wimpy_red();
+    LibraryEntry entry;
+    entry.propellant = wimpy_red();
+    entry.file = "Wimpy Red.bkprop";
+    entry.generator = "Ombrant 0.66.0";
+    entry.ombrant = true;
+    const LibraryListing listing{"Propellants", {entry}, {}};
+    EXPECT_EQ(check_result_revision(design, listing), std::nullopt);
+    design.propellant.density += 50;
+    const auto refusal = check_result_revision(design, listing);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("is not what Ombrant published as revision 8"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find(". It differs in: "), std::string::npos) << *refusal;
+    EXPECT_TRUE(refusal->ends_with(". Press Use Ombrant's revision 8 on the Propellant page, then run this again.")) << *refusal;
+    // Nothing is sent for it.
+    const fs::path root = fs::temp_directory_path() / ("ketterly-results-differ-" + std::to_string(::getpid()));
+    ResultsToSend results{design, "M-TL", std::nullopt, {}, {}};
+    auto sent = send_results_to_ombrant(results, listing, {root / "Ombrant", root / "sent"}, {});
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), *refusal);
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile) {
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    // A reply named apart from the suggestion it answers, listed with its file.
+    write(own / "kts_a.json", reply);
+    write(own / "sent" / "kts_b.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "done" / "kts_b.json", "filed before");
+    const Json listing = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(listing["replies"].size(), 1u);
+    EXPECT_EQ(listing["replies"][0]["file"], "kts_a.json");
+    EXPECT_EQ(listing["replies"][0]["sent"]["values"][0]["key"], "rho_p");
+
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"file", "kts_a.json"}})), "null");
+    EXPECT_FALSE(fs::exists(own / "kts_a.json"));
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply);
+    EXPECT_TRUE(fs::exists(own / "done" / "kts_b.sent.json"));
+    EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})");
+
+    struct Case {
+        Json args;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{{"id", "kts_b"}}, "error: There was nothing to file away for kts_b"},
+        {{{"id", "kts_a-b"}}, "error: kts_a-b is not a suggestion id."},
+        {{{"id", "KTS_a"}}, "error: KTS_a is not a suggestion id."},
+        {{{"id", "kts_b"}, {"file", "../Ombrant/kts_b.json"}}, "error: ../Ombrant/kts_b.json is not a reply file"},
+        {{{"id", "kts_b"}, {"file", "kts_b.bkprop"}}, "error: kts_b.bkprop is not a reply file"},
+        {{{"id", "kts_b"}, {"file", ".json"}}, "error: .json is not a reply file"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = text(call("archive_reply", c.args));
+        EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << got;
+    }
+    // A reply file named in capitals is one the listing shows, so it is filed too.
+    write(own / "kts_c.JSON", reply);
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}, {"file", "kts_c.JSON"}})), "null");
+    EXPECT_TRUE(fs::exists(own / "done" / "kts_c.json"));
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,88 @@
+#include "propellant_link/reply.hpp"
+
+#include "json/parse.hpp"
+#include "json/record.hpp"
+
+namespace ketterly {
+
+namespace {
+
+const RecordShape<Seen>& seen_shape() {
+    static const RecordShape<Seen> shape{
+        "Seen",
+        {
+            required("id", &Seen::id, text_kind),
+            required("revision_seen", &Seen::revision_seen, u32_kind),
+        },
+    };
+    return shape;
+}
+
+const RecordShape<Key>& key_shape() {
+    static const RecordShape<Key> shape{"Key", {required("key", &Key::key, text_kind)}};
+    return shape;
+}
+
+const RecordShape<Declined>& declined_shape() {
+    static const RecordShape<Declined> shape{
+        "Declined",
+        {
+            required("key", &Declined::key, text_kind),
+            required("code", &Declined::code, text_kind),
+            defaulted("reason", &Declined::reason, text_kind),
+        },
+    };
+    return shape;
+}
+
+const RecordShape<ItemReply>& item_reply_shape() {
+    static const RecordShape<ItemReply> shape{
+        "ItemReply",
+        {
+            required("item_id", &ItemReply::item_id, text_kind),
+            required("outcome", &ItemReply::outcome, text_kind),
+            optional("code", &ItemReply::code, text_kind, WhenAbsent::written_null),
+            optional("message", &ItemReply::message, text_kind, WhenAbsent::written_null),
+        },
+    };
+    return shape;
+}
+
+const RecordShape<Reply>& reply_shape() {
+    static const RecordShape<Reply> shape{
+        "Reply",
+        {
+            required("format", &Reply::format, text_kind),
+            required("version", &Reply::version, u32_kind),
+            required("id", &Reply::id, text_kind),
+            required("propellant", &Reply::propellant, record_of(seen_shape())),
+            defaulted("accepted", &Reply::accepted, list_of(record_of(key_shape()))),
+            defaulted("declined", &Reply::declined, list_of(record_of(declined_shape()))),
+            defaulted("items", &Reply::items, list_of(record_of(item_reply_shape())), left_out_when_empty),
+            defaulted("replied_utc", &Reply::replied_utc, text_kind),
+        },
+    };
+    return shape;
+}
+
+}  // namespace
+
+Result<Reply> read_reply(std::string_view bytes) {
+    // Which of two values a member named twice was meant to have cannot be
+    // told, so such a reply is refused whole.
+    std::vector<std::string> repeated;
+    auto parsed = parse_json(bytes, repeated);
+    if (!parsed) return std::move(parsed).take_error();
+    return read_reply(*parsed, repeated);
+}
+
+Result<Reply> read_reply(const Json& document, const std::vector<std::string>& repeated_keys) {
+    if (!repeated_keys.empty()) return fail("duplicate field at " + repeated_keys.front());
+    return read_record(reply_shape(), document);
+}
+
+OrderedJson write_reply(const Reply& reply) { return write_record(reply_shape(), reply); }
+
+OrderedJson write_declined(const Declined& declined) { return write_record(declined_shape(), declined); }
+
+}  // namespace ketterly

@@ -1,0 +1,249 @@
+#include "propellant_link/reply_listing.hpp"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "propellant_link/suggestion.hpp"
+#include "support/read_file.hpp"
+#include "support/text.hpp"
+
+namespace ketterly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The extension after the last dot; a name whose only dot leads has none.
+bool has_json_extension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    return equals_ignoring_ascii_case(name.substr(dot + 1), "json");
+}
+
+std::string stem_of(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+bool regular_file_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
+}
+
+// A case suggestion of the case program shares this inbox; it is not ours to list.
+bool names_case_suggestion(const Json& doc) {
+    return doc.is_object() && doc.contains("format") && doc["format"].is_string() &&
+           doc["format"].get_ref<const std::string&>() == "brennock.case-suggestion";
+}
+
+bool is_known_reply(const Reply& reply) {
+    return reply.format == kReplyFormat && reply.version >= 1 && reply.version <= kNewestReplyVersion;
+}
+
+const std::string* text_member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return nullptr;
+    return &it->get_ref<const std::string&>();
+}
+
+const Json* list_member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return nullptr;
+    return &*it;
+}
+
+// The first `count` characters (not bytes) of a UTF-8 text.
+std::string first_characters(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t n = 0; n < count && at < text.size(); ++n) {
+        char32_t code = 0;
+        at += std::max<size_t>(1, utf8_sequence_at(text, at, code));
+    }
+    return text.substr(0, std::min(at, text.size()));
+}
+
+// The sent copy of an answered suggestion: still in sent/, or already filed
+// in done/ when the reply came after the suggestion was put away.
+std::optional<Json> sent_copy(const fs::path& own_inbox, const std::string& id) {
+    if (!has_suggestion_id_form(id)) return std::nullopt;
+    for (const fs::path& path : {own_inbox / "sent" / (id + ".json"), own_inbox / "done" / (id + ".sent.json")}) {
+        auto bytes = read_whole_file(path);
+        if (!bytes) continue;
+        auto doc = parse_json(*bytes);
+        if (!doc) return std::nullopt;
+        return std::move(*doc);
+    }
+    return std::nullopt;
+}
+
+// A version 2 reply answers items; the value items among them read, on the
+// page, as the accepted and declined values of a version 1 reply.
+void fold_items(Reply& reply, const std::optional<Json>& sent) {
+    const Json* items = sent ? list_member(*sent, "items") : nullptr;
+    for (const ItemReply& answer : reply.items) {
+        if (!items) break;
+        const Json* item = nullptr;
+        for (const Json& candidate : *items) {
+            const std::string* item_id = text_member(candidate, "item_id");
+            if (item_id && *item_id == answer.item_id) {
+                item = &candidate;
+                break;
+            }
+        }
+        if (!item) continue;
+        const std::string* kind = text_member(*item, "kind");
+        if (!kind || *kind != "value") continue;
+        const std::string* key = text_member(*item, "key");
+        std::string key_text = key ? *key : std::string();
+        if (answer.outcome == "accepted")
+            reply.accepted.push_back(Key{std::move(key_text)});
+        else
+            reply.declined.push_back(Declined{std::move(key_text), answer.code.value_or(""), answer.message.value_or("")});
+    }
+}
+
+}  // namespace
+
+std::vector<fs::path> sorted_json_files(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return files;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code entry_ec;
+        // The entry itself: a link, a folder or a device is not an inbox file.
+        if (it->symlink_status(entry_ec).type() != fs::file_type::regular || entry_ec) continue;
+        if (!has_json_extension(it->path().filename().string())) continue;
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return files;
+}
+
+std::string unreadable_reply_reason(std::string_view bytes) {
+    auto doc = parse_json(bytes);
+    if (!doc) return "It is not JSON.";
+    return unreadable_reply_reason(*doc);
+}
+
+std::string unreadable_reply_reason(const Json& doc) {
+    const std::string* format = text_member(doc, "format");
+    if (!format || *format != kReplyFormat) return "It is not a Ombrant reply.";
+    const auto version = doc.is_object() ? doc.find("version") : doc.end();
+    if (version != doc.end() && version->is_number_unsigned() && version->get<std::uint64_t>() > kNewestReplyVersion)
+        return "It is version " + std::to_string(version->get<std::uint64_t>()) +
+               " of the reply format, from a newer Ombrant. Update Ketterly to read it.";
+    return "It does not have the parts a reply needs (the suggestion id and the propellant).";
+}
+
+std::string describe_suggestion(const Json& sent) {
+    std::vector<std::string> keys;
+    std::vector<std::string> phrases;
+    if (const Json* values = list_member(sent, "values"))
+        for (const Json& value : *values)
+            if (const std::string* key = text_member(value, "key")) keys.push_back(*key);
+    if (const Json* items = list_member(sent, "items")) {
+        for (const Json& item : *items) {
+            const std::string* kind = text_member(item, "kind");
+            if (!kind) continue;
+            const std::string* method = text_member(item, "method");
+            const std::string method_text = method ? *method : "erosive";
+            if (*kind == "value") {
+                if (const std::string* key = text_member(item, "key")) keys.push_back(*key);
+            } else if (*kind == "validation") {
+                phrases.push_back("The " + method_text + " validation");
+            } else if (*kind == "erosive_calibration") {
+                phrases.push_back("The " + method_text + " calibration");
+            }
+        }
+    }
+    if (!keys.empty()) {
+        std::string joined;
+        for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
+        phrases.push_back(std::to_string(keys.size()) + " value" + (keys.size() == 1 ? "" : "s") + " (" + joined + ")");
+    }
+    if (phrases.empty()) return "A suggestion";
+    std::string what;
+    for (const auto& phrase : phrases) what += (what.empty() ? "" : " and ") + phrase;
+    return what;
+}
+
+ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inbox) {
+    ReplyListing listing;
+    std::set<std::string> answered;
+
+    for (const fs::path& path : sorted_json_files(own_inbox)) {
+        const std::string name = well_formed_utf8(path.filename().string());
+        const std::string stem = stem_of(name);
+        if (stem.starts_with("wnd_")) continue;  // a case suggestion
+        std::optional<std::string> id;
+        if (has_suggestion_id_form(stem)) id = stem;
+
+        auto bytes = read_whole_file(path);
+        if (!bytes) {
+            // Not counted as answered: the suggestion still shows as waiting.
+            listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
+            continue;
+        }
+        std::vector<std::string> repeated;
+        auto doc = parse_json(*bytes, repeated);
+        if (doc && names_case_suggestion(*doc)) continue;
+
+        auto reply = doc ? read_reply(*doc, repeated) : Result<Reply>(fail(doc.error()));
+        if (!reply || !is_known_reply(*reply)) {
+            if (id) answered.insert(*id);
+            listing.unreadable.push_back({name, doc ? unreadable_reply_reason(*doc) : "It is not JSON.", id});
+            continue;
+        }
+        answered.insert(reply->id);
+        std::optional<Json> sent = sent_copy(own_inbox, reply->id);
+        if (reply->version == 2) fold_items(*reply, sent);
+        listing.replies.push_back({std::move(*reply), std::move(sent), name});
+    }
+
+    for (const fs::path& path : sorted_json_files(own_inbox / "sent")) {
+        const std::string stem = stem_of(path.filename().string());
+        if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
+        auto bytes = read_whole_file(path);
+        if (!bytes) continue;
+        auto doc = parse_json(*bytes);
+        if (!doc) continue;
+        SentItem item;
+        item.id = stem;
+        if (doc->is_object() && doc->contains("propellant"))
+            if (const std::string* pid = text_member((*doc)["propellant"], "id")) item.propellant_id = *pid;
+        item.what = describe_suggestion(*doc);
+        if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
+        item.in_inbox = regular_file_at(ombrant_inbox / (stem + ".json"));
+        listing.waiting.push_back(std::move(item));
+    }
+    return listing;
+}
+
+OrderedJson write_reply_listing(const ReplyListing& listing) {
+    OrderedJson replies = OrderedJson::array();
+    for (const InboxReply& r : listing.replies)
+        replies.push_back(OrderedJson{{"reply", write_reply(r.reply)},
+                                      {"sent", r.sent ? to_ordered(*r.sent) : OrderedJson(nullptr)},
+                                      {"file", r.file}});
+    OrderedJson waiting = OrderedJson::array();
+    for (const SentItem& w : listing.waiting)
+        waiting.push_back(OrderedJson{{"id", w.id},
+                                      {"propellant_id", w.propellant_id},
+                                      {"what", w.what},
+                                      {"sent", w.sent},
+                                      {"in_inbox", w.in_inbox}});
+    OrderedJson unreadable = OrderedJson::array();
+    for (const UnreadableInboxFile& u : listing.unreadable)
+        unreadable.push_back(OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}});
+    return OrderedJson{{"replies", std::move(replies)}, {"waiting", std::move(waiting)},
+                       {"unreadable", std::move(unreadable)}};
+}
+
+}  // namespace ketterly

@@ -1,0 +1,175 @@
+#include "propellant_link/reply_listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "json/parse.hpp"
+#include "json/write.hpp"
+
+namespace ketterly {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InboxFolders : ::testing::Test {
+    fs::path root, own, ombrant;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("ketterly-replies-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        own = root / "Inbox" / "Ketterly";
+        ombrant = root / "Inbox" / "Ombrant";
+    }
+    void TearDown() override { fs::remove_all(root); }
+    static void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string listed() { return to_compact(write_reply_listing(list_replies(own, ombrant))); }
+};
+
+std::string reply(const std::string& id, int version, const std::string& rest = "") {
+    return R"({"format":"brennock.inbox-reply","version":)" + std::to_string(version) + R"(,"id":")" + id +
+           R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4})" + rest + "}";
+}
+
+const std::string kResults =
+    R"({"created_utc":"2025-03-07T09:05:02Z","propellant":{"id":"bkp_0123456789abcdef01234567"},"items":[)"
+    R"({"item_id":"cal1","kind":"erosive_calibration","method":"M-TL"},)"
+    R"({"item_id":"v1","kind":"value","key":"a"},{"item_id":"v2","kind":"value","key":"b"}]})";
+
+TEST_F(InboxFolders, NoInboxFolderListsNothing) {
+    EXPECT_EQ(listed(), R"({"replies":[],"waiting":[],"unreadable":[]})");
+}
+
+TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
+    write(own / "kts_a1.JSON", reply("kts_a1", 1));
+    write(own / "kts_bom.json", "\xEF\xBB\xBF" + reply("kts_bom", 1));
+    write(own / "kts_new.json", reply("kts_new", 3));
+    write(own / "kts_old.json", reply("kts_old", 0));
+    write(own / "kts_tail.json", reply("kts_tail", 1) + " trailing");
+    write(own / "kts_twice.json", reply("kts_twice", 1, R"(,"accepted":[],"accepted":[])"));
+    write(own / "kts_kind.json", R"({"format":"brennock.inbox-suggestion","version":1})");
+    write(own / "kts_x-1.json", "[1,2]");
+    write(own / "wnd_case.json", "not even JSON");
+    write(own / "other.json", R"({"format":"brennock.case-suggestion"})");
+    write(own / ".json", reply("kts_dot", 1));
+    write(own / "kts_tmp.json.tmp", reply("kts_tmp", 1));
+    fs::create_directories(own / "x.json");
+
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.replies.size(), 1u);
+    EXPECT_EQ(listing.replies[0].reply.id, "kts_a1");
+    EXPECT_EQ(listing.replies[0].file, "kts_a1.JSON");
+    struct Row {
+        std::string file, reason;
+        std::optional<std::string> id;
+    };
+    const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
+    const Row want[] = {
+        {"kts_bom.json", "It is not JSON.", "kts_bom"},
+        {"kts_kind.json", "It is not a Ombrant reply.", "kts_kind"},
+        {"kts_new.json", "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it.",
+         "kts_new"},
+        {"kts_old.json", parts, "kts_old"},
+        {"kts_tail.json", "It is not JSON.", "kts_tail"},
+        {"kts_twice.json", parts, "kts_twice"},
+        {"kts_x-1.json", "It is not a Ombrant reply.", std::nullopt},
+    };
+    ASSERT_EQ(listing.unreadable.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(listing.unreadable[i].file, want[i].file);
+        EXPECT_EQ(listing.unreadable[i].reason, want[i].reason);
+        EXPECT_EQ(listing.unreadable[i].id, want[i].id);
+    }
+}
+
+TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
+    write(own / "sent" / "kts_res.json", kResults);
+    write(ombrant / "kts_res.json", kResults);
+    write(own / "sent" / "kts_empty.json", R"({"created_utc":"2024"})");
+    write(own / "sent" / "kts_bad.json", "{");
+    write(own / "sent" / "notes.json", "{}");
+    // A reply that cannot be read still answers its suggestion; one that cannot
+    // be opened does not (tested where files can be made unreadable).
+    write(own / "sent" / "kts_x.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "kts_x.json", "not JSON");
+
+    const std::string text = listed();
+    EXPECT_EQ(text,
+              R"({"replies":[],"waiting":[)"
+              R"({"id":"kts_empty","propellant_id":"","what":"A suggestion","sent":"2024","in_inbox":false},)"
+              R"({"id":"kts_res","propellant_id":"bkp_0123456789abcdef01234567",)"
+              R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true}],)x"
+              R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x"}]})");
+}
+
+TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
+    write(own / "sent" / "kts_big.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "kts_big.json", std::string(9 * 1024 * 1024, ' '));  // over the cap: refused unread
+    ASSERT_EQ(::mkfifo((own / "kts_pipe.json").c_str(), 0600), 0);  // reading it would hang
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "kts_big.json");
+    EXPECT_TRUE(listing.unreadable[0].reason.starts_with("The file could not be opened: it is over 8 MiB"))
+        << listing.unreadable[0].reason;
+    EXPECT_EQ(listing.unreadable[0].id, "kts_big");
+    ASSERT_EQ(listing.waiting.size(), 1u);
+    EXPECT_EQ(listing.waiting[0].id, "kts_big");
+}
+
+TEST_F(InboxFolders, AVersionTwoReplyFoldsItsValueItemsIntoItsLists) {
+    write(own / "sent" / "kts_res.json", kResults);
+    write(own / "kts_res.json",
+          reply("kts_res", 2,
+                R"(,"accepted":[{"key":"k0"}],"items":[{"item_id":"cal1","outcome":"accepted"},)"
+                R"({"item_id":"v1","outcome":"accepted"},{"item_id":"v2","outcome":"Accepted"}])"));
+    // A reply file named apart from the suggestion it answers.
+    write(own / "kts_elsewhere.json", reply("kts_gone", 1, R"(,"items":[{"item_id":"v1","outcome":"accepted"}])"));
+
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.replies.size(), 2u);
+    const InboxReply& other = listing.replies[0];
+    EXPECT_EQ(other.file, "kts_elsewhere.json");
+    EXPECT_EQ(other.reply.id, "kts_gone");
+    EXPECT_FALSE(other.sent);
+    EXPECT_TRUE(other.reply.accepted.empty());  // never folded in a version 1 reply
+
+    const InboxReply& results = listing.replies[1];
+    ASSERT_TRUE(results.sent);
+    ASSERT_EQ(results.reply.accepted.size(), 2u);
+    EXPECT_EQ(results.reply.accepted[1].key, "a");
+    ASSERT_EQ(results.reply.declined.size(), 1u);  // "Accepted" is not "accepted"
+    EXPECT_EQ(results.reply.declined[0].key, "b");
+    EXPECT_EQ(results.reply.declined[0].code, "");
+    EXPECT_TRUE(listing.waiting.empty());
+}
+
+TEST_F(InboxFolders, AReplyToAnArchivedSuggestionFindsItsCopyInDone) {
+    write(own / "done" / "kts_a.sent.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "kts_a.json", reply("kts_a", 1));
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.replies.size(), 1u);
+    ASSERT_TRUE(listing.replies[0].sent);
+    EXPECT_EQ(to_compact(*listing.replies[0].sent), R"({"values":[{"key":"rho_p"}]})");
+}
+
+TEST(SuggestionDescription, NamesResultsThenValues) {
+    struct Case {
+        const char* sent;
+        const char* what;
+    };
+    const Case cases[] = {
+        {R"({"values":[{"key":"a"}]})", "1 value (a)"},
+        {R"({"items":[{"kind":"validation"},{"kind":"validation","method":"M-KG"},{"kind":"other"}]})",
+         "The erosive validation and The M-KG validation"},
+        {R"({"values":[{"key":1}]})", "A suggestion"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe_suggestion(*parse_json(c.sent)), c.what) << c.sent;
+}
+
+}  // namespace
+}  // namespace ketterly

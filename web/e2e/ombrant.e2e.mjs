@@ -1,0 +1,103 @@
+// The link with the propellant program against the real program, with a
+// fixture presence record of Ombrant in the test's Documents/Brennock/Apps: a
+// value entered in the checklist is offered to Ombrant and lands in its inbox,
+// Ombrant's fixture reply is shown on the Burn page and filed away with
+// Dismiss, and a calibration result is sent as a results suggestion.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
+import { openBurnPage } from './design-page.mjs';
+
+const file = sessionPerFile({
+  ready: async ({ page, session }) => {
+    const apps = path.join(session.program.documents, 'Brennock', 'Apps');
+    fs.mkdirSync(apps, { recursive: true });
+    fs.writeFileSync(path.join(apps, 'Ombrant.json'), JSON.stringify({
+      format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
+      accepts: ['brennock.propellant/1', 'brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'],
+      written_utc: '2025-03-07T09:00:00Z',
+    }, null, 2));
+    await openBurnPage(page);
+    await page.evaluate(() => lkRefresh());
+    await waitForPage(page, 'Ombrant\'s presence read', () => lkCanSuggest() && lkCanSendResults());
+  },
+});
+
+function inbox(...parts) {
+  return path.join(file.session.program.documents, 'Brennock', 'Inbox', ...parts);
+}
+
+function jsonFiles(folder) {
+  return fs.existsSync(folder) ? fs.readdirSync(folder).filter((f) => f.endsWith('.json')).sort() : [];
+}
+
+test('a value entered here is offered to Ombrant: the suggestion lands in its inbox and shows as waiting', async () => {
+  const { page, session } = file;
+  await waitForPage(page, 'the checklist', () => !EI.busy && EI.data && EI.data.readiness);
+  await page.evaluate(() => eiSetOverride('mu_gas', 9.1e-5, 'measured', null));
+  const push = '#eb-inputs tr[data-key="mu_gas"] button';
+  await waitForPage(page, 'the Push to Ombrant button', (sel) => Array.from(document.querySelectorAll(sel)).some((b) => b.textContent === 'Push to Ombrant'), push);
+  await page.click(`${push}:text-is("Push to Ombrant")`);
+  await waitUntil('the suggestion in Ombrant\'s inbox', () => jsonFiles(inbox('Ombrant')).length === 1);
+  const [name] = jsonFiles(inbox('Ombrant'));
+  assert.match(name, /^kts_\d{8}T\d{6}_[0-9a-f]{6}\.json$/);
+  const delivered = fs.readFileSync(inbox('Ombrant', name), 'utf8');
+  assert.equal(fs.readFileSync(inbox('Ketterly', 'sent', name), 'utf8'), delivered, 'the same copy is kept as sent');
+  const doc = JSON.parse(delivered);
+  assert.equal(doc.version, 1);
+  assert.deepEqual(doc.values.map((v) => [v.key, v.value, v.provenance]), [['mu_gas', 9.1e-5, 'measured']]);
+  assert.equal(doc.propellant.id, await page.evaluate(() => S.motor.propellant.id));
+
+  await waitForPage(page, 'the waiting notice', () => /Waiting for Ombrant\. 1 value \(mu_gas\)/.test(document.getElementById('lk-burn').textContent));
+  session.assertNoProblems();
+});
+
+test('Ombrant\'s reply is shown on the Burn page, and Dismiss files it away with its sent copy', async () => {
+  const { page, session } = file;
+  const [name] = jsonFiles(inbox('Ketterly', 'sent'));
+  const id = name.replace(/\.json$/, '');
+  const propellantId = await page.evaluate(() => S.motor.propellant.id);
+  // Ombrant took the suggestion out of its inbox and answered.
+  fs.rmSync(inbox('Ombrant', name));
+  fs.writeFileSync(inbox('Ketterly', name), JSON.stringify({
+    format: 'brennock.inbox-reply', version: 1, id, propellant: { id: propellantId, revision_seen: 8 },
+    accepted: [], declined: [{ key: 'mu_gas', code: 'needs_citation', reason: '' }], replied_utc: '2025-03-08T10:00:00Z',
+  }));
+  await page.evaluate(() => lkRefresh());
+  await waitForPage(page, 'the reply', () => /Ombrant declined mu_gas: needs citation\. It stays entered here\./.test(document.getElementById('lk-burn').textContent));
+  await page.click('#lk-burn button:text-is("Dismiss")');
+  await waitUntil('the reply filed away', () => fs.existsSync(inbox('Ketterly', 'done', name)) && fs.existsSync(inbox('Ketterly', 'done', id + '.sent.json')));
+  assert.deepEqual(jsonFiles(inbox('Ketterly')), []);
+  await waitForPage(page, 'the notice gone', () => !/Ombrant declined/.test(document.getElementById('lk-burn').textContent));
+  session.assertNoProblems();
+});
+
+test('a calibration is sent to Ombrant as a results suggestion', async () => {
+  const { page, session } = file;
+  const before = jsonFiles(inbox('Ombrant'));
+  const id = await page.evaluate(() => {
+    const p = S.motor.propellant;
+    const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
+    const basis = { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } };
+    const fit = {
+      method: 'M-TL', method_version: '1.0', params: { a: 0.02 }, rms_rel: 0.05, per_test: [], tests: ['T1', 'T2'],
+      evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured', units: {},
+      notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure', basis,
+    };
+    const trace = (tid) => ({ id: tid, dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization',
+      provenance: 'measured', path: '/nowhere/' + tid + '/samples.csv', truth_peak_pa: null });
+    return invoke('send_results_to_ombrant', { motor: deepCopy(S.motor), method: 'M-TL', fit, validation: null, traces: [trace('T1'), trace('T2')] });
+  });
+  assert.match(id, /^kts_\d{8}T\d{6}_[0-9a-f]{6}$/);
+  const added = jsonFiles(inbox('Ombrant')).filter((f) => !before.includes(f));
+  assert.deepEqual(added, [id + '.json']);
+  const doc = JSON.parse(fs.readFileSync(inbox('Ombrant', id + '.json'), 'utf8'));
+  assert.equal(doc.version, 2);
+  assert.equal(doc.reason, 'M-TL calibrated from T1, T2');
+  assert.equal(doc.items[0].kind, 'erosive_calibration');
+  await page.evaluate(() => lkRefresh());
+  await waitForPage(page, 'the result waiting', () => /Waiting for Ombrant\. The M-TL calibration/.test(document.getElementById('lk-burn').textContent));
+  session.assertNoProblems();
+});

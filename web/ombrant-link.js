@@ -1,0 +1,337 @@
+// The page's side of the link with the propellant program, Ombrant: where the
+// design's propellant stands against the library, what the installed Ombrant
+// can take, its answers to what was suggested, and what still waits for one.
+// All of it is read again whenever the window comes back into focus, which is
+// when somebody has just been in Ombrant, and shown in the three notice boxes
+// of the Design page, the Propellant page and the Burn page's erosive card.
+'use strict';
+
+const LK = {
+  presence: null,  // Ombrant's presence record, or null
+  link: null,      // the link state of the design's propellant, or null
+  replies: [],
+  waiting: [],
+  unreadable: [],
+  busy: false,
+  again: false,
+  notNow: null,  // the offer turned down with "Not now" until the next focus
+};
+
+const LK_BOXES = ['lk-design', 'lk-prop', 'lk-burn'];
+const LK_ACCEPTS_VALUES = 'brennock.inbox-suggestion/1';
+const LK_ACCEPTS_RESULTS = 'brennock.inbox-suggestion/2';
+const LK_CHANGES_SHOWN = 8;
+const LK_LANDED_TOLERANCE = 1e-9;
+
+// ---------------------------------------------------------------- what Ombrant can take
+
+function lkAccepts(entry) {
+  const presence = LK.presence;
+  return Boolean(presence) && Array.isArray(presence.accepts) && presence.accepts.includes(entry);
+}
+
+function lkCanLink() {
+  return Boolean(LK.presence) && LK.presence.deep_link_scheme === 'ombrant';
+}
+
+function lkCanSuggest() {
+  return lkAccepts(LK_ACCEPTS_VALUES);
+}
+
+// Calibrations and validations go as version 2 items, which Ombrant reads
+// from its version 0.66.0 and announces in its presence record.
+function lkCanSendResults() {
+  return lkAccepts(LK_ACCEPTS_RESULTS);
+}
+
+// ---------------------------------------------------------------- the design's propellant
+
+function lkDesignProp() {
+  return S.motor && S.motor.propellant ? S.motor.propellant : null;
+}
+
+// Its own id, else the id of the propellant an edited copy was made from.
+function lkPropId(prop = lkDesignProp()) {
+  if (!prop) return null;
+  if (typeof prop.id === 'string' && prop.id) return prop.id;
+  const from = prop.edited_from;
+  return from && typeof from.id === 'string' && from.id ? from.id : null;
+}
+
+function lkOfferKey() {
+  const library = LK.link && LK.link.library;
+  return JSON.stringify([lkPropId(), LK.link ? LK.link.state || null : null,
+    library && typeof library.revision === 'number' ? library.revision : null]);
+}
+
+function lkList(value) {
+  return Array.isArray(value) ? value : [];
+}
+
+// The replies answer: an object of three lists, or a bare list of replies.
+function lkReadListing(answer) {
+  if (Array.isArray(answer)) return { replies: answer, waiting: [], unreadable: [] };
+  if (!answer || typeof answer !== 'object') return { replies: [], waiting: [], unreadable: [] };
+  return { replies: lkList(answer.replies), waiting: lkList(answer.waiting), unreadable: lkList(answer.unreadable) };
+}
+
+// ---------------------------------------------------------------- refreshing
+
+async function lkRefresh() {
+  if (LK.busy) {
+    LK.again = true;
+    return;
+  }
+  LK.busy = true;
+  try {
+    const prop = lkDesignProp();
+    LK.presence = await invoke('ombrant_presence').then((p) => (p && typeof p === 'object' ? p : null), () => null);
+    LK.link = prop
+      ? await invoke('propellant_link', { propellant: deepCopy(prop) }).then((l) => (l && typeof l === 'object' ? l : null), () => null)
+      : null;
+    Object.assign(LK, await invoke('ombrant_replies').then(lkReadListing, () => lkReadListing(null)));
+    await lkSettleReplies();
+  } finally {
+    LK.busy = false;
+  }
+  lkRender();
+  if (LK.again) {
+    LK.again = false;
+    await lkRefresh();
+  }
+}
+
+// ---------------------------------------------------------------- settling the replies
+
+function lkSentItems(sent) {
+  return sent && typeof sent === 'object' ? lkList(sent.items) : [];
+}
+
+// What a suggestion offered, key to value: its values and its value items.
+function lkOffered(sent) {
+  const offered = new Map();
+  const values = sent && typeof sent === 'object' ? lkList(sent.values) : [];
+  for (const v of [...values, ...lkSentItems(sent).filter((i) => i && i.kind === 'value')]) {
+    if (v && typeof v.key === 'string') offered.set(v.key, typeof v.value === 'number' ? v.value : null);
+  }
+  return offered;
+}
+
+function lkSame(value, offered) {
+  return Math.abs(value - offered) <= LK_LANDED_TOLERANCE * Math.max(1, Math.abs(offered));
+}
+
+function lkCarried(prop, key) {
+  const entry = prop && prop.properties && prop.properties[key];
+  return entry && typeof entry.value === 'number' ? entry.value : null;
+}
+
+function lkArchiveArgs(entry) {
+  const reply = entry.reply || {};
+  return typeof entry.file === 'string' ? { id: reply.id, file: entry.file } : { id: reply.id };
+}
+
+// An accepted value has landed once the design's propellant carries it; its
+// local override then goes. A value-only reply whose every accepted value has
+// landed is filed away; one that answers a result stays until dismissed.
+async function lkSettleReplies() {
+  const prop = lkDesignProp();
+  const own = prop && typeof prop.id === 'string' && prop.id ? prop.id : null;
+  if (!own || typeof EI !== 'object' || !EI || !$('eb-inputs')) return;
+  let cleared = 0;
+  for (const entry of LK.replies) {
+    const reply = (entry && entry.reply) || {};
+    if (!reply.propellant || reply.propellant.id !== own) continue;
+    const offered = lkOffered(entry.sent);
+    const answersResult = lkSentItems(entry.sent).some((i) => i && i.kind !== 'value');
+    const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
+    let pending = 0;
+    for (const key of accepted) {
+      const value = offered.get(key);
+      const carried = lkCarried(prop, key);
+      if (typeof value !== 'number' || carried == null || !lkSame(carried, value)) {
+        pending++;
+        continue;
+      }
+      const override = EI.overrides[key];
+      if (override && typeof override.value === 'number' && lkSame(override.value, value)) {
+        delete EI.overrides[key];
+        cleared++;
+      }
+    }
+    if (pending === 0 && accepted.length > 0 && !answersResult) {
+      // A failure is left for the next refresh to try again.
+      await invoke('archive_reply', lkArchiveArgs(entry)).catch(() => {});
+    }
+  }
+  if (cleared > 0) {
+    eiRefresh(true);
+    say(cleared === 1
+      ? '1 value entered here is now in the propellant, so it was removed from the Erosive inputs panel.'
+      : cleared + ' values entered here are now in the propellant, so they were removed from the Erosive inputs panel.');
+  }
+}
+
+// ---------------------------------------------------------------- taking the library's copy
+
+function lkUpdate() {
+  const link = LK.link;
+  if (!link || !link.library || !S.motor) return;
+  beforeChange(null);
+  S.motor.propellant = deepCopy(link.library);
+  setDirty(true);
+  renderPropellant(true);
+  scheduleSim();
+  const revision = link.library.revision;
+  const name = link.library.name || 'the propellant';
+  say(link.state === 'newer'
+    ? 'Updated to revision ' + revision + ' of ' + name + '. Undo with Ctrl+Z.'
+    : 'Now using Ombrant\'s revision ' + revision + ' of ' + name + '. Undo with Ctrl+Z.');
+  LK.link = null;
+  lkRender();
+  lkRefresh();
+}
+
+async function lkArchive(args) {
+  await invoke('archive_reply', args).catch(() => {});
+  await lkRefresh();
+}
+
+// ---------------------------------------------------------------- drawing
+
+function lkAbout(entries, key) {
+  const id = lkPropId();
+  return id ? entries.filter((e) => e && key(e) === id) : [];
+}
+
+function lkRepliesHere() {
+  return lkAbout(LK.replies, (e) => e.reply && e.reply.propellant && e.reply.propellant.id);
+}
+
+function lkWaitingHere() {
+  return lkAbout(LK.waiting, (w) => w.propellant_id);
+}
+
+function lkCodeWords(code) {
+  return String(code).replace(/_/g, ' ');
+}
+
+function lkLine(cls, ...children) {
+  return el('p', { class: cls }, children);
+}
+
+function lkLinkNodes(primary) {
+  const link = LK.link;
+  if (!link || !link.message || !lkDesignProp()) return [];
+  const offers = Boolean(link.library && link.action);
+  if (offers && LK.notNow === lkOfferKey()) return [];
+  const nodes = [lkLine('lk-msg', link.state === 'newer' ? el('b', null, link.message) : link.message)];
+  const changes = lkList(link.changes);
+  if (changes.length) {
+    const shown = changes.slice(0, LK_CHANGES_SHOWN).map((c) => el('li', null, String(c)));
+    if (changes.length > LK_CHANGES_SHOWN) shown.push(el('li', null, 'and ' + (changes.length - LK_CHANGES_SHOWN) + ' more'));
+    nodes.push(el('ul', { class: 'lk-changes' }, shown));
+  }
+  if (offers) {
+    nodes.push(el('div', { class: 'lk-actions' },
+      el('button', { type: 'button', class: primary ? 'primary' : null, title: 'Use the library\'s copy in this design. Undo takes it back.', onclick: () => lkUpdate() }, String(link.action)),
+      el('button', { type: 'button', title: 'Keep this design\'s copy for now. It asks again next time the window comes into focus.', onclick: () => {
+        LK.notNow = lkOfferKey();
+        lkRender();
+      } }, 'Not now')));
+  }
+  return nodes;
+}
+
+function lkReplyNodes(entry) {
+  const reply = entry.reply || {};
+  const items = lkSentItems(entry.sent);
+  const nodes = [];
+  const propName = (entry.sent && entry.sent.propellant && entry.sent.propellant.name) || (lkDesignProp() || {}).name || 'the propellant';
+  for (const answer of lkList(reply.items)) {
+    const item = items.find((i) => i && i.item_id === answer.item_id);
+    if (!item || item.kind === 'value') continue;
+    const what = 'the ' + (item.method || 'erosive') + (item.kind === 'erosive_calibration' ? ' calibration' : ' validation');
+    if (answer.outcome === 'accepted') {
+      nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + what + '. It reaches this design once you publish ' + propName + ' again and update to the new revision.'));
+    } else {
+      const why = answer.message ? ': ' + answer.message : answer.code ? ': ' + lkCodeWords(answer.code) : '.';
+      nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + what + why));
+    }
+  }
+  const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
+  if (accepted.length) {
+    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
+      ' here once you publish the propellant again.'));
+  }
+  for (const d of lkList(reply.declined)) {
+    if (!d) continue;
+    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + d.key + ': ' + (d.reason || lkCodeWords(d.code || '')) + '. It stays entered here.'));
+  }
+  nodes.push(el('div', { class: 'lk-actions' }, el('button', { type: 'button',
+    title: accepted.length ? 'File this reply away. Values Ombrant accepted but has not published stay entered here.' : 'File this reply away.',
+    onclick: () => lkArchive(lkArchiveArgs(entry)) }, 'Dismiss')));
+  return nodes;
+}
+
+function lkWaitingNodes(w) {
+  const propName = (lkDesignProp() || {}).name || 'the propellant';
+  return [
+    lkLine('lk-msg', el('b', null, 'Waiting for Ombrant. '), String(w.what || 'A suggestion'), w.sent ? ', sent ' + w.sent : '', ', has not been answered. ',
+      w.in_inbox
+        ? 'Open ' + propName + ' in Ombrant and press Review to accept or decline it.'
+        : 'Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.'),
+    el('div', { class: 'lk-actions' }, el('button', { type: 'button',
+      title: 'Stop waiting for Ombrant\'s answer to this. What you entered here stays; send it again later if you still want it there.',
+      onclick: () => lkArchive({ id: w.id }) }, 'Stop waiting')),
+  ];
+}
+
+function lkUnreadableNodes(u) {
+  return [
+    lkLine('lk-msg warn', 'A reply from Ombrant could not be read (' + u.file + '): ' + u.reason),
+    u.id ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
+      onclick: () => lkArchive({ id: u.id, file: u.file }) }, 'Dismiss')) : null,
+  ];
+}
+
+// The content of one box; `primary` makes the offer the box's main button.
+function lkNodes(primary) {
+  const nodes = [...lkLinkNodes(primary)];
+  if (LK.presence && LK.presence.update_needed && lkPropId()) nodes.push(lkLine('lk-msg warn', String(LK.presence.update_needed)));
+  for (const entry of lkRepliesHere()) nodes.push(...lkReplyNodes(entry));
+  for (const w of lkWaitingHere()) nodes.push(...lkWaitingNodes(w));
+  for (const u of LK.unreadable) if (u) nodes.push(...lkUnreadableNodes(u));
+  return nodes.filter(Boolean);
+}
+
+// Information with nothing to do: a quiet link state and nothing else going on.
+function lkQuiet() {
+  return Boolean(LK.link && LK.link.quiet) && lkRepliesHere().length === 0 && lkWaitingHere().length === 0 && LK.unreadable.length === 0;
+}
+
+function lkRender() {
+  if (!globalThis.document) return;
+  const quiet = lkQuiet();
+  for (const id of LK_BOXES) {
+    const box = $(id);
+    if (!box) continue;
+    const nodes = lkNodes(id !== 'lk-design');
+    box.replaceChildren(...nodes);
+    box.classList.toggle('lk-quiet', quiet);
+    box.hidden = nodes.length === 0 || (id === 'lk-design' && quiet);
+  }
+  renderDesignProp();
+}
+
+function bindOmbrantLink() {
+  if (!globalThis.window || !document.body || document.body.dataset.ombrantLinkBound) return;
+  document.body.dataset.ombrantLinkBound = '1';
+  // A turned-down offer asks again once the user has been elsewhere; the
+  // library's own focus handler reads everything again.
+  window.addEventListener('focus', () => {
+    LK.notNow = null;
+  });
+}
+
+registerPart('ombrant-link', { bind: bindOmbrantLink });
