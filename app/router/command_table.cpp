@@ -5,6 +5,7 @@
 #include "erosive/input_commands.hpp"
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
+#include "fitting/fitting_commands.hpp"
 #include "library/library_commands.hpp"
 #include "prediction/liner_command.hpp"
 #include "prediction/prediction_commands.hpp"
@@ -43,7 +44,8 @@ std::vector<CommandEntry> build_table() {
         {"app_version", routed, {}, app_version_query},
         {"archive_reply", sync, {{"id", K::text}}},
         {"burn_field", async, {motor, {"detail", K::text_or_null}}, burn_field_command_handler},
-        {"calibrate_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        study_row("calibrate_erosive", {motor, {"method", K::text}, traces, run, hardware_or_null},
+                  calibrate_erosive_command),
         {"case_request_preview", async, {motor}},
         {"case_request_waiting", async, {{"id", K::text}}},
         {"case_suggestions", async, {motor}},
@@ -70,7 +72,7 @@ std::vector<CommandEntry> build_table() {
          {motor, {"curve", K::text}, {"erosive", K::object_or_null}, {"path", K::text_or_null}, {"to", K::text}}},
         {"file_case_suggestion", async, {{"file", K::text}}},
         {"firings_list", async, {}},
-        {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        study_row("fit_erosive", {motor, {"method", K::text}, traces, run, hardware_or_null}, calibrate_erosive_command),
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}}},
         study_row("flux_taper",
                   {motor, {"grain", K::integer}, {"target", K::number}, {"minCoreD", K::number}, {"points", K::integer}},
@@ -138,7 +140,7 @@ std::vector<CommandEntry> build_table() {
         {"take_link", sync, {}, take_link_command},
         {"templates", routed, {}, templates_query},
         {"validate_erosive", async,
-         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}},
+         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}, validate_erosive_command},
         {"wendle_state", sync, {}},
         {"write_case_loads", async, {motor, {"path", K::text_or_null}}},
     };
