@@ -43,8 +43,9 @@ inline std::vector<double> sampled_trace(const std::vector<PredictionStep>& step
 
 // The firing of `motor` as the model predicts it with these parameters.
 inline SelectedFiring predicted_firing(const Motor& motor, const ErosiveModel& model, const ParamValues& params,
-                                       std::string id, double dt = 0.001) {
-    const PredictionSettings settings = prediction_settings_for_fit(model.descriptor().code, params, knsb_inputs());
+                                       std::string id, double dt = 0.001,
+                                       const ModelInputs& inputs = knsb_inputs()) {
+    const PredictionSettings settings = prediction_settings_for_fit(model.descriptor().code, params, inputs);
     auto map = validated_burn_map(motor);
     auto marched = march_erosive_burn(motor, *map, model, settings);
     SelectedFiring f;
