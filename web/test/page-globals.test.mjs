@@ -18,6 +18,9 @@ const ABSENT_ALLOWED = {
   lkCanSuggest: 'the link with the propellant program',
   lkRefresh: 'the link with the propellant program',
   RM: 'the reference test motors',
+  chooseFirings: 'the firings dialog',
+  lkCanSendResults: 'the link with the propellant program',
+  LK: 'the link with the propellant program',
 };
 
 // What a browser gives every page and jsdom does not.
