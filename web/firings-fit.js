@@ -140,6 +140,9 @@ async function runFit() {
   P.busy = true;
   P.fitError = null;
   updateFitButton();
+  // The prediction waits for the calibration, and says so.
+  predictButtonBusy();
+  renderPrediction();
   try {
     const traces = await chooseFitTraces(route);
     if (Array.isArray(traces) && traces.length) {
@@ -164,6 +167,8 @@ async function runFit() {
     P.fitError = errorText(error);
   }
   P.busy = false;
+  if (typeof eiUpdatePredict === 'function') eiUpdatePredict();
+  renderPrediction();
   redrawFit();
 }
 

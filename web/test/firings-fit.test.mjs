@@ -170,3 +170,19 @@ test('a refused calibration shows the refusal and holds no result', async () => 
   assert.equal(document.getElementById('eb-fit').disabled, true);
   assert.equal(document.getElementById('eb-fit').textContent, 'Nothing to calibrate');
 });
+
+test('while a calibration runs the prediction waits, and says so', async () => {
+  let finish;
+  const pending = new Promise((resolve) => { finish = resolve; });
+  const { pick, click, get, document } = await fitPage({ calibrate_erosive: () => pending });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(get('P.busy'), true);
+  assert.equal(document.getElementById('eb-prediction').textContent, 'Predicting…');
+  assert.equal(document.getElementById('eb-fit').disabled, true);
+  finish(FIT);
+  for (let i = 0; i < 6; i++) await settle();
+  assert.equal(get('P.busy'), false);
+  assert.equal(document.getElementById('eb-fit').disabled, false);
+  assert.notEqual(document.getElementById('eb-prediction').textContent, 'Predicting…');
+});
