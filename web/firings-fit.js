@@ -223,7 +223,7 @@ function sendRow(what) {
 
 function renderValidation(reports) {
   const blocks = reports.map((report) => {
-    const rows = (Array.isArray(report.per_test) ? report.per_test : []).map((row) => el('tr', { class: row.pass ? null : 'caveat' },
+    const rows = (Array.isArray(report.per_test) ? report.per_test : []).map((row) => el('tr', { class: row.pass ? null : 'eb-r-caveat' },
       el('td', null, String(row.test_id)),
       el('td', null, fqu('pressure', row.predicted_peak_pa) + ' / ' + fqu('pressure', row.measured_peak_pa)),
       el('td', null, signedPercent(row.peak_error_pc)),

@@ -152,7 +152,7 @@ test('a validation shows one block per report and one send row; a failure shows 
     'M-MA does not agree with your firings: worst error 15.0%, outside ±10%.',
   ]);
   assert.equal(box().querySelectorAll('.fit-send').length, 1);
-  assert.equal(box().querySelectorAll('tr.caveat').length, 1);
+  assert.equal(box().querySelectorAll('tr.eb-r-caveat').length, 1);
   assert.ok(box().textContent.includes('+4.3%'));
   assert.ok(box().textContent.includes('A failed validation is a useful result'));
   assert.equal(get('P.fit'), null);
