@@ -3,6 +3,7 @@
 // trace is the predicted head-end pressure sampled as a logger would, with
 // ambient samples before ignition and after burnout.
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "ballistics/simulate_command.hpp"
@@ -47,7 +48,9 @@ inline SelectedFiring predicted_firing(const Motor& motor, const ErosiveModel& m
                                        const ModelInputs& inputs = knsb_inputs()) {
     const PredictionSettings settings = prediction_settings_for_fit(model.descriptor().code, params, inputs);
     auto map = validated_burn_map(motor);
+    if (!map) throw std::runtime_error(map.error());
     auto marched = march_erosive_burn(motor, *map, model, settings);
+    if (!marched) throw std::runtime_error(marched.error());
     SelectedFiring f;
     f.motor = motor;
     f.id = std::move(id);
