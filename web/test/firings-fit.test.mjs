@@ -89,7 +89,7 @@ test('a residual of exactly 2% reads as not following the measurement', () => {
 
 // The whole page with a design on screen, the method list answered and the
 // firings dialog stubbed to answer two paths.
-async function fitPage(answers = {}) {
+async function fitPage(answers = {}, { chooser = true } = {}) {
   const b = bridge({
     erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: new Error('no prediction here'),
     liner_exposure: new Error('no liner'), set_dirty: null,
@@ -98,7 +98,7 @@ async function fitPage(answers = {}) {
     ...answers,
   });
   const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return ["/f/HI/samples.csv", "/f/MID/samples.csv"]; };';
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before });
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before: chooser ? before : '' });
   const { get, document } = page;
   get('S').motor = design();
   await settle(); await settle();
@@ -185,4 +185,27 @@ test('while a calibration runs the prediction waits, and says so', async () => {
   assert.equal(get('P.busy'), false);
   assert.equal(document.getElementById('eb-fit').disabled, false);
   assert.notEqual(document.getElementById('eb-prediction').textContent, 'Predicting…');
+});
+
+test('without the firings dialog the trace files are opened and loaded, and a cancelled choice changes nothing', async () => {
+  const { calls, pick, click, get } = await fitPage({ open_test_traces: ['/f/HI/samples.csv'] }, { chooser: false });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.deepEqual(calls('load_traces'), [{ paths: ['/f/HI/samples.csv'] }]);
+  assert.equal(calls('calibrate_erosive')[0].traces[0].path, '/f/HI/samples.csv');
+  assert.ok(get('P.fit'));
+
+  const loaded = await fitPage({ open_test_traces: [{ id: 'HI', path: '/f/HI/samples.csv' }] }, { chooser: false });
+  loaded.pick('M-LR');
+  await loaded.click('eb-fit');
+  assert.deepEqual(loaded.calls('load_traces'), [], 'traces the dialog loaded are used as they came');
+  assert.equal(loaded.calls('calibrate_erosive')[0].traces[0].id, 'HI');
+
+  const cancelled = await fitPage({ open_test_traces: [] }, { chooser: false });
+  cancelled.pick('M-LR');
+  await cancelled.click('eb-fit');
+  assert.deepEqual(cancelled.calls('calibrate_erosive'), []);
+  assert.equal(cancelled.get('P.fit'), null);
+  assert.equal(cancelled.get('P.fitError'), null);
+  assert.equal(cancelled.get('P.busy'), false);
 });
