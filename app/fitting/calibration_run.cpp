@@ -69,7 +69,7 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
     auto fit = fit_erosive_constants(selection->firings, *model, selection->inputs, setup, stop);
     if (!fit) return fit;
     for (auto& caution : selection->cautions) fit->notes.push_back(std::move(caution));
-    fill_result_basis(request.motor.propellant, fit->basis, fit->basis_missing);
+    fill_result_basis(request.motor.propellant, propellant_library_or_empty(app), fit->basis, fit->basis_missing);
     return fit;
 }
 

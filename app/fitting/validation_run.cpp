@@ -17,6 +17,7 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
     if (!selection) return std::move(selection).take_error();
     if (auto slow = check_validation_sample_rate(selection->firings)) return fail(std::move(*slow));
 
+    const LibraryListing library = propellant_library_or_empty(app);
     std::vector<ValidationReport> reports;
     // Methods that were tried and could not be validated, each with its reason.
     std::vector<std::string> dropped;
@@ -38,7 +39,7 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
     for (ValidationReport& report : reports) {
         for (const auto& caution : selection->cautions) report.cautions.push_back(caution);
         for (const auto& caution : dropped) report.cautions.push_back(caution);
-        fill_result_basis(request.motor.propellant, report.basis, report.basis_missing);
+        fill_result_basis(request.motor.propellant, library, report.basis, report.basis_missing);
     }
     return reports;
 }
