@@ -209,3 +209,20 @@ test('without the firings dialog the trace files are opened and loaded, and a ca
   assert.equal(cancelled.get('P.fitError'), null);
   assert.equal(cancelled.get('P.busy'), false);
 });
+
+test('a fit with a basis is offered to Ombrant, and once sent the panel waits for the answer', async () => {
+  const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
+  delete withBasis.basis_missing;
+  const { calls, pick, click, box } = await fitPage({ calibrate_erosive: withBasis, send_results_to_ombrant: 'kts_20261217T190000Z_abcdef' });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(box().querySelector('#fit-send').textContent, 'Send to Ombrant');
+  await click('fit-send');
+  const sent = calls('send_results_to_ombrant');
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].method, 'M-LR');
+  assert.equal(sent[0].validation, null);
+  assert.deepEqual(sent[0].fit.params, { beta: 118.7 });
+  assert.deepEqual(sent[0].traces.map((t) => t.id), ['T1', 'T2']);
+  assert.ok(box().querySelector('.fit-send').textContent.startsWith('Waiting for Ombrant. Open KNSB there and press Review'));
+});
