@@ -219,6 +219,7 @@ function methodChanged() {
   Object.assign(P, { prediction: null, error: null, forKey: null });
   eiRefresh(false);
   ebRefresh();
+  if (typeof updateFitButton === 'function') updateFitButton();
   redrawPrediction();
   refreshBurnSteps();
   schedulePrediction();

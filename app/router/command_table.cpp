@@ -8,6 +8,7 @@
 #include "export/export_file.hpp"
 #include "family/registry_commands.hpp"
 #include "firings/firings_commands.hpp"
+#include "fitting/fitting_commands.hpp"
 #include "flight_export/flight_commands.hpp"
 #include "library/library_commands.hpp"
 #include "ombrant/ombrant_commands.hpp"
@@ -49,7 +50,8 @@ std::vector<CommandEntry> build_table() {
         {"app_version", routed, {}, app_version_query},
         {"archive_reply", sync, {{"id", K::text}, {"file", K::text_or_null}}, archive_reply_command},
         {"burn_field", async, {motor, {"detail", K::text_or_null}}, burn_field_command_handler},
-        {"calibrate_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        study_row("calibrate_erosive", {motor, {"method", K::text}, traces, run, hardware_or_null},
+                  calibrate_erosive_command),
         {"case_request_preview", async, {motor}, case_request_preview_command},
         {"case_request_waiting", async, {{"id", K::text}}, case_request_waiting_command},
         {"case_suggestions", async, {motor}, case_suggestions_command},
@@ -77,7 +79,7 @@ std::vector<CommandEntry> build_table() {
          export_skarrow_command},
         {"file_case_suggestion", async, {{"file", K::text}}, file_case_suggestion_command},
         {"firings_list", async, {}, firings_list_command},
-        {"fit_erosive", async, {motor, {"method", K::text}, traces, run, hardware_or_null}},
+        study_row("fit_erosive", {motor, {"method", K::text}, traces, run, hardware_or_null}, calibrate_erosive_command),
         {"flight_state", async, {motor, {"propellantMass", K::number}, {"erosive", K::object_or_null}},
          flight_state_command},
         study_row("flux_taper",
@@ -151,7 +153,7 @@ std::vector<CommandEntry> build_table() {
         {"take_link", sync, {}, take_link_command},
         {"templates", routed, {}, templates_query},
         {"validate_erosive", async,
-         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}},
+         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}, validate_erosive_command},
         {"wendle_state", sync, {}, wendle_state_command},
         {"write_case_loads", async, {motor, {"path", K::text_or_null}}},
     };

@@ -40,13 +40,12 @@ std::vector<float> to_floats(const std::vector<T>& values) {
 
 }  // namespace
 
-Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
-                                              const PredictionSettings& settings) {
+Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
+                                       const PredictionSettings& settings) {
     if (settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar) {
-        // The whole prediction, baseline included, burns at the entered c*.
         Motor entered = motor;
         entered.propellant.cstar = settings.chamber_cstar;
-        return predict_erosive_burn(entered, map, model, settings);
+        return march_erosive_burn(entered, map, model, settings);
     }
     const Propellant& prop = motor.propellant;
     // Refused before the throat is sized, which needs both.
@@ -103,7 +102,20 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
     record.end_pressure = marched->end_pressure;
     record.step_limit = marched->step_limit;
     record.exit_capped = marched->exit_capped;
-    return assemble_prediction(motor, map, model.descriptor(), settings, std::move(record));
+    return record;
+}
+
+Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
+                                              const PredictionSettings& settings) {
+    if (settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar) {
+        // The whole prediction, baseline included, burns at the entered c*.
+        Motor entered = motor;
+        entered.propellant.cstar = settings.chamber_cstar;
+        return predict_erosive_burn(entered, map, model, settings);
+    }
+    auto record = march_erosive_burn(motor, map, model, settings);
+    if (!record) return std::move(record).take_error();
+    return assemble_prediction(motor, map, model.descriptor(), settings, std::move(*record));
 }
 
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,

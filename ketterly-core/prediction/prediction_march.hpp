@@ -19,6 +19,12 @@ namespace ketterly {
 Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
                                               const PredictionSettings& settings);
 
+// The march of that prediction alone, every step with its station snapshot,
+// without the baseline, liner and notes the page's prediction adds: what a fit
+// needs of each of its many evaluations.
+Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
+                                       const PredictionSettings& settings);
+
 // Validates the design, builds its burn map and runs the march.
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
                                         const PredictionSettings& settings);

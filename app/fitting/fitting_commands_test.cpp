@@ -1,0 +1,148 @@
+// Validating and calibrating erosive methods through the router, with firings
+// made from predictions of known constants.
+#include "fitting/fitting_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "design/motor_json.hpp"
+#include "erosive/gather_inputs.hpp"
+#include "firings/loaded_trace_json.hpp"
+#include "fitting/fitting_fixtures.hpp"
+#include "json/parse.hpp"
+#include "platform/recording_dialogs_test_support.hpp"
+
+namespace ketterly {
+namespace {
+
+const std::string kId = "ktd_00112233445566778899aabb";
+
+Quantity quantity(double value, std::string unit) {
+    Quantity q;
+    q.value = value;
+    q.unit = std::move(unit);
+    q.provenance = ProvenanceKind::measured;
+    return q;
+}
+
+// The narrow BATES on screen, its KNSB carrying what the erosive methods need.
+Motor on_screen() {
+    Motor m = fitting_fixtures::erosive_motor(0.0125);
+    m.id = kId;
+    Propellant& p = m.propellant;
+    p.properties["cp_gas"] = quantity(1700, "J/(kg K)");
+    p.properties["mu_gas"] = quantity(6.5e-5, "Pa s");
+    p.properties["Pr"] = quantity(0.75, "-");
+    p.properties["T_flame"] = quantity(1600, "K");
+    p.properties["T_surface"] = quantity(700, "K");
+    p.properties["c_solid"] = quantity(1300, "J/(kg K)");
+    return m;
+}
+
+// A firing of the design on screen at another throat, as `model` predicts it
+// with `params`, loaded as the page would send it back.
+LoadedTrace firing_at(double throat_d, const ErosiveModel& model, const ParamValues& params, std::string id) {
+    Motor fired = on_screen();
+    fired.nozzle.throat_d = throat_d;
+    const ModelInputs inputs = gather_method_inputs(fired.propellant, std::nullopt).inputs;
+    const SelectedFiring f = fitting_fixtures::predicted_firing(fired, model, params, id, 0.001, inputs);
+    LoadedTrace t;
+    t.id = f.id;
+    t.dt = f.dt;
+    t.p_head = f.p_head;
+    t.p_amb = f.p_amb;
+    t.test_type = "erosive_characterization";
+    t.provenance = ProvenanceKind::synthetic;
+    t.path = "/nowhere/" + id + "/samples.csv";
+    t.design_id = kId;
+    t.throat_d_m = throat_d;
+    return t;
+}
+
+struct FittingCommands : testing_support::ScriptedRouterTest {
+    Json args(std::vector<LoadedTrace> traces, Json extra = Json::object()) {
+        Json a = extra;
+        a["motor"] = *parse_json(write_motor_compact(on_screen()));
+        a["traces"] = Json::parse(write_loaded_traces(traces).dump());
+        a["run"] = nullptr;
+        a["hardware"] = nullptr;
+        return a;
+    }
+};
+
+TEST_F(FittingCommands, CalibrationRefusals) {
+    const LoadedTrace one = firing_at(0.012, lenoir_robillard_model(), {}, "T1");
+    struct Case {
+        const char* method;
+        std::vector<LoadedTrace> traces;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"M-LR", {one},
+         "A calibration needs at least two erosive firings at different mass fluxes from the same batch, and this is "
+         "one. One firing fixes a point; two fix a slope, which is what a constant needs. Fire REF-EB-50-HI and "
+         "REF-EB-50-MID."},
+        {"M-LR", {}, "A calibration needs at least two erosive firings at different mass fluxes from the same batch, "
+                     "and this is none. One firing fixes a point; two fix a slope, which is what a constant needs. "
+                     "Fire REF-EB-50-HI and REF-EB-50-MID."},
+        {"M-MP", {one, one},
+         "M-MP has no constants to fit: its constants are the paper's own single fit across many propellants. "
+         "Validate it against a firing instead, which answers the question that actually matters for it — whether "
+         "its prediction is right for this propellant."},
+        {"M-XX", {one}, "Ketterly has no method M-XX."},
+    };
+    for (const Case& c : cases)
+        for (const char* command : {"calibrate_erosive", "fit_erosive"}) {
+            auto a = call(command, args(c.traces, {{"method", c.method}}));
+            ASSERT_FALSE(a.ok());
+            EXPECT_EQ(a.error_text(), c.refusal) << command;
+        }
+    auto missing = call("fit_erosive", args({one}));
+    EXPECT_EQ(missing.error_text(),
+              "invalid args `method` for command `fit_erosive`: command fit_erosive missing required key method");
+}
+
+TEST_F(FittingCommands, CalibrationRecoversTheConstantTheFiringsWereMadeWith) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 120.0}}, {}};
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, lr, truth, "HI"), firing_at(0.0135, lr, truth, "MID")};
+    auto a = call("calibrate_erosive", args(traces, {{"method", "M-LR"}}));
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json fit = *parse_json(a.take_json_text());
+    EXPECT_EQ(fit["method"], "M-LR");
+    EXPECT_NEAR(fit["params"]["beta"].get<double>(), 120.0, 0.05 * 120.0) << fit.dump();
+    EXPECT_LT(fit["rms_rel"].get<double>(), 0.01);
+    EXPECT_EQ(fit["tests"], Json::parse(R"(["HI","MID"])"));
+    EXPECT_EQ(fit["provenance"], "synthetic");
+    EXPECT_EQ(fit["window"], "early_erosive");
+    // The design on screen stood in for the fired design, with its measured throats.
+    ASSERT_TRUE(fit.contains("notes"));
+    EXPECT_EQ(fit["notes"].size(), 2u);
+    // The propellant was never published, so there is nothing to send it against.
+    EXPECT_TRUE(fit.contains("basis_missing"));
+    EXPECT_FALSE(fit.contains("basis"));
+}
+
+TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, mp, {}, "HI"), firing_at(0.0135, mp, {}, "MID")};
+    for (const Json& tolerance : {Json(nullptr), Json(0), Json(-5)}) {
+        auto a = call("validate_erosive", args(traces, {{"tolerancePc", tolerance}}));
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        const Json reports = *parse_json(a.take_json_text());
+        ASSERT_GE(reports.size(), 1u);
+        EXPECT_EQ(reports[0]["method"], "M-MP");
+        for (const Json& report : reports) {
+            EXPECT_EQ(report["tolerance_pc"], 10.0);
+            // King computes nothing, and the report says so rather than dropping it unseen.
+            bool king = false;
+            for (const Json& c : report["cautions"])
+                king = king || c.get<std::string>().starts_with("M-KG could not be validated against these firings:");
+            EXPECT_TRUE(king) << report["cautions"].dump();
+        }
+    }
+    auto none = call("validate_erosive", args({}));
+    EXPECT_EQ(none.error_text(), "A validation needs at least one erosive firing to compare against.");
+}
+
+}  // namespace
+}  // namespace ketterly

@@ -1,0 +1,47 @@
+#include "fitting/validation_run.hpp"
+
+#include "eb/requirements.hpp"
+#include "erosive/erosive_model.hpp"
+#include "erosive/gather_inputs.hpp"
+#include "fitting/firing_selection.hpp"
+#include "fitting/result_basis_fill.hpp"
+#include "fitting/validation.hpp"
+
+namespace ketterly {
+
+Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request) {
+    if (request.traces.empty()) return fail("A validation needs at least one erosive firing to compare against.");
+    const double tolerance = validation_tolerance(request.tolerance_pc);
+    const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
+    auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs);
+    if (!selection) return std::move(selection).take_error();
+    if (auto slow = check_validation_sample_rate(selection->firings)) return fail(std::move(*slow));
+
+    const LibraryListing library = propellant_library_or_empty(app);
+    std::vector<ValidationReport> reports;
+    // Methods that were tried and could not be validated, each with its reason.
+    std::vector<std::string> dropped;
+    for (const ErosiveModel* model : all_models()) {
+        const std::string_view code = model->descriptor().code;
+        if (code == "M-SRV") continue;
+        const MethodRequirements* requirements = requirements_for(code);
+        if (!requirements || requirements->characterized_requires != CharacterizedBy::validation) continue;
+        auto report = validate_erosive_model(*model, false, selection->inputs, selection->firings, tolerance);
+        if (report)
+            reports.push_back(std::move(*report));
+        else
+            dropped.push_back(std::string(code) + " could not be validated against these firings: " + report.error());
+    }
+    if (reports.empty())
+        return fail("No method could be validated against these firings. Mukunda-Paul and Ma are the ones that are "
+                    "validated rather than calibrated; Lenoir-Robillard and threshold-linear are calibrated, and King "
+                    "computes nothing.");
+    for (ValidationReport& report : reports) {
+        for (const auto& caution : selection->cautions) report.cautions.push_back(caution);
+        for (const auto& caution : dropped) report.cautions.push_back(caution);
+        fill_result_basis(request.motor.propellant, library, report.basis, report.basis_missing);
+    }
+    return reports;
+}
+
+}  // namespace ketterly

@@ -1,0 +1,30 @@
+#pragma once
+// A validation: every erosive method characterized by validation compared
+// with the user's erosive firings of the propellant on screen.
+#include <optional>
+#include <vector>
+
+#include "context/app_context.hpp"
+#include "design/motor.hpp"
+#include "design/run_in.hpp"
+#include "firings/fit_records.hpp"
+#include "firings/loaded_trace.hpp"
+#include "reference/hardware.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+struct ValidationRequest {
+    Motor motor;
+    std::vector<LoadedTrace> traces;
+    std::optional<double> tolerance_pc;  // used only when finite and above zero
+    std::optional<RunIn> run;
+    std::optional<Hardware> hardware;
+};
+
+// One report per method that could be validated, in registry order, each with
+// the selection's cautions and its basis; a method that could not be
+// validated leaves a caution saying why on every report.
+Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request);
+
+}  // namespace ketterly

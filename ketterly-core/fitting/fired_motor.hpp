@@ -1,0 +1,27 @@
+#pragma once
+// Rebuilding, for each chosen firing, the motor that was actually fired: the
+// design on screen, or the fired revision of a design from the firing's folder
+// or the design library, with the throat measured before the firing.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "design/motor.hpp"
+#include "firings/loaded_trace.hpp"
+#include "fitting/selected_firing.hpp"
+#include "support/result.hpp"
+
+namespace ketterly {
+
+// The motor of every trace, in the traces' order, or the first firing whose
+// motor cannot be rebuilt, in a sentence naming it. Notes on where each motor
+// came from are appended to `notes`.
+Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen, const std::vector<LoadedTrace>& traces,
+                                                         const std::filesystem::path& library_folder,
+                                                         std::vector<std::string>& notes);
+
+// The throat measured before the firing, fixed, with its measured growth when
+// the throat measured after it is larger; nothing without a measured throat.
+void apply_measured_throat(Motor& motor, const LoadedTrace& trace);
+
+}  // namespace ketterly

@@ -1,0 +1,127 @@
+#include "fitting/fit_search.hpp"
+
+#include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
+
+#include <limits>
+
+#include "firings/fit_json.hpp"
+#include "fitting/fitting_fixtures.hpp"
+
+namespace ketterly {
+namespace {
+
+using fitting_fixtures::erosive_motor;
+using fitting_fixtures::knsb_inputs;
+using fitting_fixtures::predicted_firing;
+
+// A model that never erodes, so that every point of a search scores alike.
+struct FlatModel final : ErosiveModel {
+    MethodDescriptor d{.code = "M-FLAT", .version = "1"};
+    const MethodDescriptor& descriptor() const override { return d; }
+    RatioResult erosive_ratio(const StationInputs&) const override { return 1.0; }
+};
+
+const FitParam beta{"beta", 53, 5, 500};
+const FitParam g_th{"G_th", 800, 10, 5000};
+
+SelectedFiring flat_firing() { return predicted_firing(erosive_motor(0.012), FlatModel{}, {}, "F1"); }
+
+TEST(FitSearch, RefusesBeforeSearching) {
+    const FlatModel model;
+    const FitSetup one{.params = {beta}};
+    SelectedFiring flat = flat_firing();
+    flat.p_head.assign(100, flat.p_amb);
+    SelectedFiring single = flat_firing();
+    single.p_head.assign(100, single.p_amb);
+    single.p_head[50] = 2e6;  // one sample above the threshold is no burn
+    SelectedFiring no_dt = flat_firing();
+    no_dt.dt = 0.0;
+    SelectedFiring nan_dt = flat_firing();
+    nan_dt.dt = std::numeric_limits<double>::quiet_NaN();
+    SelectedFiring both = flat;
+    both.dt = -1.0;
+    struct Case {
+        std::vector<SelectedFiring> firings;
+        FitSetup setup;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{}, one, "A fit needs at least one firing to fit to."},
+        {{flat}, FitSetup{}, "A fit needs at least one free parameter."},
+        {{flat}, one, "F1: the trace never rises above ambient, so there is nothing to fit to."},
+        {{single}, one, "F1: the trace never rises above ambient, so there is nothing to fit to."},
+        {{no_dt}, one, "F1: the trace has no sample interval."},
+        {{nan_dt}, one, "F1: the trace has no sample interval."},
+        {{both}, one, "F1: the trace never rises above ambient, so there is nothing to fit to."},
+    };
+    for (const Case& c : cases) {
+        auto fit = fit_erosive_constants(c.firings, model, knsb_inputs(), c.setup);
+        ASSERT_FALSE(fit.ok());
+        EXPECT_EQ(fit.error(), c.refusal);
+    }
+}
+
+TEST(FitSearch, BudgetCountsGridAndFirstSimplex) {
+    const FlatModel model;
+    const std::vector<SelectedFiring> firings{flat_firing()};
+    struct Case {
+        std::vector<FitParam> params;
+        uint64_t budget;
+        uint64_t evaluations;
+    };
+    // No budget: the n + 1 vertices of the first simplex alone. A budget short
+    // of the grid: that many grid points, then the first simplex.
+    const Case cases[] = {{{beta}, 0, 2}, {{g_th, beta}, 0, 3}, {{beta}, 10, 12}};
+    for (const Case& c : cases) {
+        auto fit = fit_erosive_constants(firings, model, knsb_inputs(),
+                                         FitSetup{.params = c.params, .max_evaluations = c.budget});
+        ASSERT_TRUE(fit.ok()) << fit.error();
+        EXPECT_EQ(fit->evaluations, c.evaluations);
+        EXPECT_TRUE(fit->exhausted);
+    }
+}
+
+TEST(FitSearch, AStopEndsTheSearchWithASentence) {
+    CancelToken stop;
+    stop.cancel();
+    auto fit = fit_erosive_constants({flat_firing()}, FlatModel{}, knsb_inputs(), FitSetup{.params = {beta}}, &stop);
+    ASSERT_FALSE(fit.ok());
+    EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
+}
+
+TEST(FitSearch, ARecordThatReadsBackAndTheSameAnswerOnOneThreadAndMany) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                              predicted_firing(erosive_motor(0.0135), lr, truth, "B")};
+    const FitSetup setup{.params = {beta}, .max_evaluations = 20};
+    auto many = fit_erosive_constants(firings, lr, knsb_inputs(), setup);
+    ASSERT_TRUE(many.ok()) << many.error();
+    Result<Fit> one = fail("not run");
+    {
+        tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+        one = fit_erosive_constants(firings, lr, knsb_inputs(), setup);
+    }
+    ASSERT_TRUE(one.ok()) << one.error();
+    EXPECT_EQ(*one, *many);
+
+    EXPECT_EQ(many->method, "M-LR");
+    EXPECT_EQ(many->tests, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(many->units, (std::map<std::string, std::string>{{"beta", "-"}}));
+    EXPECT_EQ(many->settings, (std::map<std::string, std::string>{{"alpha_mode", "computed"}}));
+    EXPECT_TRUE(many->held.empty());
+    EXPECT_EQ(many->window, "early_erosive");
+    EXPECT_EQ(many->metric, "log_pressure");
+    EXPECT_EQ(many->provenance, ProvenanceKind::synthetic);
+    EXPECT_GT(many->valid_g.second, 0.0);
+    EXPECT_GT(many->valid_p_pa.first, 0.0);
+    EXPECT_GE(many->per_test.at(0).samples, 21u);
+    // Every number the record carries is finite, so it reads back as it was.
+    auto back = read_fit(Json::parse(write_fit(*many).dump()));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, *many);
+}
+
+}  // namespace
+}  // namespace ketterly

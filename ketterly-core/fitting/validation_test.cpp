@@ -1,0 +1,170 @@
+#include "fitting/validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "firings/validation_report_json.hpp"
+#include "fitting/fitting_fixtures.hpp"
+
+namespace ketterly {
+namespace {
+
+using fitting_fixtures::erosive_motor;
+using fitting_fixtures::knsb_inputs;
+using fitting_fixtures::predicted_firing;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+SelectedFiring measured_at(double p, size_t samples = 30) {
+    SelectedFiring f;
+    f.id = "T1";
+    f.dt = 0.001;
+    f.p_amb = 0.0;
+    f.p_head.assign(samples, p);
+    return f;
+}
+
+std::vector<PredictionStep> steps_at(double p, int count) {
+    std::vector<PredictionStep> steps(static_cast<size_t>(count));
+    for (auto& s : steps) {
+        s.dt = 0.001;
+        s.pressure = p;
+    }
+    return steps;
+}
+
+TEST(Validation, PeakErrorAgainstTheTolerance) {
+    const SelectedFiring f = measured_at(100e3);
+    const auto steps = steps_at(110e3, 40);
+    const PredictedCurve curve(steps, 101325.0);
+    const TraceWindow window{0, 29};
+    struct Case {
+        double tolerance;
+        bool pass;
+    };
+    for (const Case c : {Case{10.0, true}, Case{9.99, false}}) {
+        const TestValidation row = compare_with_trace(f, window, curve, c.tolerance);
+        EXPECT_EQ(row.peak_error_pc, 10.0);
+        EXPECT_EQ(row.pass, c.pass) << c.tolerance;
+        EXPECT_EQ(row.samples, 30u);
+        EXPECT_EQ(row.window_s, (NumberPair{0.0, 29 * 0.001}));
+    }
+    // A measured peak of 0 is no error.
+    const TestValidation zero = compare_with_trace(measured_at(0.0), window, curve, 10.0);
+    EXPECT_EQ(zero.peak_error_pc, 0.0);
+    EXPECT_TRUE(zero.pass);
+}
+
+TEST(Validation, PastThePredictedBurnTheMotorsAmbientStands) {
+    const auto steps = steps_at(2e6, 5);
+    const PredictedCurve curve(steps, 90000.0);
+    EXPECT_EQ(curve.at(0.0), 2e6);
+    EXPECT_EQ(curve.at(0.005), 2e6);
+    EXPECT_EQ(curve.at(0.0051), 90000.0);
+    EXPECT_EQ(curve.at(-0.001), 90000.0);
+    const std::vector<PredictionStep> none;
+    EXPECT_EQ(PredictedCurve(none, 5.0).at(0.0), 5.0);
+}
+
+TEST(Validation, TheEarlyWindowHoldsAtLeastTwentyOneSamples) {
+    struct Case {
+        TraceWindow burn;
+        size_t samples;
+        double t_end;
+        TraceWindow expected;
+    };
+    const Case cases[] = {
+        {{10, 200}, 300, 0.002, {10, 30}},    // ends early: still 21 samples
+        {{10, 200}, 25, 0.002, {10, 24}},     // the trace ends first
+        {{10, 200}, 300, 0.05, {10, 60}},     // ceil(0.05 / 0.001) samples on
+        {{10, 40}, 300, 0.05, {10, 40}},      // no later than the burn
+        {{10, 200}, 300, nan, {10, 30}},      // not a number counts as 0
+        {{10, 200}, 300, 1e300, {10, 200}},   // held at the largest count
+    };
+    for (const Case& c : cases) {
+        const TraceWindow w = early_window(c.burn, c.samples, c.t_end, 0.001);
+        EXPECT_EQ(w.first, c.expected.first);
+        EXPECT_EQ(w.last, c.expected.last) << c.t_end;
+    }
+}
+
+TEST(Validation, ToleranceFallsBackToTen) {
+    for (std::optional<double> given : {std::optional<double>{0.0}, std::optional<double>{-5.0},
+                                        std::optional<double>{nan}, std::optional<double>{}})
+        EXPECT_EQ(validation_tolerance(given), 10.0);
+    EXPECT_EQ(validation_tolerance(12.5), 12.5);
+}
+
+TEST(Validation, SampleIntervalAndRateAreCheckedFirst) {
+    SelectedFiring slow = measured_at(1e6);
+    slow.dt = 0.002;
+    SelectedFiring at_990 = measured_at(1e6);
+    at_990.dt = 1.0 / 990.0;
+    struct Case {
+        double dt;
+        std::optional<std::string> refusal;
+    };
+    const std::string slow_text =
+        "T1 was recorded at 500 samples a second per channel, and a validation needs at least 1000: the early erosive "
+        "part of a small motor's burn lasts a few tenths of a second, which leaves too few samples to compare. Record "
+        "erosive firings on a faster logger.";
+    const Case cases[] = {{0.002, slow_text},
+                          {1.0 / 990.0, std::nullopt},
+                          {0.0, "T1: the trace has no sample interval."},
+                          {-0.001, "T1: the trace has no sample interval."},
+                          {nan, "T1: the trace has no sample interval."}};
+    for (const Case& c : cases) {
+        SelectedFiring f = measured_at(1e6);
+        f.dt = c.dt;
+        EXPECT_EQ(check_validation_sample_rate({f}), c.refusal) << c.dt;
+        if (c.refusal) {
+            auto report = validate_erosive_model(mukunda_paul_model(), false, knsb_inputs(), {f}, 10.0);
+            ASSERT_FALSE(report.ok());
+            EXPECT_EQ(report.error(), *c.refusal);
+        }
+    }
+}
+
+TEST(Validation, MethodRefusalsAndNoFirings) {
+    const SelectedFiring f = measured_at(1e6);
+    auto king = validate_erosive_model(king_model(), false, knsb_inputs(), {f}, 10.0);
+    ASSERT_FALSE(king.ok());
+    EXPECT_TRUE(king.error().starts_with("M-KG computes nothing in Ketterly, so there is no prediction to compare. "));
+    EXPECT_TRUE(king.error().ends_with(std::string(king_descriptor().summary)));
+    auto lr = validate_erosive_model(lenoir_robillard_model(), true, knsb_inputs(), {f}, 10.0);
+    ASSERT_FALSE(lr.ok());
+    EXPECT_TRUE(lr.error().starts_with("M-LR is calibrated, not validated:"));
+    auto none = validate_erosive_model(mukunda_paul_model(), false, knsb_inputs(), {}, 10.0);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error(), "A validation needs at least one erosive firing to compare against.");
+}
+
+TEST(Validation, AReportOfTwoFiringsThatReadsBack) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    SelectedFiring a = predicted_firing(erosive_motor(0.0115), mp, {}, "A");
+    SelectedFiring b = predicted_firing(erosive_motor(0.0135), mp, {}, "B");
+    a.provenance = ProvenanceKind::measured;
+    auto report = validate_erosive_model(mp, false, knsb_inputs(), {a, b}, 10.0);
+    ASSERT_TRUE(report.ok()) << report.error();
+    ASSERT_EQ(report->per_test.size(), 2u);
+    // The firings were made by the method itself, so the peaks agree.
+    for (const auto& row : report->per_test) {
+        EXPECT_NEAR(row.peak_error_pc, 0.0, 1e-9);
+        EXPECT_TRUE(row.pass);
+        EXPECT_GE(row.samples, 21u);
+    }
+    EXPECT_TRUE(report->validated);
+    EXPECT_EQ(report->provenance, ProvenanceKind::synthetic);
+    EXPECT_EQ(report->window, "early_erosive");
+    EXPECT_EQ(report->params_used.at("g_th"), 35.0);
+    size_t synthetic = 0;
+    for (const auto& c : report->cautions) synthetic += c.starts_with("The firings are synthetic") ? 1 : 0;
+    EXPECT_EQ(synthetic, 1u);
+    auto back = read_validation_report(Json::parse(write_validation_report(*report).dump()));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, *report);
+}
+
+}  // namespace
+}  // namespace ketterly

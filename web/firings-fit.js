@@ -1,0 +1,312 @@
+// Calibrating or validating the chosen erosive method against the user's own
+// static firings, from the erosive card's fit button, with the result under
+// the prediction and the row that offers it to Ombrant. A result holds only
+// for the design and propellant numbers it was worked out for: it is dropped,
+// with a note, as soon as either changes. The state lives in P (eb-prediction.js).
+'use strict';
+
+const FIT_NOTHING_TEXT = 'Nothing to calibrate';
+const FIT_CONTROL_TIP = 'The control applies no erosion, so there is nothing to calibrate or validate.';
+const FIT_MATCH_TEXT = 'The predicted curve matches the measurement to about the noise in the trace, which is as well as the data allows.';
+const FIT_MISMATCH_TEXT = 'The predicted curve does not follow the measurement closely. Check that the design on screen is the motor that was fired, and that this method suits this propellant: a fit that matches badly is worse than no fit.';
+const FIT_EXHAUSTED_TEXT = 'The search ran out of attempts before settling, so these are the best parameters it reached rather than the best there are.';
+const FIT_FAILED_VALIDATION_TEXT = 'A failed validation is a useful result: it tells you this method should not be trusted for this propellant without more evidence. Try another method, or calibrate Lenoir–Robillard from the same firings.';
+
+// ---------------------------------------------------------------- pure parts
+
+// What the fit button does for a method entry of erosive_methods (or null):
+// { command, text, tip }, command null when there is nothing to do.
+function fitRoute(entry) {
+  if (!entry || entry.code === 'M-SRV') return { command: null, text: FIT_NOTHING_TEXT, tip: FIT_CONTROL_TIP };
+  const code = String(entry.code);
+  if (entry.computes === false) {
+    return { command: null, text: FIT_NOTHING_TEXT, tip: code + ' is provisional and Ketterly computes nothing for it.' };
+  }
+  if (entry.characterized_requires === 'calibration') {
+    return {
+      command: 'calibrate_erosive', text: 'Calibrate from tests…',
+      tip: 'Fit ' + code + '\'s constants to your own erosive firings — at least two, at different mass fluxes, from one batch. One firing fixes a point; two fix a slope.',
+    };
+  }
+  return {
+    command: 'validate_erosive', text: 'Validate against tests…',
+    tip: code + ' has nothing to fit, so this compares its prediction with your erosive firings and says whether it agrees within 10% — the only way to find out whether it is right for this propellant.',
+  };
+}
+
+// The design token with the propellant, its name and notes left out: a
+// result is kept through a rename, dropped by any other change.
+function fitKey(token, motor) {
+  const propellant = motor && motor.propellant ? { ...motor.propellant, name: null, notes: null } : null;
+  return JSON.stringify([token, propellant]);
+}
+
+// A fitted value to five significant figures: 2.5000e-4, 900.00, 0.0000.
+function fitValueText(v) {
+  if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
+  const mag = Math.abs(v);
+  if (v !== 0 && (mag < 0.01 || mag >= 1e5)) return v.toExponential(4);
+  const decimals = v === 0 ? 4 : Math.max(0, 5 - Math.floor(Math.log10(mag)) - 1);
+  return v.toFixed(decimals);
+}
+
+// A percentage with one decimal and its sign: +10.0%, -2.5%.
+function signedPercent(v) {
+  if (typeof v !== 'number' || !Number.isFinite(v)) return String(v) + '%';
+  return (v >= 0 ? '+' : '') + v.toFixed(1) + '%';
+}
+
+// The texts of a calibration: { heading, rows: [[label, value]], judgement, exhausted, provenance }.
+function fitSummary(fit) {
+  const tests = Array.isArray(fit.tests) ? fit.tests : [];
+  const units = fit.units || {};
+  const rows = Object.entries(fit.params || {}).map(([name, value]) => {
+    const unit = units[name];
+    return [name, fitValueText(value) + (unit && unit !== '-' ? ' ' + unit : '')];
+  });
+  const samples = (Array.isArray(fit.per_test) ? fit.per_test : []).reduce((sum, row) => sum + (Number(row && row.samples) || 0), 0);
+  rows.push(['Residual', (Number(fit.rms_rel) * 100).toFixed(2) + '% in pressure, over the early erosive window of ' + samples + ' samples']);
+  const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;
+  const p = Array.isArray(fit.valid_p_pa) ? fit.valid_p_pa[1] : null;
+  rows.push(['Fitted over', fqu('flux', g) + ' and up to ' + fqu('pressure', p)]);
+  return {
+    heading: 'Calibrated ' + fit.method + ' to ' + tests.length + ' firing' + (tests.length === 1 ? '' : 's') + ': ' + tests.join(', ') + '.',
+    rows,
+    judgement: Number(fit.rms_rel) < 0.02 ? FIT_MATCH_TEXT : FIT_MISMATCH_TEXT,
+    exhausted: fit.exhausted ? FIT_EXHAUSTED_TEXT : null,
+    provenance: 'Provenance: ' + String(fit.provenance || 'unknown').replace(/_/g, ' ') + '. A fit to synthetic or fictitious traces is make-believe however well it fits, and fit quality is not provenance.',
+  };
+}
+
+// The heading of one validation report.
+function validationHeading(report) {
+  const tolerance = Number(report.tolerance_pc).toFixed(0);
+  const worst = Number(report.worst_error_pc).toFixed(1);
+  if (report.validated) return report.method + ' agrees with your firings: every test within ±' + tolerance + '%, worst ' + worst + '%.';
+  return report.method + ' does not agree with your firings: worst error ' + worst + '%, outside ±' + tolerance + '%.';
+}
+
+// ---------------------------------------------------------------- state
+
+function fitEntry() {
+  return typeof methodEntry === 'function' ? methodEntry(P.methods, P.method) : null;
+}
+
+function currentFitKey() {
+  return fitKey(S.designToken, S.motor);
+}
+
+function updateFitButton() {
+  const button = globalThis.document ? $('eb-fit') : null;
+  if (!button) return;
+  const route = fitRoute(P.method ? fitEntry() : null);
+  button.textContent = route.text;
+  button.title = route.tip;
+  button.disabled = !route.command || P.busy;
+}
+
+// Paths of samples.csv files made into loaded traces by the native side. A
+// browser test may replace this to hand over records it built itself.
+async function loadFiringTraces(paths) {
+  return invoke('load_traces', { paths });
+}
+
+// The loaded traces the user chose, or null when the choice was cancelled.
+async function chooseFitTraces(route) {
+  const purpose = route.command === 'calibrate_erosive' ? 'calibration' : 'validation';
+  if (typeof chooseFirings === 'function') {
+    const preselected = (P.traces || []).map((t) => t && t.path).filter(Boolean);
+    const paths = await chooseFirings({ purpose, preselected });
+    if (!Array.isArray(paths) || !paths.length) return null;
+    return loadFiringTraces(paths);
+  }
+  const opened = await invoke('open_test_traces', {});
+  if (!Array.isArray(opened) || !opened.length) return null;
+  // The dialog answers loaded traces, or the chosen paths to load.
+  if (opened.every((item) => typeof item === 'string')) return loadFiringTraces(opened);
+  return opened;
+}
+
+function redrawFit() {
+  updateFitButton();
+  if (typeof burnShown === 'function' && burnShown()) renderBurn();
+  else renderFit();
+}
+
+async function runFit() {
+  if (P.busy) return;
+  const route = fitRoute(P.method ? fitEntry() : null);
+  if (!route.command || !S.motor) return;
+  P.busy = true;
+  P.fitError = null;
+  updateFitButton();
+  // The prediction waits for the calibration, and says so.
+  predictButtonBusy();
+  renderPrediction();
+  try {
+    const traces = await chooseFitTraces(route);
+    if (Array.isArray(traces) && traces.length) {
+      P.traces = traces;
+      P.sent = null;
+      P.dropped = null;
+      const hardware = typeof RM !== 'undefined' && RM && RM.hardware ? RM.hardware : null;
+      const args = { motor: deepCopy(S.motor), traces, run: eiRun(), hardware };
+      if (route.command === 'calibrate_erosive') {
+        P.fit = await invoke('calibrate_erosive', { ...args, method: P.method });
+        P.validation = null;
+      } else {
+        P.validation = await invoke('validate_erosive', { ...args, tolerancePc: null });
+        P.fit = null;
+      }
+      P.fitFor = currentFitKey();
+      P.overrides = null;
+    }
+  } catch (error) {
+    P.fit = null;
+    P.validation = null;
+    P.fitError = errorText(error);
+  }
+  P.busy = false;
+  if (typeof eiUpdatePredict === 'function') eiUpdatePredict();
+  renderPrediction();
+  redrawFit();
+}
+
+// Predicts with the fitted constants in place of the propellant's own.
+function applyFit() {
+  if (!P.fit) return;
+  P.overrides = { ...(P.fit.params || {}) };
+  runPrediction();
+}
+
+function discardFit() {
+  Object.assign(P, { fit: null, overrides: null, sent: null, dropped: null });
+  clearPrediction();
+  redrawFit();
+}
+
+// Drops a result worked out for another design or propellant; true when it did.
+function dropStaleFit() {
+  const held = P.fit || (Array.isArray(P.validation) && P.validation.length);
+  if (!held || P.fitFor === currentFitKey()) return false;
+  const what = P.fit ? 'The ' + P.fit.method + ' calibration' : 'The validation';
+  Object.assign(P, { fit: null, validation: null, sent: null, fitFor: null });
+  P.dropped = what + ' was dropped: it was worked out for another design or another revision of the propellant, not the one now on screen. Run it again from your firings.';
+  if (P.overrides) {
+    // That prediction was made with the dropped constants.
+    Object.assign(P, { overrides: null, prediction: null, error: null, forKey: null });
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- drawing
+
+function sendRow(what) {
+  const name = (S.motor && S.motor.propellant && S.motor.propellant.name) || 'the propellant';
+  if (P.sent) {
+    const replies = typeof LK !== 'undefined' && LK && Array.isArray(LK.replies) ? LK.replies : [];
+    const answered = replies.some((r) => r && r.reply && r.reply.id === P.sent);
+    return answered
+      ? el('p', { class: 'fit-send' }, el('b', null, 'Ombrant has answered. '), 'Its answer is in the notice at the top of this part.')
+      : el('p', { class: 'fit-send' }, el('b', null, 'Waiting for Ombrant. '), 'Open ' + name + ' there and press Review to accept or decline it; this panel shows the answer when it comes.');
+  }
+  const missing = P.fit ? P.fit.basis_missing
+    : (P.validation || []).map((r) => r && r.basis_missing).find((m) => typeof m === 'string' && m) || null;
+  if (missing) return el('p', { class: 'fit-send' }, el('b', null, 'Not sent to Ombrant. '), String(missing));
+  if (typeof lkCanSendResults === 'function' && !lkCanSendResults()) {
+    return el('p', { class: 'fit-send' }, 'Ombrant keeps what a formulation carries. With Ombrant 0.66 or later installed and opened once, ' + what + ' can be sent there to accept with one click; until then, enter them on Ombrant\'s Erosive Burning page.');
+  }
+  return el('p', { class: 'fit-send' },
+    el('button', { type: 'button', id: 'fit-send', class: 'small primary', title: 'Offer ' + what + ' to ' + name + ' in Ombrant. Nothing changes until you accept it there.', onclick: () => sendResults() }, 'Send to Ombrant'),
+    el('span', { class: 'muted' }, ' Ombrant checks it against the recipe\'s current burn-rate law before you accept.'));
+}
+
+function renderValidation(reports) {
+  const blocks = reports.map((report) => {
+    const rows = (Array.isArray(report.per_test) ? report.per_test : []).map((row) => el('tr', { class: row.pass ? null : 'eb-r-caveat' },
+      el('td', null, String(row.test_id)),
+      el('td', null, fqu('pressure', row.predicted_peak_pa) + ' / ' + fqu('pressure', row.measured_peak_pa)),
+      el('td', null, signedPercent(row.peak_error_pc)),
+      el('td', null, signedPercent(row.integral_error_pc))));
+    return el('div', { class: 'fit-report' },
+      el('h3', null, validationHeading(report)),
+      el('table', { class: 'eb-table fit-table' },
+        el('thead', null, el('tr', null, ['Firing', 'Peak, predicted / measured', 'Peak error', 'Integral error'].map((h) => el('th', { scope: 'col' }, h)))),
+        el('tbody', null, rows)),
+      (Array.isArray(report.cautions) ? report.cautions : []).map((c) => el('p', { class: 'warn eb-caution' }, String(c))),
+      report.validated ? null : el('p', null, FIT_FAILED_VALIDATION_TEXT));
+  });
+  return el('div', { class: 'eb-status-box fit-validation', role: 'status' }, blocks, sendRow('this validation'));
+}
+
+function renderCalibration(fit) {
+  const said = fitSummary(fit);
+  return el('div', { class: 'eb-status-box fit-calibration', role: 'status' },
+    el('h3', null, said.heading),
+    el('table', { class: 'eb-table fit-table' },
+      el('tbody', null, said.rows.map(([label, value]) => el('tr', null, el('th', { scope: 'row' }, label), el('td', null, value))))),
+    el('p', null, said.judgement),
+    said.exhausted ? el('p', { class: 'warn eb-caution' }, said.exhausted) : null,
+    (Array.isArray(fit.notes) ? fit.notes : []).map((n) => el('p', { class: 'muted small' }, String(n))),
+    el('p', { class: 'warn eb-caution' }, said.provenance),
+    el('p', null,
+      el('button', { type: 'button', id: 'fit-apply', class: 'small primary', title: 'Predict with these parameters instead of the propellant\'s own.', onclick: () => applyFit() }, 'Predict with these'),
+      ' ',
+      el('button', { type: 'button', id: 'fit-discard', class: 'small', title: 'Discard the fit and go back to the propellant\'s own parameters.', onclick: () => discardFit() }, 'Discard')),
+    sendRow('these constants'));
+}
+
+function renderFit() {
+  const box = globalThis.document ? $('eb-fit-result') : null;
+  dropStaleFit();
+  updateFitButton();
+  if (!box) return;
+  const validation = Array.isArray(P.validation) && P.validation.length ? P.validation : null;
+  if (P.dropped && !P.fit && !validation && !P.fitError) {
+    box.replaceChildren(el('p', { class: 'warn', role: 'status' }, P.dropped));
+    return;
+  }
+  if (P.fitError) {
+    box.replaceChildren(el('p', { class: 'error eb-error', role: 'alert' }, P.fitError));
+    return;
+  }
+  if (validation) {
+    box.replaceChildren(renderValidation(validation));
+    return;
+  }
+  box.replaceChildren(...(P.fit ? [renderCalibration(P.fit)] : []));
+}
+
+async function sendResults() {
+  if (dropStaleFit()) {
+    redrawFit();
+    return;
+  }
+  try {
+    P.sent = await invoke('send_results_to_ombrant', {
+      motor: deepCopy(S.motor), method: P.method, fit: P.fit || null, validation: P.validation || null, traces: P.traces || [],
+    });
+    if (typeof lkRefresh === 'function') lkRefresh();
+  } catch (error) {
+    await alertBox('Could not send it to Ombrant', errorText(error));
+  }
+  redrawFit();
+}
+
+// ---------------------------------------------------------------- wiring
+
+function bindFit() {
+  const button = globalThis.document ? $('eb-fit') : null;
+  if (!button || button.dataset.bound) return;
+  button.dataset.bound = '1';
+  button.addEventListener('click', () => runFit());
+  updateFitButton();
+}
+
+registerPart('firings-fit', {
+  view: 'burn',
+  bind: bindFit,
+  shown: () => updateFitButton(),
+  // After the erosive card's own drawing, which this result stands under.
+  burnDrawing: () => renderFit(),
+});

@@ -1,0 +1,228 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts, plain } from './scripts.mjs';
+import { loadIndex, answeringBridge as bridge } from './page.mjs';
+
+const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'results.js', 'eb-prediction.js', 'firings-fit.js'];
+const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+const METHODS = [
+  { code: 'M-SRV', name: 'Saint-Robert/Vieille (no erosive model)', computes: true, characterized_requires: 'validation' },
+  { code: 'M-LR', name: 'Lenoir–Robillard', computes: true, characterized_requires: 'calibration' },
+  { code: 'M-KG', name: 'King', computes: false, characterized_requires: 'validation' },
+  { code: 'M-MP', name: 'Mukunda–Paul', computes: true, characterized_requires: 'validation' },
+];
+
+function design() {
+  return {
+    name: 'Narrow BATES',
+    grains: [{ od: 0.054, length: 0.1, inhibit_top: false, inhibit_bottom: false, sections: [{ kind: 'round', length: 0.1, count: 0, start: { core_d: 0.016, tip_d: 0, width: 0, offset: 0 }, end: null }] }],
+    nozzle: { throat_d: 0.012 },
+    propellant: { name: 'KNSB', notes: 'batch 4', density: 1841 },
+    limits: { max_mass_flux: 700, max_pressure: 5e6, min_port_throat: 1.5 },
+    research: [],
+  };
+}
+
+const FIT = {
+  method: 'M-LR', method_version: '1', params: { beta: 118.7 }, rms_rel: 0.0134,
+  per_test: [{ id: 'HI', rms_rel: 0.01, samples: 40 }, { id: 'MID', rms_rel: 0.02, samples: 35 }],
+  tests: ['HI', 'MID'], evaluations: 61, exhausted: false, valid_g: [0, 950], valid_p_pa: [2e5, 4.5e6],
+  provenance: 'synthetic', units: { beta: '-' }, notes: ['HI: the design on screen was used.'],
+  settings: { alpha_mode: 'computed' }, window: 'early_erosive', metric: 'log_pressure',
+  basis_missing: 'The propellant has no Ombrant id and revision, so there is no published law to send this against.',
+};
+
+function report(method, pass) {
+  return {
+    method, method_version: '1', tolerance_pc: 10, validated: pass, worst_error_pc: pass ? 4.25 : 15,
+    per_test: [{ test_id: 'HI', pass, predicted_peak_pa: pass ? 4.2e6 : 3.4e6, measured_peak_pa: 4e6, peak_error_pc: pass ? 4.25 : -15, integral_error_pc: -2 }],
+    cautions: ['Compared over the early, erosive window only.'], provenance: 'synthetic', window: 'early_erosive',
+    basis_missing: 'No basis.',
+  };
+}
+
+test('the fit button follows the method: calibrate, validate, or nothing', () => {
+  const route = pure()('fitRoute');
+  const cases = [
+    [null, null, 'Nothing to calibrate', 'The control applies no erosion, so there is nothing to calibrate or validate.'],
+    [METHODS[0], null, 'Nothing to calibrate', 'The control applies no erosion, so there is nothing to calibrate or validate.'],
+    [METHODS[2], null, 'Nothing to calibrate', 'M-KG is provisional and Ketterly computes nothing for it.'],
+    [METHODS[1], 'calibrate_erosive', 'Calibrate from tests…', 'Fit M-LR\'s constants to your own erosive firings — at least two, at different mass fluxes, from one batch. One firing fixes a point; two fix a slope.'],
+    [METHODS[3], 'validate_erosive', 'Validate against tests…', 'M-MP has nothing to fit, so this compares its prediction with your erosive firings and says whether it agrees within 10% — the only way to find out whether it is right for this propellant.'],
+  ];
+  for (const [entry, command, text, tip] of cases) assert.deepEqual(plain(route(entry)), { command, text, tip });
+});
+
+test('fitted values keep five significant figures', () => {
+  const text = pure()('fitValueText');
+  const cases = [[0.01, '0.010000'], [0.0099, '9.9000e-3'], [100000, '1.0000e+5'], [900, '900.00'], [2.5e-4, '2.5000e-4'], [2.5, '2.5000'], [0, '0.0000'], [99999, '99999']];
+  for (const [v, shown] of cases) assert.equal(text(v), shown, String(v));
+});
+
+test('a result is kept through a rename of the propellant and dropped by any other change', () => {
+  const key = pure()('fitKey');
+  const base = design();
+  const kept = structuredClone(base);
+  kept.propellant.name = 'KNSB fine';
+  kept.propellant.notes = 'batch 5';
+  kept.name = 'Another name';
+  assert.equal(key(1, kept), key(1, base));
+  const changed = structuredClone(base);
+  changed.propellant.density = 1800;
+  assert.notEqual(key(1, changed), key(1, base));
+  assert.notEqual(key(2, base), key(1, base), 'another design opened');
+});
+
+test('a residual of exactly 2% reads as not following the measurement', () => {
+  const summary = pure()('fitSummary');
+  const close = plain(summary({ ...FIT, rms_rel: 0.0199 }));
+  assert.ok(close.judgement.startsWith('The predicted curve matches'));
+  const edge = plain(summary({ ...FIT, rms_rel: 0.02, tests: ['HI'], exhausted: true }));
+  assert.ok(edge.judgement.startsWith('The predicted curve does not follow'));
+  assert.equal(edge.heading, 'Calibrated M-LR to 1 firing: HI.');
+  assert.ok(edge.exhausted.startsWith('The search ran out of attempts'));
+  assert.deepEqual(edge.rows[0], ['beta', '118.70']);
+  assert.deepEqual(edge.rows[1], ['Residual', '2.00% in pressure, over the early erosive window of 75 samples']);
+});
+
+// The whole page with a design on screen, the method list answered and the
+// firings dialog stubbed to answer two paths.
+async function fitPage(answers = {}, { chooser = true } = {}) {
+  const b = bridge({
+    erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: new Error('no prediction here'),
+    liner_exposure: new Error('no liner'), set_dirty: null,
+    load_traces: (args) => args.paths.map((path, i) => ({ id: 'T' + (i + 1), path })),
+    calibrate_erosive: FIT, validate_erosive: [report('M-MP', true), report('M-MA', false)],
+    ...answers,
+  });
+  const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return ["/f/HI/samples.csv", "/f/MID/samples.csv"]; };';
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before: chooser ? before : '' });
+  const { get, document } = page;
+  get('S').motor = design();
+  await settle(); await settle();
+  const calls = (name) => plain(b.calls.filter(([n]) => n === name).map(([, a]) => a));
+  const pick = (code) => {
+    const select = document.getElementById('eb-method');
+    select.value = code;
+    select.dispatchEvent(new document.defaultView.Event('change'));
+  };
+  const click = async (id) => { document.getElementById(id).click(); for (let i = 0; i < 6; i++) await settle(); };
+  const box = () => document.getElementById('eb-fit-result');
+  return { ...page, b, calls, pick, click, box };
+}
+
+test('a calibration shows its fit, and a change of the propellant drops it with a note', async () => {
+  const { get, document, calls, pick, click, box } = await fitPage();
+  pick('M-LR');
+  const button = document.getElementById('eb-fit');
+  assert.equal(button.textContent, 'Calibrate from tests…');
+  assert.equal(button.disabled, false);
+  await click('eb-fit');
+  assert.deepEqual(plain(get('chosen')), [{ purpose: 'calibration', preselected: [] }]);
+  assert.deepEqual(calls('load_traces'), [{ paths: ['/f/HI/samples.csv', '/f/MID/samples.csv'] }]);
+  const sent = calls('calibrate_erosive');
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].method, 'M-LR');
+  assert.deepEqual(sent[0].traces.map((t) => t.id), ['T1', 'T2']);
+  assert.equal(sent[0].hardware, null);
+  assert.equal(box().querySelector('h3').textContent, 'Calibrated M-LR to 2 firings: HI, MID.');
+  assert.equal(box().querySelector('td').textContent, '118.70');
+  assert.ok(box().textContent.includes('Not sent to Ombrant. The propellant has no Ombrant id'));
+  assert.ok(box().textContent.includes('Provenance: synthetic.'));
+
+  get('S.motor.propellant.name = "KNSB renamed"');
+  get('renderFit()');
+  assert.ok(get('P.fit'), 'a rename keeps the calibration');
+  get('S.motor.propellant.density = 1800');
+  get('renderFit()');
+  assert.equal(get('P.fit'), null);
+  assert.equal(box().textContent, 'The M-LR calibration was dropped: it was worked out for another design or another revision of the propellant, not the one now on screen. Run it again from your firings.');
+});
+
+test('a validation shows one block per report and one send row; a failure shows its sentence', async () => {
+  const { calls, pick, click, box, get } = await fitPage();
+  pick('M-MP');
+  await click('eb-fit');
+  assert.equal(calls('validate_erosive')[0].tolerancePc, null);
+  const headings = Array.from(box().querySelectorAll('h3')).map((h) => h.textContent);
+  assert.deepEqual(headings, [
+    'M-MP agrees with your firings: every test within ±10%, worst 4.3%.',
+    'M-MA does not agree with your firings: worst error 15.0%, outside ±10%.',
+  ]);
+  assert.equal(box().querySelectorAll('.fit-send').length, 1);
+  assert.equal(box().querySelectorAll('tr.eb-r-caveat').length, 1);
+  assert.ok(box().textContent.includes('+4.3%'));
+  assert.ok(box().textContent.includes('A failed validation is a useful result'));
+  assert.equal(get('P.fit'), null);
+});
+
+test('a refused calibration shows the refusal and holds no result', async () => {
+  const refusal = 'A calibration needs at least two erosive firings at different mass fluxes from the same batch, and this is one.';
+  const { pick, click, box, get, document } = await fitPage({ calibrate_erosive: new Error(refusal) });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(box().textContent, refusal);
+  assert.equal(get('P.fit'), null);
+  assert.equal(document.getElementById('eb-fit').disabled, false);
+  pick('M-KG');
+  assert.equal(document.getElementById('eb-fit').disabled, true);
+  assert.equal(document.getElementById('eb-fit').textContent, 'Nothing to calibrate');
+});
+
+test('while a calibration runs the prediction waits, and says so', async () => {
+  let finish;
+  const pending = new Promise((resolve) => { finish = resolve; });
+  const { pick, click, get, document } = await fitPage({ calibrate_erosive: () => pending });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(get('P.busy'), true);
+  assert.equal(document.getElementById('eb-prediction').textContent, 'Predicting…');
+  assert.equal(document.getElementById('eb-fit').disabled, true);
+  finish(FIT);
+  for (let i = 0; i < 6; i++) await settle();
+  assert.equal(get('P.busy'), false);
+  assert.equal(document.getElementById('eb-fit').disabled, false);
+  assert.notEqual(document.getElementById('eb-prediction').textContent, 'Predicting…');
+});
+
+test('without the firings dialog the trace files are opened and loaded, and a cancelled choice changes nothing', async () => {
+  const { calls, pick, click, get } = await fitPage({ open_test_traces: ['/f/HI/samples.csv'] }, { chooser: false });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.deepEqual(calls('load_traces'), [{ paths: ['/f/HI/samples.csv'] }]);
+  assert.equal(calls('calibrate_erosive')[0].traces[0].path, '/f/HI/samples.csv');
+  assert.ok(get('P.fit'));
+
+  const loaded = await fitPage({ open_test_traces: [{ id: 'HI', path: '/f/HI/samples.csv' }] }, { chooser: false });
+  loaded.pick('M-LR');
+  await loaded.click('eb-fit');
+  assert.deepEqual(loaded.calls('load_traces'), [], 'traces the dialog loaded are used as they came');
+  assert.equal(loaded.calls('calibrate_erosive')[0].traces[0].id, 'HI');
+
+  const cancelled = await fitPage({ open_test_traces: [] }, { chooser: false });
+  cancelled.pick('M-LR');
+  await cancelled.click('eb-fit');
+  assert.deepEqual(cancelled.calls('calibrate_erosive'), []);
+  assert.equal(cancelled.get('P.fit'), null);
+  assert.equal(cancelled.get('P.fitError'), null);
+  assert.equal(cancelled.get('P.busy'), false);
+});
+
+test('a fit with a basis is offered to Ombrant, and once sent the panel waits for the answer', async () => {
+  const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
+  delete withBasis.basis_missing;
+  const { calls, pick, click, box } = await fitPage({ calibrate_erosive: withBasis, send_results_to_ombrant: 'kts_20261217T190000Z_abcdef' });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(box().querySelector('#fit-send').textContent, 'Send to Ombrant');
+  await click('fit-send');
+  const sent = calls('send_results_to_ombrant');
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].method, 'M-LR');
+  assert.equal(sent[0].validation, null);
+  assert.deepEqual(sent[0].fit.params, { beta: 118.7 });
+  assert.deepEqual(sent[0].traces.map((t) => t.id), ['T1', 'T2']);
+  assert.ok(box().querySelector('.fit-send').textContent.startsWith('Waiting for Ombrant. Open KNSB there and press Review'));
+});
