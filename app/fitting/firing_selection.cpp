@@ -5,11 +5,11 @@
 
 namespace ketterly {
 
-Result<FiringSelection> select_firings_for_fit(const AppHandle& app, const Motor& motor,
+Result<FitFirings> select_firings_for_fit(const AppHandle& app, const Motor& motor,
                                                const std::vector<LoadedTrace>& traces, const ModelInputs& inputs) {
     auto library = motors_folder(app);
     if (!library) return std::move(library).take_error();
-    FiringSelection selection;
+    FitFirings selection;
     selection.inputs = inputs;
     auto firings = rebuild_fired_motors(motor, traces, *library, selection.cautions);
     if (!firings) return std::move(firings).take_error();

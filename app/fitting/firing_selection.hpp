@@ -15,7 +15,7 @@
 
 namespace ketterly {
 
-struct FiringSelection {
+struct FitFirings {
     ModelInputs inputs;
     std::vector<SelectedFiring> firings;  // in the user's order
     std::vector<std::string> cautions;
@@ -23,7 +23,7 @@ struct FiringSelection {
 
 // Finds the design library and rebuilds the fired motors. Refuses with
 // "Could not find the Documents folder." when there is none.
-Result<FiringSelection> select_firings_for_fit(const AppHandle& app, const Motor& motor,
+Result<FitFirings> select_firings_for_fit(const AppHandle& app, const Motor& motor,
                                                const std::vector<LoadedTrace>& traces, const ModelInputs& inputs);
 
 }  // namespace ketterly
