@@ -85,7 +85,10 @@ struct CaseLinkTest : ::testing::Test {
         return p;
     }
     static Json motor_json(const Motor& m) { return *parse_json(write_motor_compact(m)); }
-    static std::string bytes(const fs::path& p) { return read_whole_file(p).value_or(""); }
+    static std::string bytes(const fs::path& p) {
+        auto read = read_whole_file(p);
+        return read ? *read : std::string();
+    }
 };
 
 TEST_F(CaseLinkTest, CasesListShowsOneCasePerIdByNameWithWhatWasSetAside) {
@@ -94,15 +97,20 @@ TEST_F(CaseLinkTest, CasesListShowsOneCasePerIdByNameWithWhatWasSetAside) {
     write_case("copy.wndl", kCaseA, 4, "beta",
                R"(,"saved_utc":"2026-01-01T00:00:00Z","interface":{"meop":5e6,"case_od":"wide","x_kept":[1]},)"
                R"("motor":{"id":")" + std::string(kDesignId) + R"(","revision":2,"name":"M"})");
-    write_case("alpha.wndl", kCaseB, 1, "Alpha");
+    write_case("alpha.wndl", kCaseB, 1, "Alpha", R"(,"interface":{})");
+    // Full Unicode lower case: "éa" before "Éz", which byte order would swap.
+    write_case("e1.wndl", "wcc_cccccccccccccccccccccccc", 1, "\xC3\x89z");
+    write_case("e2.wndl", "wcc_dddddddddddddddddddddddd", 1, "\xC3\xA9" "a");
     {
         std::ofstream(cases / "newer.wndl")
             << R"({"format":"brennock.wendle.design","version":7,"case":{"id":")" + kCaseB + R"(","revision":9}})";
     }
     const Json list = answer("cases_list");
     EXPECT_EQ(list["folder"], cases.string());
-    ASSERT_EQ(list["cases"].size(), 2u);
+    ASSERT_EQ(list["cases"].size(), 4u);
     EXPECT_EQ(list["cases"][0]["case"]["name"], "Alpha");
+    EXPECT_EQ(list["cases"][2]["case"]["name"], "\xC3\xA9" "a");
+    EXPECT_EQ(list["cases"][3]["case"]["name"], "\xC3\x89z");
     const Json& beta = list["cases"][1];
     EXPECT_EQ(beta["case"]["revision"], 4);
     EXPECT_EQ(beta["file"], "copy.wndl");
@@ -130,9 +138,9 @@ TEST_F(CaseLinkTest, CasesListShowsOneCasePerIdByNameWithWhatWasSetAside) {
 
 TEST_F(CaseLinkTest, NoCasesFolderGivesEmptyLists) {
     const Json list = answer("cases_list");
-    EXPECT_EQ(list.dump(), Json{{"cases", Json::array()}, {"folder", cases.string()}, {"shadowed", Json::array()},
-                                {"unreadable", Json::array()}}
-                               .dump());
+    const Json expected = {{"cases", Json::array()}, {"folder", cases.string()}, {"shadowed", Json::array()},
+                           {"unreadable", Json::array()}};
+    EXPECT_EQ(list, expected);
 }
 
 TEST_F(CaseLinkTest, CheckCaseRefusesArgumentsItCannotRead) {
