@@ -66,10 +66,15 @@ TEST(LinerExposure, EndFacesReachTheirNeighbouringStationsAtHalfTheirLength) {
     for (size_t i = 0; i < slices.size(); ++i) {
         EXPECT_DOUBLE_EQ(liner.r_case[i], m.grains[slices[i].grain_index].od / 2.0);
         if (slices[i].grain_index == 1) EXPECT_FALSE(liner.end_exposed_at[i].has_value());
-        else EXPECT_TRUE(liner.end_exposed_at[i].has_value());
         // A round core of 20 mm in a 54 mm grain: 17 mm of web to the liner.
         EXPECT_NEAR(liner.touch_web[i], 0.017, 0.054 / 64 * 1.5);
     }
+    // The stations next to the open faces are uncovered first; the middle of
+    // the grain, 50 mm from either face, only by the web (17 mm) or never.
+    ASSERT_TRUE(liner.end_exposed_at[first].has_value());
+    ASSERT_TRUE(liner.end_exposed_at[last].has_value());
+    EXPECT_NEAR(*liner.end_exposed_at[first], *web_crossing_time(curve, slices[first].slice_length / 2.0), 1e-12);
+    EXPECT_FALSE(liner.end_exposed_at[(first + last) / 2].has_value());
 }
 
 TEST(WorstLinerExposure, LongestBareStationTiesGoAft) {
