@@ -34,6 +34,7 @@ const file = sessionPerFile({
     fs.writeFileSync(path.join(cases, 'broken.wndl'), '{"format": "brennock.wendle.design", "version": 7}');
     await waitForDesign(page, 'BATES stack');
     await waitForResults(page);
+    await page.selectOption('#unit-system', 'si');
   },
 });
 
@@ -56,7 +57,11 @@ test('the card lists the fixture cases, links one and checks the motor with the 
   await page.click('nav.side button.nav[data-view="design"]');
 
   await page.selectOption('#case-pick', { index: 1 });
-  await waitForPage(page, 'the check of the linked case', () => CS.check && document.querySelector('#case-body [data-code="pressure"]'));
+  // Linking changed the limits, so the live prediction runs again; the card
+  // checks again with its peak once it has.
+  await waitForPage(page, 'the check with the erosive peak', () =>
+    !P.busy && livePrediction() && CS.check && !CS.busy && document.querySelector('#case-body [data-code="pressure"]'));
+  await waitUntil('a check sent with the erosive peak', () => checks.some((c) => c.erosive));
   const sent = checks.at(-1);
   assert.equal(sent.interface.meop, 100000);
   assert.equal(sent.erosive.method, 'M-LR');
@@ -83,7 +88,9 @@ test('a save shares the loads with Wendle and keeps the erosive run in the desig
   session.program.answerDialogs(saved);
   await page.click('#btn-save-menu');
   await page.click('#btn-save');
-  await waitForPage(page, 'the status "Saved."', () => /^Saved\./.test(document.getElementById('status').textContent));
+  await waitForPage(page, 'the design saved', () => S.motor.id && !S.dirty).catch(async (error) => {
+    throw new Error(error.message + ' Status: ' + await page.textContent('#status'));
+  });
   const id = await page.evaluate(() => S.motor.id);
   const loadsFile = path.join(session.program.documents, 'Brennock', 'CaseLoads', id + '.json');
   await waitUntil('the case loads in CaseLoads', () => fs.existsSync(loadsFile));
