@@ -232,7 +232,7 @@ function exportStanding() {
     dirty: Boolean(S.dirty),
     revision: m.revision == null ? null : m.revision,
     caseWaiting: null,
-    caseName: null,
+    caseName: m.case ? (m.case.name || m.case.id || null) : null,
     flightRevision: null,
     flightBehind: false,
   };

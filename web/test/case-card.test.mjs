@@ -10,7 +10,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'model-view.js',
-  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'case-card.js'];
+  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'case-card.js'];
 
 const CASE_A = 'wcc_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE_B = 'wcc_bbbbbbbbbbbbbbbbbbbbbbbb';
@@ -97,6 +97,7 @@ test('the list offers each case with its rating, and linking takes the rating', 
   await settle();
   await settle();
   assert.deepEqual(plain(page.S.motor.case), { id: CASE_A, revision: 4, name: 'Alpha' });
+  assert.equal(page.get('exportStanding')().caseName, 'Alpha');  // the Export page's "Brennock apps" names it
   assert.equal(page.S.motor.limits.max_pressure, 1e6 + 101325);
   assert.equal(page.S.motor.case_limits.own_max_pressure, 6e6);
   assert.equal(page.S.undo.length, 1);
