@@ -482,7 +482,10 @@ registerPart('case-card', {
   },
   simulated: () => csRefresh(),
   // A prediction of a saved, unchanged design goes to Wendle with the loads.
-  predicted: () => (S.motor && S.motor.id && S.path && !S.dirty ? csShareLoads() : csRefresh()),
+  predicted: () => {
+    csSyncMemory();
+    return S.motor && S.motor.id && S.path && !S.dirty ? csShareLoads() : csRefresh();
+  },
   unitsChanged: csRender,
   limitTyped: csLimitTyped,
   saving: csSyncMemory,

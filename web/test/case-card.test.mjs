@@ -170,6 +170,27 @@ test('a save shares the loads and takes back the fresh erosive run', async () =>
   assert.equal(page.sent('write_case_loads').at(-1).path, null);
 });
 
+test('a prediction is remembered for the loads, never M-SRV, and shared at once for a saved design', async () => {
+  const m = motor([grain(50 * mm, 100 * mm)]);
+  m.id = DESIGN;
+  const page = await casePage(m, {
+    cases_list: { cases: [], unreadable: [], shadowed: [] },
+    write_case_loads: { path: '/x', erosive_status: { state: 'current', method: 'M-MA', reason: null }, erosive_run: null, memory_error: null },
+  });
+  let live = { method: 'M-SRV', summary: { peak_pressure: 5e6 } };
+  page.get('registerPart')('test-prediction', { livePrediction: () => live });
+  page.get('tellParts')('predicted');
+  await settle();
+  assert.equal(page.S.motor.erosive_run, undefined);
+  live = { method: 'M-MA', summary: { peak_pressure: 5e6 } };
+  page.get('tellParts')('predicted');
+  await settle();
+  await settle();
+  assert.deepEqual(plain(page.S.motor.erosive_run), { method: 'M-MA' });
+  assert.equal(page.S.dirty, false);
+  assert.equal(page.sent('write_case_loads').at(-1).motor.erosive_run.method, 'M-MA');
+});
+
 test('a failed share is said on the card', async () => {
   const m = motor([grain(50 * mm, 100 * mm)]);
   m.id = DESIGN;
