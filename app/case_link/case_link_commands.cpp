@@ -145,22 +145,33 @@ CommandAnswer cases_list_command(const CommandCall& call) {
 
 CommandAnswer check_case_command(const CommandCall& call) {
     const Motor& motor = call.args.motor();
+    auto refused = [&](std::string_view key, const std::string& reason) {
+        return CommandAnswer::error(invalid_args_text(call.name, key, reason));
+    };
     auto interface = read_interface_value(call.args.json("interface"));
-    if (!interface) return CommandAnswer::error(invalid_args_text(call.name, "interface", interface.error()));
+    if (!interface) return refused("interface", interface.error());
     CaseCheckInputs inputs;
     if (const Json& unread = call.args.json("unread"); !unread.is_null()) {
         auto names = list_of(read_text)(unread);
-        if (!names) return CommandAnswer::error(invalid_args_text(call.name, "unread", names.error()));
+        if (!names) return refused("unread", names.error());
         inputs.unread = std::move(*names);
     }
-    inputs.peak_pressure = call.args.number_or_null("peakPressure");
+    auto number = [&](std::string_view key, std::optional<double>& into) -> std::optional<CommandAnswer> {
+        const Json& v = call.args.json(key);
+        if (v.is_null()) return std::nullopt;
+        auto x = read_f64(v);
+        if (!x) return refused(key, x.error());
+        into = *x;
+        return std::nullopt;
+    };
+    if (auto fault = number("peakPressure", inputs.peak_pressure)) return std::move(*fault);
     if (const Json& erosive = call.args.json("erosive"); !erosive.is_null()) {
         auto peak = read_erosive_peak(erosive);
-        if (!peak) return CommandAnswer::error(invalid_args_text(call.name, "erosive", peak.error()));
+        if (!peak) return refused("erosive", peak.error());
         inputs.erosive = std::move(*peak);
     }
-    inputs.throat_d = call.args.number_or_null("throatD");
-    inputs.throat_d_end = call.args.number_or_null("throatDEnd");
+    if (auto fault = number("throatD", inputs.throat_d)) return std::move(*fault);
+    if (auto fault = number("throatDEnd", inputs.throat_d_end)) return std::move(*fault);
     return CommandAnswer::written(write_case_check(check_case_findings(motor, *interface, inputs)));
 }
 

@@ -158,6 +158,11 @@ TEST_F(CaseLinkTest, CheckCaseRefusesArgumentsItCannotRead) {
          "invalid args `erosive` for command `check_case`: missing field `method`"},
         {{{"motor", m}, {"interface", Json::object()}, {"unread", {1}}},
          "invalid args `unread` for command `check_case`: invalid type: integer `1`, expected a string"},
+        // The first faulty argument in reading order is the one named.
+        {{{"motor", m}, {"interface", "x"}, {"peakPressure", "high"}},
+         "invalid args `interface` for command `check_case`: invalid type: string \"x\", expected struct Interface"},
+        {{{"motor", m}, {"interface", Json::object()}, {"peakPressure", "high"}, {"erosive", {{"peak", 1}}}},
+         "invalid args `peakPressure` for command `check_case`: invalid type: string \"high\", expected f64"},
     };
     for (auto& row : rows) EXPECT_EQ(call("check_case", row.payload).error_text(), row.error) << row.payload;
 

@@ -50,8 +50,9 @@ std::vector<CommandEntry> build_table() {
         {"case_suggestions", async, {motor}},
         {"cases_list", async, {}, cases_list_command},
         {"check_case", sync,
-         {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
-          {"erosive", K::any_or_null}, {"throatD", K::number_or_null}, {"throatDEnd", K::number_or_null}},
+         // Read by the handler, in this order, so that the first faulty argument is the one named.
+         {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::any_or_null},
+          {"erosive", K::any_or_null}, {"throatD", K::any_or_null}, {"throatDEnd", K::any_or_null}},
          check_case_command},
         {"check_update", async, {}, nullptr, true},
         {"compare_models", async, {motor, run}, compare_models_command},
