@@ -206,6 +206,25 @@ TEST_F(CaseLinkTest, LoadsAreSharedAndTheRunKeptSoTheCheckFindsIt) {
     EXPECT_TRUE(check["findings"].empty()) << check;
 }
 
+TEST_F(CaseLinkTest, LinerBondedOnlyWhenTheLinkedCaseSaysSo) {
+    write_case("bonded.wndl", kCaseA, 1, "Bonded", R"(,"interface":{"liner_case_bonded":true})");
+    write_case("loose.wndl", kCaseB, 1, "Loose", R"(,"interface":{"liner_case_bonded":false})");
+    const fs::path loads = shared / "CaseLoads" / (std::string(kDesignId) + ".json");
+    struct Row {
+        std::string link;
+        bool bonded;
+    };
+    for (const Row& row : {Row{kCaseA, true}, Row{kCaseB, false}, Row{"wcc_AAAAAAAAAAAAAAAAAAAAAAAA", false}}) {
+        Motor m = saved_motor();
+        m.erosive_run.reset();
+        m.case_ref = CaseRef{row.link, 1, ""};
+        answer("write_case_loads", {{"motor", motor_json(m)}, {"path", nullptr}});
+        const Json doc = *parse_json(bytes(loads));
+        EXPECT_EQ(doc["runs"][0].contains("bonded_area"), row.bonded) << row.link;
+        EXPECT_EQ(doc["case"]["id"], row.link);
+    }
+}
+
 TEST_F(CaseLinkTest, SameRunMadeLaterDoesNotRewriteTheDesignFile) {
     Motor m = saved_motor();
     auto fresh = build_case_loads(m, false);
