@@ -491,4 +491,5 @@ registerPart('case-card', {
   saving: csSyncMemory,
   saved: () => csShareLoads(),
   linkShown: () => csRefresh(),
+  restored: () => csRefresh(),
 });
