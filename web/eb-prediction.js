@@ -154,6 +154,7 @@ async function runPrediction() {
   P.busy = false;
   eiUpdatePredict();
   redrawPrediction();
+  tellParts('predicted');
   // The design moved while the prediction ran: it is caught up with.
   if (P.live && P.forKey !== currentMotorKey()) schedulePrediction();
 }
@@ -162,6 +163,7 @@ function clearPrediction() {
   if (P.timer != null) predictionClock().clear(P.timer);
   Object.assign(P, { prediction: null, error: null, forKey: null, live: false, timer: null });
   redrawPrediction();
+  tellParts('predicted');
 }
 
 // A prediction for another state of the design goes, unless it is live:

@@ -231,7 +231,7 @@ function exportStanding() {
     dirty: Boolean(S.dirty),
     revision: m.revision == null ? null : m.revision,
     caseWaiting: null,
-    caseName: null,
+    caseName: m.case ? (m.case.name || m.case.id || null) : null,
     ...flightStanding(),
     // What was sent to Ombrant and has no answer yet, as the link last read it.
     ombrantWaiting: typeof LK === 'object' && LK ? LK.waiting.length : 0,

@@ -24,6 +24,7 @@ const PAGE_MOMENTS = {
   linkShown: 'the design another program asked for is on screen',
   pickPropellant: 'the user asked to change the design\'s propellant',
   runPrediction: 'the user asked for the erosive prediction',
+  predicted: 'an erosive prediction was run or cleared',
   stopPrediction: 'the user asked to stop predicting with erosion',
   checkInputs: 'the erosive inputs checklist is wanted for the chosen method',
   gotoMissingInput: 'the user asked to see the first erosive input still missing',

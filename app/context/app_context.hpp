@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/chosen_paths.hpp"
+#include "files/design_file_locks.hpp"
 #include "json/json.hpp"
 #include "studies/study_cancel.hpp"
 #include "support/result.hpp"
@@ -100,6 +101,9 @@ public:
 
     // The files the user picked in dialogs during this run.
     ChosenPaths chosen_paths;
+
+    // Held while a design file is read and written back.
+    DesignFileLocks design_files;
 
 private:
     mutable std::mutex unsaved_mutex_;

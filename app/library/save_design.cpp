@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include "design/design_file.hpp"
 #include "design/design_id.hpp"
@@ -104,16 +105,21 @@ Result<std::optional<SaveOutcome>> save_design(const AppHandle& app, SaveRequest
         if (!checked) return std::move(checked).take_error();
         from = std::move(*checked);
     }
+    std::unique_lock<std::mutex> file_lock;
     if (request.path) {
         auto checked = page_path(app, *request.path);
         if (!checked) return std::move(checked).take_error();
         target = std::move(*checked);
+        // Held from reading the identity to the rename, so that the case
+        // loads never write an older copy of this file back over the save.
+        if (app.state) file_lock = app.state->design_files.lock(target);
         identity = identity_at(target, motor);
     } else {
         auto chosen = ask_target(app, motor);
         if (!chosen) return std::move(chosen).take_error();
         if (!*chosen) return std::optional<SaveOutcome>{};
         target = **chosen;
+        if (app.state) file_lock = app.state->design_files.lock(target);
         if (from && is_same_file(*from, target)) identity = identity_at(target, motor);
     }
 
@@ -144,6 +150,7 @@ Result<std::optional<SaveOutcome>> save_design(const AppHandle& app, SaveRequest
     if (!text) return std::move(text).take_error();
     auto written = write_file_atomic(target, *text);
     if (!written) return fail("Could not save the design: " + written.error());
+    if (file_lock) file_lock.unlock();
 
     // 8. The library index, the unsaved-changes flag, the answer.
     if (auto motors = motors_folder(app)) outcome.index_error = write_motor_index(*motors).index_error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "case_link/case_link_commands.hpp"
 #include "case_requests/case_request_commands.hpp"
 #include "case_requests/case_suggestion_commands.hpp"
 #include "erosive/input_commands.hpp"
@@ -55,10 +56,12 @@ std::vector<CommandEntry> build_table() {
         {"case_request_preview", async, {motor}, case_request_preview_command},
         {"case_request_waiting", async, {{"id", K::text}}, case_request_waiting_command},
         {"case_suggestions", async, {motor}, case_suggestions_command},
-        {"cases_list", async, {}},
+        {"cases_list", async, {}, cases_list_command},
         {"check_case", sync,
-         {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::number_or_null},
-          {"erosive", K::any_or_null}, {"throatD", K::number_or_null}, {"throatDEnd", K::number_or_null}}},
+         // Read by the handler, in this order, so that the first faulty argument is the one named.
+         {motor, {"interface", K::record}, {"unread", K::any_or_null}, {"peakPressure", K::any_or_null},
+          {"erosive", K::any_or_null}, {"throatD", K::any_or_null}, {"throatDEnd", K::any_or_null}},
+         check_case_command},
         {"check_update", async, {}, nullptr, true},
         {"compare_models", async, {motor, run}, compare_models_command},
         {"cross_section", async, {motor, {"grain", K::integer}, {"z", K::number}, {"n", K::integer}},
@@ -155,7 +158,7 @@ std::vector<CommandEntry> build_table() {
         {"validate_erosive", async,
          {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}, validate_erosive_command},
         {"wendle_state", sync, {}, wendle_state_command},
-        {"write_case_loads", async, {motor, {"path", K::text_or_null}}},
+        {"write_case_loads", async, {motor, {"path", K::text_or_null}}, write_case_loads_command},
     };
     std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return t;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <set>
@@ -149,7 +150,12 @@ TEST_F(RouterTest, ErosiveRunIsReadWhenGiven) {
 }
 
 TEST_F(RouterTest, CommandsNotYetBuiltSaySo) {
-    auto a = call(router, "cases_list");
+    const auto& table = command_table();
+    auto unbuilt = std::find_if(table.begin(), table.end(), [](const CommandEntry& e) {
+        return !e.handler && !e.awaits_updater && e.args.empty();
+    });
+    if (unbuilt == table.end()) GTEST_SKIP() << "Every command without arguments is built.";
+    auto a = call(router, std::string(unbuilt->name));
     ASSERT_FALSE(a.ok());
     EXPECT_NE(a.error_text().find("not available in this version"), std::string::npos) << a.error_text();
 }

@@ -28,7 +28,9 @@ Json value_form(const OrderedJson& written) {
     return v;
 }
 
-std::string sha256_hex(const std::string& text) {
+}  // namespace
+
+std::string sha256_hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     // One-shot digest; SHA-256 over memory cannot fail short of the library
@@ -43,8 +45,6 @@ std::string sha256_hex(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 Json grain_to_value(const std::vector<Grain>& grains) { return value_form(write_grains(grains)); }
 Json nozzle_to_value(const Nozzle& nozzle) { return value_form(write_nozzle(nozzle)); }

@@ -6,6 +6,7 @@
 // inputs and runs, flight-export settings and a case link leave it unchanged.
 // The value forms are fixed once chosen: every stored hash depends on them.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/motor.hpp"
@@ -16,6 +17,9 @@ namespace ketterly {
 // 64 lower-case hexadecimal digits: SHA-256 of the compact, key-sorted JSON
 // of {grains, limits, nozzle, propellant}.
 std::string compute_design_id(const Motor& motor);
+
+// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+std::string sha256_hex(std::string_view text);
 
 // The limits the hash sees: with case limits present the maximum stack length
 // is left out and the case's own maximum pressure, when finite and above

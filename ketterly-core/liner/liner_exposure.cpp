@@ -144,4 +144,19 @@ LinerExposure liner_exposure_times(const Motor& motor, const std::vector<BurnSli
                           [&curve](size_t, double web) { return web_crossing_time(curve, web); }, burn_end);
 }
 
+std::optional<std::pair<double, double>> worst_liner_exposure(const LinerExposure& liner) {
+    std::optional<std::pair<double, double>> worst;
+    for (size_t i = 0; i < liner.z.size(); ++i) {
+        const auto radial = i < liner.exposed_at.size() ? liner.exposed_at[i] : std::nullopt;
+        const auto end = i < liner.end_exposed_at.size() ? liner.end_exposed_at[i] : std::nullopt;
+        std::optional<double> uncovered = radial;
+        if (end && (!uncovered || *end < *uncovered)) uncovered = end;
+        if (!uncovered) continue;
+        const double bare = std::max(0.0, liner.burn_end - *uncovered);
+        if (!(bare > 0.0)) continue;
+        if (!worst || bare >= worst->first) worst = std::pair{bare, liner.z[i]};
+    }
+    return worst;
+}
+
 }  // namespace ketterly

@@ -58,4 +58,9 @@ LinerExposure liner_exposure(StationWebs webs, const std::vector<std::vector<End
 LinerExposure liner_exposure_times(const Motor& motor, const std::vector<BurnSlice>& slices,
                                    const std::vector<std::pair<double, double>>& curve, double burn_end);
 
+// The station whose liner lies bare longest before the burn ends: (seconds
+// bare, the station's z). None when no station is bare before the end. Ties
+// go to the station further aft.
+std::optional<std::pair<double, double>> worst_liner_exposure(const LinerExposure& liner);
+
 }  // namespace ketterly
