@@ -98,8 +98,11 @@ async function fitPage(answers = {}, { chooser = true } = {}) {
     ...answers,
   });
   const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return ["/f/HI/samples.csv", "/f/MID/samples.csv"]; };';
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before: chooser ? before : '' });
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' } });
   const { get, document } = page;
+  // The page's own dialog is replaced once every script has loaded; without
+  // it the panel falls back to the file dialog.
+  page.window.eval(chooser ? before : 'globalThis.chooseFirings = undefined;');
   get('S').motor = design();
   await settle(); await settle();
   const calls = (name) => plain(b.calls.filter(([n]) => n === name).map(([, a]) => a));
@@ -213,7 +216,13 @@ test('without the firings dialog the trace files are opened and loaded, and a ca
 test('a fit with a basis is offered to Ombrant, and once sent the panel waits for the answer', async () => {
   const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
   delete withBasis.basis_missing;
-  const { calls, pick, click, box } = await fitPage({ calibrate_erosive: withBasis, send_results_to_ombrant: 'kts_20261217T190000Z_abcdef' });
+  const { calls, pick, click, box, get } = await fitPage({
+    calibrate_erosive: withBasis, send_results_to_ombrant: 'kts_20261217T190000Z_abcdef',
+    ombrant_presence: { format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
+      accepts: ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] },
+    ombrant_replies: { replies: [], waiting: [], unreadable: [] },
+  });
+  await get('lkRefresh')();
   pick('M-LR');
   await click('eb-fit');
   assert.equal(box().querySelector('#fit-send').textContent, 'Send to Ombrant');
