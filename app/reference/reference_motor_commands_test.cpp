@@ -99,6 +99,50 @@ TEST_F(ReferenceCommandsTest, TheSizedMotorHasEveryMember) {
               "Ketterly has no reference design ref-eb-50-hi. They are REF-BATES-50, REF-EB-50-HI and REF-EB-50-MID.");
 }
 
+TEST_F(ReferenceCommandsTest, ArgumentsAreJudgedInTheirOrder) {
+    const Json no_design = Json{{"hardware", own_hardware()}};
+    const Json good = Json{{"design", "REF-BATES-50"}, {"hardware", own_hardware()}};
+    struct Case {
+        std::string command;
+        Json request;
+        Json extra;  // the arguments after `request`
+        std::string error;
+    };
+    const Case cases[] = {
+        // A malformed request is named before a missing argument after it.
+        {"reference_as_motor", no_design, Json::object(),
+         "invalid args `request` for command `reference_as_motor`: missing field `design`"},
+        {"reference_test_plan", no_design, Json::object(),
+         "invalid args `request` for command `reference_test_plan`: missing field `design`"},
+        {"save_test_plans", no_design, Json::object(),
+         "invalid args `request` for command `save_test_plans`: missing field `design`"},
+        {"reference_as_motor", good, Json::object(),
+         "invalid args `nozzle` for command `reference_as_motor`: command reference_as_motor missing required key "
+         "nozzle"},
+        {"reference_as_motor", good, Json{{"nozzle", nullptr}},
+         "invalid args `nozzle` for command `reference_as_motor`: invalid type: null, expected a string"},
+        {"reference_as_motor", good, Json{{"nozzle", "N1"}, {"exitRatio", "8"}},
+         "invalid args `exitRatio` for command `reference_as_motor`: invalid type: string \"8\", expected f64"},
+        // Every argument is read before the sizing refuses anything.
+        {"reference_as_motor", Json{{"design", "REF-X"}}, Json{{"nozzle", "N1"}, {"exitRatio", true}},
+         "invalid args `exitRatio` for command `reference_as_motor`: invalid type: boolean `true`, expected f64"},
+        {"reference_test_plan", good, Json{{"campaign", "C"}},
+         "invalid args `nozzle` for command `reference_test_plan`: command reference_test_plan missing required key "
+         "nozzle"},
+        {"reference_test_plan", good, Json{{"nozzle", "N1"}},
+         "invalid args `campaign` for command `reference_test_plan`: command reference_test_plan missing required key "
+         "campaign"},
+        {"save_test_plans", good, Json{{"campaign", nullptr}},
+         "invalid args `campaign` for command `save_test_plans`: invalid type: null, expected a string"},
+    };
+    for (const auto& c : cases) {
+        Json payload = args(c.request);
+        for (const auto& [key, value] : c.extra.items()) payload[key] = value;
+        EXPECT_EQ(call(c.command, payload).error_text(), c.error) << c.command << " " << payload.dump();
+    }
+    EXPECT_TRUE(files_in_plans().empty());
+}
+
 TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     Json request{{"design", "REF-BATES-50"}, {"hardware", own_hardware()}};
     struct Case {
