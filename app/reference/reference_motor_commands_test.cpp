@@ -170,8 +170,9 @@ TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     placeholder["nozzle"] = "N2";
     EXPECT_TRUE(call("reference_as_motor", placeholder)
                     .error_text()
-                    .starts_with("The reference motor cannot be opened as a design while the hardware profile stands "
-                                 "in the way: The hardware profile is still Ketterly's placeholder"));
+                    .starts_with("The reference motor cannot be opened as a design until the hardware profile is "
+                                 "your own: enter your case, mandrels and drills under Your hardware, then open it "
+                                 "again. The hardware profile is still Ketterly's placeholder"));
 }
 
 TEST_F(ReferenceCommandsTest, BuildSheetAndOnePlan) {
