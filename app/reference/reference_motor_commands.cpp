@@ -68,10 +68,10 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
     // A motor sized on a profile that is not the user's hardware would look
     // like a checked design and is not one.
     if (const auto blockers = hardware_blockers(instance->hardware); !blockers.empty())
-        return CommandAnswer::error("The reference motor cannot be opened as a design until the hardware profile "
-                                    "is your own: enter your case, mandrels and drills under Your hardware, then open "
-                                    "it again. " +
-                                    joined_sentences(blockers));
+        return CommandAnswer::error("The reference motor cannot be opened as a design while the hardware profile "
+                                    "stands in the way: " +
+                                    joined_sentences(blockers) +
+                                    " Enter your own hardware under Your hardware, then open the motor again.");
     const double ratio = exit_ratio->value_or(8.0);
     const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
     // A number past the double's range would reach the page as null, and the

@@ -168,11 +168,20 @@ TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     // checked and is not.
     Json placeholder = args({{"design", "REF-BATES-50"}});
     placeholder["nozzle"] = "N2";
-    EXPECT_TRUE(call("reference_as_motor", placeholder)
-                    .error_text()
-                    .starts_with("The reference motor cannot be opened as a design until the hardware profile is "
-                                 "your own: enter your case, mandrels and drills under Your hardware, then open it "
-                                 "again. The hardware profile is still Ketterly's placeholder"));
+    EXPECT_EQ(call("reference_as_motor", placeholder).error_text(),
+              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
+              "hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, safety "
+              "factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel. Enter your "
+              "own hardware under Your hardware, then open the motor again.");
+    // Any blocker of the profile, not only the placeholder's.
+    Json weak = own_hardware();
+    weak["safety_factor"] = 0.5;
+    Json unusable = args({{"design", "REF-BATES-50"}, {"hardware", weak}});
+    unusable["nozzle"] = "N2";
+    EXPECT_EQ(call("reference_as_motor", unusable).error_text(),
+              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
+              "safety factor must be at least 1. Enter your own hardware under Your hardware, then open the motor "
+              "again.");
 }
 
 TEST_F(ReferenceCommandsTest, BuildSheetAndOnePlan) {
