@@ -110,8 +110,9 @@ std::vector<CommandEntry> build_table() {
         {"propellant_edited", sync, {propellant}, propellant_edited_command},
         {"propellant_link", async, {propellant}, propellant_link_command},
         {"push_to_ombrant", async,
-         {{"propellant", K::record}, {"values", K::list}, {"known", K::any_or_null}, {"recipe", K::any_or_null},
-          {"reason", K::text}},
+         // Read by the handler, in this order, so that the first faulty argument is the one named.
+         {{"propellant", K::record}, {"values", K::any_or_null}, {"known", K::any_or_null},
+          {"recipe", K::any_or_null}, {"reason", K::any_or_null}},
          push_to_ombrant_command},
         {"quit_app", sync, {}, quit_app_command},
         // The reference commands read their arguments after `request` themselves, so that a malformed
