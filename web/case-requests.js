@@ -11,8 +11,7 @@
 // `rateTouched` and `rateDesign`: the rating was chosen for that design;
 // `suggestions`: the last case_suggestions answer (with `error` on failure);
 // `waiting`: the request of this design still in Wendle's inbox; `picks`: per
-// suggestion id, the tick of each value by its index; `busy`, `again`: a
-// refresh runs, and another was asked for meanwhile.
+// suggestion id, the tick of each value by its index.
 const CR = {
   state: null,
   preview: null,
@@ -22,8 +21,6 @@ const CR = {
   suggestions: { waiting: [], unreadable: [], error: null },
   waiting: null,
   picks: {},
-  busy: false,
-  again: false,
 };
 
 // ---------------------------------------------------------------------------
@@ -67,26 +64,14 @@ function crValueWords(check) {
 // ---------------------------------------------------------------------------
 // Reading what Wendle has.
 
-// Reads Wendle's state, the suggestions for the design on screen and the
-// request still waiting, then draws. A refresh asked for while one runs runs
-// once after it.
-async function crRefresh() {
-  if (CR.busy) {
-    CR.again = true;
-    return;
-  }
-  CR.busy = true;
-  try {
-    do {
-      CR.again = false;
-      await crRead();
-      crRender();
-    } while (CR.again);
-  } finally {
-    CR.busy = false;
-  }
+// The Case card's one refresh reads Wendle's side too (crRead), so that the
+// card and the Export page's line are drawn from one reading.
+function crRefresh() {
+  return csRefresh();
 }
 
+// Wendle's state, the suggestions for the design on screen and the request
+// still waiting.
 async function crRead() {
   try {
     CR.state = await invoke('wendle_state', {});

@@ -34,11 +34,8 @@ Result<fs::path> cases_folder(const AppHandle& app) {
 
 // The linked case's liner is bonded, as the case program's file says.
 bool linked_liner_bonded(const Motor& motor, const fs::path& shared) {
-    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return false;
-    const CaseDesignListing listing = read_case_design(shared / "Cases");
-    for (const auto& c : listing.cases)
-        if (c.case_ref.id == motor.case_ref->id) return c.interface.liner_case_bonded;
-    return false;
+    const auto linked = linked_case_design(motor.case_ref, shared / "Cases");
+    return linked && linked->interface.liner_case_bonded;
 }
 
 // Equal in everything but the time it was made: a run made again a second

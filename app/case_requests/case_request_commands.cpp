@@ -37,11 +37,7 @@ bool takes_requests(const platform::Presence& presence) {
 
 // The linked case among the case designs of the shared Cases folder.
 std::optional<CaseDesign> linked_case_design(const Motor& motor, const fs::path& shared) {
-    if (!motor.case_ref) return std::nullopt;
-    CaseDesignListing listing = read_case_design(exchange::subfolder(shared, exchange::kCases));
-    for (CaseDesign& design : listing.cases)
-        if (design.case_ref.id == motor.case_ref->id) return std::move(design);
-    return std::nullopt;
+    return linked_case_design(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
 }
 
 std::string mpa_text(double pa) {

@@ -247,4 +247,12 @@ CaseDesignListing read_case_design(const fs::path& folder) {
     return listing;
 }
 
+std::optional<CaseDesign> linked_case_design(const std::optional<CaseRef>& link, const fs::path& folder) {
+    if (!link) return std::nullopt;
+    CaseDesignListing listing = read_case_design(folder);
+    for (CaseDesign& design : listing.cases)
+        if (design.case_ref.id == link->id) return std::move(design);
+    return std::nullopt;
+}
+
 }  // namespace ketterly
