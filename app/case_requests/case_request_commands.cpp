@@ -56,8 +56,8 @@ void append_members(std::string& out, const OrderedJson& members) {
     }
 }
 
-}  // namespace
-
+// Why the case program cannot take a request, or none: newer than this
+// program, never run here, or too old for requests.
 std::optional<std::string> wendle_refusal(const platform::SiblingPresence& presence) {
     if (presence.newer_version)
         return "Wendle on this computer is newer than this Ketterly: its presence record is of version " +
@@ -70,6 +70,8 @@ std::optional<std::string> wendle_refusal(const platform::SiblingPresence& prese
                "and choose this design.";
     return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<platform::Presence> read_wendle_presence(const fs::path& shared) {
     return platform::read_sibling_presence(shared, kWendle).record;

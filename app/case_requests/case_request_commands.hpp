@@ -23,10 +23,6 @@ CommandAnswer case_request_waiting_command(const CommandCall& call);
 // shared folder answers as not installed.
 std::string wendle_state_body(const std::optional<std::filesystem::path>& shared);
 
-// Why the case program cannot take a request, or none: newer than this
-// program, never run here, or too old for requests.
-std::optional<std::string> wendle_refusal(const platform::SiblingPresence& presence);
-
 // The case program's presence record of version 1, or nothing.
 std::optional<platform::Presence> read_wendle_presence(const std::filesystem::path& shared);
 

@@ -403,6 +403,32 @@ TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
     EXPECT_EQ(again.error_text(), "The suggestion wnd_s1 is no longer in the inbox.");
 }
 
+TEST_F(SharedFolder, AnErosiveRunThatCannotBeRunAgainGoesOutStaleInTheAnswerAndTheLoads) {
+    put("Apps/Wendle.json", presence());
+    Motor m = saved_motor();  // revision 2
+    ErosiveRun remembered;
+    remembered.method = "M-NONE";
+    remembered.key = std::string(64, 'c');
+    remembered.revision = 1;
+    m.erosive_run = remembered;
+    auto sent = run("send_case_request", Json{{"motor", motor_to_value(m)},
+                                             {"path", nullptr},
+                                             {"wants", {{"retention", "compare"}, {"material", "6061-T6"},
+                                                        {"hardware", "metric"}, {"rate_for", "limit"}}}});
+    ASSERT_TRUE(sent.ok()) << sent.error_text();
+    const Json out = *parse_json(sent.take_json_text());
+    EXPECT_EQ(out.at("erosive_status").at("state"), "stale");
+    EXPECT_EQ(out.at("erosive_status").at("method"), "M-NONE");
+    EXPECT_TRUE(out.at("erosive_status").at("reason").is_string());
+    const Json loads = *parse_json(read(std::string("CaseLoads/") + kDesign + ".json"));
+    EXPECT_EQ(loads.at("erosive_status").at("state"), "stale");
+    EXPECT_EQ(loads.at("runs").size(), 1u);
+
+    const Json preview = *parse_json(*case_request_preview_body(m, shared, case_loads_steps()));
+    EXPECT_EQ(preview.at("erosive_status"), out.at("erosive_status"));
+    EXPECT_TRUE(preview.at("peak_erosive").is_null());
+}
+
 TEST_F(SharedFolder, AnsweringRefusesBadIdsAndMisfiledSuggestionsWritingNothing) {
     put("Inbox/Ketterly/wnd_x.json", suggestion("wnd_other"));
     const auto now = [] { return std::string(kNow); };
