@@ -338,6 +338,75 @@ TEST(Serve, IdleConnectionsDoNotDelayAPromptClient) {
     EXPECT_TRUE(idle.back()->closed_within(std::chrono::seconds(10)));
 }
 
+// A request that stops part way, in its head or in its body, holds its
+// worker for about a second, not the many seconds a command may take: the
+// prompt client queued behind it on the one worker is answered soon after.
+TEST(Serve, StalledRequestsGiveTheirWorkerBackSoon) {
+    ServeLimits limits;
+    limits.connections = 1;
+    Served s(limits);
+    const std::string head = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                             "\r\n";
+    const std::string stalls[] = {
+        "GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n",
+        head,
+        head + "Content-Length: 100\r\n\r\n{\"a\":",
+        head + "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"a\":",
+    };
+    for (const std::string& stall : stalls) {
+        SCOPED_TRACE(stall);
+        RawClient stalled(s.port);
+        ASSERT_TRUE(stalled.send_text(stall));
+        const auto asked = std::chrono::steady_clock::now();
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(30, 0);
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+        const auto took = std::chrono::steady_clock::now() - asked;
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(took, std::chrono::seconds(4));  // the worker was held 10 s before
+        EXPECT_TRUE(stalled.closed_within(std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(s.calls, 4);
+}
+
+// Connections beyond the number open at most are answered 503 as they are
+// accepted, while every worker is held and others wait for one; once those
+// have gone, commands are served again.
+TEST(Serve, ConnectionsBeyondTheirNumberAreRefusedAtOnce) {
+    ServeLimits limits;
+    limits.connections = 2;
+    limits.open_connections = 4;
+    limits.request_time = std::chrono::seconds(60);  // the partial requests below stay
+    limits.idle_time = std::chrono::seconds(60);
+    Served s(limits);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>(s.port));
+        ASSERT_TRUE(held.back()->send_text("GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        RawClient extra(s.port);
+        timeval soon{5, 0};  // held with the others, it would hear nothing for a minute
+        ::setsockopt(extra.fd, SOL_SOCKET, SO_RCVTIMEO, &soon, sizeof soon);
+        const auto answer = extra.read_to_close();
+        ASSERT_TRUE(answer) << "not answered at once";
+        EXPECT_TRUE(answer->starts_with("HTTP/1.1 503")) << *answer;
+        EXPECT_NE(answer->find("as many connections open as it takes at once"), std::string::npos) << *answer;
+    }
+    EXPECT_EQ(s.calls, 0);
+
+    held.clear();
+    int status = 0;
+    httplib::Client client("127.0.0.1", s.port);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (status != 200 && std::chrono::steady_clock::now() < deadline) {
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+        status = answer ? answer->status : 0;
+    }
+    EXPECT_EQ(status, 200);
+}
+
 // Writes a request head and then a chunked body piece by piece, until the
 // server answers or stops taking bytes, or `most` bytes are sent; answers
 // what the server sent and how much of the body went out.
