@@ -269,8 +269,8 @@ public:
 
 private:
     Clock::time_point read_until() const {
-        const auto earned = std::chrono::duration<double>(static_cast<double>(request_bytes_) /
-                                                          static_cast<double>(std::max<std::size_t>(limits_.request_rate, 1)));
+        const double rate = static_cast<double>(std::max<std::size_t>(limits_.request_rate, 1));
+        const std::chrono::duration<double> earned(static_cast<double>(request_bytes_) / rate);
         return request_began_ + limits_.request_time + std::chrono::duration_cast<Clock::duration>(earned);
     }
     ssize_t receive(char* ptr, std::size_t size) {
