@@ -220,6 +220,8 @@ public:
         request_began_ = Clock::now();
         request_bytes_ = 0;
         answer_.reset();
+        answer_began_.reset();
+        answer_bytes_ = 0;
     }
     bool read_failed() const { return read_failed_; }
     bool answer_closes() const { return answer_.closes(); }
@@ -232,7 +234,7 @@ public:
         // still there; other answers are written whole even to a client
         // that has closed its sending end.
         if (answer_.streams_events() && peer_closed(fd_)) return false;
-        return wait_ready(fd_, POLLOUT, Clock::now() + limits_.write_time, -1);
+        return wait_ready(fd_, POLLOUT, write_until(), -1);
     }
     ssize_t read(char* ptr, size_t size) override {
         if (off_ == len_) {
@@ -254,10 +256,19 @@ public:
         return static_cast<ssize_t>(take);
     }
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-        if (n > 0) answer_.seen(ptr, static_cast<std::size_t>(n));
-        return n;
+        if (!answer_began_) answer_began_ = Clock::now();
+        for (;;) {
+            if (!is_writable() || Clock::now() > write_until()) return -1;
+            // Without waiting: a blocking send of a large answer would wait
+            // in the system for as long as the client makes any progress.
+            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n > 0) {
+                answer_.seen(ptr, static_cast<std::size_t>(n));
+                answer_bytes_ += static_cast<std::size_t>(n);
+            }
+            return n;
+        }
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         std::tie(ip, port) = address_of(fd_, true);
@@ -268,10 +279,22 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // The time `bytes` take at `rate` bytes per second.
+    static Clock::duration time_for(std::size_t bytes, std::size_t rate) {
+        const double per_second = static_cast<double>(std::max<std::size_t>(rate, 1));
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(bytes) / per_second));
+    }
     Clock::time_point read_until() const {
-        const double rate = static_cast<double>(std::max<std::size_t>(limits_.request_rate, 1));
-        const std::chrono::duration<double> earned(static_cast<double>(request_bytes_) / rate);
-        return request_began_ + limits_.request_time + std::chrono::duration_cast<Clock::duration>(earned);
+        return request_began_ + limits_.request_time + time_for(request_bytes_, limits_.request_rate);
+    }
+    Clock::time_point write_until() const {
+        const auto now = Clock::now();
+        const auto one_write = now + limits_.write_time;
+        // An event stream is open for as long as the page is; only each of
+        // its writes is bounded.
+        if (answer_.streams_events() || !answer_began_) return one_write;
+        return std::min(one_write, *answer_began_ + limits_.write_time + time_for(answer_bytes_, limits_.answer_rate));
     }
     ssize_t receive(char* ptr, std::size_t size) {
         ssize_t n;
@@ -287,6 +310,8 @@ private:
     const ServeLimits& limits_;
     Clock::time_point request_began_ = Clock::now();
     std::size_t request_bytes_ = 0;  // of the request being read
+    std::optional<Clock::time_point> answer_began_;  // its first write
+    std::size_t answer_bytes_ = 0;
     std::array<char, 4096> buffer_{};
     std::size_t off_ = 0, len_ = 0;
     bool read_failed_ = false;

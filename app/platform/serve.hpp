@@ -81,8 +81,12 @@ struct ServeLimits {
     // from its last answer. Idle connections are closed after this, so many
     // of them delay a prompt client by this much at most.
     std::chrono::milliseconds idle_time{2000};
-    // One write of an answer waiting for the client to take bytes.
+    // One write of an answer waiting for the client to take bytes. An answer
+    // as a whole, event streams apart, has this long plus the time its bytes
+    // take at `answer_rate`: a client that takes a large answer a trickle
+    // at a time gives its worker back instead of holding it for minutes.
     std::chrono::milliseconds write_time{10000};
+    std::size_t answer_rate = std::size_t{1} << 20;  // bytes per second
     std::size_t connections = 32;
     // Connections open at once, those waiting for a worker included. One
     // beyond this is answered 503 and closed as it is accepted, without
