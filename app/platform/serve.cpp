@@ -20,6 +20,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "json/parse.hpp"
@@ -209,31 +210,35 @@ private:
 
 // One client's socket as the HTTP library reads and writes it. Every read of a
 // request ends at the request's deadline, however the bytes trickle in, and
-// when the server stops; writes wait at most the write time each.
+// when the server stops; writes wait at most the write time each. The
+// deadline moves on only with the bytes that come, at the request rate.
 class SocketConnection final : public httplib::Stream {
 public:
     SocketConnection(int fd, int stop_fd, const ServeLimits& limits) : fd_(fd), stop_fd_(stop_fd), limits_(limits) {}
 
     void begin_request() {
-        read_until_ = Clock::now() + limits_.request_time;
+        request_began_ = Clock::now();
+        request_bytes_ = 0;
         answer_.reset();
+        answer_began_.reset();
+        answer_bytes_ = 0;
     }
     bool read_failed() const { return read_failed_; }
     bool answer_closes() const { return answer_.closes(); }
 
     bool is_readable() const override {
-        return off_ < len_ || wait_ready(fd_, POLLIN, read_until_, stop_fd_);
+        return off_ < len_ || wait_ready(fd_, POLLIN, read_until(), stop_fd_);
     }
     bool is_writable() const override {
         // An event stream asks before each event whether its reader is
         // still there; other answers are written whole even to a client
         // that has closed its sending end.
         if (answer_.streams_events() && peer_closed(fd_)) return false;
-        return wait_ready(fd_, POLLOUT, Clock::now() + limits_.write_time, -1);
+        return wait_ready(fd_, POLLOUT, write_until(), -1);
     }
     ssize_t read(char* ptr, size_t size) override {
         if (off_ == len_) {
-            if (!wait_ready(fd_, POLLIN, read_until_, stop_fd_)) {
+            if (!wait_ready(fd_, POLLIN, read_until(), stop_fd_)) {
                 read_failed_ = true;
                 return -1;
             }
@@ -251,10 +256,19 @@ public:
         return static_cast<ssize_t>(take);
     }
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-        if (n > 0) answer_.seen(ptr, static_cast<std::size_t>(n));
-        return n;
+        if (!answer_began_) answer_began_ = Clock::now();
+        for (;;) {
+            if (!is_writable() || Clock::now() > write_until()) return -1;
+            // Without waiting: a blocking send of a large answer would wait
+            // in the system for as long as the client makes any progress.
+            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n > 0) {
+                answer_.seen(ptr, static_cast<std::size_t>(n));
+                answer_bytes_ += static_cast<std::size_t>(n);
+            }
+            return n;
+        }
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         std::tie(ip, port) = address_of(fd_, true);
@@ -265,18 +279,39 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // The time `bytes` take at `rate` bytes per second.
+    static Clock::duration time_for(std::size_t bytes, std::size_t rate) {
+        const double per_second = static_cast<double>(std::max<std::size_t>(rate, 1));
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(bytes) / per_second));
+    }
+    Clock::time_point read_until() const {
+        return request_began_ + limits_.request_time + time_for(request_bytes_, limits_.request_rate);
+    }
+    Clock::time_point write_until() const {
+        const auto now = Clock::now();
+        const auto one_write = now + limits_.write_time;
+        // An event stream is open for as long as the page is; only each of
+        // its writes is bounded.
+        if (answer_.streams_events() || !answer_began_) return one_write;
+        return std::min(one_write, *answer_began_ + limits_.write_time + time_for(answer_bytes_, limits_.answer_rate));
+    }
     ssize_t receive(char* ptr, std::size_t size) {
         ssize_t n;
         do n = ::recv(fd_, ptr, size, 0);
         while (n < 0 && errno == EINTR);
         if (n <= 0) read_failed_ = true;
+        else request_bytes_ += static_cast<std::size_t>(n);
         return n;
     }
 
     int fd_;
     int stop_fd_;
     const ServeLimits& limits_;
-    Clock::time_point read_until_ = Clock::now();
+    Clock::time_point request_began_ = Clock::now();
+    std::size_t request_bytes_ = 0;  // of the request being read
+    std::optional<Clock::time_point> answer_began_;  // its first write
+    std::size_t answer_bytes_ = 0;
     std::array<char, 4096> buffer_{};
     std::size_t off_ = 0, len_ = 0;
     bool read_failed_ = false;
@@ -319,6 +354,61 @@ private:
     std::string out_;
 };
 
+// The workers that serve connections, counting the connections open: those
+// being served and those waiting for a worker. The accept loop is the only
+// one to hand connections in, so the count it admits by cannot be overtaken.
+class ConnectionQueue final : public httplib::TaskQueue {
+public:
+    ConnectionQueue(std::size_t workers, std::size_t at_most) : pool_(workers), at_most_(at_most) {}
+
+    // A connection beyond the number open at most is handled at once on
+    // the accept loop's own thread, which the server then sees as a
+    // refusal (see refusing_here).
+    void enqueue(std::function<void()> serve) override {
+        if (open_.load() >= at_most_) {
+            refusing_.store(std::this_thread::get_id());
+            serve();
+            refusing_.store(std::thread::id());
+            return;
+        }
+        ++open_;
+        pool_.enqueue([this, serve = std::move(serve)] {
+            serve();
+            --open_;
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+    bool refusing_here() const { return refusing_.load() == std::this_thread::get_id(); }
+
+private:
+    httplib::ThreadPool pool_;
+    const std::size_t at_most_;
+    std::atomic<std::size_t> open_{0};
+    std::atomic<std::thread::id> refusing_{};
+};
+
+constexpr std::string_view kTooManyConnections =
+    "Ketterly has as many connections open as it takes at once. Close other Ketterly pages or tabs, then reload "
+    "this one.";
+
+// The answer to a connection beyond the number open at most, sent without
+// waiting: its request is not read, and a send buffer that is full (it never
+// is on a new connection) loses the answer, not the accept loop's time.
+void refuse_connection(int sock) {
+    const std::string body = to_compact(Json(std::string(kTooManyConnections)));
+    const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                               "Content-Length: " + std::to_string(body.size()) +
+                               "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+    [[maybe_unused]] const auto sent = ::send(sock, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(sock, SHUT_WR);
+    // What the client has sent already is taken, so that closing ends the
+    // connection in order rather than resetting it before the answer is read.
+    char drain[4096];
+    for (int i = 0; i < 16 && ::recv(sock, drain, sizeof drain, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::close(sock);
+}
+
 // The HTTP library's server with serve mode's own connection handling: request
 // deadlines, the end of a connection after a refusal, and a stop that reaches
 // every waiting connection.
@@ -327,7 +417,12 @@ public:
     HttpServer(const ServeLimits& limits, int stop_fd, const std::atomic<bool>& stopping)
         : limits_(limits), stop_fd_(stop_fd), stopping_(stopping) {
         const std::size_t workers = std::max<std::size_t>(1, limits.connections);
-        new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        const std::size_t at_most = std::max(workers, limits.open_connections);
+        new_task_queue = [this, workers, at_most] {
+            auto* queue = new ConnectionQueue(workers, at_most);
+            queue_.store(queue);
+            return queue;
+        };
         set_payload_max_length(limits.max_body);
     }
 
@@ -358,6 +453,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override {
+        if (const ConnectionQueue* queue = queue_.load(); queue && queue->refusing_here()) {
+            refuse_connection(sock);
+            return true;
+        }
         // An answer's head and body are separate writes: without this the
         // body waits for the client's delayed acknowledgement, 40 ms a time.
         const int on = 1;
@@ -382,6 +481,8 @@ private:
     const ServeLimits& limits_;
     int stop_fd_;
     const std::atomic<bool>& stopping_;
+    // The accept loop's queue while it runs; the loop owns it.
+    std::atomic<ConnectionQueue*> queue_{nullptr};
 };
 
 // ---- requests ----------------------------------------------------------------

@@ -68,16 +68,31 @@ std::string serve_banner(int port, const std::string& token);
 // A client that is slower than these is dropped, so that a few slow or
 // stalled connections cannot hold every worker.
 struct ServeLimits {
-    // The whole head and body of one request, from its first byte.
-    std::chrono::milliseconds request_time{10000};
+    // One request, head and body, from its first byte: this long, plus the
+    // time its bytes take at `request_rate`. A browser on the loopback
+    // address sends a head in one piece and a body at hundreds of MiB/s, so
+    // a request still unread after a second is a stalled or trickling
+    // client, and its worker is given back then rather than after many
+    // seconds; a large body still has all the time it needs.
+    std::chrono::milliseconds request_time{1000};
+    std::size_t request_rate = std::size_t{1} << 20;  // bytes per second
     // A connection waiting for its request: a new one counts from when it
     // connected (time spent waiting for a worker included), a kept-open one
     // from its last answer. Idle connections are closed after this, so many
     // of them delay a prompt client by this much at most.
     std::chrono::milliseconds idle_time{2000};
-    // One write of an answer waiting for the client to take bytes.
+    // One write of an answer waiting for the client to take bytes. An answer
+    // as a whole, event streams apart, has this long plus the time its bytes
+    // take at `answer_rate`: a client that takes a large answer a trickle
+    // at a time gives its worker back instead of holding it for minutes.
     std::chrono::milliseconds write_time{10000};
+    std::size_t answer_rate = std::size_t{1} << 20;  // bytes per second
     std::size_t connections = 32;
+    // Connections open at once, those waiting for a worker included. One
+    // beyond this is answered 503 and closed as it is accepted, without
+    // taking a worker or waiting for its request, so a flood of connections
+    // cannot pile up unbounded. A browser opens six or so per page.
+    std::size_t open_connections = 128;
     // A command's arguments, as received (whatever the transfer encoding)
     // and as decoded; a larger request is refused before it is read whole.
     std::size_t max_body = std::size_t{64} << 20;

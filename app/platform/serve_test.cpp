@@ -338,6 +338,124 @@ TEST(Serve, IdleConnectionsDoNotDelayAPromptClient) {
     EXPECT_TRUE(idle.back()->closed_within(std::chrono::seconds(10)));
 }
 
+// A request that stops part way, in its head or in its body, holds its
+// worker for about a second, not the many seconds a command may take: the
+// prompt client queued behind it on the one worker is answered soon after.
+TEST(Serve, StalledRequestsGiveTheirWorkerBackSoon) {
+    ServeLimits limits;
+    limits.connections = 1;
+    Served s(limits);
+    const std::string head = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                             "\r\n";
+    const std::string stalls[] = {
+        "GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n",
+        head,
+        head + "Content-Length: 100\r\n\r\n{\"a\":",
+        head + "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"a\":",
+    };
+    for (const std::string& stall : stalls) {
+        SCOPED_TRACE(stall);
+        RawClient stalled(s.port);
+        ASSERT_TRUE(stalled.send_text(stall));
+        const auto asked = std::chrono::steady_clock::now();
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(30, 0);
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+        const auto took = std::chrono::steady_clock::now() - asked;
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(took, std::chrono::seconds(4));  // the worker was held 10 s before
+        EXPECT_TRUE(stalled.closed_within(std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(s.calls, 4);
+}
+
+// A client that takes a large answer slowly gives its worker back: one that
+// takes a trickle is dropped when a write has waited the write time, one that
+// keeps taking it steadily but slowly once the answer is overdue at the answer
+// rate. The prompt client queued behind it on the one worker is then served.
+TEST(Serve, SlowReadersGiveTheirWorkerBack) {
+    ServeLimits limits;
+    limits.connections = 1;
+    limits.write_time = std::chrono::milliseconds(1000);
+    limits.answer_rate = std::size_t{64} << 20;
+    Served s(limits);
+    // An answer much larger than what the two ends' socket buffers hold.
+    const std::string args = R"({"a":")" + std::string(std::size_t{32} << 20, 'x') + R"("})";
+    // Bytes taken each time the server has not closed within 25 ms: 160 KiB/s
+    // and 2.5 MiB/s, the whole answer in 200 s and 13 s.
+    for (const std::size_t piece : {std::size_t{4} << 10, std::size_t{64} << 10}) {
+        SCOPED_TRACE(piece);
+        RawClient reader(s.port);
+        ASSERT_TRUE(reader.send_text("POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " +
+                                     s.token + "\r\nContent-Length: " + std::to_string(args.size()) +
+                                     "\r\n\r\n" + args));
+        const auto asked = std::chrono::steady_clock::now();
+        std::atomic<bool> served{false};
+        auto slow = std::async(std::launch::async, [&reader, &served, piece] {
+            // Until the prompt client has been served; then the rest as fast
+            // as it comes.
+            std::size_t taken = 0;
+            std::vector<char> buffer(piece);
+            for (int step = 0; step < 8000 && !served; ++step) {
+                pollfd p{reader.fd, POLLRDHUP, 0};
+                ::poll(&p, 1, 25);
+                const ssize_t n = ::recv(reader.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return taken;
+                if (n > 0) taken += static_cast<std::size_t>(n);
+            }
+            const auto rest = reader.read_to_close();
+            return taken + (rest ? rest->size() : 0);
+        });
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(30, 0);
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+        const auto took = std::chrono::steady_clock::now() - asked;
+        served = true;
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_LT(took, std::chrono::seconds(8));
+        EXPECT_LT(slow.get(), args.size()) << "the slow reader was sent the whole answer";
+    }
+}
+
+// Connections beyond the number open at most are answered 503 as they are
+// accepted, while every worker is held and others wait for one; once those
+// have gone, commands are served again.
+TEST(Serve, ConnectionsBeyondTheirNumberAreRefusedAtOnce) {
+    ServeLimits limits;
+    limits.connections = 2;
+    limits.open_connections = 4;
+    limits.request_time = std::chrono::seconds(60);  // the partial requests below stay
+    limits.idle_time = std::chrono::seconds(60);
+    Served s(limits);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>(s.port));
+        ASSERT_TRUE(held.back()->send_text("GET / HTTP/1.1\r\nHost: " + s.host() + "\r\n"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        RawClient extra(s.port);
+        timeval soon{5, 0};  // held with the others, it would hear nothing for a minute
+        ::setsockopt(extra.fd, SOL_SOCKET, SO_RCVTIMEO, &soon, sizeof soon);
+        const auto answer = extra.read_to_close();
+        ASSERT_TRUE(answer) << "not answered at once";
+        EXPECT_TRUE(answer->starts_with("HTTP/1.1 503")) << *answer;
+        EXPECT_NE(answer->find("as many connections open as it takes at once"), std::string::npos) << *answer;
+    }
+    EXPECT_EQ(s.calls, 0);
+
+    held.clear();
+    int status = 0;
+    httplib::Client client("127.0.0.1", s.port);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (status != 200 && std::chrono::steady_clock::now() < deadline) {
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, "{}", "application/json");
+        status = answer ? answer->status : 0;
+    }
+    EXPECT_EQ(status, 200);
+}
+
 // Writes a request head and then a chunked body piece by piece, until the
 // server answers or stops taking bytes, or `most` bytes are sent; answers
 // what the server sent and how much of the body went out.

@@ -32,7 +32,8 @@ bool within(const std::vector<double>& a, const std::vector<double>& b, double m
 // distinct feasible points of the history.
 std::optional<StudyPoint> feasible_replacement(const Request& request, const std::vector<StudyPoint>& history,
                                                const StudyPoint& found, const StudyPoint& chosen,
-                                               Resolution resolution, const PointEvaluator& evaluate) {
+                                               Resolution resolution, const PointEvaluator& evaluate,
+                                               const CancelToken& cancel) {
     std::vector<const StudyPoint*> usable;
     for (const auto& p : history)
         if (p.ok && p.feasible && p.erosive == found.erosive) usable.push_back(&p);
@@ -50,14 +51,20 @@ std::optional<StudyPoint> feasible_replacement(const Request& request, const std
         collected.push_back(p->values);
         positions.push_back(position);
     }
-    const auto reruns = parallel_map(collected, [&](const std::vector<double>& values) {
-        return solve_for_target(request, values, found.erosive, resolution, evaluate);
+    const auto reruns = parallel_map(collected, [&](const std::vector<double>& values) -> std::optional<StudyPoint> {
+        if (cancel.cancelled()) return std::nullopt;
+        return solve_for_target(request, values, found.erosive, resolution, evaluate, cancel);
     });
     const StudyPoint* best = nullptr;
     for (const auto& p : reruns)
-        if (p.ok && p.feasible && (!best || std::strong_order(p.score, best->score) >= 0)) best = &p;
+        if (p && p->ok && p->feasible && (!best || std::strong_order(p->score, best->score) >= 0)) best = &*p;
     if (!best) return std::nullopt;
     return *best;
+}
+
+// After a solve that Stop may have ended before it met its target.
+bool cut_short(const Request& request, const CancelToken& cancel) {
+    return cancel.cancelled() && active_solve(request).has_value();
 }
 
 }  // namespace
@@ -65,7 +72,7 @@ std::optional<StudyPoint> feasible_replacement(const Request& request, const std
 Result<OptimizeResult> finish_study_result(const Request& request, const std::optional<StudyPoint>& best,
                                            std::vector<StudyPoint> history, bool stopped,
                                            std::optional<std::string> note, const ErosiveRunner& erosive,
-                                           const PointEvaluator& evaluate) {
+                                           const PointEvaluator& evaluate, const CancelToken& cancel) {
     if (!best || !best->ok) {
         for (const auto& p : history)
             if (p.error) return fail(*p.error);
@@ -73,10 +80,15 @@ Result<OptimizeResult> finish_study_result(const Request& request, const std::op
     }
     const StudyPoint& found = *best;
     const Resolution resolution = request.motor.limits.resolution;
-    StudyPoint finer = solve_for_target(request, found.values, found.erosive, resolution, evaluate);
-    StudyPoint chosen = finer.ok ? std::move(finer) : found;
-    if (found.feasible && !chosen.feasible) {
-        if (auto replacement = feasible_replacement(request, history, found, chosen, resolution, evaluate))
+    StudyPoint chosen = found;
+    if (!cancel.cancelled()) {
+        StudyPoint finer = solve_for_target(request, found.values, found.erosive, resolution, evaluate, cancel);
+        // The search's own point, solved in full, is a better answer than
+        // a finer solve cut short.
+        if (finer.ok && !cut_short(request, cancel)) chosen = std::move(finer);
+    }
+    if (found.feasible && !chosen.feasible && !cancel.cancelled()) {
+        if (auto replacement = feasible_replacement(request, history, found, chosen, resolution, evaluate, cancel))
             chosen = std::move(*replacement);
     }
 
@@ -84,18 +96,21 @@ Result<OptimizeResult> finish_study_result(const Request& request, const std::op
     if (!motor) return std::move(motor).take_error();
 
     OptimizeResult out;
-    if (found.erosive) {
-        StudyPoint standard = solve_for_target(request, chosen.values, false, resolution, evaluate);
-        if (standard.ok) out.standard = standard.summary;
+    if (cancel.cancelled()) {
+        // The comparison on the other model is left out once stopped.
+        if (found.erosive) out.with_erosion = chosen.summary;
+    } else if (found.erosive) {
+        StudyPoint standard = solve_for_target(request, chosen.values, false, resolution, evaluate, cancel);
+        if (standard.ok && !cut_short(request, cancel)) out.standard = standard.summary;
         out.with_erosion = chosen.summary;
     } else if (request.erosive && check_study_erosive_method(request, erosive)) {
-        StudyPoint eroded = solve_for_target(request, chosen.values, true, resolution, evaluate);
-        if (eroded.ok) out.with_erosion = eroded.summary;
+        StudyPoint eroded = solve_for_target(request, chosen.values, true, resolution, evaluate, cancel);
+        if (eroded.ok && !cut_short(request, cancel)) out.with_erosion = eroded.summary;
     }
     out.best = std::move(chosen);
     out.motor = std::move(*motor);
     out.history = std::move(history);
-    out.stopped = stopped;
+    out.stopped = stopped || cancel.cancelled();
     out.finish_note = std::move(note);
     out.draft_feasible = found.feasible;
     return out;

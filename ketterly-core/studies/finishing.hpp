@@ -10,6 +10,7 @@
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "studies/point_evaluation.hpp"
+#include "studies/study_cancel.hpp"
 #include "studies/study_request.hpp"
 #include "support/result.hpp"
 
@@ -28,9 +29,13 @@ struct OptimizeResult {
 
 // Fails only when no point could be simulated (with the first point's error
 // text) or when the chosen values no longer make a design.
+// The finer runs cost whole simulations at the design's resolution, so they
+// look at the stop token too: once it is set, finishing runs nothing more and
+// keeps the search's own point where a finer run was cut short; the result
+// then says it was stopped.
 Result<OptimizeResult> finish_study_result(const Request& request, const std::optional<StudyPoint>& best,
                                            std::vector<StudyPoint> history, bool stopped,
                                            std::optional<std::string> note, const ErosiveRunner& erosive,
-                                           const PointEvaluator& evaluate);
+                                           const PointEvaluator& evaluate, const CancelToken& cancel = CancelToken());
 
 }  // namespace ketterly

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ballistics/test_motors.hpp"
 #include "studies/finishing.hpp"
@@ -127,6 +128,53 @@ TEST(FinishStudyResult, ComparisonSummaryOnTheOtherModel) {
         if (r->standard) { EXPECT_EQ(r->standard->total_impulse, 6.0) << c.name; }
         if (r->with_erosion) { EXPECT_EQ(r->with_erosion->total_impulse, 5.0) << c.name; }
     }
+}
+
+// Stop during finishing: no further simulation starts, a finer solve cut
+// short gives way to the search's own point, and the result says it stopped.
+TEST(FinishStudyResult, StopEndsTheFinerRuns) {
+    Request request = free_request(StudyModel::erosive);
+    request.variables = {{"x", {}, 0.0, 1.0}, {"y", {}, 0.0, 1.0}};
+    request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
+    request.targets = {{Metric::total_impulse, 3.0, std::nullopt}};
+    request.solve = SolveFor{0, 0};
+    // The design's finer resolution gives 1 % more impulse than draft.
+    auto landscape = [](const std::vector<double>& x, bool erosive, Resolution resolution) {
+        const double impulse = 10.0 * x[0] * (resolution == Resolution::draft ? 1.0 : 1.01);
+        return point(x, impulse, -std::abs(impulse - 3.0), erosive);
+    };
+    const StudyPoint found = point({0.3, 0.5}, 3.0, 0.0, true);
+
+    struct Case { const char* name; size_t stop_after; size_t runs; };  // 0: stopped before finishing
+    const Case cases[] = {{"search stopped", 0, 0}, {"stop in the finer solve", 2, 2}, {"stop at its last scan", 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        study_fakes::Recorder rec;
+        rec.f = landscape;
+        CancelToken cancel;
+        if (c.stop_after == 0) cancel.cancel();
+        auto r = finish_study_result(request, found, {found}, c.stop_after == 0, std::nullopt, kAccepting,
+                                     study_fakes::stopping_after(c.stop_after, cancel, rec.evaluator()), cancel);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(rec.calls.size(), c.runs);
+        EXPECT_TRUE(r->stopped);
+        EXPECT_EQ(r->best.values, found.values);
+        EXPECT_EQ(r->best.summary->total_impulse, 3.0);
+        ASSERT_TRUE(r->with_erosion);
+        EXPECT_EQ(r->with_erosion->total_impulse, 3.0);
+        EXPECT_FALSE(r->standard);  // its comparison run never started
+    }
+
+    // Not stopped: the finer solve and the standard comparison both run.
+    study_fakes::Recorder rec;
+    rec.f = landscape;
+    auto r = finish_study_result(request, found, {found}, false, std::nullopt, kAccepting, rec.evaluator(),
+                                 CancelToken());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_FALSE(r->stopped);
+    EXPECT_GT(rec.calls.size(), 10u);
+    EXPECT_NEAR(r->best.values[0], 0.3 / 1.01, 0.002);
+    EXPECT_TRUE(r->standard);
 }
 
 TEST(FinishStudyResult, MotorCarriesTheChosenValues) {

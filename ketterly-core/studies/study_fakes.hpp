@@ -2,6 +2,7 @@
 // Made-up landscapes for the tests of the studies: points scored by a plain
 // function of the values, so that solving, the simplex, the search and the
 // finishing can be checked without simulating a motor.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,5 +70,16 @@ struct Recorder {
         };
     }
 };
+
+// Sets the stop token once `after` evaluations have been made, as Stop
+// pressed while the last of them was simulating.
+inline PointEvaluator stopping_after(size_t after, CancelToken cancel, PointEvaluator inner) {
+    auto made = std::make_shared<std::atomic<size_t>>(0);
+    return [=](const std::vector<double>& values, bool erosive, Resolution resolution) {
+        StudyPoint p = inner(values, erosive, resolution);
+        if (++*made >= after) cancel.cancel();
+        return p;
+    };
+}
 
 }  // namespace ketterly::study_fakes

@@ -131,13 +131,13 @@ struct Search {
 
     StudyPoint evaluate(const UnitPoint& u, bool erosive) const {
         return solve_for_target(request, values_from_unit(request, space, u), erosive, request.resolution,
-                                evaluator);
+                                evaluator, context.cancel);
     }
 
     Result<OptimizeResult> finish(const std::optional<StudyPoint>& best, std::vector<StudyPoint> history,
                                   bool stopped, std::optional<std::string> note = std::nullopt) const {
         return finish_study_result(request, best, std::move(history), stopped, std::move(note), context.erosive,
-                                   evaluator);
+                                   evaluator, context.cancel);
     }
 
     void report(size_t evaluations, const std::optional<StudyPoint>& best) const {
@@ -196,7 +196,8 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
     Record first;
 
     if (n == 0) {
-        StudyPoint p = solve_for_target(request, s.space.base, erosive_model, request.resolution, evaluate);
+        StudyPoint p =
+            solve_for_target(request, s.space.base, erosive_model, request.resolution, evaluate, context.cancel);
         record_study_point(p, first.history, first.best);
         s.report(1, first.best);
         return s.finish(first.best, std::move(first.history), false);
@@ -259,7 +260,7 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
 StudyPoint evaluate_sweep_point(const Request& request, const std::vector<double>& values, bool use_erosive,
                                 const StudyContext& context, const PointEvaluator& evaluate) {
     if (context.cancel.cancelled()) return failed_point(values, "Stopped.");
-    return solve_for_target(request, values, use_erosive, request.resolution, evaluate);
+    return solve_for_target(request, values, use_erosive, request.resolution, evaluate, context.cancel);
 }
 
 std::vector<Variable> nozzle_variables(const Request& request) {

@@ -225,6 +225,45 @@ TEST(StudySearch, CancelledBeforeTheCandidatesStillAnswersTheCurrentDesign) {
     EXPECT_EQ(r->history[0].values[0], 0.0085);  // the design as it stands
 }
 
+// A search that solves for a target makes up to 17 simulations for each
+// design. Stop pressed while the n-th runs: on one worker, the search makes
+// at most one more (the current design's first, so that there is an answer),
+// whether Stop comes among the candidates, in the refinement or at the end.
+TEST(StudySearch, StopWhileSolvingEndsAfterTheRunningEvaluation) {
+    const Variable core{"Core", {"grains.0.sections.0.start.core_d"}, 0.01, 0.03};
+    Request request = request_of({kThroat, core});
+    request.targets = {{Metric::total_impulse, 1.3, std::nullopt}};
+    request.solve = SolveFor{0, 0};
+    const auto landscape = [](const std::vector<double>& x, bool erosive, Resolution) {
+        const double u = (x[1] - 0.01) / 0.02;
+        return point(x, 200.0 * x[0], -(u - 0.6) * (u - 0.6), erosive);
+    };
+    tbb::task_arena one(1);
+
+    study_fakes::Recorder full;
+    full.f = landscape;
+    auto whole = one.execute([&] { return optimize_design(request, {}, {}, full.evaluator()); });
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_FALSE(whole->stopped);
+    const size_t all = full.calls.size();
+    ASSERT_GT(all, 100u);
+
+    for (size_t stop_after : {size_t{3}, size_t{60}, all / 2, all - 3}) {
+        SCOPED_TRACE(stop_after);
+        StudyContext context;
+        study_fakes::Recorder rec;
+        rec.f = landscape;
+        auto r = one.execute([&] {
+            return optimize_design(request, context, {},
+                                   study_fakes::stopping_after(stop_after, context.cancel, rec.evaluator()));
+        });
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_TRUE(r->stopped);
+        EXPECT_TRUE(r->best.ok);
+        EXPECT_LE(rec.calls.size(), stop_after + 1);
+    }
+}
+
 TEST(StudySearch, StandardThenErosive) {
     Request request = request_of({kThroat}, StudyModel::standard_then_erosive);
     request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};

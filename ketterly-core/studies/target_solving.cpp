@@ -14,7 +14,7 @@ std::optional<SolveFor> active_solve(const Request& request) {
 }
 
 StudyPoint solve_for_target(const Request& request, const std::vector<double>& values, bool use_erosive,
-                            Resolution resolution, const PointEvaluator& evaluate) {
+                            Resolution resolution, const PointEvaluator& evaluate, const CancelToken& cancel) {
     const auto solve = active_solve(request);
     if (!solve) return evaluate(values, use_erosive, resolution);
     const Target& target = request.targets[solve->target];
@@ -36,7 +36,19 @@ StudyPoint solve_for_target(const Request& request, const std::vector<double>& v
     };
 
     std::vector<Scanned> scan;
-    for (int i = 0; i < 5; ++i) scan.push_back(evaluate_at(variable.min + i * (variable.max - variable.min) * 0.25));
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0 && cancel.cancelled()) break;
+        scan.push_back(evaluate_at(variable.min + i * (variable.max - variable.min) * 0.25));
+    }
+    if (scan.size() < 5) {
+        // Stopped during the scan: the closest point so far, without the
+        // extra plain evaluation an unfinished scan would otherwise cost.
+        const Scanned* best = &scan.front();
+        for (const auto& s : scan)
+            if (std::isfinite(s.error) && (!std::isfinite(best->error) || std::abs(s.error) < std::abs(best->error)))
+                best = &s;
+        return best->point;
+    }
 
     int bracket = -1;
     for (int i = 0; i < 4 && bracket < 0; ++i) {
@@ -60,6 +72,7 @@ StudyPoint solve_for_target(const Request& request, const std::vector<double>& v
     double best_error = std::min(std::abs(fa), std::abs(fb));
     enum class Side { none, a, b } last = Side::none;
     for (int step = 0; step < 12; ++step) {
+        if (cancel.cancelled()) break;
         const double t = (a * fb - b * fa) / (fb - fa);
         Scanned s = evaluate_at(t);
         const double f = s.error;

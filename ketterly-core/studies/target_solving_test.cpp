@@ -101,5 +101,35 @@ TEST(SolveForTarget, EqualBoundsGiveFiveEvaluationsAndTheFirst) {
     EXPECT_EQ(p.values[0], 2.0);
 }
 
+// Stop pressed while the n-th simulation of a solve runs: the solve makes no
+// further simulation and answers the closest point it has.
+TEST(SolveForTarget, StopEndsTheSolveAfterTheRunningEvaluation) {
+    // Impulse x^2/4 + x/2 reaches 3 at x = 2.6055...; unstopped the solve
+    // scans 0, 2, 4, 6, 8 and refines from 2.5 on.
+    struct Case { size_t stop_after; double closest; };
+    const Case cases[] = {{1, 0.0}, {2, 2.0}, {4, 2.0}, {5, 2.0}, {6, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop_after);
+        auto rec = impulse_of([](double x) { return x * x / 4.0 + x / 2.0; });
+        CancelToken cancel;
+        StudyPoint p = solve_for_target(solving(0.0, 8.0, 3.0, 3.0), {0.0, 0.0}, false, Resolution::draft,
+                                        study_fakes::stopping_after(c.stop_after, cancel, rec.evaluator()), cancel);
+        EXPECT_EQ(rec.calls.size(), c.stop_after);
+        EXPECT_EQ(p.values[0], c.closest);
+        EXPECT_TRUE(p.ok);
+    }
+
+    // Stopped before any scan point could be simulated: the first one comes
+    // back as it is, with no extra run of the given values.
+    study_fakes::Recorder failing;
+    failing.f = [](const std::vector<double>& v, bool, Resolution) { return failed_point(v, "No."); };
+    CancelToken cancel;
+    StudyPoint f = solve_for_target(solving(0.0, 8.0, 3.0, std::nullopt), {5.0, 0.0}, false, Resolution::draft,
+                                    study_fakes::stopping_after(2, cancel, failing.evaluator()), cancel);
+    EXPECT_EQ(failing.calls.size(), 2u);
+    EXPECT_EQ(f.values[0], 0.0);
+    EXPECT_EQ(f.error, "No.");
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -152,6 +152,43 @@ test('Stop ends a long search within a second, with its result shown as stopped'
   session.assertNoProblems();
 });
 
+// The design's own resolution set to fine makes each finishing run of the
+// found design a slow one, as on a large motor.
+async function designResolution(value) {
+  await page.evaluate((v) => {
+    const select = document.getElementById('lim-res');
+    select.value = v;
+    select.dispatchEvent(new Event('change'));
+  }, value);
+  await waitForPage(page, 'the design simulated again', () => !S.simPending);
+}
+
+test('Stop ends a search that solves the throat for a thrust target within a second', async () => {
+  await designResolution('fine');
+  await tab('optimize');
+  await keepLimits(false);
+  await tickOnly('Core diameter', 'Length of each grain', 'Outside diameter', 'Throat diameter', 'Exit diameter');
+  await page.fill('#st-desig', 'H150');
+  await page.click('#st-add-desig');
+  assert.equal(await page.isVisible('#st-solve-wrap'), true, 'the throat is solved for the average thrust');
+  await page.setChecked('#st-solve', true);
+  await page.click('#st-run');
+  await waitForPage(page, 'a first progress line', () => /^Evaluated/.test(document.getElementById('st-status').textContent), undefined, STUDY_MS);
+  const elapsed = await page.evaluate(() => new Promise((resolve) => {
+    const started = performance.now();
+    document.getElementById('st-stop').click();
+    const look = () => (ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
+    look();
+  }));
+  assert.ok(elapsed < 1000, `the search ended ${Math.round(elapsed)} ms after Stop`);
+  assert.equal(await resultError(), null);
+  assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs/);
+  await page.evaluate(() => { ST.targets.splice(0, ST.targets.length); afterTargetEdit(true); });
+  await keepLimits(true);
+  await designResolution('normal');
+  session.assertNoProblems();
+});
+
 test('the sensitivity of a found design flies its drilled throat: a 5 % faster burn raises the pressure', async () => {
   await tab('optimize');
   await keepLimits(true);
