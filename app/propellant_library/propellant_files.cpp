@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_utf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        char32_t code = 0;
-        const size_t n = utf8_sequence_at(text, i, code);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
 
 Result<std::optional<fs::path>> ask_open_path(const AppHandle& app) {
     if (!app.platform) return std::optional<fs::path>{};

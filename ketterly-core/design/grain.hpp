@@ -12,6 +12,20 @@ namespace ketterly {
 // studies; never reorder).
 enum class CoreShape : uint8_t { round, star, finocyl, moon, d_grain, c_slot, solid };
 
+// The shape's name as messages and exported files show it ("D grain").
+constexpr std::string_view core_shape_label(CoreShape shape) {
+    switch (shape) {
+        case CoreShape::round: return "Round";
+        case CoreShape::star: return "Star";
+        case CoreShape::finocyl: return "Finocyl";
+        case CoreShape::moon: return "Moon";
+        case CoreShape::d_grain: return "D grain";
+        case CoreShape::c_slot: return "C-slot";
+        case CoreShape::solid: return "Solid";
+    }
+    return "Round";
+}
+
 // Core dimensions at one end of a section.
 struct Dims {
     double core_d = 0.0;  // core diameter (valley diameter of a star)

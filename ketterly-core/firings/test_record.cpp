@@ -68,15 +68,6 @@ std::string_view name_stem(std::string_view name) {
 
 namespace {
 
-bool is_utf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        char32_t code = 0;
-        const size_t n = utf8_sequence_at(text, i, code);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 

@@ -148,20 +148,6 @@ namespace {
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 
-bool is_utf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t code = 0;
-        const size_t n = utf8_sequence_at(text, i, code);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 // The trace file's name up to its last dot, or "trace".
 std::string trace_stem(const fs::path& path) {
     const std::string name = path.filename().string();

@@ -34,19 +34,6 @@ Json history_value(const History& points) {
     return out;
 }
 
-std::string_view kind_label(CoreShape shape) {
-    switch (shape) {
-        case CoreShape::round: return "Round";
-        case CoreShape::star: return "Star";
-        case CoreShape::finocyl: return "Finocyl";
-        case CoreShape::moon: return "Moon";
-        case CoreShape::d_grain: return "D grain";
-        case CoreShape::c_slot: return "C-slot";
-        case CoreShape::solid: return "Solid";
-    }
-    return "Round";
-}
-
 // Equal only when all four are equal numbers: a NaN on either side differs.
 bool same_dims(const Dims& a, const Dims& b) {
     return a.core_d == b.core_d && a.tip_d == b.tip_d && a.width == b.width && a.offset == b.offset;
@@ -119,7 +106,7 @@ std::string grain_summary_text(const std::vector<Grain>& grains) {
     std::vector<std::string> words;
     for (const Grain& grain : grains) {
         for (const Section& section : grain.sections) {
-            const std::string_view label = kind_label(section.kind);
+            const std::string_view label = core_shape_label(section.kind);
             std::string word = label.size() > 1 && (label[1] == ' ' || label[1] == '-') ? std::string(label)
                                                                                        : ascii_lowercase(label);
             if (section.end && !same_dims(section.start, *section.end)) word = "tapered " + word;

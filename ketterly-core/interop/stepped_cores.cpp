@@ -17,19 +17,6 @@ namespace {
 constexpr double kStepChange = 0.02;
 constexpr int kMostSteps = 20;
 
-std::string_view shape_name(CoreShape kind) {
-    switch (kind) {
-        case CoreShape::round: return "Round";
-        case CoreShape::star: return "Star";
-        case CoreShape::finocyl: return "Finocyl";
-        case CoreShape::moon: return "Moon";
-        case CoreShape::d_grain: return "D grain";
-        case CoreShape::c_slot: return "C-slot";
-        case CoreShape::solid: return "Solid";
-    }
-    return "Round";
-}
-
 ExportShape export_shape(CoreShape kind, const Dims& d, std::uint32_t count) {
     switch (kind) {
         case CoreShape::round: return RoundCore{d.core_d};
@@ -73,7 +60,7 @@ void add_steps(const Section& s, double od, const std::string& place, std::strin
         const double f = std::min(1.0, (j + 0.5) / n);
         out.push_back({export_shape(s.kind, dims_at(a, b, f), s.count), od, s.length / n, true, true});
     }
-    std::string note = place + ": " + std::string(format_name) + " has no tapered " + std::string(shape_name(s.kind)) +
+    std::string note = place + ": " + std::string(format_name) + " has no tapered " + std::string(core_shape_label(s.kind)) +
                        " core, so the taper is written as " + std::to_string(n) + " straight grains " +
                        sig_digits_text(s.length / n * 1000.0, 4) +
                        " mm long, each with the size at its middle and its ends inhibited.";

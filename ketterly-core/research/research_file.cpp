@@ -50,16 +50,6 @@ std::string last_key(std::string_view pointer) {
     return key;
 }
 
-bool is_utf8(std::string_view text) {
-    char32_t code;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = utf8_sequence_at(text, i, code);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 Error not_a_result(const std::string& why) { return fail("This is not a Ketterly research result: " + why); }
 
 // ---- where a refusal points in the text ----------------------------------

@@ -107,6 +107,22 @@ std::size_t utf8_sequence_at(std::string_view s, std::size_t i, char32_t& code) 
     return length;
 }
 
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        // ASCII, most of any text read, needs no decoding: a large trace file
+        // is checked at close to the speed of reading it.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t n = utf8_sequence_at(text, i, code);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string well_formed_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

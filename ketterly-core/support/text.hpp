@@ -22,6 +22,9 @@ std::vector<std::string_view> split_at_unicode_space(std::string_view text);
 // the bytes there are not one.
 std::size_t utf8_sequence_at(std::string_view text, std::size_t i, char32_t& code);
 
+// True when the whole text is well-formed UTF-8.
+bool is_utf8(std::string_view text);
+
 // The text with each byte that is not part of well-formed UTF-8 made U+FFFD,
 // for texts from files that promise UTF-8 and may not keep the promise.
 std::string well_formed_utf8(std::string_view text);
