@@ -45,20 +45,7 @@ struct ServeRig {
     }
 };
 
-// An end burner of about 1,700 steps at normal resolution: one solid grain
-// burning from its aft face only.
-inline Motor end_burner_motor() {
-    Motor m = test_motors::bates_motor(1);
-    Grain& g = m.grains[0];
-    g.length = 0.13;
-    g.sections[0].length = 0.13;
-    g.sections[0].kind = CoreShape::solid;
-    g.sections[0].start = Dims{};
-    g.inhibit_top = true;
-    m.nozzle.throat_d = 0.0045;
-    m.nozzle.exit_d = 0.011;
-    return m;
-}
+inline Motor end_burner_motor() { return test_motors::end_burner_motor(); }
 
 // One untapered star or finocyl grain with its throat sized for a peak Kn of 300.
 inline Motor single_grain_motor(Grain grain) {

@@ -1,5 +1,5 @@
 // The whole `simulate` of typical designs: validation, burn map, throat
-// sizing and the standard simulation.
+// sizing, the standard simulation and the compact answer.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 #include <sys/resource.h>
@@ -34,6 +34,7 @@ void run(benchmark::State& state, const Motor& motor, int threads) {
 }
 
 void BM_SimulateBatesTwoGrainNormal(benchmark::State& state) { run(state, bates_motor(2), 1); }
+void BM_SimulateEndBurnerNormal(benchmark::State& state) { run(state, end_burner_motor(), 1); }
 void BM_SimulateStarNormal(benchmark::State& state) { run(state, single_grain(star_grain(), Resolution::normal), 1); }
 void BM_SimulateFinocylNormal(benchmark::State& state) {
     run(state, single_grain(finocyl_grain(), Resolution::normal), 1);
@@ -44,6 +45,7 @@ void BM_SimulateTaperedStarFine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SimulateBatesTwoGrainNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateEndBurnerNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateStarNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,6 +1,8 @@
 #include "ballistics/mass_flux_profile.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -38,20 +40,34 @@ std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains) {
 
 PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
                            size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas) {
+    PortGeometryCarry carry;
+    update_port_geometry(map, coreless, end_face, grain_count, webs, areas, carry);
+    return std::move(carry.geometry);
+}
+
+void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                          size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
+                          PortGeometryCarry& carry) {
     const auto& slices = map.slices;
     const size_t n = slices.size();
-    PortGeometry g;
-    g.flow_area.resize(n);
-    g.port_d.resize(n);
-    g.d_h.resize(n);
-    g.face.assign(n, 0.0);
+    PortGeometry& g = carry.geometry;
+    const bool fresh = !carry.filled || g.flow_area.size() != n || carry.port.size() != n;
+    if (fresh) {
+        g.flow_area.assign(n, 0.0);
+        g.port_d.assign(n, 0.0);
+        g.d_h.assign(n, 0.0);
+        g.face.assign(n, 0.0);
+    }
 
-    std::vector<double> port(n), left(n);
-    for (size_t i = 0; i < n; ++i) port[i] = port_area_at_web(map, i, webs[i]);
+    port_areas_at_webs(map, webs, carry.next_port);
+    const std::vector<double>& port = carry.next_port;
+    std::vector<double>& left = carry.left;
+    left.resize(n);
 
     // The last slice of each grain that still holds propellant: where its
     // nozzle-end face burns.
-    std::vector<size_t> last_with_propellant(grain_count, kNone);
+    std::vector<size_t>& last_with_propellant = carry.last_with_propellant;
+    last_with_propellant.assign(grain_count, kNone);
     for (size_t i = 0; i < n; ++i) {
         const BurnSlice& s = slices[i];
         // The propellant cross-section left is what the port has not yet taken.
@@ -61,17 +77,24 @@ PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless
     }
     // The face's share of a slice's burning area is what its port wall does not
     // account for.
+    std::vector<double>& face = carry.next_face;
+    face.assign(n, 0.0);
     for (size_t k = 0; k < grain_count; ++k) {
         const size_t i = last_with_propellant[k];
         if (!end_face[k] || i == kNone) continue;
         const double wall = port_perimeter_at_web(map, i, webs[i], port[i]) * slices[i].slice_length;
-        g.face[i] = std::min(std::max(areas[i] - wall, 0.0), left[i]);
+        face[i] = std::min(std::max(areas[i] - wall, 0.0), left[i]);
     }
 
+    const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
     for (size_t j = 0; j < n; ++j) {
         const BurnSlice& s = slices[j];
+        if (!fresh && same(port[j], carry.port[j]) && same(face[j], g.face[j]) &&
+            (j == 0 || same(port[j - 1], carry.port[j - 1])) && (j + 1 == n || same(port[j + 1], carry.port[j + 1])) &&
+            (s.perimeter_kind == PerimeterKind::axisymmetric || same(webs[j], carry.webs[j])))
+            continue;
         double flow = port[j];
-        if (g.face[j] > 0.0) {
+        if (face[j] > 0.0) {
             // The face stands in the port of the slice before it.
             const double before = j > 0 && slices[j - 1].grain_index == s.grain_index ? port[j - 1] : s.initial_port_area;
             flow = min_unless_nan(flow, before);
@@ -90,7 +113,10 @@ PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless
         g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
         g.flow_area[j] = flow;
     }
-    return g;
+    g.face.swap(face);
+    carry.port.swap(carry.next_port);
+    carry.webs.assign(webs.begin(), webs.end());
+    carry.filled = true;
 }
 
 void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geometry,

@@ -41,6 +41,27 @@ struct PortGeometry {
 PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
                            size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas);
 
+// The port geometry of a march, carried from one step to the next with the
+// inputs it was worked out from. A slice whose own and neighbours' port
+// areas, burning face and (where its perimeter reads it) web come out bit
+// for bit as at the last step keeps its flow area and diameters: nearly
+// every slice of an end burner, ahead of the front or burned out behind it.
+struct PortGeometryCarry {
+    PortGeometry geometry;     // of the last update
+    std::vector<double> port;  // m², each slice's port area at the last update
+    std::vector<double> webs;  // m, the webs of the last update
+    bool filled = false;
+    // Scratch, kept for its memory.
+    std::vector<double> next_port, left, next_face;
+    std::vector<size_t> last_with_propellant;
+};
+
+// Brings `carry.geometry` to what port_geometry gives for these webs and
+// areas, bit for bit, working out again only the slices whose inputs moved.
+void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                          size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
+                          PortGeometryCarry& carry);
+
 // Fills `profile` (its lists resized to one entry per slice) with the flux of
 // the given rates through that geometry.
 void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geometry,

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
 
 #include "ballistics/mass_flux_profile.hpp"
+#include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -101,6 +105,80 @@ TEST(MassFluxProfile, GrainFlags) {
     map.slices[1].grain_index = 1;
     map.slices[2].grain_index = 2;
     EXPECT_EQ(coreless_section_flags(map, grains), (std::vector<bool>{true, false, false}));
+}
+
+// The geometry carried from step to step must be the geometry worked out
+// afresh, bit for bit, at every step of a burn: webs that keep pace, webs that
+// differ from slice to slice, a step that repeats its webs, and one that
+// goes back. Every perimeter rule and an end burner's coreless slices are
+// among the designs.
+TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
+    using namespace test_motors;
+    auto grain_of = [](CoreShape kind, Dims dims) {
+        Grain g = bates_grain();
+        g.sections[0].kind = kind;
+        g.sections[0].start = dims;
+        return g;
+    };
+    Grain cored_after_solid = bates_grain();
+    cored_after_solid.sections = {Section{}, round_section(0.06, 0.02)};
+    cored_after_solid.sections[0].kind = CoreShape::solid;
+    cored_after_solid.sections[0].length = 0.04;
+    cored_after_solid.inhibit_top = true;
+    struct Case {
+        const char* name;
+        std::vector<Grain> grains;
+    };
+    const Case cases[] = {
+        {"end burner", end_burner_motor().grains},
+        {"two-grain BATES", bates_motor(2).grains},
+        {"star and finocyl", {star_grain(), finocyl_grain()}},
+        {"d grain and c-slot",
+         {grain_of(CoreShape::d_grain, {0, 0, 0, 0.012}), grain_of(CoreShape::c_slot, {0, 0, 0.006, 0.004})}},
+        {"solid head then a core", {cored_after_solid, bates_grain()}},
+    };
+    const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        Motor motor = bates_motor(1);
+        motor.grains = c.grains;
+        motor.limits.resolution = Resolution::draft;
+        const Result<BurnMap> built = validated_burn_map(motor);
+        ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
+        const BurnMap& map = *built;
+        const size_t n = map.slices.size(), steps = map.tables.front().size();
+        const std::vector<bool> coreless = coreless_section_flags(map, c.grains);
+        const std::vector<bool> end_face = end_face_burn_flags(c.grains);
+        const double h = map.web_step;
+        // Web positions in steps for each slice, step after step.
+        std::vector<std::vector<double>> positions;
+        for (size_t k = 0; k + 1 < steps; ++k) positions.push_back(std::vector<double>(n, static_cast<double>(k) + 0.5));
+        positions.push_back(positions.back());
+        for (size_t k = 0; k < steps / 2; ++k) {
+            std::vector<double> p(n);
+            for (size_t j = 0; j < n; ++j) p[j] = static_cast<double>(k) * (1.0 + 0.1 * static_cast<double>(j % 3));
+            positions.push_back(p);
+        }
+        PortGeometryCarry carry;
+        std::vector<double> webs(n), areas(n);
+        for (size_t step = 0; step < positions.size(); ++step) {
+            for (size_t j = 0; j < n; ++j) {
+                webs[j] = positions[step][j] * h;
+                areas[j] = burning_area_at_step(map, j, static_cast<size_t>(positions[step][j]));
+            }
+            update_port_geometry(map, coreless, end_face, c.grains.size(), webs, areas, carry);
+            const PortGeometry fresh = port_geometry(map, coreless, end_face, c.grains.size(), webs, areas);
+            const std::string where = std::string(c.name) + ", step " + std::to_string(step);
+            ASSERT_TRUE(same_bits(carry.geometry.flow_area, fresh.flow_area)) << where;
+            ASSERT_TRUE(same_bits(carry.geometry.port_d, fresh.port_d)) << where;
+            ASSERT_TRUE(same_bits(carry.geometry.d_h, fresh.d_h)) << where;
+            ASSERT_TRUE(same_bits(carry.geometry.face, fresh.face)) << where;
+        }
+    }
 }
 
 }  // namespace

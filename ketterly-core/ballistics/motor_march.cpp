@@ -147,6 +147,7 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
                 if (j < n && !map.face_tables[j].empty()) face_of[j] = f;
     std::vector<double> face_steps(map.end_faces.size(), 0.0), face_half(map.end_faces.size(), 0.5);
     FluxProfile profile;
+    PortGeometryCarry port;
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
 
     for (;;) {
@@ -189,7 +190,8 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
 
         // Passes until the ratios settle. The webs stay put within a step, so
         // the port geometry does too; only the rates, and so the flux, change.
-        const PortGeometry geometry = port_geometry(map, coreless, end_face, motor.grains.size(), middle_web, area);
+        update_port_geometry(map, coreless, end_face, motor.grains.size(), middle_web, area, port);
+        const PortGeometry& geometry = port.geometry;
         unsigned passes = 0;
         Chamber chamber;
         double eroded_area = 0.0;

@@ -31,8 +31,10 @@ std::string motor_designation(double total_impulse, double avg_thrust) {
     return text;
 }
 
+size_t snapshot_stride(size_t count) { return std::max<size_t>(1, count / 160); }
+
 std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all) {
-    const size_t k = std::max<size_t>(1, all.size() / 160);
+    const size_t k = snapshot_stride(all.size());
     if (k == 1) return all;
     std::vector<FluxSnapshot> kept;
     kept.reserve(all.size() / k + 1);

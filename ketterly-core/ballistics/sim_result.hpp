@@ -77,6 +77,8 @@ std::string motor_designation(double total_impulse, double avg_thrust);
 // Keeps every k-th snapshot, k = max(1, count / 160), so no more than 319
 // profiles reach the page.
 std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all);
+// That k for `count` snapshots: the kept ones are 0, k, 2k, ...
+size_t snapshot_stride(size_t count);
 
 // Writers, members in their fixed order; non-finite numbers become null.
 // Summaries and steps are small records that other replies embed as values.

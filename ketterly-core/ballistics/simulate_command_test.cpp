@@ -240,7 +240,7 @@ TEST(SimulateMotor, SameAnswerWhateverTheThreadCount) {
     EXPECT_EQ(one.rfind(R"({"summary":{"throat_d":0.0085,)", 0), 0u);
 }
 
-// The whole answer of three typical designs, held by its length and a hash of
+// The whole answer of four typical designs, held by its length and a hash of
 // its text: work on the speed of the burn map, the simulation or the writer
 // must leave every byte as it was. A deliberate change of results updates
 // these figures.
@@ -257,6 +257,7 @@ TEST(SimulateMotor, AnswerTextOfTypicalDesignsIsUnchanged) {
         {"two-grain BATES", bates_motor(2), 1786761, 2307271482482537869ull},
         {"star", single(star_grain()), 477354, 7223668679021511567ull},
         {"finocyl", single(finocyl_grain()), 368448, 7504253082463000726ull},
+        {"end burner", end_burner_motor(), 1336035, 13272726570529294530ull},
     };
     for (const auto& c : cases) {
         auto text = simulate_command(c.motor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -27,30 +28,65 @@ void raise_to(double& running, double candidate) {
     if (candidate > running) running = candidate;
 }
 
+// Every step's flux profile as 32-bit rows of three flat lists, held until
+// the march ends and its step count says which rows the answer keeps: no
+// lists of their own for each step, most of which would be thrown away.
+struct ProfileRows {
+    std::vector<double> t, web;
+    std::vector<float> flux, port_d, d_h;
+    std::vector<size_t> flux_at, port_d_at, d_h_at;  // where each row starts, and one past the last
+
+    // Room for `rows` rows of `width` stations up front, unless that is more
+    // than a few megabytes: a design that fine grows its lists as it goes.
+    ProfileRows(size_t rows, size_t width) {
+        if (width > 0 && rows > (size_t{1} << 21) / width) rows = 0;
+        for (auto* list : {&t, &web}) list->reserve(rows);
+        for (auto* list : {&flux, &port_d, &d_h}) list->reserve(rows * width);
+        for (auto* at : {&flux_at, &port_d_at, &d_h_at}) {
+            at->reserve(rows + 1);
+            at->push_back(0);
+        }
+    }
+    size_t size() const { return t.size(); }
+    void add(const MarchStep& step, const FluxProfile& profile) {
+        t.push_back(step.t);
+        web.push_back(step.web);
+        const auto append = [](std::vector<float>& to, std::vector<size_t>& at, const std::vector<double>& from) {
+            to.insert(to.end(), from.begin(), from.end());
+            at.push_back(to.size());
+        };
+        append(flux, flux_at, profile.flux);
+        append(port_d, port_d_at, profile.port_d);
+        append(d_h, d_h_at, profile.d_h);
+    }
+    FluxSnapshot snapshot(size_t i) const {
+        const auto row = [i](const std::vector<float>& from, const std::vector<size_t>& at) {
+            return std::vector<float>(from.begin() + static_cast<std::ptrdiff_t>(at[i]),
+                                      from.begin() + static_cast<std::ptrdiff_t>(at[i + 1]));
+        };
+        return FluxSnapshot{t[i], web[i], row(flux, flux_at), row(port_d, port_d_at), row(d_h, d_h_at)};
+    }
+};
+
 }  // namespace
 
 SimResult run_standard_simulation(const Motor& motor, const BurnMap& map, ThroatGrowth growth) {
     const Limits& limits = motor.limits;
     const double d0 = sized_throat_diameter(motor, map);
     SimResult result;
-    std::vector<FluxSnapshot> snapshots;
+    // The base law takes at most one step per web step of the tables.
+    ProfileRows rows(map.tables.empty() ? 0 : map.tables.front().size(), map.slices.size());
     auto marched = march_motor(motor, map, d0, growth, MarchRates{},
-                               [&snapshots](const MarchStep& step, const MarchStations& at) {
-                                   FluxSnapshot snap;
-                                   snap.t = step.t;
-                                   snap.web = step.web;
-                                   snap.flux.assign(at.profile.flux.begin(), at.profile.flux.end());
-                                   snap.port_d.assign(at.profile.port_d.begin(), at.profile.port_d.end());
-                                   snap.d_h.assign(at.profile.d_h.begin(), at.profile.d_h.end());
-                                   snapshots.push_back(std::move(snap));
-                               });
+                               [&rows](const MarchStep& step, const MarchStations& at) { rows.add(step, at.profile); });
     MarchOutcome march = marched ? std::move(*marched) : MarchOutcome{};
     if (!marched) march.throat_d_end = d0;
     result.steps.reserve(march.steps.size());
     for (const MarchStep& m : march.steps)
         result.steps.push_back(SimStep{m.t, m.dt, m.web, m.pressure, m.thrust, m.kn, m.burn_area, m.mass_flow,
                                        m.max_flux, m.max_flux_z, m.port_throat, m.prop_mass, m.throat_d});
-    result.snapshots = thin_snapshots(std::move(snapshots));
+    const size_t stride = snapshot_stride(rows.size());
+    result.snapshots.reserve(rows.size() / stride + 1);
+    for (size_t i = 0; i < rows.size(); i += stride) result.snapshots.push_back(rows.snapshot(i));
     result.stations.reserve(map.slices.size());
     for (const auto& slice : map.slices) result.stations.push_back(slice.z_start + slice.slice_length);
 

@@ -72,6 +72,21 @@ inline Motor bates_motor(int grains = 2) {
     return m;
 }
 
+// An end burner of about 1,700 steps at normal resolution: one solid grain
+// burning from its aft face only.
+inline Motor end_burner_motor() {
+    Motor m = bates_motor(1);
+    Grain& g = m.grains[0];
+    g.length = 0.13;
+    g.sections[0].length = 0.13;
+    g.sections[0].kind = CoreShape::solid;
+    g.sections[0].start = Dims{};
+    g.inhibit_top = true;
+    m.nozzle.throat_d = 0.0045;
+    m.nozzle.exit_d = 0.011;
+    return m;
+}
+
 // The BATES motor whose propellant carries Tsuji-Lenoir (M-TL) constants
 // with a low threshold, so that it erodes and can be predicted with M-TL.
 inline Motor tl_bates_motor(double k_G = 0.0002) {

@@ -701,9 +701,16 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
     return map;
 }
 
-double port_area_at_web(const BurnMap& map, size_t i, double w) {
+namespace {
+
+// A web as a position in the tables, in web steps.
+double web_position(const BurnMap& map, double w) {
     double x = w / map.web_step;
     if (std::isnan(x) || x < 0) x = 0.0;
+    return x;
+}
+
+double port_area_at_position(const BurnMap& map, size_t i, double x) {
     const size_t m = floor_index(x);
     const auto& t = map.tables[i];
     double v = 0.0;
@@ -712,6 +719,27 @@ double port_area_at_web(const BurnMap& map, size_t i, double w) {
     else if (!t.empty())
         v = t.back();
     return map.slices[i].initial_port_area + v / map.slices[i].slice_length;
+}
+
+}  // namespace
+
+double port_area_at_web(const BurnMap& map, size_t i, double w) {
+    return port_area_at_position(map, i, web_position(map, w));
+}
+
+void port_areas_at_webs(const BurnMap& map, const std::vector<double>& webs, std::vector<double>& out) {
+    const size_t n = map.slices.size();
+    out.resize(n);
+    uint64_t web_bits = 0;
+    double x = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t bits = std::bit_cast<uint64_t>(webs[i]);
+        if (i == 0 || bits != web_bits) {
+            web_bits = bits;
+            x = web_position(map, webs[i]);
+        }
+        out[i] = port_area_at_position(map, i, x);
+    }
 }
 
 double burning_area_at_step(const BurnMap& map, size_t i, size_t m) {

@@ -58,6 +58,11 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
 // Port area (m²) of slice i once the web has burned back by w.
 double port_area_at_web(const BurnMap& map, size_t i, double w);
 
+// Port area (m²) of every slice at its own web `webs[i]`, bit for bit as
+// port_area_at_web gives them, into `out` (resized to the slice count).
+// Slices sharing one web share the web's position in the tables.
+void port_areas_at_webs(const BurnMap& map, const std::vector<double>& webs, std::vector<double>& out);
+
 // Wetted port perimeter (m) of slice i at web w; `area` is
 // port_area_at_web(map, i, w).
 double port_perimeter_at_web(const BurnMap& map, size_t i, double w, double area);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
+#include <string>
 
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
@@ -267,6 +271,51 @@ TEST(BurnMap, SameTablesWithOneOrManyThreads) {
     ASSERT_TRUE(one.ok() && many.ok());
     EXPECT_EQ(one->tables, many->tables);
     EXPECT_EQ(one->slices, many->slices);
+}
+
+// The port areas of all slices at once, which share one web's position in
+// the tables, read bit for bit as each slice's own port_area_at_web: on an
+// end burner, a BATES pair and a star, at every web step and between steps,
+// below the first and past the last; and on tables holding a negative zero,
+// a number that is not a number, or nothing that ever changes.
+TEST(BurnMap, PortAreasOfAllSlicesReadAsEachSlicesOwn) {
+    Grain end_burner = grain(0.054, 0.05, {straight(CoreShape::solid, 0.05, {})}, true, false);
+    std::vector<std::pair<std::string, BurnMap>> maps;
+    for (const auto& [name, grains] :
+         std::vector<std::pair<std::string, std::vector<Grain>>>{{"end burner", {end_burner}},
+                                                                 {"BATES pair", {bates(), bates()}},
+                                                                 {"star", {star(0.05, 0.1, 0.012, 0.03, 5)}}}) {
+        auto map = build_burn_map(grains, Resolution::draft);
+        ASSERT_TRUE(map.ok()) << name;
+        maps.emplace_back(name, std::move(*map));
+    }
+    BurnMap crafted;
+    crafted.web_step = 0.001;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const std::vector<double>& table : std::vector<std::vector<double>>{
+             {-0.0, -0.0, 1e-6, 2e-6, 2e-6}, {0.0, 0.0, nan, 2e-6, 2e-6}, {3e-6, 3e-6, 3e-6, 3e-6, 3e-6},
+             {0.0, 0.0, 0.0, 1e-6, 1e-6}}) {
+        BurnSlice slice;
+        slice.slice_length = 0.01;
+        slice.initial_port_area = 1e-4;
+        crafted.slices.push_back(slice);
+        crafted.tables.push_back(table);
+    }
+    maps.emplace_back("crafted tables", std::move(crafted));
+    for (const auto& [name, map] : maps) {
+        const size_t n = map.slices.size(), entries = map.tables.front().size();
+        std::vector<double> webs(n), areas;
+        for (size_t k = 0; k < entries + 2; ++k)
+            for (double fraction : {0.0, 0.25, 0.5}) {
+                for (size_t i = 0; i < n; ++i)  // every third slice a little behind the others
+                    webs[i] = (static_cast<double>(k) + fraction - (i % 3 == 0 ? 0.125 : 0.0)) * map.web_step;
+                port_areas_at_webs(map, webs, areas);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<uint64_t>(areas[i]),
+                              std::bit_cast<uint64_t>(port_area_at_web(map, i, webs[i])))
+                        << name << ", slice " << i << ", web step " << k << " + " << fraction;
+            }
+    }
 }
 
 TEST(BurnMap, CraftedStacksAreRefusedNotComputed) {
