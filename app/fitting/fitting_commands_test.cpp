@@ -8,6 +8,7 @@
 #include "erosive/gather_inputs.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 
@@ -16,25 +17,10 @@ namespace {
 
 const std::string kId = "ktd_00112233445566778899aabb";
 
-Quantity quantity(double value, std::string unit) {
-    Quantity q;
-    q.value = value;
-    q.unit = std::move(unit);
-    q.provenance = ProvenanceKind::measured;
-    return q;
-}
-
-// The narrow BATES on screen, its KNSB carrying what the erosive methods need.
+// The narrow BATES on screen, saved.
 Motor on_screen() {
-    Motor m = fitting_fixtures::erosive_motor(0.0125);
+    Motor m = fitting_test_support::erosive_design();
     m.id = kId;
-    Propellant& p = m.propellant;
-    p.properties["cp_gas"] = quantity(1700, "J/(kg K)");
-    p.properties["mu_gas"] = quantity(6.5e-5, "Pa s");
-    p.properties["Pr"] = quantity(0.75, "-");
-    p.properties["T_flame"] = quantity(1600, "K");
-    p.properties["T_surface"] = quantity(700, "K");
-    p.properties["c_solid"] = quantity(1300, "J/(kg K)");
     return m;
 }
 

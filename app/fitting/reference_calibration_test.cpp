@@ -11,6 +11,7 @@
 #include "erosive/gather_inputs.hpp"
 #include "fitting/fired_reference_motor.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
@@ -21,27 +22,6 @@ namespace ketterly {
 namespace {
 
 namespace fs = std::filesystem;
-
-Quantity quantity(double value, std::string unit) {
-    Quantity q;
-    q.value = value;
-    q.unit = std::move(unit);
-    q.provenance = ProvenanceKind::measured;
-    return q;
-}
-
-// KNSB carrying what the erosive methods need.
-Motor on_screen() {
-    Motor m = fitting_fixtures::erosive_motor(0.0125);
-    Propellant& p = m.propellant;
-    p.properties["cp_gas"] = quantity(1700, "J/(kg K)");
-    p.properties["mu_gas"] = quantity(6.5e-5, "Pa s");
-    p.properties["Pr"] = quantity(0.75, "-");
-    p.properties["T_flame"] = quantity(1600, "K");
-    p.properties["T_surface"] = quantity(700, "K");
-    p.properties["c_solid"] = quantity(1300, "J/(kg K)");
-    return m;
-}
 
 Json own_hardware() {
     return Json{{"grain_od_m", 0.05},   {"max_grain_len_m", 0.6}, {"case_rating_pa", 1e7},
@@ -79,7 +59,7 @@ struct ReferenceCalibration : testing_support::ScriptedRouterTest {
 };
 
 TEST_F(ReferenceCalibration, FiringsOfTheFiledPlansCalibrateToTheConstantTheyWereMadeWith) {
-    const Motor design = on_screen();
+    const Motor design = fitting_test_support::erosive_design();
     const Json propellant = to_value(write_propellant(design.propellant));
     const Json request{{"design", "REF-EB-50-HI"}, {"hardware", own_hardware()}, {"targets", {3.0e6, 5.0e6}}};
     const Json instance = value(call("reference_instance", {{"propellant", propellant}, {"request", request}}));
