@@ -44,8 +44,10 @@ FiringPlan find_firing_plan(const fs::path& firing_folder) {
 }
 
 Result<Motor> motor_from_plan(const TestPlan& plan, const Propellant& propellant) {
-    if (!(plan.segments > 0 && plan.segments <= kMostPlanSegments && positive(plan.grain_od_m) && positive(plan.core_d_m) && positive(plan.seg_len_m) &&
-          positive(plan.throat_d_m) && plan.core_d_m < plan.grain_od_m))
+    const bool buildable = plan.segments > 0 && plan.segments <= kMostPlanSegments && positive(plan.grain_od_m) &&
+                           positive(plan.core_d_m) && positive(plan.seg_len_m) && positive(plan.throat_d_m) &&
+                           plan.core_d_m < plan.grain_od_m;
+    if (!buildable)
         return fail("the test plan for " + plan.design_id + " " + plan.nozzle_id +
                     " does not hold a grain and a throat Ketterly can build. Publish the firing again from Tamsel, "
                     "or remove the plan file beside it.");
@@ -103,7 +105,8 @@ Result<Motor> fired_reference_motor(const std::string& label, const ReferenceDes
         notes.push_back(label + ": the test plan beside it is for " + found.plan->design_id + ", not the " + name +
                         " its record names, so " + name + " was sized from the hardware profile on screen.");
     else if (found.unusable)
-        notes.push_back(label + ": " + *found.unusable + ", so " + name + " was sized from the hardware profile on screen.");
+        notes.push_back(label + ": " + *found.unusable + ", so " + name +
+                        " was sized from the hardware profile on screen.");
     else
         notes.push_back(label + ": no test plan was published with it, so " + name +
                         " was sized from the hardware profile on screen. Check that the profile is the hardware that "

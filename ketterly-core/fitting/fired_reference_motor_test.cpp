@@ -89,7 +89,8 @@ TEST_F(FiredReference, TheTestPlanBesideTheFiringBuildsTheMotor) {
     auto fired = rebuild(t, notes);
     ASSERT_TRUE(fired) << fired.error();
     const Motor& m = (*fired)[0].motor;
-    EXPECT_EQ(notes, std::vector<std::string>{"T1: built from the test plan published with the firing (REF-EB-50-HI N1)."});
+    EXPECT_EQ(notes,
+              std::vector<std::string>{"T1: built from the test plan published with the firing (REF-EB-50-HI N1)."});
     ASSERT_EQ(m.grains.size(), 2u);
     for (const Grain& g : m.grains) {
         EXPECT_EQ(g.od, 0.045);
@@ -99,7 +100,8 @@ TEST_F(FiredReference, TheTestPlanBesideTheFiringBuildsTheMotor) {
         EXPECT_EQ(g.sections[0].start.core_d, 0.02);
     }
     EXPECT_EQ(m.name, "REF-EB-50-HI \u00b7 Worked \u00b7 N1");
-    EXPECT_EQ(m.notes, "Built from the test plan for reference design REF-EB-50-HI (Erosive characterization), nozzle N1.");
+    EXPECT_EQ(m.notes,
+              "Built from the test plan for reference design REF-EB-50-HI (Erosive characterization), nozzle N1.");
     EXPECT_NEAR(m.nozzle.exit_d, 0.0123 * std::sqrt(8.0), 1e-15);  // the exit of the plan's throat
     EXPECT_EQ(m.nozzle.throat_d, 0.0125);                            // then the measured throat
     EXPECT_EQ(m.limits.max_pressure, 6894757.293168);
