@@ -57,6 +57,10 @@ struct FittingCommands : testing_support::ScriptedRouterTest {
 
 TEST_F(FittingCommands, CalibrationRefusals) {
     const LoadedTrace one = firing_at(0.012, lenoir_robillard_model(), {}, "T1");
+    // One firing published in two folders: the selection's checks apply to a calibration.
+    LoadedTrace twin = one, again = one;
+    twin.record_id = again.record_id = "TAM-0001";
+    again.id = "T1 copy";
     struct Case {
         const char* method;
         std::vector<LoadedTrace> traces;
@@ -75,6 +79,8 @@ TEST_F(FittingCommands, CalibrationRefusals) {
          "Validate it against a firing instead, which answers the question that actually matters for it — whether "
          "its prediction is right for this propellant."},
         {"M-XX", {one}, "Ketterly has no method M-XX."},
+        {"M-LR", {twin, again},
+         "T1 copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once."},
     };
     for (const Case& c : cases)
         for (const char* command : {"calibrate_erosive", "fit_erosive"}) {
@@ -128,6 +134,12 @@ TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {
     }
     auto none = call("validate_erosive", args({}));
     EXPECT_EQ(none.error_text(), "A validation needs at least one erosive firing to compare against.");
+    // The selection's checks apply to a validation too.
+    LoadedTrace twin = traces[0], again = traces[0];
+    twin.record_id = again.record_id = "TAM-0001";
+    again.id = "HI copy";
+    EXPECT_EQ(call("validate_erosive", args({twin, again})).error_text(),
+              "HI copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once.");
 }
 
 }  // namespace
