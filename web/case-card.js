@@ -233,14 +233,18 @@ async function csRefresh() {
   }
 }
 
+// The case list, Wendle's side (its state, the suggestions, the waiting
+// request), then the check; then the card and the Export page's line.
 async function csRefreshOnce() {
   try {
     CS.list = await invoke('cases_list');
   } catch (error) {
     CS.list = { folder: '', cases: [], unreadable: [], shadowed: [], error: errorText(error) };
   }
+  await crRead();
   await csCheck();
   csRender();
+  crRender();
 }
 
 async function csCheck() {

@@ -11,8 +11,7 @@
 // `rateTouched` and `rateDesign`: the rating was chosen for that design;
 // `suggestions`: the last case_suggestions answer (with `error` on failure);
 // `waiting`: the request of this design still in Wendle's inbox; `picks`: per
-// suggestion id, the tick of each value by its index; `busy`, `again`: a
-// refresh runs, and another was asked for meanwhile.
+// suggestion id, the tick of each value by its index.
 const CR = {
   state: null,
   preview: null,
@@ -22,8 +21,6 @@ const CR = {
   suggestions: { waiting: [], unreadable: [], error: null },
   waiting: null,
   picks: {},
-  busy: false,
-  again: false,
 };
 
 // ---------------------------------------------------------------------------
@@ -67,26 +64,14 @@ function crValueWords(check) {
 // ---------------------------------------------------------------------------
 // Reading what Wendle has.
 
-// Reads Wendle's state, the suggestions for the design on screen and the
-// request still waiting, then draws. A refresh asked for while one runs runs
-// once after it.
-async function crRefresh() {
-  if (CR.busy) {
-    CR.again = true;
-    return;
-  }
-  CR.busy = true;
-  try {
-    do {
-      CR.again = false;
-      await crRead();
-      crRender();
-    } while (CR.again);
-  } finally {
-    CR.busy = false;
-  }
+// The Case card's one refresh reads Wendle's side too (crRead), so that the
+// card and the Export page's line are drawn from one reading.
+function crRefresh() {
+  return csRefresh();
 }
 
+// Wendle's state, the suggestions for the design on screen and the request
+// still waiting.
 async function crRead() {
   try {
     CR.state = await invoke('wendle_state', {});
@@ -242,27 +227,6 @@ async function crAnswer(view, accepting) {
   crRefresh();
 }
 
-// The case's rating (absolute Pa) and stack length kept as the design's
-// limits, the user's own pressure limit kept beside them.
-function crSetCaseLimits(m, caseId, rating, stack) {
-  m.limits = m.limits || {};
-  const kept = m.case_limits && m.case_limits.own_max_pressure;
-  const own = Number.isFinite(kept) ? kept : m.limits.max_pressure;
-  const sameCase = Boolean(m.case_limits && m.case_limits.case_id === caseId);
-  let keepOwn = false;
-  if (rating > 0) {
-    keepOwn = true;
-    m.limits.max_pressure = rating;
-  } else if (sameCase && Number.isFinite(kept)) {
-    keepOwn = true;
-  } else if (Number.isFinite(own)) {
-    m.limits.max_pressure = own;
-  }
-  if (stack > 0) m.limits.max_stack_length = stack;
-  else if (!sameCase) delete m.limits.max_stack_length;
-  m.case_limits = keepOwn ? { case_id: caseId, own_max_pressure: own } : { case_id: caseId };
-}
-
 // Applies exactly what the engine accepted, as one undo point.
 function crApply(answer) {
   const m = S.motor;
@@ -280,7 +244,7 @@ function crApply(answer) {
     }
   }
   m.case = { id: answer.case.id, revision: answer.case.revision, name: answer.case.name };
-  crSetCaseLimits(m, answer.case.id, rating, stack);
+  csSetCaseLimits(m, answer.case.id, rating, stack);
   changed({ structure: true });
   renderAll();
 }
@@ -359,6 +323,7 @@ async function openCaseRequest() {
   CR.preview = null;
   $('cr-body').replaceChildren(...crDialogBody());
   openDialog(dialog);
+  csSyncMemory();
   let preview;
   try {
     preview = await invoke('case_request_preview', { motor: deepCopy(S.motor) });
@@ -434,6 +399,8 @@ async function sendCaseRequest() {
   if (!S.motor || !CR.preview) return;
   const wants = crWants();
   closeDialog($('cr-dialog'), 'send');
+  csSyncMemory();
+  const id = S.motor.id;
   let answer;
   try {
     answer = await invoke('send_case_request', { motor: deepCopy(S.motor), path: S.path, wants });
@@ -442,15 +409,17 @@ async function sendCaseRequest() {
     crRefresh();
     return;
   }
+  // The loads went with the request, as after a save.
+  if (answer) {
+    CS.loads = { id, status: answer.erosive_status || null };
+    csTakeMemory(id, answer.erosive_run);
+  }
   const target = answer && Number.isFinite(answer.meop_target) && answer.meop_target > 0
     ? ', to be rated for ' + crGauge(answer.meop_target) + '. ' : '. ';
   const nodes = [el('div', { class: 'export-saved' }, el('b', null, 'Sent to Wendle'), target +
     (answer && answer.opened ? 'Wendle is opening on it.' : 'Open Wendle: it offers to design the case for this motor.'))];
-  const status = (answer && answer.erosive_status) || {};
-  if (status.state === 'failed' || status.state === 'stale') {
-    nodes.push(el('div', { class: 'error export-error' }, 'Wendle is getting the standard burn only: the erosive prediction (' + status.method +
-      ') could not be run' + (status.state === 'stale' ? ' for this revision' : '') + '. ' + String(status.reason || '').trim()));
-  }
+  const lost = csLost(answer && answer.erosive_status);
+  if (lost) nodes.push(el('div', { class: 'error export-error' }, lost));
   crExportNote(nodes);
   crRefresh();
 }

@@ -238,6 +238,9 @@ function eiActionButton(action, row, hasOverride) {
     case 'how_do_i_get_this':
       return { kind: 'guide', text: row.state === 'met' || row.state === 'info' ? 'About this' : 'How do I get this?', tip: 'Open the guide at ' + label + ': what it is and how to measure or look it up.' };
     case 'push_to_ombrant':
+      // A run condition or a worked-out value is no part of a formulation:
+      // Ombrant would refuse it, so there is nothing to push.
+      if (!eiBelongsInFormulation(row)) return null;
       return { kind: 'push', text: 'Push to Ombrant', tip: 'Offer the values entered here to the formulation in Ombrant, where you accept or decline each one.' };
     default:
       return null;
@@ -289,8 +292,16 @@ function eiWhere(action) {
 // The values a push offers: every override held, with the unit of this
 // method's row of that key (empty for another method's field: the native side
 // fills it in from the field registry).
+// Base and propellant values belong to the formulation; a row of another
+// method's field is not on the page, and Ombrant judges it itself.
+function eiBelongsInFormulation(row) {
+  return !row || row.role == null || row.role === 'base' || row.role === 'propellant';
+}
+
+// The overrides offered to Ombrant: every one that belongs in a formulation,
+// so that one entered run condition cannot make Ombrant refuse them all.
 function eiPushValues(overrides, rows) {
-  return Object.entries(overrides).map(([key, o]) => {
+  return Object.entries(overrides).filter(([key]) => eiBelongsInFormulation(rows.find((r) => r.key === key))).map(([key, o]) => {
     const row = rows.find((r) => r.key === key);
     const provenance = o.provenance === 'literature' || o.provenance === 'measured' ? o.provenance : 'estimated';
     return {

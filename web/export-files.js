@@ -230,7 +230,8 @@ function exportStanding() {
     saved: Boolean(m.id),
     dirty: Boolean(S.dirty),
     revision: m.revision == null ? null : m.revision,
-    caseWaiting: null,
+    // The request still waiting in Wendle's inbox, as the case part last read it.
+    caseWaiting: typeof CR === 'object' && CR && CR.waiting ? CR.waiting.created_utc || null : null,
     caseName: m.case ? (m.case.name || m.case.id || null) : null,
     ...flightStanding(),
     // What was sent to Ombrant and has no answer yet, as the link last read it.

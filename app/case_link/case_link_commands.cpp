@@ -17,7 +17,6 @@
 #include "json/compact_text.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
-#include "library/name_order.hpp"
 #include "support/utc_time.hpp"
 #include "support/version.hpp"
 
@@ -35,11 +34,8 @@ Result<fs::path> cases_folder(const AppHandle& app) {
 
 // The linked case's liner is bonded, as the case program's file says.
 bool linked_liner_bonded(const Motor& motor, const fs::path& shared) {
-    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return false;
-    const CaseDesignListing listing = read_case_design(shared / "Cases");
-    for (const auto& c : listing.cases)
-        if (c.case_ref.id == motor.case_ref->id) return c.interface.liner_case_bonded;
-    return false;
+    const auto linked = linked_case_design(motor.case_ref, shared / "Cases");
+    return linked && linked->interface.liner_case_bonded;
 }
 
 // Equal in everything but the time it was made: a run made again a second
@@ -133,13 +129,6 @@ CommandAnswer cases_list_command(const CommandCall& call) {
     if (!folder) return CommandAnswer::error(folder.error());
     CaseDesignListing listing = read_case_design(*folder);
     listing.folder = page_text_of_path(folder->native());
-    // Names are compared in full Unicode lower case ("Éclat" among the E's),
-    // which the core library's ASCII folding cannot do.
-    std::stable_sort(listing.cases.begin(), listing.cases.end(), [](const CaseDesign& a, const CaseDesign& b) {
-        const std::string an = lower_case_text(a.case_ref.name), bn = lower_case_text(b.case_ref.name);
-        if (an != bn) return an < bn;
-        return a.case_ref.id < b.case_ref.id;
-    });
     return CommandAnswer::written(write_cases_list(listing));
 }
 

@@ -11,6 +11,7 @@
 #include "case_link/waiting_request.hpp"
 #include "design/erosive_run_json.hpp"
 #include "files/shared_folders.hpp"
+#include "json/compact_text.hpp"
 #include "json/write.hpp"
 #include "platform/deep_link.hpp"
 #include "platform/platform.hpp"
@@ -36,11 +37,7 @@ bool takes_requests(const platform::Presence& presence) {
 
 // The linked case among the case designs of the shared Cases folder.
 std::optional<CaseDesign> linked_case_design(const Motor& motor, const fs::path& shared) {
-    if (!motor.case_ref) return std::nullopt;
-    CaseDesignListing listing = read_case_design(exchange::subfolder(shared, exchange::kCases));
-    for (CaseDesign& design : listing.cases)
-        if (design.case_ref.id == motor.case_ref->id) return std::move(design);
-    return std::nullopt;
+    return linked_case_design(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
 }
 
 std::string mpa_text(double pa) {
@@ -50,6 +47,29 @@ std::string mpa_text(double pa) {
 }
 
 OrderedJson number_or_null(double x) { return std::isfinite(x) ? OrderedJson(x) : OrderedJson(nullptr); }
+
+// Each member of `members` into an object being written.
+void append_members(std::string& out, const OrderedJson& members) {
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        open_field(out, it.key());
+        out += to_compact(it.value());
+    }
+}
+
+// Why the case program cannot take a request, or none: newer than this
+// program, never run here, or too old for requests.
+std::optional<std::string> wendle_refusal(const platform::SiblingPresence& presence) {
+    if (presence.newer_version)
+        return "Wendle on this computer is newer than this Ketterly: its presence record is of version " +
+               std::to_string(*presence.newer_version) +
+               ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.";
+    if (!presence.record) return std::string("Wendle has not been run on this computer. Install it and open it once.");
+    if (!takes_requests(*presence.record))
+        return "Wendle " + presence.record->app_version +
+               " cannot take a motor from Ketterly yet. Update Wendle, or in Wendle use Fit to a Ketterly motor "
+               "and choose this design.";
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -78,9 +98,9 @@ Result<std::string> case_request_preview_body(const Motor& motor, const fs::path
     auto loads = steps.build(motor, linked && linked->interface.liner_case_bonded);
     if (!loads) return std::move(loads).take_error();
 
-    const SimSummary& standard = loads->runs.simulation.summary;
+    const SimSummary& standard = loads->simulation.summary;
     std::optional<PredictionSummary> erosive;
-    if (loads->runs.prediction) erosive = loads->runs.prediction->summary;
+    if (loads->prediction) erosive = loads->prediction->summary;
     const RequestPressures p = request_pressures(motor, standard, erosive);
     const double ambient = motor.limits.ambient_pressure;
     const double in_force = motor.limits.max_pressure;
@@ -92,33 +112,38 @@ Result<std::string> case_request_preview_body(const Motor& motor, const fs::path
     }
     const bool own_unknown = rating_in_force && !own_recorded;
 
-    OrderedJson out = OrderedJson::object();
-    out["ambient_pa"] = number_or_null(ambient);
-    out["peak_standard"] = number_or_null(standard.peak_pressure);
-    out["peak_erosive"] = erosive ? number_or_null(erosive->peak_pressure) : OrderedJson(nullptr);
-    out["erosive_status"] = write_request_erosive_status(loads->status);
-    out["limit_own"] = number_or_null(p.own_limit);
-    out["limit_in_force"] = number_or_null(in_force);
-    out["limit_is_case_rating"] = own_recorded || rating_in_force;
-    out["own_limit_unknown"] = own_unknown;
-    out["target_limit"] = number_or_null(p.target_limit);
-    out["target_limit_basis"] = p.target_limit_basis;
-    out["target_peak"] = number_or_null(p.target_peak);
-    out["target_peak_basis"] = p.target_peak_basis;
-    out["rate_for"] = own_unknown ? "peak" : "limit";
+    OrderedJson runs = OrderedJson::object();
+    runs["ambient_pa"] = number_or_null(ambient);
+    runs["peak_standard"] = number_or_null(standard.peak_pressure);
+    runs["peak_erosive"] = erosive ? number_or_null(erosive->peak_pressure) : OrderedJson(nullptr);
+    OrderedJson rating = OrderedJson::object();
+    rating["limit_own"] = number_or_null(p.own_limit);
+    rating["limit_in_force"] = number_or_null(in_force);
+    rating["limit_is_case_rating"] = own_recorded || rating_in_force;
+    rating["own_limit_unknown"] = own_unknown;
+    rating["target_limit"] = number_or_null(p.target_limit);
+    rating["target_limit_basis"] = p.target_limit_basis;
+    rating["target_peak"] = number_or_null(p.target_peak);
+    rating["target_peak_basis"] = p.target_peak_basis;
+    rating["rate_for"] = own_unknown ? "peak" : "limit";
     if (own_unknown) {
-        out["rate_note"] = "The pressure limit on this design (" + mpa_text(in_force - ambient) +
-                           " gauge) is the linked case's rating, not a limit of your own, so the new case is rated "
-                           "for the predicted peak unless you choose otherwise.";
+        rating["rate_note"] = "The pressure limit on this design (" + mpa_text(in_force - ambient) +
+                              " gauge) is the linked case's rating, not a limit of your own, so the new case is "
+                              "rated for the predicted peak unless you choose otherwise.";
     } else if (own_recorded && std::fabs(p.own_limit - in_force) > 1.0) {
-        out["rate_note"] = "The limit in force (" + mpa_text(in_force - ambient) +
-                           " gauge) is the linked case's rating; Wendle is asked for your own limit (" +
-                           mpa_text(p.own_limit - ambient) + " gauge), so each new case is not simply rated to "
-                           "the last one.";
+        rating["rate_note"] = "The limit in force (" + mpa_text(in_force - ambient) +
+                              " gauge) is the linked case's rating; Wendle is asked for your own limit (" +
+                              mpa_text(p.own_limit - ambient) + " gauge), so each new case is not simply rated "
+                              "to the last one.";
     } else {
-        out["rate_note"] = nullptr;
+        rating["rate_note"] = nullptr;
     }
-    return to_compact(out);
+    std::string out = "{";
+    append_members(out, runs);
+    write_case_state(out, "erosive_status", loads->erosive_status);
+    append_members(out, rating);
+    out += '}';
+    return out;
 }
 
 CommandAnswer case_request_preview_command(const CommandCall& call) {
@@ -146,15 +171,7 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
                                                const std::optional<std::string>& design_file, const Wants& wants,
                                                const CaseLoadsSteps& steps, const exchange::IdSource& ids) {
     const platform::SiblingPresence presence = platform::read_sibling_presence(shared, kWendle);
-    if (presence.newer_version)
-        return fail("Wendle on this computer is newer than this Ketterly: its presence record is of version " +
-                    std::to_string(*presence.newer_version) +
-                    ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.");
-    if (!presence.record) return fail("Wendle has not been run on this computer. Install it and open it once.");
-    if (!takes_requests(*presence.record))
-        return fail("Wendle " + presence.record->app_version +
-                    " cannot take a motor from Ketterly yet. Update Wendle, or in Wendle use Fit to a Ketterly "
-                    "motor and choose this design.");
+    if (auto refused = wendle_refusal(presence)) return fail(*refused);
     if (auto refused = check_case_choices(wants)) return fail(*refused);
 
     bool bonded = false;
@@ -163,7 +180,7 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
     auto loads = steps.build(motor, bonded);
     if (!loads) return std::move(loads).take_error();
     KETTERLY_TRY(steps.write(*loads, motor, exchange::subfolder(shared, exchange::kCaseLoads),
-                             "Ketterly " + std::string(kAppVersion)));
+                             std::string(kGeneratorText)));
 
     // The request is a new file: a name already taken is never replaced.
     SentCaseRequest sent;
@@ -172,7 +189,7 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
         target, exchange::kCaseRequestIdPrefix,
         [&](const std::string& new_id) -> Result<std::string> {
             RequestStamp stamp{new_id, ids.utc_now() + "Z", std::string(kAppVersion)};
-            auto doc = build_case_request_doc(motor, design_file, loads->runs, wants, stamp);
+            auto doc = build_case_request_doc(motor, design_file, *loads, wants, stamp);
             if (!doc) return std::move(doc).take_error();
             sent.document = std::move(*doc);
             return case_request_text(sent.document);
@@ -180,7 +197,7 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
         ids);
     if (!id) return std::move(id).take_error();
     sent.id = std::move(*id);
-    sent.status = loads->status;
+    sent.status = loads->erosive_status;
     sent.erosive_run = loads->erosive_run;
     if (platform::peer_scheme_announced(platform::Peer::wendle, presence.record->deep_link_scheme))
         sent.deep_link = platform::peer_link(platform::Peer::wendle, "case-request", sent.id);
@@ -188,19 +205,24 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
 }
 
 std::string write_sent_case_request(const SentCaseRequest& sent, bool opened) {
-    OrderedJson out = OrderedJson::object();
-    out["id"] = sent.id;
-    out["opened"] = opened;
-    out["erosive_status"] = write_request_erosive_status(sent.status);
-    out["erosive_run"] = sent.erosive_run ? write_erosive_run(*sent.erosive_run) : OrderedJson(nullptr);
+    OrderedJson head = OrderedJson::object();
+    head["id"] = sent.id;
+    head["opened"] = opened;
+    OrderedJson tail = OrderedJson::object();
+    tail["erosive_run"] = sent.erosive_run ? write_erosive_run(*sent.erosive_run) : OrderedJson(nullptr);
     OrderedJson target = nullptr;
     if (sent.document.is_object() && sent.document.contains("pressure")) {
         const Json& pressure = sent.document.at("pressure");
         if (pressure.is_object() && pressure.contains("meop_target") && pressure.at("meop_target").is_number())
             target = number_or_null(pressure.at("meop_target").get<double>());
     }
-    out["meop_target"] = std::move(target);
-    return to_compact(out);
+    tail["meop_target"] = std::move(target);
+    std::string out = "{";
+    append_members(out, head);
+    write_case_state(out, "erosive_status", sent.status);
+    append_members(out, tail);
+    out += '}';
+    return out;
 }
 
 CommandAnswer send_case_request_command(const CommandCall& call) {

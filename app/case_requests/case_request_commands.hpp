@@ -32,7 +32,7 @@ Result<std::string> case_request_preview_body(const Motor& motor, const std::fil
 
 struct SentCaseRequest {
     std::string id;
-    RequestErosiveStatus status;
+    ErosiveStatus status;
     std::optional<ErosiveRun> erosive_run;
     std::optional<std::string> deep_link;  // made with the case program's fixed scheme
     Json document;

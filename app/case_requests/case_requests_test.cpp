@@ -51,15 +51,14 @@ Wants wants() { return Wants{"snap_ring", "6061-T6", "metric", 0.0, "limit"}; }
 // Runs without simulating: a fixed standard run, no erosive prediction.
 CaseLoadsSteps quick_steps(std::vector<std::string>* written = nullptr) {
     CaseLoadsSteps steps;
-    steps.build = [](const Motor& motor, bool) -> Result<RequestLoads> {
+    steps.build = [](const Motor& motor, bool) -> Result<CaseLoadsInputs> {
         if (motor.grains.empty()) return fail("The design has no grains.");
-        RequestLoads loads;
-        loads.runs.simulation.summary.peak_pressure = 5.0e6;
-        loads.runs.simulation.summary.throat_d = 0.0085;
-        loads.status.state = "none";
+        CaseLoadsInputs loads;
+        loads.simulation.summary.peak_pressure = 5.0e6;
+        loads.simulation.summary.throat_d = 0.0085;
         return loads;
     };
-    steps.write = [written](const RequestLoads&, const Motor& motor, const fs::path& folder, const std::string&) -> Status {
+    steps.write = [written](const CaseLoadsInputs&, const Motor& motor, const fs::path& folder, const std::string&) -> Status {
         if (!motor.id) return fail("Save the design first: case loads are filed under the design's id.");
         if (written) written->push_back((folder / (*motor.id + ".json")).string());
         return {};
@@ -374,6 +373,12 @@ TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
     const Json request = *parse_json(read("Inbox/Wendle/" + out.at("id").get<std::string>() + ".json"));
     EXPECT_GT(request.at("pressure").at("peak_standard").get<double>(), 0.0);
     EXPECT_EQ(request.at("column").at("grain_count"), 2);
+    // The case loads the request names were written with it, by the same writer as on save.
+    const Json loads = *parse_json(read(request.at("loads_file").get<std::string>()));
+    EXPECT_EQ(loads.at("format"), "brennock.case-loads");
+    EXPECT_EQ(loads.at("motor").at("id"), kDesign);
+    EXPECT_EQ(loads.at("nozzle").at("throat_d"), request.at("nozzle").at("throat_d"));
+    EXPECT_EQ(out.at("erosive_status"), (Json{{"state", "none"}, {"method", nullptr}, {"reason", nullptr}}));
 
     // Wendle answers with a suggestion; the user takes the OD and leaves the pressure.
     put("Inbox/Ketterly/wnd_s1.json", suggestion("wnd_s1", R"({"id":"ktd_aaaaaaaaaaaaaaaaaaaaaaaa","revision":2})"));
@@ -396,6 +401,32 @@ TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
                                                     {"decisions", Json::array()}});
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error_text(), "The suggestion wnd_s1 is no longer in the inbox.");
+}
+
+TEST_F(SharedFolder, AnErosiveRunThatCannotBeRunAgainGoesOutStaleInTheAnswerAndTheLoads) {
+    put("Apps/Wendle.json", presence());
+    Motor m = saved_motor();  // revision 2
+    ErosiveRun remembered;
+    remembered.method = "M-NONE";
+    remembered.key = std::string(64, 'c');
+    remembered.revision = 1;
+    m.erosive_run = remembered;
+    auto sent = run("send_case_request", Json{{"motor", motor_to_value(m)},
+                                             {"path", nullptr},
+                                             {"wants", {{"retention", "compare"}, {"material", "6061-T6"},
+                                                        {"hardware", "metric"}, {"rate_for", "limit"}}}});
+    ASSERT_TRUE(sent.ok()) << sent.error_text();
+    const Json out = *parse_json(sent.take_json_text());
+    EXPECT_EQ(out.at("erosive_status").at("state"), "stale");
+    EXPECT_EQ(out.at("erosive_status").at("method"), "M-NONE");
+    EXPECT_TRUE(out.at("erosive_status").at("reason").is_string());
+    const Json loads = *parse_json(read(std::string("CaseLoads/") + kDesign + ".json"));
+    EXPECT_EQ(loads.at("erosive_status").at("state"), "stale");
+    EXPECT_EQ(loads.at("runs").size(), 1u);
+
+    const Json preview = *parse_json(*case_request_preview_body(m, shared, case_loads_steps()));
+    EXPECT_EQ(preview.at("erosive_status"), out.at("erosive_status"));
+    EXPECT_TRUE(preview.at("peak_erosive").is_null());
 }
 
 TEST_F(SharedFolder, AnsweringRefusesBadIdsAndMisfiledSuggestionsWritingNothing) {

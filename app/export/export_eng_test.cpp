@@ -161,10 +161,10 @@ TEST_F(ExportEng, RefusalsComeBeforeAnyDialog) {
               "The motor diameter typed on the Export page is not a number above zero. Type it again, or clear the "
               "box to use the linked case's or Ketterly's estimate.");
     m.flight_export->diameter.reset();
-    m.flight_export->delays = "-6";
-    auto dash = export_eng(m);
-    EXPECT_EQ(dash.error_text(),
-              "\"-6\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged "
+    m.flight_export->delays = "6;8";
+    auto semicolon = export_eng(m);
+    EXPECT_EQ(semicolon.error_text(),
+              "\"6;8\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged "
               "motor.");
     EXPECT_TRUE(desktop->asked_saves.empty());
 }

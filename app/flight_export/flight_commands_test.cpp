@@ -11,6 +11,7 @@
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
 #include "design/motor_json.hpp"
+#include "flight_export/export_curve.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 
@@ -110,6 +111,81 @@ TEST_F(FlightCommands, ExportToSkarrowsFolderThenResendOnlyWhatChanged) {
     EXPECT_EQ(unreadable["message"], "The flight motor in Skarrow's folder (" + copy_path().string() +
                                          ") could not be read, so it was not updated. Send it again from the Export "
                                          "page.");
+}
+
+// Whether the rebuilt motor counts as the copy already there: the inputs
+// hash, the revision and the estimated names must all agree.
+TEST_F(FlightCommands, ResendRewritesOnlyACopyThatDiffers) {
+    const Motor m = saved_motor(4);
+    const Json sent = send(m);
+    const std::string written = read_bytes(copy_path());
+    struct Case {
+        const char* what;
+        void (*change)(Json&);
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"as written", [](Json&) {}, false},
+        {"another time of writing", [](Json& doc) { doc["written_utc"] = "2020-01-01T00:00:00Z"; }, false},
+        {"no revision", [](Json& doc) { doc["design"].erase("revision"); }, true},
+        {"another inputs hash", [](Json& doc) { doc["inputs_sha256"] = std::string(64, '0'); }, true},
+        {"estimated in another order",
+         [](Json& doc) { doc["estimated"] = Json::array({"loaded_mass_kg", "length_m"}); }, true},
+        {"one estimated name fewer", [](Json& doc) { doc["estimated"] = Json::array({"length_m"}); }, true},
+    };
+    for (const Case& c : cases) {
+        Json copy = *parse_json(written);
+        c.change(copy);
+        std::ofstream(copy_path(), std::ios::binary | std::ios::trunc) << copy.dump(2) << "\n";
+        const std::string before = read_bytes(copy_path());
+        const Json report = resend(m);
+        EXPECT_EQ(report["updated"], c.rewritten) << c.what;
+        EXPECT_EQ(report["failed"], false) << c.what;
+        if (c.rewritten) {
+            EXPECT_EQ(report["message"], "Skarrow's copy of this motor was updated: revision 4 with the standard simulation.")
+                << c.what;
+            EXPECT_EQ(report["sent"]["inputs_sha256"], sent["sent"]["inputs_sha256"]) << c.what;
+            const std::string after = read_bytes(copy_path());
+            EXPECT_TRUE(after.ends_with("}\n") && !after.ends_with("}\n\n")) << c.what;
+            // A second call right after the update finds the copy current.
+            EXPECT_EQ(resend(m)["message"], "Skarrow already has this motor: revision 4 with the standard simulation.")
+                << c.what;
+            EXPECT_EQ(read_bytes(copy_path()), after) << c.what;
+        } else {
+            EXPECT_EQ(report["message"], "Skarrow already has this motor: revision 4 with the standard simulation.")
+                << c.what;
+            EXPECT_EQ(read_bytes(copy_path()), before) << c.what;
+        }
+    }
+}
+
+// An erosive copy keeps its curve: when the design can no longer give that
+// curve, the copy is left as it is and the report says why.
+TEST_F(FlightCommands, AnErosiveCopyIsNeverReplacedByTheStandardCurve) {
+    const Motor m = saved_motor(4);
+    send(m);
+    const Json standard = *parse_json(read_bytes(copy_path()));
+    const std::pair<Json, std::string> cases[] = {
+        {Json{{"curve", "erosive"}, {"method", nullptr}, {"params", nullptr}},
+         "Skarrow's copy of this motor was not updated and still holds revision 4 with the erosive prediction: " +
+             std::string(kNoErosivePredictionToSend)},
+        {Json{{"curve", "erosive"}, {"method", "M-TL"}, {"params", nullptr}},
+         "Skarrow's copy of this motor was not updated and still holds revision 4 with the erosive prediction "
+         "(M-TL): The erosive prediction (M-TL) could not be run: "},
+    };
+    for (const auto& [section, message] : cases) {
+        Json copy = standard;
+        copy["ketterly"] = section;
+        std::ofstream(copy_path(), std::ios::binary | std::ios::trunc) << copy.dump(2) << "\n";
+        const std::string before = read_bytes(copy_path());
+        const Json report = resend(m);
+        EXPECT_EQ(report["updated"], false);
+        EXPECT_EQ(report["failed"], true);
+        EXPECT_TRUE(report["message"].get<std::string>().starts_with(message)) << report["message"];
+        EXPECT_EQ(report["sent"]["curve"], "erosive");
+        EXPECT_EQ(report["notes"], Json::array());
+        EXPECT_EQ(read_bytes(copy_path()), before);
+    }
 }
 
 TEST_F(FlightCommands, AFolderInPlaceOfTheCopyIsNoCopy) {

@@ -11,7 +11,7 @@
 #include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/write.hpp"
-#include "library/name_order.hpp"
+#include "support/name_order.hpp"
 #include "router/router.hpp"
 #include "support/text.hpp"
 #include "support/utc_time.hpp"

@@ -17,7 +17,7 @@
 #include "json/parse.hpp"
 #include "library/design_listing.hpp"
 #include "library/library_files.hpp"
-#include "library/name_order.hpp"
+#include "support/name_order.hpp"
 #include "library/save_design.hpp"
 #include "library/templates.hpp"
 #include "platform/fake_platform_test_support.hpp"

@@ -16,8 +16,11 @@
 #include "ombrant/value_offer.hpp"
 #include "platform/platform.hpp"
 #include "propellant/propellant_json.hpp"
+#include "files/read_file.hpp"
+#include "propellant_link/reply.hpp"
 #include "propellant_link/reply_listing.hpp"
 #include "propellant_link/suggestion.hpp"
+#include "router/command_args.hpp"
 #include "support/exchange_folders.hpp"
 
 namespace ketterly {
@@ -42,6 +45,17 @@ template <class T>
 Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> read) {
     if (!read) return fail(invalid_args_text(call.name, key, read.error()));
     return read;
+}
+
+// True unless the file is there and is not a reply whose "id" is `id`; a
+// missing file is passed over by the move itself.
+bool is_reply_to(const fs::path& file, std::string_view id) {
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return true;
+    auto bytes = read_whole_file(file);
+    if (!bytes) return false;
+    auto reply = read_reply(*bytes);
+    return reply && reply->id == id;
 }
 
 std::optional<std::string> refusal_for_newer(const OmbrantPresence& presence) {
@@ -76,7 +90,11 @@ CommandAnswer push_to_ombrant_command(const CommandCall& call) {
     auto target = record_arg(call, "propellant", read_suggestion_for(call.args.json("propellant")));
     if (!target) return CommandAnswer::error(target.error());
     offer.target = std::move(*target);
-    auto values = record_arg(call, "values", read_offered_values(call.args.json("values")));
+    // The arguments after `propellant` are read here, in the page's order,
+    // so that a fault in `propellant` is named before one in a later argument.
+    auto values_arg = read_command_arg(call.name, ArgSpec{"values", ArgKind::list}, call.payload);
+    if (!values_arg) return CommandAnswer::error(values_arg.error());
+    auto values = record_arg(call, "values", read_offered_values(std::get<Json>(*values_arg)));
     if (!values) return CommandAnswer::error(values.error());
     offer.values = std::move(*values);
     if (const Json& known = call.args.json("known"); !known.is_null()) {
@@ -92,7 +110,9 @@ CommandAnswer push_to_ombrant_command(const CommandCall& call) {
         if (!read) return CommandAnswer::error(read.error());
         offer.recipe = std::move(*read);
     }
-    offer.reason = call.args.text("reason");
+    auto reason = read_command_arg(call.name, ArgSpec{"reason", ArgKind::text}, call.payload);
+    if (!reason) return CommandAnswer::error(reason.error());
+    offer.reason = std::get<std::string>(std::move(*reason));
 
     const OmbrantPresence presence = read_ombrant_presence(call.app);
     if (auto newer = refusal_for_newer(presence)) return CommandAnswer::error(*newer);
@@ -154,6 +174,12 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
     // The name comes back from the page: it must name a file of the inbox itself.
     if (!is_plain_file_name(reply_name) || !has_extension(reply_name, "json") || reply_name.front() == '.')
         return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
+    // A file named apart from the suggestion is filed under the id only when
+    // it is the reply to it: no other file of the inbox (a case suggestion, a
+    // reply to another suggestion) is ever moved away under this id.
+    if (file_stem(reply_name) != id && !is_reply_to(own_inbox / reply_name, id))
+        return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
+                    "; nothing was moved. List the replies again and dismiss the one shown.");
     const fs::path done = own_inbox / exchange::kInboxDone;
     KETTERLY_TRY(create_folder(done));
 

@@ -199,6 +199,65 @@ TEST_F(OmbrantTest, PushedValuesLandInOmbrantsInboxAndTheSentFolderAlike) {
     EXPECT_EQ(text(call("push_to_ombrant", bad)).rfind("error: invalid args `recipe`", 0), 0u);
 }
 
+TEST_F(OmbrantTest, PushArgumentsAreJudgedInThePagesOrderBeforeOmbrantIsLookedFor) {
+    const Json good_values = Json::array({{{"key", "rho_p"}, {"value", 1700}, {"unit", ""}, {"provenance", "measured"}}});
+    const std::string no_values =
+        "error: This version of Ombrant cannot receive values yet. Enter them in Ombrant yourself; the values stay "
+        "here until you do.";
+    const auto args_error = [](const std::string& key) {
+        return "error: invalid args `" + key + "` for command `push_to_ombrant`: ";
+    };
+    const auto missing = [&](const std::string& key) {
+        return args_error(key) + "command push_to_ombrant missing required key " + key;
+    };
+    const auto with = [&](const char* key, Json value) {
+        Json args = offer(good_values);
+        args[key] = std::move(value);
+        return args;
+    };
+    const auto merged = [](Json args, const Json& more) {
+        args.update(more);
+        return args;
+    };
+    const auto without = [](Json args, const char* key) {
+        args.erase(key);
+        return args;
+    };
+    struct Case {
+        Json args;
+        std::string answer;  // the whole answer, or its beginning for the reader's own causes
+    };
+    Json faulty_propellant = with("propellant", {{"id", kPropellantId}, {"name", "Blue 7"}});
+    const Case cases[] = {
+        // A faulty propellant is named before faulty values, known values or reason after it.
+        {with("values", "rho_p"), args_error("values")},
+        {without(with("values", "rho_p"), "propellant"), missing("propellant")},
+        {merged(with("values", "rho_p"), {{"propellant", faulty_propellant["propellant"]}}), args_error("propellant")},
+        {without(faulty_propellant, "reason"), args_error("propellant")},
+        {without(faulty_propellant, "values"), args_error("propellant")},
+        {without(offer(good_values), "values"), missing("values")},
+        {with("values", nullptr), args_error("values")},
+        {without(with("values", Json::array({{{"key", "rho_p"}, {"value", 1700}}})), "reason"), args_error("values")},
+        {without(with("known", {{"rho_p", "x"}}), "reason"), args_error("known")},
+        {without(offer(good_values), "reason"), missing("reason")},
+        {with("reason", nullptr), args_error("reason")},
+        {with("propellant", {{"id", kPropellantId}, {"revision", 7.5}, {"name", "P"}}), args_error("propellant")},
+        {with("propellant", {{"id", kPropellantId}, {"revision", -1}, {"name", "P"}}), args_error("propellant")},
+        {with("propellant", {{"id", kPropellantId}, {"revision", 4294967296}, {"name", "P"}}), args_error("propellant")},
+        // Sound arguments (an empty list, an empty reason) reach the presence check.
+        {merged(with("values", Json::array()), {{"reason", ""}}), no_values},
+        {merged(with("known", Json::object()), {{"recipe", nullptr}}), no_values},
+    };
+    for (const Case& c : cases) {
+        const std::string got = text(call("push_to_ombrant", c.args));
+        EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << c.args.dump() << "\n" << got;
+        if (c.answer == no_values || c.answer.ends_with("key reason") || c.answer.ends_with("key values") ||
+            c.answer.ends_with("key propellant"))
+            EXPECT_EQ(got, c.answer);
+    }
+    EXPECT_FALSE(fs::exists(shared / "Inbox"));
+}
+
 TEST_F(OmbrantTest, AnInboxThatCannotBeWrittenLeavesNothingShownAsSent) {
     install(presence(kBoth));
     write(inbox(), "a file where the inbox folder should be");
@@ -435,6 +494,21 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     write(own / "kts_c.JSON", reply);
     EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}, {"file", "kts_c.JSON"}})), "null");
     EXPECT_TRUE(fs::exists(own / "done" / "kts_c.json"));
+
+    // Only the reply to that suggestion is filed under its id: a case
+    // suggestion or another suggestion's reply named by the page stays.
+    write(own / "wnd_case.json", R"({"format":"brennock.case-suggestion"})");
+    write(own / "kts_other.json", reply);  // answers kts_b, not kts_d
+    write(own / "sent" / "kts_d.json", "{}");
+    for (const char* file : {"wnd_case.json", "kts_other.json"}) {
+        const std::string got = text(call("archive_reply", {{"id", "kts_d"}, {"file", file}}));
+        EXPECT_EQ(got, "error: " + std::string(file) + " in " + own.string() +
+                           " is not the reply to kts_d; nothing was moved. List the replies again and dismiss the one "
+                           "shown.");
+        EXPECT_TRUE(fs::exists(own / file));
+    }
+    EXPECT_TRUE(fs::exists(own / "sent" / "kts_d.json"));
+    EXPECT_FALSE(fs::exists(own / "done" / "kts_d.json"));
 }
 
 }  // namespace

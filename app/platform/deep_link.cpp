@@ -35,7 +35,6 @@ std::optional<std::string> first_design_link(const std::vector<std::string>& tex
 
 std::string_view peer_scheme(Peer peer) {
     switch (peer) {
-        case Peer::ombrant: return "ombrant";
         case Peer::wendle: return "wendle";
         case Peer::skarrow: return "skarrow";
     }
@@ -44,7 +43,6 @@ std::string_view peer_scheme(Peer peer) {
 
 std::string_view peer_name(Peer peer) {
     switch (peer) {
-        case Peer::ombrant: return "Ombrant";
         case Peer::wendle: return "Wendle";
         case Peer::skarrow: return "Skarrow";
     }

@@ -21,8 +21,10 @@ std::optional<std::string> first_design_link(const std::vector<std::string>& tex
 bool is_design_id(std::string_view text);
 
 // The peers of the family that this program opens, each by the scheme fixed
-// for it here (never one read from a file another program wrote).
-enum class Peer { ombrant, wendle, skarrow };
+// for it here (never one read from a file another program wrote). Ombrant is
+// not among them: its one link, "ombrant://formulation/<id>/erosive?field=<key>",
+// is made from a checked id and field by checked_ombrant_link.
+enum class Peer { wendle, skarrow };
 std::string_view peer_scheme(Peer peer);
 std::string_view peer_name(Peer peer);
 

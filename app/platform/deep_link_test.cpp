@@ -50,7 +50,7 @@ TEST(DeepLink, FirstDesignLinkOfACommandLine) {
 
 TEST(DeepLink, PeerLinksEncodeIdAndField) {
     EXPECT_EQ(peer_link(Peer::wendle, "design", "a/b?c", std::string_view("x y")), "wendle://design/a%2Fb%3Fc/x%20y");
-    EXPECT_EQ(peer_link(Peer::ombrant, "propellant", "p_01"), "ombrant://propellant/p_01");
+    EXPECT_EQ(peer_link(Peer::skarrow, "propellant", "p_01"), "skarrow://propellant/p_01");
 }
 
 }  // namespace

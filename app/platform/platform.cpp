@@ -92,6 +92,16 @@ Result<fs::path> own_program_path() {
     return path;
 }
 
+std::vector<std::string> open_arguments(const std::string& program, const std::string& target) {
+    std::vector<std::string> argv{program};
+    const std::string_view gio_suffix = "/gio";
+    if (program == "gio" || (program.size() >= gio_suffix.size() &&
+                             program.compare(program.size() - gio_suffix.size(), gio_suffix.size(), gio_suffix) == 0))
+        argv.push_back("open");
+    argv.push_back(target.starts_with('-') ? "./" + target : target);
+    return argv;
+}
+
 Status gio_open(const std::string& target, const std::string& what) {
     // "gio open" hands the target to the desktop's registered handler and
     // returns; we start it and do not wait, so a target nobody handles is
@@ -101,11 +111,9 @@ Status gio_open(const std::string& target, const std::string& what) {
     if (program == nullptr)
         return fail("Could not ask the system to open " + what +
                     ": neither gio nor xdg-open is installed.");
-    const bool via_gio = g_str_has_suffix(program, "/gio");
+    std::vector<std::string> arguments = open_arguments(program, target);
     std::vector<gchar*> argv;
-    argv.push_back(program);
-    if (via_gio) argv.push_back(const_cast<gchar*>("open"));
-    argv.push_back(const_cast<gchar*>(target.c_str()));
+    for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     GError* error = nullptr;

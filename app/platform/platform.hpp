@@ -83,6 +83,11 @@ public:
 // restart of the event loop: opening through GIO (an argument vector, never a
 // shell) and the registered-handler check. Used by the window and serve mode.
 Status gio_open(const std::string& target, const std::string& what);
+// The argument vector gio_open starts: `program` ("…/gio" adds "open"), then
+// the target. Neither gio nor xdg-open takes "--" as the end of its options
+// (gio opens a file named "--"), so a target starting with "-" is given as
+// "./<target>", the same file, never read as an option.
+std::vector<std::string> open_arguments(const std::string& program, const std::string& target);
 bool gio_link_handler_is(const std::filesystem::path& program);
 
 // The user's folders (XDG base directories).

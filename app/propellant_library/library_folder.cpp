@@ -19,7 +19,7 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/write.hpp"
-#include "library/name_order.hpp"
+#include "support/name_order.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_json.hpp"
 #include "support/text.hpp"

@@ -19,6 +19,21 @@ Result<InstanceRequest> request_arg(const CommandCall& call) {
     return request;
 }
 
+// An argument after `request`, read here rather than by the router so that
+// the arguments are judged in their order: the first faulty one is named.
+Result<std::string> text_arg(const CommandCall& call, std::string_view key) {
+    auto value = read_command_arg(call.name, ArgSpec{key, ArgKind::text}, call.payload);
+    if (!value) return std::move(value).take_error();
+    return std::get<std::string>(std::move(*value));
+}
+
+Result<std::optional<double>> number_or_null_arg(const CommandCall& call, std::string_view key) {
+    auto value = read_command_arg(call.name, ArgSpec{key, ArgKind::number_or_null}, call.payload);
+    if (!value) return std::move(value).take_error();
+    if (const double* number = std::get_if<double>(&*value)) return std::optional<double>(*number);
+    return std::optional<double>();
+}
+
 Result<ReferenceInstance> sized(const CommandCall& call) {
     auto request = request_arg(call);
     if (!request) return std::move(request).take_error();
@@ -42,17 +57,22 @@ CommandAnswer reference_build_sheet_command(const CommandCall& call) {
 CommandAnswer reference_as_motor_command(const CommandCall& call) {
     auto request = request_arg(call);
     if (!request) return CommandAnswer::error(request.error());
+    auto nozzle_id = text_arg(call, "nozzle");
+    if (!nozzle_id) return CommandAnswer::error(nozzle_id.error());
+    auto exit_ratio = number_or_null_arg(call, "exitRatio");
+    if (!exit_ratio) return CommandAnswer::error(exit_ratio.error());
     auto instance = size_reference_motor(call.args.propellant(), *request);
     if (!instance) return CommandAnswer::error(instance.error());
-    auto nozzle = instance_nozzle(*instance, call.args.text("nozzle"));
+    auto nozzle = instance_nozzle(*instance, *nozzle_id);
     if (!nozzle) return CommandAnswer::error(nozzle.error());
     // A motor sized on a profile that is not the user's hardware would look
     // like a checked design and is not one.
     if (const auto blockers = hardware_blockers(instance->hardware); !blockers.empty())
         return CommandAnswer::error("The reference motor cannot be opened as a design while the hardware profile "
                                     "stands in the way: " +
-                                    joined_sentences(blockers));
-    const double ratio = call.args.number_or_null("exitRatio").value_or(8.0);
+                                    joined_sentences(blockers) +
+                                    " Enter your own hardware under Your hardware, then open the motor again.");
+    const double ratio = exit_ratio->value_or(8.0);
     const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
     // A number past the double's range would reach the page as null, and the
     // design could never be read back.
@@ -63,11 +83,17 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
 }
 
 CommandAnswer reference_test_plan_command(const CommandCall& call) {
-    auto instance = sized(call);
+    auto request = request_arg(call);
+    if (!request) return CommandAnswer::error(request.error());
+    auto nozzle_id = text_arg(call, "nozzle");
+    if (!nozzle_id) return CommandAnswer::error(nozzle_id.error());
+    auto campaign = text_arg(call, "campaign");
+    if (!campaign) return CommandAnswer::error(campaign.error());
+    auto instance = size_reference_motor(call.args.propellant(), *request);
     if (!instance) return CommandAnswer::error(instance.error());
-    auto nozzle = instance_nozzle(*instance, call.args.text("nozzle"));
+    auto nozzle = instance_nozzle(*instance, *nozzle_id);
     if (!nozzle) return CommandAnswer::error(nozzle.error());
-    auto plan = test_plan_for(*instance, **nozzle, call.args.text("campaign"), call.args.propellant());
+    auto plan = test_plan_for(*instance, **nozzle, *campaign, call.args.propellant());
     if (!plan) return CommandAnswer::error(plan.error());
     return CommandAnswer::value(write_test_plan(*plan));
 }
@@ -75,9 +101,11 @@ CommandAnswer reference_test_plan_command(const CommandCall& call) {
 CommandAnswer save_test_plans_command(const CommandCall& call) {
     auto request = request_arg(call);
     if (!request) return CommandAnswer::error(request.error());
+    auto campaign = text_arg(call, "campaign");
+    if (!campaign) return CommandAnswer::error(campaign.error());
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    auto plans = test_plans_for_nozzles(call.args.propellant(), *request, call.args.text("campaign"));
+    auto plans = test_plans_for_nozzles(call.args.propellant(), *request, *campaign);
     if (!plans) return CommandAnswer::error(plans.error());
     auto saved = save_test_plan_files(exchange::subfolder(*shared, exchange::kTestPlans), *plans);
     if (!saved) return CommandAnswer::error(saved.error());

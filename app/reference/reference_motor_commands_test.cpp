@@ -99,6 +99,50 @@ TEST_F(ReferenceCommandsTest, TheSizedMotorHasEveryMember) {
               "Ketterly has no reference design ref-eb-50-hi. They are REF-BATES-50, REF-EB-50-HI and REF-EB-50-MID.");
 }
 
+TEST_F(ReferenceCommandsTest, ArgumentsAreJudgedInTheirOrder) {
+    const Json no_design = Json{{"hardware", own_hardware()}};
+    const Json good = Json{{"design", "REF-BATES-50"}, {"hardware", own_hardware()}};
+    struct Case {
+        std::string command;
+        Json request;
+        Json extra;  // the arguments after `request`
+        std::string error;
+    };
+    const Case cases[] = {
+        // A malformed request is named before a missing argument after it.
+        {"reference_as_motor", no_design, Json::object(),
+         "invalid args `request` for command `reference_as_motor`: missing field `design`"},
+        {"reference_test_plan", no_design, Json::object(),
+         "invalid args `request` for command `reference_test_plan`: missing field `design`"},
+        {"save_test_plans", no_design, Json::object(),
+         "invalid args `request` for command `save_test_plans`: missing field `design`"},
+        {"reference_as_motor", good, Json::object(),
+         "invalid args `nozzle` for command `reference_as_motor`: command reference_as_motor missing required key "
+         "nozzle"},
+        {"reference_as_motor", good, Json{{"nozzle", nullptr}},
+         "invalid args `nozzle` for command `reference_as_motor`: invalid type: null, expected a string"},
+        {"reference_as_motor", good, Json{{"nozzle", "N1"}, {"exitRatio", "8"}},
+         "invalid args `exitRatio` for command `reference_as_motor`: invalid type: string \"8\", expected f64"},
+        // Every argument is read before the sizing refuses anything.
+        {"reference_as_motor", Json{{"design", "REF-X"}}, Json{{"nozzle", "N1"}, {"exitRatio", true}},
+         "invalid args `exitRatio` for command `reference_as_motor`: invalid type: boolean `true`, expected f64"},
+        {"reference_test_plan", good, Json{{"campaign", "C"}},
+         "invalid args `nozzle` for command `reference_test_plan`: command reference_test_plan missing required key "
+         "nozzle"},
+        {"reference_test_plan", good, Json{{"nozzle", "N1"}},
+         "invalid args `campaign` for command `reference_test_plan`: command reference_test_plan missing required key "
+         "campaign"},
+        {"save_test_plans", good, Json{{"campaign", nullptr}},
+         "invalid args `campaign` for command `save_test_plans`: invalid type: null, expected a string"},
+    };
+    for (const auto& c : cases) {
+        Json payload = args(c.request);
+        for (const auto& [key, value] : c.extra.items()) payload[key] = value;
+        EXPECT_EQ(call(c.command, payload).error_text(), c.error) << c.command << " " << payload.dump();
+    }
+    EXPECT_TRUE(files_in_plans().empty());
+}
+
 TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     Json request{{"design", "REF-BATES-50"}, {"hardware", own_hardware()}};
     struct Case {
@@ -124,10 +168,20 @@ TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     // checked and is not.
     Json placeholder = args({{"design", "REF-BATES-50"}});
     placeholder["nozzle"] = "N2";
-    EXPECT_TRUE(call("reference_as_motor", placeholder)
-                    .error_text()
-                    .starts_with("The reference motor cannot be opened as a design while the hardware profile stands "
-                                 "in the way: The hardware profile is still Ketterly's placeholder"));
+    EXPECT_EQ(call("reference_as_motor", placeholder).error_text(),
+              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
+              "hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, safety "
+              "factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel. Enter your "
+              "own hardware under Your hardware, then open the motor again.");
+    // Any blocker of the profile, not only the placeholder's.
+    Json weak = own_hardware();
+    weak["safety_factor"] = 0.5;
+    Json unusable = args({{"design", "REF-BATES-50"}, {"hardware", weak}});
+    unusable["nozzle"] = "N2";
+    EXPECT_EQ(call("reference_as_motor", unusable).error_text(),
+              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
+              "safety factor must be at least 1. Enter your own hardware under Your hardware, then open the motor "
+              "again.");
 }
 
 TEST_F(ReferenceCommandsTest, BuildSheetAndOnePlan) {

@@ -9,6 +9,7 @@
 #include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
+#include "support/name_order.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -234,8 +235,9 @@ CaseDesignListing read_case_design(const fs::path& folder) {
             listing.cases.push_back(std::move(d));
         }
     }
+    // Names compared in full Unicode lower case, so "Éclat" sorts among the E's.
     std::stable_sort(listing.cases.begin(), listing.cases.end(), [](const CaseDesign& a, const CaseDesign& b) {
-        const std::string an = ascii_lowercase(a.case_ref.name), bn = ascii_lowercase(b.case_ref.name);
+        const std::string an = lower_case_text(a.case_ref.name), bn = lower_case_text(b.case_ref.name);
         if (an != bn) return an < bn;
         return a.case_ref.id < b.case_ref.id;
     });
@@ -243,6 +245,14 @@ CaseDesignListing read_case_design(const fs::path& folder) {
                      [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
     std::stable_sort(listing.shadowed.begin(), listing.shadowed.end());
     return listing;
+}
+
+std::optional<CaseDesign> linked_case_design(const std::optional<CaseRef>& link, const fs::path& folder) {
+    if (!link) return std::nullopt;
+    CaseDesignListing listing = read_case_design(folder);
+    for (CaseDesign& design : listing.cases)
+        if (design.case_ref.id == link->id) return std::move(design);
+    return std::nullopt;
 }
 
 }  // namespace ketterly

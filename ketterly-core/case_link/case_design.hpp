@@ -118,4 +118,10 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
 // data: regular files only, of bounded size.
 CaseDesignListing read_case_design(const std::filesystem::path& folder);
 
+// The case design the link names, among those of the Cases folder: the listed
+// one whose case id is the link's, byte for byte; none without a link or when
+// it is not listed.
+std::optional<CaseDesign> linked_case_design(const std::optional<CaseRef>& link,
+                                             const std::filesystem::path& folder);
+
 }  // namespace ketterly

@@ -130,7 +130,11 @@ TEST_F(CaseFolder, CasesAreListedByNameThenId) {
     write("1.wndl", design(kB, "1", "beta"));
     write("2.wndl", design(kA, "1", "beta"));
     write("3.wndl", design("wcc_cccccccccccccccccccccccc", "1", "Alpha"));
-    EXPECT_EQ(case_files(read_case_design(folder)), (std::vector<std::string>{"3.wndl", "2.wndl", "1.wndl"}));
+    // Full Unicode lower case: "éa" before "Éz", which byte order would swap.
+    write("4.wndl", design("wcc_dddddddddddddddddddddddd", "1", "\xC3\x89z"));
+    write("5.wndl", design("wcc_eeeeeeeeeeeeeeeeeeeeeeee", "1", "\xC3\xA9" "a"));
+    EXPECT_EQ(case_files(read_case_design(folder)),
+              (std::vector<std::string>{"3.wndl", "2.wndl", "1.wndl", "5.wndl", "4.wndl"}));
     EXPECT_TRUE(read_case_design(folder / "missing").cases.empty());
 }
 

@@ -165,7 +165,7 @@ Json liner_exposure_summary(const LinerExposure& liner) {
 }
 
 Result<Json> build_case_request_doc(const Motor& motor, const std::optional<std::string>& design_file,
-                                    const RequestRuns& runs, const Wants& wants, const RequestStamp& stamp) {
+                                    const CaseLoadsInputs& runs, const Wants& wants, const RequestStamp& stamp) {
     if (auto refused = check_case_choices(wants)) return fail(*refused);
     if (!motor.id || !is_design_id(*motor.id))
         return fail("Save the design first: Wendle links the case to the design's id.");

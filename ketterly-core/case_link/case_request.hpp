@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ballistics/sim_result.hpp"
+#include "case_link/case_loads.hpp"
 #include "design/motor.hpp"
 #include "json/json.hpp"
 #include "liner/liner_exposure.hpp"
@@ -33,14 +34,6 @@ Result<Wants> read_wants(const Json& value);
 
 // None when the case program can take the choices, else the sentence why not.
 std::optional<std::string> check_case_choices(const Wants& wants);
-
-// The runs a request reports: the standard simulation, its liner exposure and,
-// when one was run, the erosive prediction (which carries its own liner).
-struct RequestRuns {
-    SimResult simulation;
-    LinerExposure liner;
-    std::optional<PredictionResult> prediction;
-};
 
 // The pressures a request is rated from, all absolute Pa but the targets.
 struct RequestPressures {
@@ -75,10 +68,12 @@ struct RequestStamp {
     std::string app_version; // the program's version text
 };
 
-// The request document, its objects keyed in byte order. Refuses the choices
+// The request document, its objects keyed in byte order. The runs are those of
+// the case loads written with it: the standard simulation, its liner exposure
+// and, when one was run, the erosive prediction. Refuses the choices
 // first, then a design without a design id.
 Result<Json> build_case_request_doc(const Motor& motor, const std::optional<std::string>& design_file,
-                                    const RequestRuns& runs, const Wants& wants, const RequestStamp& stamp);
+                                    const CaseLoadsInputs& runs, const Wants& wants, const RequestStamp& stamp);
 
 // The document as written into the case program's inbox: two-space indented,
 // one line feed at the end.

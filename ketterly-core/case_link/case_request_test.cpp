@@ -26,8 +26,8 @@ Motor saved_motor() {
     return m;
 }
 
-RequestRuns runs_with_peak(double standard_peak, std::optional<double> erosive_peak = std::nullopt) {
-    RequestRuns runs;
+CaseLoadsInputs runs_with_peak(double standard_peak, std::optional<double> erosive_peak = std::nullopt) {
+    CaseLoadsInputs runs;
     runs.simulation.summary.peak_pressure = standard_peak;
     runs.simulation.summary.throat_d = 0.01;
     runs.simulation.summary.throat_d_end = 0.0105;
@@ -45,7 +45,7 @@ RequestRuns runs_with_peak(double standard_peak, std::optional<double> erosive_p
     return runs;
 }
 
-Json doc_of(const Motor& m, const RequestRuns& runs, const Wants& w) {
+Json doc_of(const Motor& m, const CaseLoadsInputs& runs, const Wants& w) {
     auto doc = build_case_request_doc(m, std::nullopt, runs, w, {"wnq_20261217T184500_000001", "2026-12-17T18:45:00Z", "0.34.0"});
     EXPECT_TRUE(doc.ok()) << doc.error();
     return doc.ok() ? *doc : Json();
@@ -96,7 +96,7 @@ TEST(CaseRequestId, OnlyTheLowTwentyFourBitsOfTheSeedCount) {
 }
 
 TEST(CaseRequestDoc, MeasuresKeepSixDigitsWithHalvesAwayFromZeroAndTinyValuesStayFinite) {
-    RequestRuns runs = runs_with_peak(5.0e6);
+    CaseLoadsInputs runs = runs_with_peak(5.0e6);
     runs.simulation.summary.avg_thrust = 123.4567;
     runs.simulation.summary.isp = 2.000004;
     runs.simulation.summary.total_impulse = 0.0123456789;
@@ -115,7 +115,7 @@ TEST(CaseRequestDoc, MeasuresKeepSixDigitsWithHalvesAwayFromZeroAndTinyValuesSta
 TEST(CaseRequestDoc, UnsavedDesignIsRefusedButBadChoicesComeFirst) {
     Motor unsaved = saved_motor();
     unsaved.id.reset();
-    const RequestRuns runs = runs_with_peak(5e6);
+    const CaseLoadsInputs runs = runs_with_peak(5e6);
     auto r = build_case_request_doc(unsaved, std::nullopt, runs, good_wants(), {"id", "t", "v"});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "Save the design first: Wendle links the case to the design's id.");

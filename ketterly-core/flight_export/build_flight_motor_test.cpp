@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
@@ -128,15 +130,34 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
         {"wider than 1 m", [](Motor&, FlightBuildInput& in) { in.diameter = 1.0001; },
          "A motor 1000 mm across and 300 mm long is larger than Skarrow reads (1 m across, 20 m long). Check the "
          "motor diameter and length."},
+        {"no diameter", [](Motor&, FlightBuildInput& in) { in.diameter = std::nan(""); },
+         "Enter the motor diameter (the case's outside diameter)."},
+        {"no length", [](Motor&, FlightBuildInput& in) { in.length = 0.0; },
+         "Enter the motor length, closures and nozzle included."},
+        {"longer than 20 m", [](Motor&, FlightBuildInput& in) { in.length = 20.01; },
+         "A motor 60 mm across and 20010 mm long is larger than Skarrow reads (1 m across, 20 m long). Check the "
+         "motor diameter and length."},
+        {"a grain 0.005 % wider", [](Motor&, FlightBuildInput& in) { in.diameter = 0.054 * (1 - 0.00005); }, ""},
+        {"a grain 0.02 % wider", [](Motor&, FlightBuildInput& in) { in.diameter = 0.054 * (1 - 0.0002); },
+         "The motor diameter (54.0 mm) is smaller than the widest grain (54.0 mm). Enter the case's outside diameter."},
         {"narrower than the grain", [](Motor&, FlightBuildInput& in) { in.diameter = 0.05; },
          "The motor diameter (50.0 mm) is smaller than the widest grain (54.0 mm). Enter the case's outside diameter."},
         {"loaded mass equal to the propellant", [](Motor&, FlightBuildInput& in) { in.loaded_mass = 0.5; }, ""},
         {"a gram less", [](Motor&, FlightBuildInput& in) { in.loaded_mass = 0.499; },
          "Enter the loaded mass: the whole motor with its propellant, at least the 0.500 kg of propellant."},
+        {"shorter than the stack", [](Motor&, FlightBuildInput& in) { in.length = 0.19; },
+         "The motor length is shorter than the 200.0 mm propellant stack. Enter the whole motor's length."},
         {"ambient 1000 Pa", [](Motor& m, FlightBuildInput&) { m.limits.ambient_pressure = 1000; }, ""},
         {"ambient 999 Pa", [](Motor& m, FlightBuildInput&) { m.limits.ambient_pressure = 999; },
          "The design's ambient pressure (999 Pa) is outside 1–200 kPa, which Skarrow refuses. Check it on the "
          "Design page."},
+        {"ambient 200 kPa", [](Motor& m, FlightBuildInput&) { m.limits.ambient_pressure = 200000; }, ""},
+        {"no exit", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.0; },
+         "The nozzle needs a throat and an exit diameter above zero. Check the nozzle on the Design page."},
+        {"exit equal to the throat", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.0085; }, ""},
+        {"exit smaller than the throat", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.008; },
+         "The nozzle exit (8.0 mm) is smaller than the throat the simulation used (8.5 mm), so there is no nozzle "
+         "to fly. On the Design page, make the exit larger or the throat smaller."},
         {"exit 1.2 times the diameter", [](Motor& m, FlightBuildInput& in) { m.nozzle.exit_d = 1.2 * in.diameter; }, ""},
         {"exit beyond 1.2 times", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.0721; },
          "The nozzle exit (72.1 mm) is more than 1.2 times the motor diameter (60.0 mm), which Skarrow refuses as "
@@ -162,13 +183,28 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
     }
 }
 
+TEST(BuildFlightMotor, NoThrustNothingToFly) {
+    const Motor m = saved(test_motors::bates_motor());
+    SimResult none = flat_curve(1.0, 0.01);
+    none.steps.clear();
+    SimResult no_impulse = flat_curve(1.0, 0.01);
+    no_impulse.summary.total_impulse = 0.0;
+    for (const SimResult& curve : {none, no_impulse}) {
+        auto built = build(m, curve, typed_input());
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(built.error(),
+                  "The simulation gives this motor no thrust, so there is nothing to fly. Check the nozzle and the "
+                  "propellant on the Design page.");
+    }
+}
+
 TEST(BuildFlightMotor, DelaysAsTyped) {
     const Motor m = saved(test_motors::bates_motor());
     // "0" alone marks a plugged motor, as P does: the flight program reads an
     // empty list so, and a zero-second delay would fire at burnout.
     const std::pair<const char*, Json> cases[] = {
         {"P", Json::array()}, {"p", Json::array()}, {"0", Json::array()}, {"  ", Json::array()},
-        {"3-5", Json::array({3.0, 5.0})}, {"00", Json::array({0.0})},
+        {"3-5", Json::array({3.0, 5.0})}, {"00", Json::array({0.0})}, {"-6", Json::array({6.0})},
     };
     for (const auto& [text, delays] : cases) {
         FlightBuildInput in = typed_input();

@@ -24,18 +24,17 @@ Result<std::vector<double>> parse_delays(std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.empty() || trimmed == "0" || trimmed == "P" || trimmed == "p") return std::vector<double>{};
     std::vector<double> delays;
-    bool dash_before_first = false;
     size_t i = 0;
     while (i < trimmed.size()) {
+        // Separators only separate: a dash before the first number is not a minus sign.
         if (is_delay_separator(trimmed[i])) {
-            if (delays.empty() && trimmed[i] == '-') dash_before_first = true;
             ++i;
             continue;
         }
         size_t end = i;
         while (end < trimmed.size() && !is_delay_separator(trimmed[end])) ++end;
         const auto value = decimal_number(trimmed.substr(i, end - i));
-        if (dash_before_first || !value || *value < 0.0) return delays_refusal(trimmed);
+        if (!value || *value < 0.0) return delays_refusal(trimmed);
         delays.push_back(*value);
         i = end;
     }

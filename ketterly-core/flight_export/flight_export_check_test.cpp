@@ -19,6 +19,8 @@ TEST(ParseDelays, ListsAndRefusals) {
         {"0", {}},          {"00", {0}},          {"6-8-10", {6, 8, 10}}, {"6, 8", {6, 8}},
         {"6--8", {6, 8}},   {"-", {}},            {"6 - 8 - 10", {6, 8, 10}}, {"1e1", {10}},
         {"2.5,0", {2.5, 0}}, {"6-", {6}},         {"\t6-8\xC2\xA0", {6, 8}},
+        // A dash before the first number separates like any other dash.
+        {"-6", {6}},        {"- 6-8", {6, 8}},    {",-6", {6}},
     };
     for (const auto& [text, list] : read) {
         auto r = parse_delays(text);
@@ -28,9 +30,7 @@ TEST(ParseDelays, ListsAndRefusals) {
     // The message quotes the whole trimmed text, not the piece that failed.
     const std::pair<std::string, std::string> refused[] = {
         {"6;8", "6;8"}, {"PP", "PP"},   {"inf", "inf"},     {"NaN", "NaN"}, {" 6-x ", "6-x"},
-        {"6s", "6s"},   {"6\t8", "6\t8"}, {"1e999", "1e999"},
-        // A leading dash reads as a minus sign: refused, not quietly dropped.
-        {"-6", "-6"},   {"- 6-8", "- 6-8"}, {",-6", ",-6"},
+        {"6s", "6s"},   {"6\t8", "6\t8"}, {"1e999", "1e999"}, {"1e-5", "1e-5"},
     };
     for (const auto& [text, quoted] : refused) {
         auto r = parse_delays(text);
@@ -69,7 +69,7 @@ TEST(CheckFlightExportInputs, FirstFaultInFixedOrder) {
         {[](FlightExport& f, double) { f.curve = "standard_then_erosive"; },
          "\"standard_then_erosive\" is not a thrust curve Ketterly writes. Choose With or Without erosive burning on "
          "the Export page."},
-        {[](FlightExport& f, double) { f.delays = " -6 "; }, delays_message("-6")},
+        {[](FlightExport& f, double) { f.delays = " 6;8 "; }, delays_message("6;8")},
     };
     for (const Case& c : cases) {
         FlightExport f = good;

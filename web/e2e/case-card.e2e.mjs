@@ -1,17 +1,23 @@
-// The Case card against the program: Wendle's cases written into the shared
-// Cases folder are listed, one is linked and its rating becomes the limit, the
-// check of the motor against it carries the live erosive peak, and a save
-// shares the loads with Wendle in CaseLoads and keeps the erosive run in the
-// design file.
+// The case link against the program, with a fixture Wendle: its cases written
+// into the shared Cases folder are listed, one is linked and its rating becomes
+// the limit, the check of the motor against it carries the live erosive peak,
+// and a save shares the loads with Wendle in CaseLoads and keeps the erosive
+// run in the design file. Then, with Wendle's presence file in the shared Apps
+// folder, a case request is previewed with that erosive run and sent (the
+// request in Wendle's inbox, its loads beside it), and a suggestion Wendle
+// leaves in Ketterly's inbox is answered (the reply in Wendle's inbox, the
+// suggestion in Ketterly's done folder, the accepted rating on the design).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
+import { sessionPerFile, waitForPage, waitUntil, pageCall } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
 
 const CASE_A = 'wcc_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE_B = 'wcc_bbbbbbbbbbbbbbbbbbbbbbbb';
+
+const WAIT_MS = 30000;
 
 const checks = [];  // the arguments of every check_case the page sent
 
@@ -32,6 +38,13 @@ const file = sessionPerFile({
     fs.writeFileSync(path.join(cases, 'old-alpha.wndl'), design(CASE_A, 2, 'Alpha tube', { meop: 100000 }));
     fs.writeFileSync(path.join(cases, 'beta.wndl'), design(CASE_B, 1, 'beta', { meop: 5000000 }));
     fs.writeFileSync(path.join(cases, 'broken.wndl'), '{"format": "brennock.wendle.design", "version": 7}');
+    // Wendle takes requests; with no deep-link scheme it is not opened here.
+    const apps = path.join(session.program.documents, 'Brennock', 'Apps');
+    fs.mkdirSync(apps, { recursive: true });
+    fs.writeFileSync(path.join(apps, 'Wendle.json'), JSON.stringify({
+      format: 'brennock.app', version: 1, app: 'Wendle', app_version: '3.2.0', deep_link_scheme: null,
+      accepts: ['brennock.case-request/1'], written_utc: '2026-12-17T10:00:00',
+    }));
     await waitForDesign(page, 'BATES stack');
     await waitForResults(page);
     await page.selectOption('#unit-system', 'si');
@@ -108,5 +121,89 @@ test('a save shares the loads with Wendle and keeps the erosive run in the desig
     return JSON.stringify(motor).includes('"key"');
   });
   assert.match(await page.textContent('#case-body'), /Wendle gets the erosive prediction \(M-LR\) with the standard burn every time this design is saved\./);
+  session.assertNoProblems();
+});
+
+test('a case request is previewed with the remembered erosive run and sent into Wendle\'s inbox with its loads', async () => {
+  const { page, session } = file;
+  const shared = path.join(session.program.documents, 'Brennock');
+  const designId = await page.evaluate(() => S.motor.id);
+  const loadsFile = path.join(shared, 'CaseLoads', designId + '.json');
+  const loadsBefore = fs.statSync(loadsFile).mtimeMs;
+  await page.click('button.nav[data-view="export"]');
+  await waitForPage(page, 'the Wendle line to be usable', () => {
+    const b = document.getElementById('cr-open');
+    return b && !b.disabled;
+  }, undefined, WAIT_MS);
+  await page.click('#cr-open');
+  await waitForPage(page, 'the preview', () => !document.getElementById('cr-send').disabled, undefined, WAIT_MS);
+  const runs = await page.textContent('#cr-runs');
+  assert.match(runs, /Wendle gets the erosive prediction \(M-LR, peak [\d.,]+ MPa gauge\) and the standard burn \(peak [\d.,]+ MPa gauge\)\. The case is rated for the higher of the two\./);
+  // The linked case's rating is in force and the own limit is kept: Wendle is asked for the own one.
+  assert.match(await page.textContent('#cr-rate option[value="limit"]'), /^My pressure limit \([\d.,]+ MPa gauge\)$/);
+  assert.match(runs, /The limit in force \(0\.10 MPa gauge\) is the linked case's rating; Wendle is asked for your own limit/);
+  await page.selectOption('#cr-retention', 'screws');
+  await page.click('#cr-send');
+  await waitForPage(page, 'the request to be sent', () => /Sent to Wendle/.test(document.getElementById('export-note').textContent), undefined, WAIT_MS);
+  assert.match(await page.textContent('#export-note'), /Open Wendle: it offers to design the case for this motor\./);
+
+  const inbox = path.join(shared, 'Inbox', 'Wendle');
+  const files = fs.readdirSync(inbox).filter((name) => /^wnq_\d{8}T\d{6}_[0-9a-f]{6}\.json$/.test(name));
+  assert.equal(files.length, 1, `one request in ${fs.readdirSync(inbox)}`);
+  const request = JSON.parse(fs.readFileSync(path.join(inbox, files[0]), 'utf8'));
+  assert.equal(request.format, 'brennock.case-request');
+  assert.equal(request.motor.id, designId);
+  assert.equal(request.motor.file, 'Case test.kty');
+  assert.equal(request.wants.retention, 'screws');
+  assert.equal(request.id + '.json', files[0]);
+  assert.ok(request.pressure.peak_standard > 0);
+  assert.equal(request.loads_file, 'CaseLoads/' + designId + '.json');
+  assert.ok(request.liner.erosive, 'the request carries the erosive run\'s liner');
+  // The loads the request names were written again with it, erosive run included.
+  assert.ok(fs.statSync(loadsFile).mtimeMs >= loadsBefore);
+  const loads = JSON.parse(fs.readFileSync(loadsFile, 'utf8'));
+  assert.deepEqual(loads.runs.map((r) => r.label), ['standard', 'erosive']);
+  assert.equal(loads.erosive_status.state, 'current');
+  await waitForPage(page, 'the loads state taken from the answer', () => CS.loads && CS.loads.status && CS.loads.status.state === 'current');
+
+  // The request waits in Wendle's inbox, and the Export page's steps know it.
+  await pageCall(page, 'crRefresh');
+  await waitForPage(page, 'the waiting request', () => CR.waiting && exportStanding().caseWaiting === CR.waiting.created_utc, undefined, WAIT_MS);
+  session.assertNoProblems();
+});
+
+test('a suggestion Wendle left is answered: the reply goes to Wendle and the rating to the design', async () => {
+  const { page, session } = file;
+  const shared = path.join(session.program.documents, 'Brennock');
+  const designId = await page.evaluate(() => S.motor.id);
+  const ketterlyInbox = path.join(shared, 'Inbox', 'Ketterly');
+  fs.mkdirSync(ketterlyInbox, { recursive: true });
+  fs.writeFileSync(path.join(ketterlyInbox, 'wnd_e2e.json'), JSON.stringify({
+    format: 'brennock.case-suggestion', version: 1, id: 'wnd_e2e',
+    case: { id: CASE_A, revision: 3, name: 'Alpha tube' },
+    motor: { id: designId, revision: 1 },
+    values: [{ key: 'max_pressure', value: 6500000, unit: 'Pa', provenance: 'computed' }],
+    reason: 'Rated for the tube\'s proof test.', created_utc: '2026-12-17T11:00:00Z',
+  }));
+  await page.click('button.nav[data-view="design"]');
+  await pageCall(page, 'crRefresh');
+  await waitForPage(page, 'the suggestion on the card', () => document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
+  assert.match(await page.textContent('#case-requests .cr-suggestion'), /Wendle suggests, from Alpha tube \(revision 3\):.*Pressure limit from its rating/);
+  const own = await page.evaluate(() => S.motor.case_limits.own_max_pressure);
+  await page.click('#case-requests .cr-suggestion button.primary');
+
+  const reply = path.join(shared, 'Inbox', 'Wendle', 'wnd_e2e.json');
+  await waitUntil('the reply in Wendle\'s inbox', () => fs.existsSync(reply), WAIT_MS);
+  const answer = JSON.parse(fs.readFileSync(reply, 'utf8'));
+  assert.equal(answer.format, 'brennock.case-reply');
+  assert.deepEqual(answer.accepted, [{ key: 'max_pressure' }]);
+  assert.deepEqual(answer.case, { id: CASE_A, revision_seen: 3 });
+  await waitUntil('the suggestion filed as answered', () => fs.existsSync(path.join(ketterlyInbox, 'done', 'wnd_e2e.case.json')), WAIT_MS);
+  assert.equal(fs.existsSync(path.join(ketterlyInbox, 'wnd_e2e.json')), false);
+
+  await waitForPage(page, 'the rating on the design', () => S.motor.limits.max_pressure === 6500000 + S.motor.limits.ambient_pressure, undefined, WAIT_MS);
+  // The own limit stays kept aside while the suggested rating is in force.
+  assert.equal(await page.evaluate(() => S.motor.case_limits.own_max_pressure), own);
+  await waitForPage(page, 'the card to show nothing waiting', () => !document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
   session.assertNoProblems();
 });

@@ -2,7 +2,9 @@
 // fixture presence record of Ombrant in the test's Documents/Brennock/Apps: a
 // value entered in the checklist is offered to Ombrant and lands in its inbox,
 // Ombrant's fixture reply is shown on the Burn page and filed away with
-// Dismiss, and a calibration result is sent as a results suggestion.
+// Dismiss, a calibration result is sent as a results suggestion, and the
+// answer to it (in a file named apart from its id) and a reply too new to read
+// are shown until dismissed.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -99,5 +101,43 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
   assert.equal(doc.items[0].kind, 'erosive_calibration');
   await page.evaluate(() => lkRefresh());
   await waitForPage(page, 'the result waiting', () => /Waiting for Ombrant\. The M-TL calibration/.test(document.getElementById('lk-burn').textContent));
+  // The Export page's Brennock apps card counts what waits for Ombrant.
+  await page.click('button.nav[data-view="export"]');
+  await waitForPage(page, 'the Brennock apps card', () => /1 suggestion waiting for Ombrant/.test(document.querySelector('#export-step-1 .step-sum').textContent));
+  await page.click('button.nav[data-view="burn"]');
+  session.assertNoProblems();
+});
+
+test('Ombrant\'s answer to a calibration stays until dismissed, even in a file named apart, and a reply too new to read says so', async () => {
+  const { page, session } = file;
+  const [name] = jsonFiles(inbox('Ketterly', 'sent'));
+  const id = name.replace(/\.json$/, '');
+  const propellantId = await page.evaluate(() => S.motor.propellant.id);
+  fs.rmSync(inbox('Ombrant', name));
+  fs.writeFileSync(inbox('Ketterly', 'answer-from-ombrant.json'), JSON.stringify({
+    format: 'brennock.inbox-reply', version: 2, id, propellant: { id: propellantId, revision_seen: 8 },
+    items: [{ item_id: 'cal1', outcome: 'declined', code: 'outside_valid_range', message: null }],
+  }));
+  const newer = 'kts_20990101T000000_000001.json';
+  fs.writeFileSync(inbox('Ketterly', newer), JSON.stringify({
+    format: 'brennock.inbox-reply', version: 3, id: 'kts_20990101T000000_000001', propellant: { id: propellantId, revision_seen: 9 },
+  }));
+  await page.evaluate(() => lkRefresh());
+  const box = () => document.getElementById('lk-burn').textContent;
+  await waitForPage(page, 'the declined calibration', () => /Ombrant declined the M-TL calibration: outside valid range/.test(document.getElementById('lk-burn').textContent));
+  assert.match(await page.evaluate(box), /A reply from Ombrant could not be read \(kts_20990101T000000_000001\.json\): It is version 3 of the reply format, from a newer Ombrant\. Update Ketterly to read it\./);
+  assert.doesNotMatch(await page.evaluate(box), /Waiting for Ombrant/);
+
+  // A reply about a result is never filed away by itself.
+  await page.evaluate(() => lkRefresh());
+  assert.ok(fs.existsSync(inbox('Ketterly', 'answer-from-ombrant.json')));
+  assert.match(await page.evaluate(box), /Ombrant declined the M-TL calibration/);
+
+  await page.click('#lk-burn p:has-text("could not be read") + div button:text-is("Dismiss")');
+  await waitUntil('the unreadable reply filed away', () => fs.existsSync(inbox('Ketterly', 'done', newer)));
+  await page.click('#lk-burn p:has-text("declined the M-TL calibration") + div button:text-is("Dismiss")');
+  await waitUntil('the answer filed under its suggestion', () => fs.existsSync(inbox('Ketterly', 'done', id + '.json')) && fs.existsSync(inbox('Ketterly', 'done', id + '.sent.json')));
+  assert.deepEqual(jsonFiles(inbox('Ketterly')), []);
+  await waitForPage(page, 'the notices gone', () => !/Ombrant declined|could not be read/.test(document.getElementById('lk-burn').textContent));
   session.assertNoProblems();
 });

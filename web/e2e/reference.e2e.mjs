@@ -2,7 +2,8 @@
 // sizing: on the placeholder profile the motor is sized and nothing may be
 // sent; once the user's own hardware is entered it is kept for the next
 // start, the build sheet shows, the test plans are filed in the temporary
-// Documents folder for Tamsel, and the motor opens as the design on screen.
+// Documents folder for Tamsel, the motor opens as the design on screen (on
+// the placeholder it asks for the hardware first), and the models are compared.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -27,7 +28,7 @@ function filesNamed(folder, name) {
   return found;
 }
 
-test('the reference panel sizes a motor on your hardware, shows its build sheet, files its test plans and opens it as a design', async () => {
+test('the reference panel sizes a motor on your hardware, shows its build sheet, files its test plans, opens it as a design and compares the models', async () => {
   const { page, session } = file;
   const { program } = session;
   await waitForPage(page, 'the base-rate motor sized on the placeholder', () => RM.instance && !RM.busy && RM.instance.design_id === 'REF-BATES-50');
@@ -35,6 +36,12 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   assert.equal(await page.isDisabled('#rm-save-btn'), true);
   assert.match(await page.textContent('#rm-check'), /^This design cannot be sent to a test stand yet — 1 thing to fix\.The hardware profile is still Ketterly's placeholder/);
   assert.equal(await page.$$eval('#rm-nozzles tbody tr:not(.rm-ignition):not(.rm-nozzle-blockers)', (rows) => rows.length), 3);
+  // Opening it as a design waits for the user's own hardware, and says so.
+  const untouched = await page.evaluate(() => S.motor.name);
+  await page.click('#rm-open-btn');
+  await waitForPage(page, 'the placeholder refusal said', () => RM.msg.startsWith('Enter your own hardware'));
+  assert.equal(await page.isVisible('#confirm-dialog'), false);
+  assert.equal(await page.evaluate(() => S.motor.name), untouched);
 
   // The user's own case: a real change of one box makes the profile theirs.
   await page.fill('#rm-hw-rating', await page.evaluate(() => String(toDisp('pressure', 12e6))));
@@ -98,4 +105,14 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   assert.match(await page.textContent('#rm-msg'), /^Loaded REF-BATES-50 N1 as the design on screen\. The gaps between segments are not in Ketterly's motor model, so the stack is 2 grains of propellant with no spacer\.$/);
   await page.evaluate(() => undo());
   assert.equal(await page.evaluate(() => S.motor.name), before.name);
+
+  // Compare models predicts the design on screen with every method that runs.
+  await page.click('#rm-compare-btn');
+  await waitForPage(page, 'the comparison drawn', () => RM.compare !== null && !RM.msg.startsWith('Predicting'));
+  const compare = await page.textContent('#rm-compare');
+  assert.match(compare, /^The models disagree by \d+\.\d percentage points on the ignition pressure\./);
+  assert.match(compare, /No erosive model/);
+  const rows = await page.evaluate(() => RM.compare.models.length + RM.compare.refused.length);
+  assert.ok(rows >= 5, String(rows));
+  assert.ok(await page.evaluate(() => RM.compare.models.length) >= 1);
 });

@@ -10,7 +10,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'model-view.js',
-  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'case-card.js'];
+  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js'];
 
 const CASE_A = 'wcc_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE_B = 'wcc_bbbbbbbbbbbbbbbbbbbbbbbb';
@@ -203,9 +203,11 @@ test('a failed share is said on the card', async () => {
 test('refreshes asked for while one runs make exactly one more', async () => {
   const page = await casePage(motor([grain(50 * mm, 100 * mm)]), { cases_list: { cases: [], unreadable: [], shadowed: [] } });
   let lists = 0;
+  let states = 0;
   let release;
   const held = new Promise((resolve) => { release = resolve; });
   page.window.ketterly.invoke = async (name) => {
+    if (name === 'wendle_state') states += 1;
     if (name === 'cases_list') {
       lists += 1;
       if (lists === 1) await held;
@@ -214,11 +216,13 @@ test('refreshes asked for while one runs make exactly one more', async () => {
   };
   const first = page.get('csRefresh')();
   page.get('csRefresh')();
-  page.get('csRefresh')();
+  // Wendle's side is read by the same refresh, and collapses with it.
+  page.get('crRefresh')();
   release();
   await first;
   await settle();
   assert.equal(lists, 2);
+  assert.equal(states, 2);
 });
 
 test('a linked case missing from the folder is named', async () => {

@@ -11,7 +11,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js', 'case-requests.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js'];
 
 const DESIGN = 'ktd_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE = { id: 'wcc_0123456789abcdef01234567', revision: 4, name: 'Tube 54' };
@@ -129,6 +129,37 @@ test('the dialog labels its ratings from the preview, preselects the engine\'s c
   const note = page.$('export-note').textContent;
   assert.match(note, /^Sent to Wendle, to be rated for 5\.00 MPa gauge\. Open Wendle: it offers to design the case for this motor\./);
   assert.match(note, /the erosive prediction \(M-TL\) could not be run\. No constants\.$/);
+  page.close();
+});
+
+test('the dialog remembers the live erosive run before the preview and the send, and takes the engine\'s run back', async () => {
+  const fresh = { method: 'M-MA', key: 'k'.repeat(64), revision: 2, peak_pressure: 5.3e6 };
+  const preview = {
+    ambient_pa: 101325, peak_standard: 5101325, peak_erosive: 5401325, erosive_status: { state: 'current', method: 'M-MA', reason: null },
+    limit_own: 6e6, limit_in_force: 6e6, limit_is_case_rating: false, own_limit_unknown: false,
+    target_limit: 5898675, target_limit_basis: 'Ketterly\'s pressure limit', target_peak: 5.3e6, target_peak_basis: 'the erosive prediction\'s peak',
+    rate_for: 'limit', rate_note: null,
+  };
+  const page = await casePage(savedMotor(), {
+    wendle_state: READY, case_request_preview: preview,
+    send_case_request: { id: 'wnq_x', opened: true, erosive_status: { state: 'stale', method: 'M-MA', reason: 'No constants.' }, erosive_run: fresh, meop_target: 5898675 },
+  });
+  page.get('registerPart')('test-prediction', { livePrediction: () => ({ method: 'M-MA', summary: { peak_pressure: 5.4e6 } }) });
+  await page.get('openCaseRequest')();
+  await settle();
+  assert.deepEqual(page.sent('case_request_preview')[0].motor.erosive_run, { method: 'M-MA' });
+  assert.match(page.$('cr-runs').textContent, /Wendle gets the erosive prediction \(M-MA, peak 5\.30 MPa gauge\)/);
+  await click(page, page.$('cr-send'));
+  assert.deepEqual(page.sent('send_case_request')[0].motor.erosive_run, { method: 'M-MA' });
+  assert.deepEqual(plain(page.get('S').motor.erosive_run), fresh);
+  assert.deepEqual(plain(page.get('CS').loads), { id: DESIGN, status: { state: 'stale', method: 'M-MA', reason: 'No constants.' } });
+  assert.match(page.$('export-note').textContent, /Wendle is opening on it\.Wendle is getting the standard burn only: the erosive prediction \(M-MA\) could not be run for this revision\. No constants\.$/);
+  assert.equal(page.get('S').dirty, false);
+
+  // The Export page's steps know the request waits once the case part has read it.
+  assert.equal(page.get('exportStanding')().caseWaiting, null);
+  page.get('CR').waiting = { created_utc: '2026-12-17T18:45:00Z', revision: 2, meop_target: 5898675, older: 0 };
+  assert.equal(page.get('exportStanding')().caseWaiting, '2026-12-17T18:45:00Z');
   page.close();
 });
 

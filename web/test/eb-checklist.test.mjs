@@ -159,6 +159,10 @@ test('each action gets its button, and history none', () => {
     const got = button(action, onRow, held);
     assert.deepEqual([got.kind, got.text, got.tip], [kind, text, tip], JSON.stringify(action));
   }
+  for (const role of ['run_condition', 'derived', 'constant', 'computed_at_prediction']) {
+    assert.equal(button({ action: 'push_to_ombrant' }, { ...met, key: 'T_initial', role }, true), null, role + ': no part of a formulation');
+  }
+  assert.equal(button({ action: 'push_to_ombrant' }, { ...met, role: 'base' }, true).kind, 'push');
   assert.equal(button({ action: 'enter_here' }).primary, true);
   assert.equal(button({ action: 'history', key: 'beta' }), null);
   assert.equal(button({ action: 'something_new' }), null);
@@ -251,6 +255,17 @@ test('a push offers every override: the unit of this method\'s row, empty for an
     { key: 'k_solid', value: 0.4, unit: '', provenance: 'estimated', citation: null, note: 'a guess' },
     { key: 'T_flame', value: 2600, unit: '', provenance: 'estimated', citation: null, note: null },
   ]);
+});
+
+test('a push leaves out overrides of rows that are no part of a formulation', () => {
+  const get = pure();
+  const rows = [...mpRows(), { key: 'lambda_gas', role: 'derived', unit: 'W/(m K)' }, { key: 'T_initial', role: 'run_condition', unit: 'K' }];
+  const overrides = {
+    lambda_gas: { value: 0.2, provenance: 'measured', note: null },
+    mu_gas: { value: 8e-5, provenance: 'measured', note: null },
+    T_initial: { value: 290, provenance: 'measured', note: null },
+  };
+  assert.deepEqual(call(get, 'eiPushValues', overrides, rows).map((v) => v.key), ['mu_gas']);
 });
 
 test('the messages of show math, why and plan', () => {

@@ -50,7 +50,7 @@ test('the help holds every section under its heading, in order, each id once', (
   assert.deepEqual(headings, SECTIONS);
   const ids = Array.from(doc.querySelectorAll('[id]')).map((n) => n.id);
   assert.equal(new Set(ids).size, ids.length, 'no id twice');
-  for (const id of ['help-endburner', 'help-export-curve']) {
+  for (const id of ['help-endburner', 'help-export-curve', 'help-skarrow']) {
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
   // The Export help describes what the page has: the flight motor for

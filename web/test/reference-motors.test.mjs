@@ -114,6 +114,19 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   assert.match($('rm-sheet').textContent, /Build sheet.*Cast 2 segments\..*Inhibit: Inhibit the outside\./s);
 });
 
+test('Open as a design on the placeholder says to enter the hardware, and asks and sends nothing', async () => {
+  const { $, calls, get } = await card({ reference_as_motor: new Error('refused') });
+  get('S').dirty = true;
+  const before = get('S').motor;
+  $('rm-open-btn').click();
+  await settle();
+  assert.equal(calls('reference_as_motor').length, 0);
+  assert.equal($('confirm-dialog').open, false, 'no question about unsaved changes');
+  assert.equal(get('S').motor, before);
+  assert.equal($('rm-msg').hidden, false);
+  assert.equal($('rm-msg').textContent, 'Enter your own hardware under Your hardware first: a reference motor sized to Ketterly\'s placeholders would open as a design that looks checked and is not, so it opens only once the profile is yours.');
+});
+
 test('a real change of a box makes the profile the user\'s, keeps it, and allows the plans', async () => {
   const { $, calls, document, get } = await card();
   $('rm-hw-od').value = '50.00002';  // a rounding step of the shown value

@@ -1,4 +1,4 @@
-#include "library/name_order.hpp"
+#include "support/name_order.hpp"
 
 #include <locale.h>
 #include <wctype.h>
