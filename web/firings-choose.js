@@ -240,7 +240,7 @@ function fdFail(error) {
 // Opens the dialog. purpose: "validate" (or "validate_erosive") to validate,
 // anything else to calibrate; preselected: samples paths to tick instead of
 // the default choice; why: the line under the title. Answers the chosen
-// samples paths in the order ticked, or null.
+// firings loaded as traces, in the order ticked, or null.
 async function chooseFirings({ purpose, preselected, why } = {}) {
   if (FD.resolve) fdFinish(null);
   FD.route = { validate: purpose === 'validate' || purpose === 'validate_erosive', why: why || '' };
@@ -261,24 +261,28 @@ async function chooseFirings({ purpose, preselected, why } = {}) {
   return answer;
 }
 
-async function fdBrowse() {
+// Answers what `command` loads, or fails the dialog with its refusal.
+async function fdAnswerLoaded(command, args) {
   let traces;
   try {
-    traces = await invoke('open_test_traces', {});
+    traces = await invoke(command, args);
   } catch (error) {
     fdFail(error);
     return;
   }
-  const paths = Array.isArray(traces) ? traces.map((t) => t && t.path).filter((p) => typeof p === 'string') : [];
-  fdFinish(paths.length ? paths : null);
+  fdFinish(Array.isArray(traces) && traces.length ? traces : null);
+}
+
+function fdGo() {
+  if (FD.chosen.length) fdAnswerLoaded('load_traces', { paths: FD.chosen.slice() });
 }
 
 function initFirings() {
   const dialog = $('firings-dialog');
   if (!dialog) return;
   dialog.addEventListener('close', () => { if (FD.resolve) fdFinish(null); });
-  $('firings-go').addEventListener('click', () => { if (FD.chosen.length) fdFinish(FD.chosen.slice()); });
-  $('firings-browse').addEventListener('click', () => { fdBrowse(); });
+  $('firings-go').addEventListener('click', fdGo);
+  $('firings-browse').addEventListener('click', () => { fdAnswerLoaded('open_test_traces', {}); });
 }
 
 registerPart('firings-choose', { bind: initFirings });

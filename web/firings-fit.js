@@ -105,26 +105,17 @@ function updateFitButton() {
   button.disabled = !route.command || P.busy;
 }
 
-// Paths of samples.csv files made into loaded traces by the native side. A
-// browser test may replace this to hand over records it built itself.
-async function loadFiringTraces(paths) {
-  return invoke('load_traces', { paths });
-}
-
 // The loaded traces the user chose, or null when the choice was cancelled.
 async function chooseFitTraces(route) {
   const purpose = route.command === 'calibrate_erosive' ? 'calibration' : 'validation';
   if (typeof chooseFirings === 'function') {
     const preselected = (P.traces || []).map((t) => t && t.path).filter(Boolean);
-    const paths = await chooseFirings({ purpose, preselected });
-    if (!Array.isArray(paths) || !paths.length) return null;
-    return loadFiringTraces(paths);
+    const traces = await chooseFirings({ purpose, preselected });
+    return Array.isArray(traces) && traces.length ? traces : null;
   }
+  // Without the dialog, the files are chosen by hand.
   const opened = await invoke('open_test_traces', {});
-  if (!Array.isArray(opened) || !opened.length) return null;
-  // The dialog answers loaded traces, or the chosen paths to load.
-  if (opened.every((item) => typeof item === 'string')) return loadFiringTraces(opened);
-  return opened;
+  return Array.isArray(opened) && opened.length ? opened : null;
 }
 
 function redrawFit() {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "design/design_file.hpp"
 #include "firings/firing_fixture_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
@@ -107,28 +108,36 @@ namespace ketterly {
 namespace {
 
 TEST_F(FiringsCommands, SelectionForAFitFindsTheSharedFolderAndTheLibrary) {
-    const fs::path a = firing("a", record_text("a", R"("conditions":{"T_grain_K":300.5})"));
+    const std::string id = "ktd_0123456789abcdef01234567";
+    const fs::path a = firing("a", record_text("a", R"("conditions":{"T_grain_K":300.5},"motor":{"id":")" + id +
+                                                        R"(","revision":4})"));
     LoadedTrace trace;
     trace.id = "a";
     trace.path = a.string();
+    trace.design_id = id;
+    trace.dt = 0.001;
     Motor design;
     design.propellant.name = "KNSB";
     ModelInputs inputs;
     inputs.rho_p = 1800.0;
-    fs::path library_seen;
-    const LibraryMotorRebuild rebuild = [&](const std::vector<LoadedTrace>& firings, const fs::path& library,
-                                            std::vector<std::string>&) {
-        library_seen = library;
-        return Result<std::vector<Motor>>(std::vector<Motor>(firings.size(), Motor{}));
-    };
-    auto chosen = select_firings_for_fit(app, design, {trace}, inputs, rebuild);
+    // The fired revision is found in the design library.
+    Motor fired = design;
+    fired.id = id;
+    fired.revision = 4;
+    fired.name = "As fired";
+    fs::create_directories(brennock() / "Motors");
+    std::ofstream(brennock() / "Motors" / "fired.kty") << write_design_file(fired, std::nullopt).value();
+    auto chosen = select_firings_for_fit(app, design, {trace}, inputs, std::nullopt);
     ASSERT_TRUE(chosen.ok()) << chosen.error();
-    EXPECT_EQ(library_seen, brennock() / "Motors");
+    ASSERT_EQ(chosen->firings.size(), 1u);
+    EXPECT_EQ(chosen->firings[0].motor.name, "As fired");
+    EXPECT_EQ(chosen->firings[0].id, "a");
+    EXPECT_EQ(chosen->firings[0].dt, 0.001);
     EXPECT_EQ(chosen->inputs.T_initial, 300.5);
 
     AppHandle lost = app;
     lost.documents_folder = nullptr;
-    auto refused = select_firings_for_fit(lost, design, {trace}, inputs, rebuild);
+    auto refused = select_firings_for_fit(lost, design, {trace}, inputs, std::nullopt);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Could not find the Documents folder.");
 }

@@ -1,25 +1,20 @@
 #pragma once
-// The firing selection as the fit, calibration and validation commands run
-// it: with the family's shared folder and the design library found for them.
-#include <filesystem>
-#include <functional>
-#include <string>
+// The firing selection as the calibration and validation commands run it:
+// with the family's shared folder, the design library and the hardware
+// profile found for them.
+#include <optional>
 #include <vector>
 
-#include "firings/firing_selection.hpp"
-#include "router/router.hpp"
+#include "context/app_context.hpp"
+#include "fitting/fit_firings.hpp"
 
 namespace ketterly {
 
-// The rebuild of the fired motors, given the design library folder it may
-// read test designs from.
-using LibraryMotorRebuild = std::function<Result<std::vector<Motor>>(
-    const std::vector<LoadedTrace>& firings, const std::filesystem::path& library, std::vector<std::string>& notes)>;
-
 // Refuses with "Could not find the Documents folder." when the shared folder
-// cannot be told; otherwise the selection's own answer.
-Result<FiringSelection> select_firings_for_fit(const AppHandle& app, const Motor& design,
-                                               const std::vector<LoadedTrace>& firings, const ModelInputs& inputs,
-                                               const LibraryMotorRebuild& rebuild);
+// cannot be told; otherwise the selection's own answer. Without a hardware
+// profile from the page, the placeholder profile sizes reference motors.
+Result<FitFirings> select_firings_for_fit(const AppHandle& app, const Motor& design,
+                                          const std::vector<LoadedTrace>& traces, const ModelInputs& inputs,
+                                          const std::optional<Hardware>& hardware);
 
 }  // namespace ketterly

@@ -3,7 +3,7 @@
 #include "eb/requirements.hpp"
 #include "erosive/erosive_model.hpp"
 #include "erosive/gather_inputs.hpp"
-#include "fitting/firing_selection.hpp"
+#include "firings/select_for_fit.hpp"
 #include "fitting/fit_search.hpp"
 #include "fitting/fitted_constants.hpp"
 #include "fitting/result_basis_fill.hpp"
@@ -29,7 +29,7 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
     if (!model) return fail("Ketterly has no method " + request.method + ".");
     const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
 
-    auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs);
+    auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs, request.hardware);
     if (!selection) return std::move(selection).take_error();
 
     for (const auto& f : selection->firings) {

@@ -8,6 +8,7 @@
 #include "erosive/gather_inputs.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 
@@ -16,25 +17,10 @@ namespace {
 
 const std::string kId = "ktd_00112233445566778899aabb";
 
-Quantity quantity(double value, std::string unit) {
-    Quantity q;
-    q.value = value;
-    q.unit = std::move(unit);
-    q.provenance = ProvenanceKind::measured;
-    return q;
-}
-
-// The narrow BATES on screen, its KNSB carrying what the erosive methods need.
+// The narrow BATES on screen, saved.
 Motor on_screen() {
-    Motor m = fitting_fixtures::erosive_motor(0.0125);
+    Motor m = fitting_test_support::erosive_design();
     m.id = kId;
-    Propellant& p = m.propellant;
-    p.properties["cp_gas"] = quantity(1700, "J/(kg K)");
-    p.properties["mu_gas"] = quantity(6.5e-5, "Pa s");
-    p.properties["Pr"] = quantity(0.75, "-");
-    p.properties["T_flame"] = quantity(1600, "K");
-    p.properties["T_surface"] = quantity(700, "K");
-    p.properties["c_solid"] = quantity(1300, "J/(kg K)");
     return m;
 }
 
@@ -71,6 +57,10 @@ struct FittingCommands : testing_support::ScriptedRouterTest {
 
 TEST_F(FittingCommands, CalibrationRefusals) {
     const LoadedTrace one = firing_at(0.012, lenoir_robillard_model(), {}, "T1");
+    // One firing published in two folders: the selection's checks apply to a calibration.
+    LoadedTrace twin = one, again = one;
+    twin.record_id = again.record_id = "TAM-0001";
+    again.id = "T1 copy";
     struct Case {
         const char* method;
         std::vector<LoadedTrace> traces;
@@ -89,6 +79,8 @@ TEST_F(FittingCommands, CalibrationRefusals) {
          "Validate it against a firing instead, which answers the question that actually matters for it — whether "
          "its prediction is right for this propellant."},
         {"M-XX", {one}, "Ketterly has no method M-XX."},
+        {"M-LR", {twin, again},
+         "T1 copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once."},
     };
     for (const Case& c : cases)
         for (const char* command : {"calibrate_erosive", "fit_erosive"}) {
@@ -142,6 +134,12 @@ TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {
     }
     auto none = call("validate_erosive", args({}));
     EXPECT_EQ(none.error_text(), "A validation needs at least one erosive firing to compare against.");
+    // The selection's checks apply to a validation too.
+    LoadedTrace twin = traces[0], again = traces[0];
+    twin.record_id = again.record_id = "TAM-0001";
+    again.id = "HI copy";
+    EXPECT_EQ(call("validate_erosive", args({twin, again})).error_text(),
+              "HI copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once.");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "eb/requirements.hpp"
 #include "erosive/erosive_model.hpp"
 #include "erosive/gather_inputs.hpp"
-#include "fitting/firing_selection.hpp"
+#include "firings/select_for_fit.hpp"
 #include "fitting/result_basis_fill.hpp"
 #include "fitting/validation.hpp"
 
@@ -13,7 +13,7 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
     if (request.traces.empty()) return fail("A validation needs at least one erosive firing to compare against.");
     const double tolerance = validation_tolerance(request.tolerance_pc);
     const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
-    auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs);
+    auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs, request.hardware);
     if (!selection) return std::move(selection).take_error();
     if (auto slow = check_validation_sample_rate(selection->firings)) return fail(std::move(*slow));
 

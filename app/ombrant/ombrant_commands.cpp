@@ -8,6 +8,7 @@
 #include "files/shared_folders.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
+#include "firings/test_record.hpp"
 #include "firings/validation_report_json.hpp"
 #include "json/record.hpp"
 #include "ombrant/ombrant_presence.hpp"
@@ -153,9 +154,8 @@ CommandAnswer send_results_to_ombrant_command(const CommandCall& call) {
     auto folders = suggestion_folders(call.app);
     if (!folders) return CommandAnswer::error(folders.error());
     const LibraryListing listing = propellant_library_or_empty(call.app);
-    // The firings' batches join the items once the firing records can be
-    // read here; until then the items name no batch.
-    auto id = send_results_to_ombrant(results, listing, *folders, BatchLoader{});
+    auto id = send_results_to_ombrant(results, listing, *folders,
+                                      [](const std::string& trace) { return load_firing(trace); });
     if (!id) return CommandAnswer::error(id.error());
     return CommandAnswer::value(*id);
 }

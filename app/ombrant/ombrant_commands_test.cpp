@@ -22,6 +22,7 @@
 #include "platform/fake_platform_test_support.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "prediction/result_basis.hpp"
+#include "propellant_library/propellant_link.hpp"
 #include "router/router.hpp"
 
 namespace ketterly {
@@ -386,6 +387,26 @@ TEST_F(OmbrantTest, ResultsGoOnlyToAnOmbrantThatTakesThemAndCarryTheRecordIds) {
     EXPECT_EQ(doc["items"][0]["calibration"]["test_ids"], Json::array({"TAM-0001", "T2"}));
     EXPECT_EQ(doc["items"][1]["test_ids"], Json::array({"TAM-0003"}));
 
+    // The items name the batches the firing records beside the traces name.
+    for (int i = 0; i < 3; ++i) {
+        const fs::path folder = shared / "Firings" / ("T" + std::to_string(i + 1));
+        fs::create_directories(folder);
+        std::ofstream(folder / "samples.evidence.json")
+            << R"({"schema":"brennock.erosive","schema_version":2,"test_id":"T)" << i + 1
+            << R"(","batch":"bkb_one","batch_revision":)" << (i == 2 ? 3 : 2) << "}";
+        traces[i].path = (folder / "samples.csv").string();
+    }
+    Json with_batches = args;
+    with_batches["traces"] = to_value(write_loaded_traces(traces));
+    const std::string batched = text(call("send_results_to_ombrant", with_batches));
+    ASSERT_EQ(batched.size(), 28u) << batched;
+    const Json named = *parse_json(*read_whole_file(inbox() / (batched.substr(1, 26) + ".json")));
+    EXPECT_EQ(named["items"][0]["calibration"]["batches"], Json::array({Json{{"id", "bkb_one"}, {"revision", 2}},
+                                                        Json{{"id", "bkb_one"}, {"revision", 3}}}))
+        << named.dump();
+    fs::remove(inbox() / (batched.substr(1, 26) + ".json"));
+    fs::remove(sent() / (batched.substr(1, 26) + ".json"));
+
     // With nothing to send, nothing is written.
     Json nothing = args;
     nothing["fit"] = nullptr;
@@ -418,9 +439,9 @@ TEST(ResultsSending, ADesignWhosePropellantDiffersFromItsLibraryCopyIsStoppedFir
     entry.generator = "Ombrant 0.66.0";
     entry.ombrant = true;
     const LibraryListing listing{"Propellants", {entry}, {}};
-    EXPECT_EQ(check_result_revision(design, listing), std::nullopt);
+    EXPECT_EQ(check_result_revision(design.propellant, listing), std::nullopt);
     design.propellant.density += 50;
-    const auto refusal = check_result_revision(design, listing);
+    const auto refusal = check_result_revision(design.propellant, listing);
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find("is not what Ombrant published as revision 8"), std::string::npos) << *refusal;
     EXPECT_NE(refusal->find(". It differs in: "), std::string::npos) << *refusal;

@@ -8,15 +8,6 @@
 
 namespace ketterly {
 
-std::optional<std::string> check_result_revision(const Motor& design, const LibraryListing& listing) {
-    const PropellantLink link = check_propellant_link(design.propellant, listing);
-    if (link.state != "differs") return std::nullopt;
-    std::string groups;
-    for (const auto& change : link.changes) groups += (groups.empty() ? "" : "; ") + change;
-    return link.message + " It differs in: " + groups + ". Press " + link.action.value_or("Use Ombrant's revision") +
-           " on the Propellant page, then run this again.";
-}
-
 TestIdMap trace_record_ids(const std::vector<LoadedTrace>& traces) {
     TestIdMap ids;
     for (const LoadedTrace& trace : traces) ids[trace.id] = trace.record_id.value_or(trace.id);
@@ -37,7 +28,7 @@ std::vector<BatchRef> batch_references(const std::vector<LoadedTrace>& traces, c
 Result<std::string> send_results_to_ombrant(const ResultsToSend& results, const LibraryListing& listing,
                                             const exchange::InboxTarget& folders, const BatchLoader& load,
                                             const exchange::IdSource& source) {
-    if (auto differs = check_result_revision(results.design, listing)) return fail(std::move(*differs));
+    if (auto differs = check_result_revision(results.design.propellant, listing)) return fail(std::move(*differs));
     const TestIdMap ids = trace_record_ids(results.traces);
     const std::vector<BatchRef> batches = batch_references(results.traces, load);
     return exchange::send_inbox_item(

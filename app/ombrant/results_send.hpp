@@ -27,10 +27,6 @@ struct ResultsToSend {
 // The batch of the firing a trace file belongs to; none when it cannot be told.
 using BatchLoader = std::function<std::optional<BatchRef>(const std::string& trace_path)>;
 
-// The sentence that stops results being sent for a design whose propellant
-// differs from its library copy at the same revision; none otherwise.
-std::optional<std::string> check_result_revision(const Motor& design, const LibraryListing& listing);
-
 // The trace ids mapped to the test program's record ids (a later trace of
 // the same id wins), and the firings' batches sorted and without repeats.
 TestIdMap trace_record_ids(const std::vector<LoadedTrace>& traces);

@@ -153,4 +153,13 @@ OrderedJson write_propellant_link(const PropellantLink& link) {
     return out;
 }
 
+std::optional<std::string> check_result_revision(const Propellant& propellant, const LibraryListing& listing) {
+    const PropellantLink link = check_propellant_link(propellant, listing);
+    if (link.state != "differs") return std::nullopt;
+    std::string groups;
+    for (const auto& change : link.changes) groups += (groups.empty() ? "" : "; ") + change;
+    return link.message + " It differs in: " + groups + ". Press " + link.action.value_or("Use Ombrant's revision") +
+           " on the Propellant page, then run this again.";
+}
+
 }  // namespace ketterly

@@ -29,6 +29,11 @@ struct PropellantLink {
 // Compares the design's propellant with a freshly read listing. Never fails.
 PropellantLink check_propellant_link(const Propellant& propellant, const LibraryListing& listing);
 
+// The sentence that stops a calibration or validation resting on a propellant
+// whose copy differs from what Ombrant published under the same revision, and
+// stops it being sent; none otherwise.
+std::optional<std::string> check_result_revision(const Propellant& propellant, const LibraryListing& listing);
+
 OrderedJson write_propellant_link(const PropellantLink& link);
 
 }  // namespace ketterly

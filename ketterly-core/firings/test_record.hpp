@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "firings/batch_ref.hpp"
 #include "json/json.hpp"
 
 namespace ketterly {
@@ -60,12 +61,6 @@ std::string newer_record_clause(std::uint64_t version);
 std::optional<TestRecordFile> read_test_record(const std::filesystem::path& trace);
 
 // ---- the summary of one firing ----------------------------------------------
-
-struct BatchRef {
-    std::string id;  // never empty
-    std::optional<std::uint32_t> revision;
-    bool operator==(const BatchRef&) const = default;
-};
 
 struct FormulationRef {
     std::optional<std::string> id;  // never empty when present

@@ -1,9 +1,12 @@
 #include "fitting/fired_motor.hpp"
 
+#include <cstdint>
 #include <system_error>
 
-#include "case_link/case_id.hpp"
 #include "design/design_scan.hpp"
+#include "case_link/case_id.hpp"
+#include "firings/test_record.hpp"
+#include "fitting/fired_reference_motor.hpp"
 #include "reference/reference_designs.hpp"
 #include "support/text.hpp"
 
@@ -13,21 +16,64 @@ namespace fs = std::filesystem;
 
 namespace {
 
-SelectedFiring selected(Motor motor, const LoadedTrace& t) {
-    return {std::move(motor), t.id, t.p_head, t.dt, t.p_amb, t.provenance};
-}
-
-// The first design file of the folder that holds the design of that id.
-std::optional<Motor> design_in_folder(const fs::path& folder, const std::string& id) {
+// Every design file of the folder that holds the design of that id, in
+// listing order; a folder that cannot be listed holds none.
+std::vector<Motor> designs_in_folder(const fs::path& folder, const std::string& id) {
+    std::vector<Motor> found;
     std::error_code ec;
     fs::directory_iterator listing(folder, ec);
-    if (ec) return std::nullopt;  // a folder that cannot be listed is passed over
-    return find_design_by_id(listing, id);
+    if (ec) return found;
+    while (auto motor = find_design_by_id(listing, id)) found.push_back(std::move(*motor));
+    return found;
+}
+
+// The first design of the list at the recorded revision, or the first at all
+// when none is recorded.
+std::optional<Motor> fired_revision(std::vector<Motor>& designs, std::optional<uint32_t> recorded) {
+    for (Motor& m : designs)
+        if (!recorded || m.revision == recorded) return std::move(m);
+    return std::nullopt;
 }
 
 std::string mm(double metres) { return fixed_decimals(metres * 1000.0, 2) + " mm"; }
 
+std::string revision_or_mark(std::optional<uint32_t> revision) {
+    return revision ? std::to_string(*revision) : std::string("?");
+}
+
+// The revision of the design recorded with the firing of this trace.
+std::optional<uint32_t> recorded_revision(const LoadedTrace& trace, const fs::path& firing_folder) {
+    auto found = read_test_record(fs::path(trace.path));
+    if (!found) return std::nullopt;
+    return read_firing_folder(firing_folder, found->record).design_revision;
+}
+
+// The fired revision of design `name` from the firing folder, then the
+// library, or the sentence saying why neither holds it.
+Result<Motor> library_design(const std::string& name, std::optional<uint32_t> recorded, const fs::path& firing_folder,
+                             const fs::path& library_folder) {
+    std::vector<Motor> here = designs_in_folder(firing_folder, name);
+    if (auto motor = fired_revision(here, recorded)) return std::move(*motor);
+    std::vector<Motor> library = designs_in_folder(library_folder, name);
+    if (auto motor = fired_revision(library, recorded)) return std::move(*motor);
+    if (library.empty())
+        return fail("The design this firing was made on (" + name +
+                    ") is not in the design library on this computer. Copy its .kty into Documents\\Brennock\\Motors.");
+    // Without revision first, then ascending: the last is the newest.
+    const auto rank = [](const Motor& m) { return m.revision ? uint64_t{*m.revision} + 1 : uint64_t{0}; };
+    auto newest = library.begin();
+    for (auto it = library.begin(); it != library.end(); ++it)
+        if (rank(*it) >= rank(*newest)) newest = it;
+    return fail("This firing was made on revision " + revision_or_mark(recorded) + " of \"" + newest->name +
+                "\", and the design library now holds revision " + revision_or_mark(newest->revision) +
+                ". The motor has changed since, so Ketterly cannot rebuild the one that was fired.");
+}
+
 }  // namespace
+
+SelectedFiring selected_firing(Motor motor, const LoadedTrace& t) {
+    return {std::move(motor), t.id, t.p_head, t.dt, t.p_amb, t.provenance};
+}
 
 void apply_measured_throat(Motor& motor, const LoadedTrace& trace) {
     if (!trace.throat_d_m) return;
@@ -41,6 +87,7 @@ void apply_measured_throat(Motor& motor, const LoadedTrace& trace) {
 }
 
 Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen, const std::vector<LoadedTrace>& traces,
+                                                         const Hardware& hardware, const ModelInputs& inputs,
                                                          const fs::path& library_folder,
                                                          std::vector<std::string>& notes) {
     for (const LoadedTrace& t : traces)
@@ -60,30 +107,34 @@ Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen,
                                 " measured before the firing but does not name the design it was fired on, so the "
                                 "nominal throat of the design on screen was used. Keep the firing beside its Tamsel "
                                 "record, or set the design's throat to the measured one.");
-            out.push_back(selected(on_screen, t));
+            out.push_back(selected_firing(on_screen, t));
             continue;
         }
         const std::string& name = *t.design_id;
+        const fs::path trace_path(t.path);
+        const fs::path firing_folder = trace_path.has_parent_path() ? trace_path.parent_path() : fs::path(".");
         Motor motor;
-        if (reference_design_by_id(name)) {
-            return fail(label + ": it was fired on the reference design " + name +
-                        ", and Ketterly cannot rebuild a fired reference motor yet. Open that reference motor as a "
-                        "design with the nozzle that was fired, save it, and calibrate from there.");
+        if (auto reference = reference_design_by_id(name)) {
+            auto built = fired_reference_motor(label, **reference, firing_folder, on_screen.propellant, hardware,
+                                               inputs, notes);
+            if (!built) return std::move(built).take_error();
+            motor = std::move(*built);
         } else if (is_design_id(name)) {
-            const fs::path trace_path(t.path);
-            const fs::path firing_folder = trace_path.has_parent_path() ? trace_path.parent_path() : fs::path(".");
-            std::optional<Motor> found = design_in_folder(firing_folder, name);
-            if (!found) found = design_in_folder(library_folder, name);
+            const std::optional<uint32_t> recorded = recorded_revision(t, firing_folder);
+            auto found = library_design(name, recorded, firing_folder, library_folder);
             if (found) {
                 motor = std::move(*found);
-            } else {
-                const std::string missing = "The design this firing was made on (" + name +
-                                            ") is not in the design library on this computer. Copy its .kty into "
-                                            "Documents\\Brennock\\Motors.";
-                if (on_screen.id != name) return fail(label + ": " + missing);
+            } else if (on_screen.id != name) {
+                return fail(label + ": " + found.error());
+            } else if (!recorded) {
                 notes.push_back(label +
                                 ": its record does not say which revision of the design was fired, so the design on "
                                 "screen was used.");
+                motor = on_screen;
+            } else if (on_screen.revision && *on_screen.revision != *recorded) {
+                return fail(label + ": " + found.error() + " The design on screen is revision " +
+                            std::to_string(*on_screen.revision) + ", so it was not used either.");
+            } else {
                 motor = on_screen;
             }
         } else if (on_screen.id == name) {
@@ -94,7 +145,7 @@ Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen,
                         ". Open the design it was fired on and calibrate from there.");
         }
         apply_measured_throat(motor, t);
-        out.push_back(selected(std::move(motor), t));
+        out.push_back(selected_firing(std::move(motor), t));
     }
     return out;
 }

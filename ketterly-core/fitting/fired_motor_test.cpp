@@ -25,6 +25,12 @@ LoadedTrace trace(std::string id) {
     return t;
 }
 
+// The rebuild with the placeholder profile, which these firings never need.
+Result<std::vector<SelectedFiring>> rebuild(const Motor& screen, const std::vector<LoadedTrace>& traces,
+                                            const fs::path& library, std::vector<std::string>& notes) {
+    return rebuild_fired_motors(screen, traces, placeholder_hardware(), ModelInputs{}, library, notes);
+}
+
 Motor on_screen() {
     Motor m = test_motors::bates_motor();
     m.id = kId;
@@ -60,7 +66,7 @@ TEST(FiredMotor, AFiringWithoutADesignKeepsTheNominalThroatAndSaysSo) {
     LoadedTrace t = trace("T1");
     t.throat_d_m = 0.006;
     std::vector<std::string> notes;
-    auto firings = rebuild_fired_motors(on_screen(), {t, trace("T2")}, "/nowhere", notes);
+    auto firings = rebuild(on_screen(), {t, trace("T2")}, "/nowhere", notes);
     ASSERT_TRUE(firings.ok()) << firings.error();
     ASSERT_EQ(firings->size(), 2u);
     EXPECT_EQ((*firings)[0].motor, on_screen());
@@ -75,13 +81,13 @@ TEST(FiredMotor, BaseRateFiringsAndOtherDesignsAreRefused) {
     std::vector<std::string> notes;
     LoadedTrace base = trace("B2");
     base.test_type = "base_rate";
-    auto refused = rebuild_fired_motors(on_screen(), {trace("T1"), base}, "/nowhere", notes);
+    auto refused = rebuild(on_screen(), {trace("T1"), base}, "/nowhere", notes);
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().starts_with("B2 is a base-rate test."));
 
     LoadedTrace other = trace("T1");
     other.design_id = "Somebody's motor";
-    auto elsewhere = rebuild_fired_motors(on_screen(), {other}, "/nowhere", notes);
+    auto elsewhere = rebuild(on_screen(), {other}, "/nowhere", notes);
     ASSERT_FALSE(elsewhere.ok());
     EXPECT_EQ(elsewhere.error(),
               "T1 was fired on design Somebody's motor, which is not the design open in Ketterly (" + kId +
@@ -106,7 +112,7 @@ TEST(FiredMotor, ALibraryDesignIsTakenFromTheFiringFolderOrTheLibrary) {
     t.design_id = kId;
     t.throat_d_m = 0.0091;
     std::vector<std::string> notes;
-    auto firings = rebuild_fired_motors(on_screen(), {t}, root / "Motors", notes);
+    auto firings = rebuild(on_screen(), {t}, root / "Motors", notes);
     ASSERT_TRUE(firings.ok()) << firings.error();
     EXPECT_EQ((*firings)[0].motor.name, "As fired");
     EXPECT_EQ((*firings)[0].motor.nozzle.throat_d, 0.0091);
@@ -114,13 +120,13 @@ TEST(FiredMotor, ALibraryDesignIsTakenFromTheFiringFolderOrTheLibrary) {
 
     // Not in the library: the design on screen stands in, with a note, when it is that design.
     fs::remove(root / "Motors" / "fired.kty");
-    firings = rebuild_fired_motors(on_screen(), {t}, root / "Motors", notes);
+    firings = rebuild(on_screen(), {t}, root / "Motors", notes);
     ASSERT_TRUE(firings.ok()) << firings.error();
     EXPECT_EQ((*firings)[0].motor.name, on_screen().name);
     ASSERT_EQ(notes.size(), 1u);
     Motor another = on_screen();
     another.id = "ktd_ffffffffffffffffffffffff";
-    auto refused = rebuild_fired_motors(another, {t}, root / "Motors", notes);
+    auto refused = rebuild(another, {t}, root / "Motors", notes);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "T1: The design this firing was made on (" + kId +
                                    ") is not in the design library on this computer. Copy its .kty into "

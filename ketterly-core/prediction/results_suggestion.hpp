@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "firings/batch_ref.hpp"
 #include "firings/fit_records.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
@@ -18,7 +19,6 @@
 namespace ketterly {
 
 using TestIdMap = std::map<std::string, std::string>;  // trace id to the test program's test id
-using BatchRef = std::pair<std::string, std::optional<uint32_t>>;  // batch id and revision
 
 // The whole suggestion document (its objects keep their keys in byte order),
 // or the sentence why these results cannot be sent: none to send, no basis,

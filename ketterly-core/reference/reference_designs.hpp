@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "prediction/prediction_settings.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -31,8 +32,8 @@ struct ReferenceDesign {
 
 // Grain outside diameter at which core_d_m is quoted, m.
 inline constexpr double kReferenceOdM = 0.05;
-// Aft mass flux above which a reference nozzle is flagged, kg/(m2 s).
-inline constexpr double kCautionFlux = 700.0;
+// A reference nozzle whose aft mass flux is above kCautionFlux, the
+// predictions' own caution flux, is flagged.
 
 // REF-BATES-50, REF-EB-50-HI, REF-EB-50-MID, in this order.
 std::span<const ReferenceDesign> reference_designs();

@@ -1,7 +1,7 @@
 // The Choose firings dialog against the program's own listing: a campaign and
 // its firings written by the test into the temporary Documents/Brennock, the
-// dialog listing them by campaign with the default choice ticked, the chosen
-// paths loading as traces, and files chosen by hand instead.
+// dialog listing them by campaign with the default choice ticked, answering
+// the chosen firings loaded as traces, and files chosen by hand instead.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -51,7 +51,7 @@ function fixture() {
   return paths;
 }
 
-test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers their paths', async () => {
+test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers them loaded', async () => {
   const { page } = file;
   const paths = fixture();
   await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((a) => { globalThis.__fdAnswer = a; }); });
@@ -70,12 +70,12 @@ test('the dialog lists the campaign from the shared folder, ticks its usable ero
   assert.equal(await page.textContent('#firings-go'), 'Calibrate from 2 firings');
   await page.click('#firings-go');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
-  assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer), [paths.one, paths.two]);
   assert.equal(await page.evaluate(() => document.getElementById('firings-dialog').open), false);
 
-  // The paths load as traces, labelled by their test numbers.
-  const traces = await page.evaluate((p) => invoke('load_traces', { paths: p }), [paths.one, paths.two]);
-  assert.deepEqual(traces.map((t) => [t.id, t.record_id, t.p_head.length]), [['T1', 'AAAA-0001-X', 200], ['T2', 'AAAA-0002-X', 200]]);
+  // The chosen firings come loaded as traces, labelled by their test numbers.
+  const traces = await page.evaluate(() => globalThis.__fdAnswer);
+  assert.deepEqual(traces.map((t) => [t.path, t.id, t.record_id, t.p_head.length]),
+    [[paths.one, 'T1', 'AAAA-0001-X', 200], [paths.two, 'T2', 'AAAA-0002-X', 200]]);
 });
 
 test('Escape answers null, and Choose files instead… answers the files picked in the dialog', async () => {
@@ -98,7 +98,7 @@ test('Escape answers null, and Choose files instead… answers the files picked 
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   await page.click('#firings-browse');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
-  assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer), [a, b]);
+  assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer.map((t) => t.path)), [a, b]);
   assert.equal(session.program.dialogAnswersLeft(), 0);
   // Files chosen by hand may be loaded by name afterwards; others may not.
   const loaded = await page.evaluate((p) => invoke('load_traces', { paths: p }), [a, b]);

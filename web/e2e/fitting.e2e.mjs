@@ -1,13 +1,12 @@
 // Calibrating Lenoir–Robillard on the Burn page against firings made from the
 // program's own prediction of the design on screen at a known beta: the
+// firings are written into the temporary Documents/Brennock as the test-stand
+// program publishes them, with their campaign; the Choose firings dialog
+// lists them, the chosen ones load through the program's own load_traces, the
 // calibration runs in the program and the page shows its fit.
-//
-// Test hooks: the firings dialog (`chooseFirings`) is replaced with one that
-// answers two paths, and `loadFiringTraces`, which turns chosen paths into
-// loaded traces through `load_traces`, is replaced with one that answers the
-// records this test built, so that the test depends on neither the dialog nor
-// the trace files.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
@@ -41,15 +40,36 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
     const samples = new Array(20).fill(101325);
     for (let i = 0; i * dt <= t; i++) samples.push(pAt(i * dt));
     for (let i = 0; i < 20; i++) samples.push(101325);
-    const trace = (id) => ({ id, dt, p_head: samples, p_amb: 101325, test_type: 'erosive_characterization', provenance: 'synthetic', path: '/firings/' + id + '/samples.csv', truth_peak_pa: null });
-    const traces = [trace('HI'), trace('MID')];
-    globalThis.chooseFirings = async () => traces.map((x) => x.path);
-    globalThis.loadFiringTraces = async () => traces;
-    return samples.length;
+    return samples;
   });
-  assert.ok(made > 100, 'the firings hold a burn');
+  assert.ok(made.length > 100, 'the firings hold a burn');
+
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  for (const [folder, id, number] of [['run_1_HI', 'TAM-0001-HI', 'HI'], ['run_2_MID', 'TAM-0002-MID', 'MID']]) {
+    const dir = path.join(brennock, 'Firings', folder);
+    fs.mkdirSync(dir, { recursive: true });
+    const lines = ['t_s,P_head_Pa', ...made.map((p, i) => `${(i * 0.001).toFixed(6)},${p}`)];
+    fs.writeFileSync(path.join(dir, 'samples.csv'), lines.join('\n') + '\n');
+    fs.writeFileSync(path.join(dir, 'samples.evidence.json'), JSON.stringify({
+      schema: 'brennock.erosive', schema_version: 2, test_id: id, test_number: number, test_type: 'erosive_characterization',
+      sample_rate_hz: 1000, provenance: 'synthetic', started_utc: '2026-05-01T10:00:00Z', conditions: { p_amb_Pa: 101325 },
+    }));
+  }
+  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
+  fs.writeFileSync(path.join(brennock, 'Campaigns', 'lr.json'), JSON.stringify({
+    format: 'brennock.eb-campaign-status', version: 1,
+    campaigns: [{
+      campaign_id: 'C-LR', name: 'LR erosive', purpose: 'erosive_characterization', state: 'complete', planned: 2, fired: 2, usable: 2,
+      tests: [{ test_id: 'TAM-0001-HI', state: 'usable' }, { test_id: 'TAM-0002-MID', state: 'usable' }],
+    }],
+  }));
 
   await page.click('#eb-fit');
+  await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
+  assert.ok((await page.textContent('#firings-list')).includes('LR erosive'));
+  assert.equal(await page.textContent('#firings-go'), 'Calibrate from 2 firings');
+  await page.click('#firings-go');
   await waitForPage(page, 'the calibration', () => !P.busy && (P.fit || P.fitError), undefined, 240000);
   assert.equal(await page.evaluate(() => P.fitError), null);
   assert.equal(await page.textContent('#eb-fit-result h3'), 'Calibrated M-LR to 2 firings: HI, MID.');
@@ -58,6 +78,9 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
   const rows = await page.$$eval('#eb-fit-result tr th', (ths) => ths.map((th) => th.textContent));
   assert.deepEqual(rows, ['beta', 'Residual', 'Fitted over']);
   assert.match(await page.textContent('#eb-fit-result'), /Provenance: synthetic\./);
+  // The traces the calibration used are the ones the program loaded from the firing folders.
+  assert.deepEqual(await page.evaluate(() => P.traces.map((t) => [t.id, t.record_id, t.path.endsWith('samples.csv')])),
+    [['HI', 'TAM-0001-HI', true], ['MID', 'TAM-0002-MID', true]]);
 
   await page.click('#fit-apply');
   await waitForPage(page, 'the prediction with the fitted beta', () => !P.busy && P.prediction && P.overrides);

@@ -70,7 +70,7 @@ test('the newest campaign with usable erosive firings is ticked; another propell
     ],
     loose: [], unreadable: [], warnings: [],
   };
-  const page = await dialogPage(list);
+  const page = await dialogPage(list, { answers: { load_traces: (args) => args.paths.map((p) => ({ path: p })) } });
   const answer = page.open();
   await new Promise((r) => setTimeout(r, 0));
   assert.deepEqual(page.ticked(), ['/F/f1/samples.csv', '/F/f2/samples.csv']);
@@ -88,7 +88,9 @@ test('the newest campaign with usable erosive firings is ticked; another propell
   page.tick('/F/f1/samples.csv');
   page.tick('/F/f1/samples.csv');
   page.click(page.$('firings-go'));
-  assert.deepEqual(plain(await answer), ['/F/f2/samples.csv', '/F/f1/samples.csv']);
+  assert.deepEqual(plain(await answer), [{ path: '/F/f2/samples.csv' }, { path: '/F/f1/samples.csv' }]);
+  assert.deepEqual(page.calls.filter(([n]) => n === 'load_traces').map(([, a]) => a),
+    [{ paths: ['/F/f2/samples.csv', '/F/f1/samples.csv'] }]);
   assert.equal(page.calls.filter(([n]) => n === 'firings_list').length, 1);
 });
 
@@ -135,7 +137,8 @@ test('validating with preselected firings, and a campaign with firings elsewhere
     campaigns: [campaign('C7', [firing(1), firing(2)], { not_here: ['T-8', 'T-9'], blocking: ['Fire one more at high flux.'], state: 'needs_firings' })],
     loose: [], unreadable: [], warnings: [],
   };
-  const page = await dialogPage(list);
+  const loads = { load_traces: (args) => args.paths.map((p) => ({ id: p.split('/')[2], path: p })) };
+  const page = await dialogPage(list, { answers: loads });
   const answer = page.get('chooseFirings')({ purpose: 'validate', preselected: ['/F/f2/samples.csv', '/elsewhere/samples.csv'] });
   await new Promise((r) => setTimeout(r, 0));
   assert.deepEqual(page.ticked(), ['/F/f2/samples.csv']);
@@ -147,7 +150,19 @@ test('validating with preselected firings, and a campaign with firings elsewhere
   assert.ok(text.includes('2 more firings are in this campaign but not on this computer yet.'), text);
   assert.ok(text.includes('Tamsel: Fire one more at high flux.'), text);
   page.click(page.$('firings-go'));
-  assert.deepEqual(plain(await answer), ['/F/f2/samples.csv']);
+  // The dialog answers the chosen firings loaded.
+  assert.deepEqual(plain(await answer), [{ id: 'f2', path: '/F/f2/samples.csv' }]);
+  assert.deepEqual(page.calls.filter(([n]) => n === 'load_traces').map(([, a]) => a), [{ paths: ['/F/f2/samples.csv'] }]);
+
+  // A refused load answers null and becomes the calibration's error.
+  const refusing = await dialogPage(list, { answers: { load_traces: new Error('Row 7: inf is not a pressure.') } });
+  refusing.window.eval('var P = { fitError: null };');
+  const refused = refusing.get('chooseFirings')({ purpose: 'validate', preselected: ['/F/f2/samples.csv'] });
+  await new Promise((r) => setTimeout(r, 0));
+  refusing.click(refusing.$('firings-go'));
+  assert.equal(await refused, null);
+  assert.equal(refusing.get('P.fitError'), 'Row 7: inf is not a pressure.');
+  assert.equal(refusing.$('firings-dialog').hasAttribute('open'), false);
 });
 
 test('no firings: the empty notice, a disabled go button, and choosing files instead', async () => {
@@ -161,7 +176,7 @@ test('no firings: the empty notice, a disabled go button, and choosing files ins
   assert.equal(page.$('firings-go').textContent, 'Choose at least one firing');
   assert.equal(page.$('firings-folder').textContent, 'Folder: Could not find the Documents folder.');
   page.click(page.$('firings-browse'));
-  assert.deepEqual(plain(await answer), ['/x/a/samples.csv', '/y/samples.csv']);
+  assert.deepEqual(plain(await answer), traces);
   // A cancelled file dialog answers [], and the dialog answers null.
   chosen = [];
   answer = page.open();

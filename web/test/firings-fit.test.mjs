@@ -88,7 +88,7 @@ test('a residual of exactly 2% reads as not following the measurement', () => {
 });
 
 // The whole page with a design on screen, the method list answered and the
-// firings dialog stubbed to answer two paths.
+// firings dialog stubbed to answer two loaded traces.
 async function fitPage(answers = {}, { chooser = true } = {}) {
   const b = bridge({
     erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: new Error('no prediction here'),
@@ -97,7 +97,7 @@ async function fitPage(answers = {}, { chooser = true } = {}) {
     calibrate_erosive: FIT, validate_erosive: [report('M-MP', true), report('M-MA', false)],
     ...answers,
   });
-  const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return ["/f/HI/samples.csv", "/f/MID/samples.csv"]; };';
+  const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return [{ id: "T1", path: "/f/HI/samples.csv" }, { id: "T2", path: "/f/MID/samples.csv" }]; };';
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' } });
   const { get, document } = page;
   // The page's own dialog is replaced once every script has loaded; without
@@ -124,7 +124,7 @@ test('a calibration shows its fit, and a change of the propellant drops it with 
   assert.equal(button.disabled, false);
   await click('eb-fit');
   assert.deepEqual(plain(get('chosen')), [{ purpose: 'calibration', preselected: [] }]);
-  assert.deepEqual(calls('load_traces'), [{ paths: ['/f/HI/samples.csv', '/f/MID/samples.csv'] }]);
+  assert.deepEqual(calls('load_traces'), [], 'the traces the dialog loaded are not loaded again');
   const sent = calls('calibrate_erosive');
   assert.equal(sent.length, 1);
   assert.equal(sent[0].method, 'M-LR');
@@ -190,19 +190,13 @@ test('while a calibration runs the prediction waits, and says so', async () => {
   assert.notEqual(document.getElementById('eb-prediction').textContent, 'Predicting…');
 });
 
-test('without the firings dialog the trace files are opened and loaded, and a cancelled choice changes nothing', async () => {
-  const { calls, pick, click, get } = await fitPage({ open_test_traces: ['/f/HI/samples.csv'] }, { chooser: false });
-  pick('M-LR');
-  await click('eb-fit');
-  assert.deepEqual(calls('load_traces'), [{ paths: ['/f/HI/samples.csv'] }]);
-  assert.equal(calls('calibrate_erosive')[0].traces[0].path, '/f/HI/samples.csv');
-  assert.ok(get('P.fit'));
-
+test('without the firings dialog the trace files are opened, and a cancelled choice changes nothing', async () => {
   const loaded = await fitPage({ open_test_traces: [{ id: 'HI', path: '/f/HI/samples.csv' }] }, { chooser: false });
   loaded.pick('M-LR');
   await loaded.click('eb-fit');
   assert.deepEqual(loaded.calls('load_traces'), [], 'traces the dialog loaded are used as they came');
   assert.equal(loaded.calls('calibrate_erosive')[0].traces[0].id, 'HI');
+  assert.ok(loaded.get('P.fit'));
 
   const cancelled = await fitPage({ open_test_traces: [] }, { chooser: false });
   cancelled.pick('M-LR');
