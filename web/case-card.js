@@ -361,7 +361,7 @@ function csRender() {
   // The list of cases.
   const cases = list.cases || [];
   const linked = csLinkedEntry(list, m);
-  const select = el('select', { id: 'case-pick', title: 'The Wendle case this motor is built for. Wendle saves its cases to Documents\\Brennock\\Cases.', disabled: cases.length === 0 && !linked },
+  const select = el('select', { id: 'case-pick', title: 'The Wendle case this motor is built for. Wendle saves its cases to Documents/Brennock/Cases.', disabled: cases.length === 0 && !linked },
     el('option', { value: '' }, cases.length ? 'No case linked' : 'No Wendle cases on this computer yet'),
     cases.map((entry, i) => el('option', { value: String(i), selected: entry === linked }, csOptionText(entry))));
   select.addEventListener('change', () => {

@@ -416,7 +416,7 @@ async function followLink() {
   }
   if (!path) {
     await alertBox('That design is not in the library here', 'Wendle asked for a design (' + id +
-      ') that is not in Documents\\Brennock\\Motors on this computer. If it is saved somewhere else, open it with Open, then answer Wendle on the Case card.');
+      ') that is not in Documents/Brennock/Motors on this computer. If it is saved somewhere else, open it with Open, then answer Wendle on the Case card.');
     return;
   }
   if (!(await settleUnsaved())) return;

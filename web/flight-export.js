@@ -288,7 +288,7 @@ function renderBrennockExports() {
   const predicted = Boolean(askParts('livePrediction'));
   const lines = [
     bkLine({ id: 'bk-library', label: 'Save to the design library…', state: saved, ok: Boolean(m.id && !S.dirty),
-      title: 'Save this design to Documents\\Brennock\\Motors. Tamsel picks its motors from there, Wendle gets the case loads (pressure and liner exposure) from every save, and a motor already sent to Skarrow is sent again.',
+      title: 'Save this design to Documents/Brennock/Motors. Tamsel picks its motors from there, Wendle gets the case loads (pressure and liner exposure) from every save, and a motor already sent to Skarrow is sent again.',
       onclick: async () => {
         await save(false);
         renderExport();

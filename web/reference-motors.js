@@ -30,9 +30,9 @@ const RM_HW = [
   ['rm-hw-drill', 'drill_increment_m', 'len', 'Drill increment', 'Throat diameters are rounded to this, because a drill you do not own is not a design.'],
 ];
 
-const RM_SAVE_TIP = 'Write one test plan per nozzle into Documents\\Brennock\\Test plans, where Tamsel\'s test setup lists them: the build sheet, the transducer channels and the alarm limits. Nothing is asked; plans made earlier for this design are replaced.';
+const RM_SAVE_TIP = 'Write one test plan per nozzle into Documents/Brennock/Test plans, where Tamsel\'s test setup lists them: the build sheet, the transducer channels and the alarm limits. Nothing is asked; plans made earlier for this design are replaced.';
 const RM_SAVE_BLOCKED_TIP = 'Fix the items above first. A plan sized to placeholder hardware looks checked and is not.';
-const RM_PLAN_FOLDER = 'Documents\\Brennock\\Test plans';
+const RM_PLAN_FOLDER = 'Documents/Brennock/Test plans';
 const RM_OPEN_PLACEHOLDER_TEXT = 'Enter your own hardware under Your hardware first: a reference motor sized to Ketterly\'s placeholders would open as a design that looks checked and is not, so it opens only once the profile is yours.';
 const RM_PEAK_BELOW_TEXT = 'A peak below the no-erosion peak is not an error. Erosion spends the aft web first, so the aft end burns through while the head still holds propellant, and the late climb in burning area that a progressive motor depends on never happens. The early part of the burn is still above the baseline.';
 

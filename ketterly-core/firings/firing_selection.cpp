@@ -298,7 +298,7 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
         bool missing = false;
         auto batch = read_batch_file(exchange::subfolder(shared_folder, exchange::kBatches), id, missing);
         if (missing) {
-            out.cautions.push_back("Batch " + shorter + " is not in Documents\\Brennock\\Batches on this computer, so "
+            out.cautions.push_back("Batch " + shorter + " is not in Documents/Brennock/Batches on this computer, so "
                                    "the recipe's density, " + recipe + " kg/m3, was used and not the batch's measured one.");
         } else if (!batch) {
             out.cautions.push_back("Batch " + shorter + " could not be read (" + batch.error() +

@@ -158,7 +158,7 @@ TEST_F(Selection, ABatchIdThatIsNoFileNameIsNeverOpened) {
     auto missing = trace("m", record_text("m", kSame + R"(,"batch":"bkb_0009")"));
     auto r = select({missing});
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r->cautions.front(), "Batch bkb_0009 is not in Documents\\Brennock\\Batches on this computer, so the "
+    EXPECT_EQ(r->cautions.front(), "Batch bkb_0009 is not in Documents/Brennock/Batches on this computer, so the "
                                    "recipe's density, 1800 kg/m3, was used and not the batch's measured one.");
 }
 

@@ -58,7 +58,7 @@ Result<Motor> library_design(const std::string& name, std::optional<uint32_t> re
     if (auto motor = fired_revision(library, recorded)) return std::move(*motor);
     if (library.empty())
         return fail("The design this firing was made on (" + name +
-                    ") is not in the design library on this computer. Copy its .kty into Documents\\Brennock\\Motors.");
+                    ") is not in the design library on this computer. Copy its .kty into Documents/Brennock/Motors.");
     // Without revision first, then ascending: the last is the newest.
     const auto rank = [](const Motor& m) { return m.revision ? uint64_t{*m.revision} + 1 : uint64_t{0}; };
     auto newest = library.begin();

@@ -130,7 +130,7 @@ TEST(FiredMotor, ALibraryDesignIsTakenFromTheFiringFolderOrTheLibrary) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "T1: The design this firing was made on (" + kId +
                                    ") is not in the design library on this computer. Copy its .kty into "
-                                   "Documents\\Brennock\\Motors.");
+                                   "Documents/Brennock/Motors.");
     fs::remove_all(root);
 }
 

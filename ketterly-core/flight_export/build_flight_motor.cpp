@@ -175,7 +175,7 @@ Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult&
         notes.push_back("Built for Wendle case " + case_label(*motor.case_ref) + " (revision " +
                         std::to_string(motor.case_ref->revision) + ").");
         advisories.push_back(
-            "The linked case is not in Documents\\Brennock\\Cases on this computer, so its mass, length and centre of "
+            "The linked case is not in Documents/Brennock/Cases on this computer, so its mass, length and centre of "
             "mass were not used.");
     }
 

@@ -225,7 +225,7 @@ test('a link to a design not in the library says where Ketterly looked', async (
   await settle();
   assert.equal(document.getElementById('confirm-title').textContent, 'That design is not in the library here');
   assert.equal(document.getElementById('confirm-text').textContent, 'Wendle asked for a design (ktd_0123456789abcdef01234567) that is not in ' +
-    'Documents\\Brennock\\Motors on this computer. If it is saved somewhere else, open it with Open, then answer Wendle on the Case card.');
+    'Documents/Brennock/Motors on this computer. If it is saved somewhere else, open it with Open, then answer Wendle on the Case card.');
   clickAnswer(document, 'ok');
   await following;
 });

@@ -143,7 +143,7 @@ test('Save .bkmotor waits for a saved design and writes the flight motor where t
   assert.equal(save.disabled, true);
   assert.equal(save.title, 'Save the design first. Skarrow keeps track of a motor by the saved design\'s id and revision.');
 
-  const answer = { path: '/home/u/Motor.bkmotor', shared: false, sent: null, notes: ['The linked case is not in Documents\\Brennock\\Cases on this computer, so its mass, length and centre of mass were not used.'] };
+  const answer = { path: '/home/u/Motor.bkmotor', shared: false, sent: null, notes: ['The linked case is not in Documents/Brennock/Cases on this computer, so its mass, length and centre of mass were not used.'] };
   const page = await flightPage({ ...bates(), id: ID, revision: 2 }, { answers: { flight_state: estimates(), export_skarrow: answer } });
   assert.equal(page.$('bkmotor-save').disabled, false);
   page.$('bkmotor-save').dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));

@@ -58,7 +58,7 @@ test('the help holds every section under its heading, in order, each id once', (
   const exportHelp = [];
   for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
   assert.ok(exportHelp.join(' ').includes('.eng'));
-  assert.match(exportHelp.join(' '), /Send to Skarrow writes the flight motor into Documents\\Brennock\\Thrust Curves\\Ketterly/);
+  assert.match(exportHelp.join(' '), /Send to Skarrow writes the flight motor into Documents\/Brennock\/Thrust Curves\/Ketterly/);
   assert.ok(exportHelp.join(' ').includes('Design a case in Wendle'));
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);

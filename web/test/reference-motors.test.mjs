@@ -46,8 +46,8 @@ test('the worst model is the first of the highest, and the saved message names t
   assert.equal(worst.method, 'M-TL');
   assert.equal(get('rmSavedText')(['/home/u/Documents/Brennock/Test plans/CAMP-REF-BATES-50 REF-BATES-50 N1.json', 'b'], 'REF-BATES-50'),
     'Saved 2 test plans in /home/u/Documents/Brennock/Test plans. Open Tamsel and pick REF-BATES-50 on its test setup page.');
-  assert.equal(get('rmSavedText')(['C:\\Users\\u\\Documents\\Brennock\\Test plans\\a.json'], 'REF-EB-50-HI'),
-    'Saved 1 test plan in C:\\Users\\u\\Documents\\Brennock\\Test plans. Open Tamsel and pick REF-EB-50-HI on its test setup page.');
+  assert.equal(get('rmSavedText')(['C:\\Users\\u\\Documents/Brennock/Test plans/a.json'], 'REF-EB-50-HI'),
+    'Saved 1 test plan in C:\\Users\\u\\Documents/Brennock/Test plans. Open Tamsel and pick REF-EB-50-HI on its test setup page.');
   assert.equal(get('rmSizable')({ tabs: [{ a: 5e-5, n: 0 }] }), false);
   assert.equal(get('rmSizable')({ tabs: [] }), false);
   assert.equal(get('rmSizable')({ tabs: [{ a: 5e-5, n: 0.35 }] }), true);
