@@ -200,9 +200,24 @@ ErosiveStatus current_erosive_status(std::string_view method) {
 
 double round_sig6(double x) {
     if (x == 0.0 || !std::isfinite(x)) return x;
+    // Halves away from zero. The power of ten is kept whole (exact up to
+    // 1e22) so that the result is the double nearest the six-digit decimal.
+    const double d = std::floor(std::log10(std::fabs(x)));
+    double y;
+    if (d <= 5.0) {
+        const double p = std::pow(10.0, 5.0 - d);
+        y = std::round(x * p) / p;
+    } else {
+        const double q = std::pow(10.0, d - 5.0);
+        y = std::round(x / q) * q;
+    }
+    if (std::isfinite(y) && y != 0.0) return y;
+    // Near the ends of the double range the scale overflows and the sum above
+    // gives no number; there the value is rounded through its decimal text.
     char text[40];
     std::snprintf(text, sizeof text, "%.5e", x);
-    return std::strtod(text, nullptr);
+    const double z = std::strtod(text, nullptr);
+    return std::isfinite(z) ? z : x;
 }
 
 std::vector<size_t> spread_indices(size_t n, size_t count) {

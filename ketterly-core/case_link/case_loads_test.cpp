@@ -21,6 +21,8 @@ TEST(RoundSig6, SixSignificantDigits) {
     const std::pair<double, double> rows[] = {
         {0.000123456789, 0.000123457}, {3.14159265, 3.14159}, {123.4567, 123.457}, {2.000004, 2.0},
         {-98765432.1, -98765400.0},    {0.0, 0.0},            {1e300, 1e300},
+        // Halves go away from zero, as the case request rounds them too.
+        {1101325.0, 1101330.0},        {-0.1234565, -0.123457},
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(round_sig6(in), out) << in;
     // Far below 1e-303 a power of ten overflows; the value must keep its size.

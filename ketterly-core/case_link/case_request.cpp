@@ -41,23 +41,7 @@ double smaller(double a, double b) {
     return std::min(a, b);
 }
 
-// Six significant digits, halves away from zero; 0 and numbers that are not
-// finite unchanged.
-double six_digits(double x) {
-    if (x == 0.0 || !std::isfinite(x)) return x;
-    const double d = std::floor(std::log10(std::fabs(x)));
-    const double p = std::pow(10.0, 5.0 - d);
-    const double y = std::round(x * p) / p;
-    if (std::isfinite(y) && y != 0.0) return y;
-    // Near the ends of the double range the scale overflows; there the
-    // number is rounded through its decimal text instead.
-    char text[40];
-    std::snprintf(text, sizeof text, "%.5e", x);
-    const double z = std::strtod(text, nullptr);
-    return std::isfinite(z) ? z : x;
-}
-
-Json rounded(double x) { return Json(six_digits(x)); }
+Json rounded(double x) { return Json(round_sig6(x)); }
 
 Json rounded_or_null(const std::optional<double>& x) { return x ? rounded(*x) : Json(nullptr); }
 
