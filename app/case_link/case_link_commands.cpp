@@ -32,8 +32,10 @@ Result<fs::path> cases_folder(const AppHandle& app) {
     return *shared / "Cases";
 }
 
-// The linked case's liner is bonded, as the case program's file says.
+// The linked case's liner is bonded, as the case program's file says. A link
+// whose id is no case id names no file there, so the folder is not read.
 bool linked_liner_bonded(const Motor& motor, const fs::path& shared) {
+    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return false;
     const auto linked = linked_case_design(motor.case_ref, shared / "Cases");
     return linked && linked->interface.liner_case_bonded;
 }
