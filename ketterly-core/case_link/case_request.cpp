@@ -54,20 +54,6 @@ std::optional<double> uncovering_time(const LinerExposure& liner, size_t i) {
     return radial ? radial : end;
 }
 
-// The station where the liner lies bare longest before the burn ends, as
-// (seconds, z); ties go to the station further aft.
-std::optional<std::pair<double, double>> worst_exposure(const LinerExposure& liner) {
-    std::optional<std::pair<double, double>> best;
-    for (size_t i = 0; i < liner.z.size(); ++i) {
-        const auto t = uncovering_time(liner, i);
-        double duration = t ? std::max(0.0, liner.burn_end - *t) : 0.0;
-        if (std::isnan(duration)) duration = 0.0;
-        if (duration <= 0.0) continue;
-        if (!best || duration >= best->first) best = std::pair{duration, liner.z[i]};
-    }
-    return best;
-}
-
 bool first_section_has_no_core(const std::vector<Grain>& grains) {
     if (grains.empty() || grains.front().sections.empty()) return false;
     const Section& s = grains.front().sections.front();
@@ -138,7 +124,7 @@ Json liner_exposure_summary(const LinerExposure& liner) {
             first_z = liner.z[i];
         }
     }
-    const auto worst = worst_exposure(liner);
+    const auto worst = worst_liner_exposure(liner);
     Json out = Json::object();
     out["burn_end"] = rounded(liner.burn_end);
     out["first_exposed_t"] = rounded_or_null(first_t);

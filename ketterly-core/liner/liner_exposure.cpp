@@ -149,8 +149,11 @@ std::optional<std::pair<double, double>> worst_liner_exposure(const LinerExposur
     for (size_t i = 0; i < liner.z.size(); ++i) {
         const auto radial = i < liner.exposed_at.size() ? liner.exposed_at[i] : std::nullopt;
         const auto end = i < liner.end_exposed_at.size() ? liner.end_exposed_at[i] : std::nullopt;
-        std::optional<double> uncovered = radial;
-        if (end && (!uncovered || *end < *uncovered)) uncovered = end;
+        // The earlier of the two, a time that is not a number passed over.
+        std::optional<double> uncovered;
+        for (const auto& t : {radial, end}) {
+            if (t && !std::isnan(*t) && (!uncovered || *t < *uncovered)) uncovered = t;
+        }
         if (!uncovered) continue;
         const double bare = std::max(0.0, liner.burn_end - *uncovered);
         if (!(bare > 0.0)) continue;

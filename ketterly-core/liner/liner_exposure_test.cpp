@@ -90,6 +90,13 @@ TEST(WorstLinerExposure, LongestBareStationTiesGoAft) {
     liner.exposed_at = {2.0, std::nullopt, std::nullopt, 3.0};
     liner.end_exposed_at = {std::nullopt, std::nullopt, 2.5, std::nullopt};
     EXPECT_FALSE(worst_liner_exposure(liner).has_value());
+    // A time that is not a number is passed over, not taken as the earlier.
+    liner.exposed_at = {std::nullopt, NAN, std::nullopt, std::nullopt};
+    liner.end_exposed_at = {std::nullopt, 0.5, std::nullopt, std::nullopt};
+    const auto past_nan = worst_liner_exposure(liner);
+    ASSERT_TRUE(past_nan.has_value());
+    EXPECT_DOUBLE_EQ(past_nan->first, 1.5);
+    EXPECT_DOUBLE_EQ(past_nan->second, 0.2);
 }
 
 }  // namespace
