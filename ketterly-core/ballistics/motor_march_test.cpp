@@ -85,18 +85,19 @@ TEST(MotorMarch, BaseLawLandsBitForBitWhereANonErodingModelReadingEveryStationDo
             const MarchStep& a = base.outcome.steps[i];
             const MarchStep& b = read_all.outcome.steps[i];
             const std::string where = std::string(c.name) + ", step " + std::to_string(i);
-            const double fields_a[] = {a.t,         a.dt,          a.web,       a.pressure,   a.thrust,
-                                       a.kn,        a.burn_area,   a.mass_flow, a.max_flux,   a.max_flux_z,
-                                       a.port_throat, a.prop_mass, a.throat_d,  a.max_eps,    a.max_eps_z};
-            const double fields_b[] = {b.t,         b.dt,          b.web,       b.pressure,   b.thrust,
-                                       b.kn,        b.burn_area,   b.mass_flow, b.max_flux,   b.max_flux_z,
-                                       b.port_throat, b.prop_mass, b.throat_d,  b.max_eps,    b.max_eps_z};
+            const double fields_a[] = {a.t,        a.dt,         a.web,         a.pressure,  a.thrust,
+                                       a.kn,       a.burn_area,  a.mass_flow,   a.max_flux,  a.max_flux_z,
+                                       a.port_throat, a.prop_mass, a.throat_d, a.max_eps,   a.max_eps_z};
+            const double fields_b[] = {b.t,        b.dt,         b.web,         b.pressure,  b.thrust,
+                                       b.kn,       b.burn_area,  b.mass_flow,   b.max_flux,  b.max_flux_z,
+                                       b.port_throat, b.prop_mass, b.throat_d, b.max_eps,   b.max_eps_z};
             for (size_t f = 0; f < std::size(fields_a); ++f)
                 ASSERT_TRUE(same_bits(fields_a[f], fields_b[f])) << where << ", field " << f;
             const auto& sa = base.stations[i];
             const auto& sb = read_all.stations[i];
             ASSERT_EQ(sa.size(), sb.size()) << where;
-            for (size_t k = 0; k < sa.size(); ++k) ASSERT_TRUE(same_bits(sa[k], sb[k])) << where << ", station value " << k;
+            for (size_t k = 0; k < sa.size(); ++k)
+                ASSERT_TRUE(same_bits(sa[k], sb[k])) << where << ", station value " << k;
         }
     }
 }
