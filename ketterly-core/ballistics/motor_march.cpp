@@ -1,6 +1,9 @@
 #include "ballistics/motor_march.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -34,6 +37,28 @@ double table_slope(const std::vector<double>& volume, double s, double h) {
     if (frac == 0.0) return a1;
     const double a2 = i + 2 < n ? (volume[i + 2] - volume[i + 1]) / h : 0.0;
     return a1 + (a2 - a1) * frac;
+}
+
+// Under the base law every station burns at the one base rate, so all of
+// them stand at the same whole table position at every step and a station's
+// burning area is zero (+0.0 exactly) outside the positions where its table
+// rises. Knowing those ranges, a step reads only the stations burning in it.
+struct LiveRange {
+    size_t first = 0;  // first table position with a rising table
+    size_t last = 0;   // last one
+    bool any = false;
+};
+
+LiveRange live_range(const std::vector<double>& volume, double h) {
+    LiveRange r;
+    for (size_t i = 0; i + 1 < volume.size(); ++i) {
+        const double slope = (volume[i + 1] - volume[i]) / h;
+        if (std::bit_cast<uint64_t>(slope) == 0) continue;
+        if (!r.any) r.first = i;
+        r.last = i;
+        r.any = true;
+    }
+    return r;
 }
 
 std::string runaway_text(std::string_view code, double t, double unaided_pressure) {
@@ -146,6 +171,24 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             for (size_t j : map.end_faces[f].slices)
                 if (j < n && !map.face_tables[j].empty()) face_of[j] = f;
     std::vector<double> face_steps(map.end_faces.size(), 0.0), face_half(map.end_faces.size(), 0.5);
+    // Under the base law every ratio stays 1 and every station (and face)
+    // advances one whole web step at each step: they all stand at `position`,
+    // and only the stations whose tables rise there are read.
+    const bool uniform = model == nullptr;
+    double position = 0.0, widest = 0.0;
+    std::vector<LiveRange> live;
+    std::vector<size_t> by_first, burning;
+    size_t next_live = 0;
+    if (uniform) {
+        live.reserve(n);
+        for (size_t j = 0; j < n; ++j) {
+            live.push_back(live_range(map.tables[j], h));
+            widest = std::max(widest, static_cast<double>(map.tables[j].size()));
+            if (live.back().any) by_first.push_back(j);
+        }
+        std::stable_sort(by_first.begin(), by_first.end(),
+                         [&](size_t a, size_t b) { return live[a].first < live[b].first; });
+    }
     FluxProfile profile;
     PortGeometryCarry port;
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
@@ -155,7 +198,34 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         // burns through in this step.
         double burn_area = 0.0;
         bool past_every_table = true;
-        for (size_t j = 0; j < n; ++j) {
+        if (uniform) {
+            // A station outside its rising range reads +0.0, which leaves
+            // the sum as it is: the burning ones are summed in station order.
+            const auto k = static_cast<size_t>(position);
+            size_t kept = 0;
+            for (size_t j : burning) {
+                if (live[j].last < k)
+                    area[j] = 0.0;
+                else
+                    burning[kept++] = j;
+            }
+            burning.resize(kept);
+            bool joined = false;
+            for (; next_live < by_first.size() && live[by_first[next_live]].first <= k; ++next_live) {
+                const size_t j = by_first[next_live];
+                if (live[j].last >= k) {
+                    burning.push_back(j);
+                    joined = true;
+                }
+            }
+            if (joined) std::sort(burning.begin(), burning.end());
+            for (size_t j : burning) {
+                area[j] = table_slope(map.tables[j], position, h);
+                burn_area += area[j];
+            }
+            past_every_table = !(position + 1.0 < widest);
+        }
+        for (size_t j = 0; j < n && !uniform; ++j) {
             const double s = steps_burned[j] + half[j] - 0.5;
             const double entries = static_cast<double>(map.tables[j].size());
             if (s + 1.0 < entries) past_every_table = false;
@@ -175,6 +245,10 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             // An empty web step takes no time; after nearly all the propellant
             // has burned, or past the end of every table, it ends the run.
             if (burned > 0.999 * m0 || past_every_table) break;
+            if (uniform) {
+                position += 1.0;
+                continue;
+            }
             for (double& s : steps_burned) s += 1.0;
             for (double& s : face_steps) s += 1.0;
             continue;
@@ -183,9 +257,14 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             out.end = MarchEnd::step_limit;
             break;
         }
-        for (size_t j = 0; j < n; ++j) {
-            start_web[j] = steps_burned[j] * h;
-            middle_web[j] = (steps_burned[j] + half[j]) * h;
+        if (uniform) {
+            std::fill(start_web.begin(), start_web.end(), position * h);
+            std::fill(middle_web.begin(), middle_web.end(), (position + 0.5) * h);
+        } else {
+            for (size_t j = 0; j < n; ++j) {
+                start_web[j] = steps_burned[j] * h;
+                middle_web[j] = (steps_burned[j] + half[j]) * h;
+            }
         }
 
         // Passes until the ratios settle. The webs stay put within a step, so
@@ -196,8 +275,9 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         Chamber chamber;
         double eroded_area = 0.0;
         for (;;) {
-            eroded_area = 0.0;
-            for (size_t j = 0; j < n; ++j) eroded_area += eps[j] * area[j];
+            // With every ratio 1 the eroded area is the burning area.
+            eroded_area = uniform ? burn_area : 0.0;
+            for (size_t j = 0; j < n && !uniform; ++j) eroded_area += eps[j] * area[j];
             chamber = chamber_at(prop, eroded_area / throat.area, pa);
             ++passes;
             if (model && (chamber.pressure > kRunawayPressure || !std::isfinite(chamber.pressure))) {
@@ -205,7 +285,10 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
                 return fail(runaway_text(model->descriptor().code, t, unaided.pressure));
             }
             if (!(chamber.r0 > 0.0)) break;
-            for (size_t j = 0; j < n; ++j) rate[j] = eps[j] * chamber.r0;
+            if (uniform)
+                std::fill(rate.begin(), rate.end(), chamber.r0);
+            else
+                for (size_t j = 0; j < n; ++j) rate[j] = eps[j] * chamber.r0;
             fill_mass_flux(prop.density, map, geometry, area, rate, profile);
             if (!model) break;
             double largest_change = 0.0;
@@ -231,7 +314,13 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         double eps_max = 0.0;
         size_t fastest = 0;
         MarchStep step;
-        for (size_t j = 0; j < n; ++j) {
+        if (uniform) {
+            // The rates are already the base rate; the head-end station is the first of the fastest.
+            eps_max = 1.0;
+            step.max_eps = 1.0;
+            step.max_eps_z = z[0];
+        }
+        for (size_t j = 0; j < n && !uniform; ++j) {
             rate[j] = eps[j] * chamber.r0;
             if (eps[j] > eps_max) {
                 eps_max = eps[j];
@@ -280,12 +369,13 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         if (observe) observe(step, MarchStations{profile, eps, rate, start_web, middle_web});
 
         // Each station burns its share of the fastest one's step.
-        for (size_t j = 0; j < n; ++j) {
+        if (uniform) position += 1.0;
+        for (size_t j = 0; j < n && !uniform; ++j) {
             const double advance = eps[j] == eps_max ? 1.0 : eps[j] / eps_max;
             steps_burned[j] += advance;
             half[j] = advance / 2.0;
         }
-        for (size_t f = 0; f < map.end_faces.size(); ++f) {
+        for (size_t f = 0; f < map.end_faces.size() && !uniform; ++f) {
             const EndFace& face = map.end_faces[f];
             const double back = (face_steps[f] + face_half[f]) * h / face.slice_length;
             const double last = static_cast<double>(face.slices.size() - 1);
