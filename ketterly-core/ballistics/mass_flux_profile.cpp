@@ -20,6 +20,42 @@ constexpr size_t kNone = std::numeric_limits<size_t>::max();
 double max_unless_nan(double d, double other) { return std::isnan(other) ? d : std::max(d, other); }
 double min_unless_nan(double d, double other) { return std::isnan(other) ? d : std::min(d, other); }
 
+// The flow area, diameters and hydraulic diameter of slice j from the port
+// areas and burning faces of the slices.
+void slice_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<double>& port,
+                    const std::vector<double>& face, const std::vector<double>& webs, size_t j, PortGeometry& g) {
+    const auto& slices = map.slices;
+    const size_t n = slices.size();
+    const BurnSlice& s = slices[j];
+    double flow = port[j];
+    if (face[j] > 0.0) {
+        // The face stands in the port of the slice before it.
+        const double before = j > 0 && slices[j - 1].grain_index == s.grain_index ? port[j - 1] : s.initial_port_area;
+        flow = min_unless_nan(flow, before);
+    } else if (coreless[j]) {
+        // No port of its own (or a much smaller one): the gas flows through
+        // the port downstream.
+        if (j + 1 < n) {
+            if (s.initial_port_area <= 0.0 || s.initial_port_area < 0.5 * slices[j + 1].initial_port_area)
+                flow = max_unless_nan(flow, port[j + 1]);
+        } else if (s.initial_port_area <= 0.0) {
+            flow = max_unless_nan(flow, s.initial_port_area + s.propellant_area);
+        }
+    }
+    g.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
+    const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
+    g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
+    g.flow_area[j] = flow;
+}
+
+// The table step a web falls in, as the burn map reads it.
+size_t table_step(const BurnMap& map, double w) {
+    const double x = w / map.web_step;
+    if (!(x > 0.0)) return 0;
+    if (x >= 18446744073709551615.0) return kNone;
+    return static_cast<size_t>(x);
+}
+
 }  // namespace
 
 std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<Grain>& grains) {
@@ -88,35 +124,83 @@ void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless,
 
     const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
     for (size_t j = 0; j < n; ++j) {
-        const BurnSlice& s = slices[j];
         if (!fresh && same(port[j], carry.port[j]) && same(face[j], g.face[j]) &&
             (j == 0 || same(port[j - 1], carry.port[j - 1])) && (j + 1 == n || same(port[j + 1], carry.port[j + 1])) &&
-            (s.perimeter_kind == PerimeterKind::axisymmetric || same(webs[j], carry.webs[j])))
+            (slices[j].perimeter_kind == PerimeterKind::axisymmetric || same(webs[j], carry.webs[j])))
             continue;
-        double flow = port[j];
-        if (face[j] > 0.0) {
-            // The face stands in the port of the slice before it.
-            const double before = j > 0 && slices[j - 1].grain_index == s.grain_index ? port[j - 1] : s.initial_port_area;
-            flow = min_unless_nan(flow, before);
-        } else if (coreless[j]) {
-            // No port of its own (or a much smaller one): the gas flows through
-            // the port downstream.
-            if (j + 1 < n) {
-                if (s.initial_port_area <= 0.0 || s.initial_port_area < 0.5 * slices[j + 1].initial_port_area)
-                    flow = max_unless_nan(flow, port[j + 1]);
-            } else if (s.initial_port_area <= 0.0) {
-                flow = max_unless_nan(flow, s.initial_port_area + s.propellant_area);
-            }
-        }
-        g.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
-        const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
-        g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
-        g.flow_area[j] = flow;
+        slice_geometry(map, coreless, port, face, webs, j, g);
     }
     g.face.swap(face);
     carry.port.swap(carry.next_port);
     carry.webs.assign(webs.begin(), webs.end());
     carry.filled = true;
+}
+
+void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>& coreless,
+                                     const std::vector<bool>& end_face, size_t grain_count, double web,
+                                     const std::vector<double>& webs, const std::vector<double>& areas,
+                                     PortGeometryCarry& carry) {
+    const auto& slices = map.slices;
+    const size_t n = slices.size();
+    if (!carry.one_web_checked) {
+        // Between two table entries a port area reads t[m] + (t[m+1] - t[m]) * f:
+        // where they are the same finite bits that is t[m] + 0.0 whatever f is,
+        // so a slice's port area changes only while the web crosses the steps
+        // whose entries differ, and where the web leaves the table.
+        carry.one_web_checked = true;
+        bool sparse = map.tables.size() == n && coreless.size() == n;
+        for (size_t k = 0; k < grain_count && k < end_face.size(); ++k) sparse = sparse && !end_face[k];
+        carry.rise_first.assign(n, kNone);
+        carry.rise_last.assign(n, 0);
+        carry.by_rise.clear();
+        carry.steady_until = kNone;
+        for (size_t i = 0; i < n && sparse; ++i) {
+            const auto& t = map.tables[i];
+            sparse = slices[i].perimeter_kind == PerimeterKind::axisymmetric;
+            for (size_t m = 0; m < t.size() && sparse; ++m) sparse = std::isfinite(t[m]);
+            if (t.size() >= 2) carry.steady_until = std::min(carry.steady_until, t.size() - 1);
+            for (size_t m = 0; m + 1 < t.size(); ++m) {
+                if (std::bit_cast<uint64_t>(t[m]) == std::bit_cast<uint64_t>(t[m + 1])) continue;
+                if (carry.rise_first[i] == kNone) carry.rise_first[i] = m;
+                carry.rise_last[i] = m;
+            }
+            if (carry.rise_first[i] != kNone) carry.by_rise.push_back(i);
+        }
+        std::stable_sort(carry.by_rise.begin(), carry.by_rise.end(),
+                         [&](size_t a, size_t b) { return carry.rise_first[a] < carry.rise_first[b]; });
+        carry.one_web_sparse = sparse;
+        carry.next_rise = 0;
+        carry.rising.clear();
+    }
+    const size_t m = table_step(map, web);
+    if (!carry.one_web_sparse || !carry.filled || carry.port.size() != n || carry.geometry.flow_area.size() != n ||
+        m < carry.last_step || m >= carry.steady_until) {
+        update_port_geometry(map, coreless, end_face, grain_count, webs, areas, carry);
+        carry.last_step = m;
+        return;
+    }
+    // The slices whose differing steps meet the steps from the last update to this one.
+    const size_t from = carry.last_step;
+    size_t kept = 0;
+    for (size_t i : carry.rising)
+        if (carry.rise_last[i] >= from) carry.rising[kept++] = i;
+    carry.rising.resize(kept);
+    for (; carry.next_rise < carry.by_rise.size() && carry.rise_first[carry.by_rise[carry.next_rise]] <= m;
+         ++carry.next_rise) {
+        const size_t i = carry.by_rise[carry.next_rise];
+        if (carry.rise_last[i] >= from) carry.rising.push_back(i);
+    }
+    // A slice's geometry reads its own port and the one downstream.
+    carry.touched.clear();
+    for (size_t i : carry.rising) {
+        carry.port[i] = port_area_at_web(map, i, web);
+        carry.touched.push_back(i);
+        if (i > 0) carry.touched.push_back(i - 1);
+    }
+    std::sort(carry.touched.begin(), carry.touched.end());
+    carry.touched.erase(std::unique(carry.touched.begin(), carry.touched.end()), carry.touched.end());
+    for (size_t j : carry.touched) slice_geometry(map, coreless, carry.port, carry.geometry.face, webs, j, carry.geometry);
+    carry.last_step = m;
 }
 
 void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geometry,

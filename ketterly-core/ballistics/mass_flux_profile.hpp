@@ -54,6 +54,13 @@ struct PortGeometryCarry {
     // Scratch, kept for its memory.
     std::vector<double> next_port, left, next_face;
     std::vector<size_t> last_with_propellant;
+    // For a march whose slices all stand at one web: each slice's first and
+    // last table step whose entries differ (outside them its port area reads
+    // the same bits), the slices in order of that first step, those whose
+    // range the web has reached, and the table step of the last update.
+    bool one_web_checked = false, one_web_sparse = false;
+    std::vector<size_t> rise_first, rise_last, by_rise, rising, touched;
+    size_t next_rise = 0, last_step = 0, steady_until = 0;
 };
 
 // Brings `carry.geometry` to what port_geometry gives for these webs and
@@ -61,6 +68,17 @@ struct PortGeometryCarry {
 void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
                           size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
                           PortGeometryCarry& carry);
+
+// The same for webs that are all `web` (each entry of `webs` equal to it, bit
+// for bit, at every update through this carry, with the web never going
+// back): only the slices whose port area can change between the last update
+// and this one are visited, where every slice's perimeter reads its port area
+// alone and no grain burns an end face; otherwise as update_port_geometry.
+// `carry.webs` is left as it was on the sparse road (no slice reads it there).
+void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>& coreless,
+                                     const std::vector<bool>& end_face, size_t grain_count, double web,
+                                     const std::vector<double>& webs, const std::vector<double>& areas,
+                                     PortGeometryCarry& carry);
 
 // Fills `profile` (its lists resized to one entry per slice) with the flux of
 // the given rates through that geometry.

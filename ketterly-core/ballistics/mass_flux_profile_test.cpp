@@ -183,3 +183,67 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
 
 }  // namespace
 }  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+// With every slice at one web, the carry visits only the slices whose table
+// entries differ around the web; the geometry must still be the fresh one,
+// bit for bit: webs that jump several steps (past a slice's whole burn in
+// one update), signed zeros in the flat head of a table, the web leaving
+// the table, and designs the sparse road must leave to the full one.
+TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
+    using namespace test_motors;
+    struct Case {
+        const char* name;
+        std::vector<Grain> grains;
+        bool signed_zeros;
+    };
+    const Case cases[] = {
+        {"end burner", end_burner_motor().grains, false},
+        {"end burner, tables opening with -0.0", end_burner_motor().grains, true},
+        {"two-grain BATES", bates_motor(2).grains, false},
+        {"star and finocyl", {star_grain(), finocyl_grain()}, false},
+    };
+    const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        for (size_t stride : {size_t{1}, size_t{7}}) {
+            Motor motor = bates_motor(1);
+            motor.grains = c.grains;
+            motor.limits.resolution = Resolution::draft;
+            Result<BurnMap> built = validated_burn_map(motor);
+            ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
+            BurnMap map = *built;
+            if (c.signed_zeros)
+                for (auto& t : map.tables)
+                    for (size_t m = 0; m < t.size() && t[m] == 0.0; m += 2) t[m] = -0.0;
+            const size_t n = map.slices.size(), steps = map.tables.front().size();
+            const std::vector<bool> coreless = coreless_section_flags(map, c.grains);
+            const std::vector<bool> end_face = end_face_burn_flags(c.grains);
+            const double h = map.web_step;
+            PortGeometryCarry carry;
+            std::vector<double> webs(n), areas(n);
+            for (size_t k = 0; k < steps + 3; k += stride + (k % 3)) {
+                const double web = (static_cast<double>(k) + 0.5) * h;
+                std::fill(webs.begin(), webs.end(), web);
+                for (size_t j = 0; j < n; ++j) areas[j] = burning_area_at_step(map, j, k);
+                update_port_geometry_at_one_web(map, coreless, end_face, c.grains.size(), web, webs, areas, carry);
+                const PortGeometry fresh = port_geometry(map, coreless, end_face, c.grains.size(), webs, areas);
+                const std::string where =
+                    std::string(c.name) + ", stride " + std::to_string(stride) + ", step " + std::to_string(k);
+                ASSERT_TRUE(same_bits(carry.geometry.flow_area, fresh.flow_area)) << where;
+                ASSERT_TRUE(same_bits(carry.geometry.port_d, fresh.port_d)) << where;
+                ASSERT_TRUE(same_bits(carry.geometry.d_h, fresh.d_h)) << where;
+                ASSERT_TRUE(same_bits(carry.geometry.face, fresh.face)) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ketterly

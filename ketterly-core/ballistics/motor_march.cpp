@@ -269,7 +269,11 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
 
         // Passes until the ratios settle. The webs stay put within a step, so
         // the port geometry does too; only the rates, and so the flux, change.
-        update_port_geometry(map, coreless, end_face, motor.grains.size(), middle_web, area, port);
+        if (uniform)
+            update_port_geometry_at_one_web(map, coreless, end_face, motor.grains.size(), middle_web.front(),
+                                            middle_web, area, port);
+        else
+            update_port_geometry(map, coreless, end_face, motor.grains.size(), middle_web, area, port);
         const PortGeometry& geometry = port.geometry;
         unsigned passes = 0;
         Chamber chamber;
