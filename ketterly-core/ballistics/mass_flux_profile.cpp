@@ -22,7 +22,7 @@ double min_unless_nan(double d, double other) { return std::isnan(other) ? d : s
 
 // The flow area, diameters and hydraulic diameter of slice j from the port
 // areas and burning faces of the slices.
-void slice_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<double>& port,
+[[gnu::always_inline]] inline void slice_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<double>& port,
                     const std::vector<double>& face, const std::vector<double>& webs, size_t j, PortGeometry& g) {
     const auto& slices = map.slices;
     const size_t n = slices.size();
