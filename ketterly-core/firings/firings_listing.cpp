@@ -36,20 +36,30 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-// The folders among the entries of `folder` (links followed), by path. A link
-// back to the folder itself or above it, or to a folder already listed, is
-// passed over, so that linked folders neither loop nor count twice.
-std::vector<fs::path> list_subfolders(const fs::path& folder) {
+// The entries of `folder` that `keep` takes, by path; none when it cannot be
+// read, and the ones read so far when the listing breaks off.
+template <class Keep>
+std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
     std::vector<fs::path> out;
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     if (ec) return out;
     for (; it != end; it.increment(ec)) {
         if (ec) break;
-        std::error_code entry_ec;
-        if (it->is_directory(entry_ec) && !entry_ec) out.push_back(it->path());
+        if (keep(*it)) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The folders among the entries of `folder` (links followed), by path. A link
+// back to the folder itself or above it, or to a folder already listed, is
+// passed over, so that linked folders neither loop nor count twice.
+std::vector<fs::path> list_subfolders(const fs::path& folder) {
+    auto out = sorted_entries(folder, [](const fs::directory_entry& e) {
+        std::error_code ec;
+        return e.is_directory(ec) && !ec;
+    });
     const auto own = real_path(folder);
     std::vector<fs::path> seen;
     std::vector<fs::path> kept;
@@ -66,16 +76,9 @@ std::vector<fs::path> list_subfolders(const fs::path& folder) {
 }
 
 std::vector<fs::path> list_json_files(const fs::path& folder) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) return out;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (name_extension(it->path().filename().string()) == "json") out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    return sorted_entries(folder, [](const fs::directory_entry& e) {
+        return name_extension(e.path().filename().string()) == "json";
+    });
 }
 
 bool is_samples_file(const fs::path& path) {
