@@ -223,10 +223,34 @@ function erosiveWebAt(gi, z, t) {
 
 // ---------------------------------------------------------------- the page
 
+// The drawings of the parts below the charts, counted: a pass put off past
+// the paint is skipped when another has come first.
+const BURN_BELOW = { seq: 0 };
+
 function renderBurn() {
+  const moment = renderBurnTop();
+  if (moment) renderBurnBelow(moment);
+}
+
+// The charts now, everything below them once the browser has painted them:
+// a new prediction's curves show without waiting for the research panels,
+// the cross-section and the liner strip (about as long again as the charts).
+function renderBurnChartsFirst() {
+  const moment = renderBurnTop();
+  if (!moment) return;
+  const seq = BURN_BELOW.seq;
+  afterPaint(() => {
+    if (seq !== BURN_BELOW.seq) return;  // drawn since
+    const view = $('view-burn');
+    if (view && !view.hidden && burnHasSim()) renderBurnBelow(burnMoment());
+  });
+}
+
+// The header, the moment's line and the five charts; the moment, or null
+// when there is no simulation to draw.
+function renderBurnTop() {
   setTextOf('burn-name', (S.motor && S.motor.name) || '');
-  const sim = S.sim;
-  const has = Boolean(S.motor && sim && Array.isArray(sim.steps) && sim.steps.length > 0);
+  const has = burnHasSim();
   const empty = $('burn-empty');
   const parts = $('burn-parts');
   if (empty) empty.hidden = has;
@@ -235,14 +259,24 @@ function renderBurn() {
     setTextOf('burn-empty-text', S.simError
       ? String(S.simError) + ' Fix it on the Design page.'
       : 'The design has a problem that stops it simulating. Fix it on the Design page.');
-    return;
+    return null;
   }
   bindBurn();
   const moment = burnMoment();
   const snapFlux = moment.snap && Array.isArray(moment.snap.flux) && moment.snap.flux.length > 0 ? Math.max(...moment.snap.flux) : NaN;
   setTextOf('burn-time-label', ft(moment.t) + ' s · web ' + fqu('len', moment.web) + ' · peak flux ' + fqu('flux', snapFlux));
-  tellParts('burnDrawing', moment);
   renderBurnCharts(moment);
+  return moment;
+}
+
+function burnHasSim() {
+  return Boolean(S.motor && S.sim && Array.isArray(S.sim.steps) && S.sim.steps.length > 0);
+}
+
+// The research panels, the cross-section, the liner strip and the 3D view.
+function renderBurnBelow(moment) {
+  BURN_BELOW.seq += 1;
+  tellParts('burnDrawing', moment);
   renderCrossSection();
   renderSideView();
   refreshBurnSteps();
@@ -286,9 +320,15 @@ function renderBurnCharts(moment) {
   const marker = { x: moment.t, label: tLabel };
   const timeX = (x) => fmt(x, 2);
   const lastT = steps[steps.length - 1].t;
+  // Every box is emptied and measured before any is drawn: reading a width
+  // after drawing the chart before it would lay the page out again each time.
+  const ids = ['chart-thrust', 'chart-pressure', 'chart-flux-t', 'chart-port', 'chart-kn'];
+  const boxes = new Map(ids.map((id) => [id, $(id)]).filter(([, box]) => box));
+  for (const box of boxes.values()) box.replaceChildren();
+  const widths = new Map([...boxes].map(([id, box]) => [id, chartWidth(box)]));
   const draw = (id, desc) => {
-    const box = $(id);
-    if (box) lineChart(box, { height: 260, yZero: true, fmtX: timeX, ...desc, series: desc.series.filter(Boolean) });
+    const box = boxes.get(id);
+    if (box) lineChart(box, { height: 260, yZero: true, fmtX: timeX, ...desc, width: widths.get(id), series: desc.series.filter(Boolean) });
   };
 
   const thrustExtra = [

@@ -133,7 +133,9 @@ function lineChart(container, desc) {
   const all = series.flatMap((s) => s.points.filter(valid));
   if (all.length === 0) return;
 
-  const W = chartWidth(container);
+  // A caller drawing several charts at once measures them all first, so the
+  // page is laid out once rather than once per chart.
+  const W = Number.isFinite(desc.width) && desc.width > 0 ? desc.width : chartWidth(container);
   const H = desc.height || 360;
   const m = { left: 64, right: 24, top: 14, bottom: 44 };
   const pw = W - m.left - m.right;

@@ -121,10 +121,11 @@ function burnShown() {
   return Boolean(view && !view.hidden);
 }
 
-// Every view that shows the prediction, drawn again.
+// Every view that shows the prediction, drawn again: the Burn page's charts
+// at once, its panels and strips below them just after they are painted.
 function redrawPrediction() {
   if (S.sim) renderResults();
-  if (burnShown()) renderBurn();
+  if (burnShown()) renderBurnChartsFirst();
   renderPrediction();
 }
 

@@ -308,3 +308,73 @@ test('the Burn page parts read the method, its checklist and the reference motor
   assert.deepEqual(lines().slice(2, 4), ['Mukunda-Paul', 'REF-BATES-50: sized and checked for your hardware'], 'a checklist made for another method counts nothing');
   close();
 });
+
+test('the five charts are measured before any is drawn, each at its own width', async () => {
+  const { document, get } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: new Error('no liner') });
+  get('S').sim = simAnswer();
+  const ids = ['chart-thrust', 'chart-pressure', 'chart-flux-t', 'chart-port', 'chart-kn'];
+  const reads = [];
+  ids.forEach((id, k) => {
+    const box = document.getElementById(id);
+    Object.defineProperty(box, 'clientWidth', {
+      configurable: true,
+      get: () => {
+        // A chart already drawn when a box is read means the page was laid out between them.
+        reads.push([id, ids.filter((other) => document.querySelector(`#${other} svg`)).length]);
+        return 500 + 100 * k;
+      },
+    });
+  });
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  assert.deepEqual(reads, ids.map((id) => [id, 0]));
+  assert.deepEqual(ids.map((id) => document.querySelector(`#${id} svg`).getAttribute('width')), ['500', '600', '700', '800', '900']);
+});
+
+test('a new prediction draws the charts at once and the panels, cross-section and liner strip after the paint', async () => {
+  const liner = (exposed) => ({ z: [0.02, 0.06, 0.1], r_case: [0.025, 0.025, 0.025], exposed_at: exposed, end_exposed_at: [null, null, null], burn_end: 2 });
+  const pred = {
+    method: 'M-MP',
+    summary: { peak_eps: 1.4, peak_pressure: 3.5e6 },
+    steps: [{ t: 0.1, thrust: 250, pressure: 3.2e6 }, { t: 1.9, thrust: 260, pressure: 3.5e6 }],
+    stations: [0.02, 0.06, 0.1],
+    snapshots: [{ t: 0, web: [0, 0, 0] }, { t: 2, web: [0.009, 0.01, 0.012] }],
+    liner_baseline: liner([null, 1.5, null]),
+    liner: liner([null, 1.0, 1.2]),
+  };
+  const { document, get, window } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: liner([null, 1.5, null]) });
+  get('S').sim = simAnswer();
+  document.getElementById('burn-time').value = '500';
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  await settle(); await settle();
+  // The browser's frames come when the test says.
+  const frames = [];
+  window.requestAnimationFrame = (f) => frames.push(f);
+  const painted = async () => { for (const f of frames.splice(0)) f(0); await settle(); };
+  const legend = () => Array.from(document.querySelectorAll('#chart-thrust .chart-legend-item')).map((n) => n.textContent);
+  const side = () => document.getElementById('side-view').textContent;
+  const xs = () => document.getElementById('xs-legend').textContent;
+  assert.doesNotMatch(side(), /then with erosion/);
+
+  let live = null;
+  get('registerPart')('research', { livePrediction: () => live });
+  live = pred;
+  get('renderBurnChartsFirst()');
+  get('renderBurnChartsFirst()');
+  assert.deepEqual(legend(), ['Ketterly baseline (no erosive burning)', 'Predicted: M-MP'], 'the curves at once');
+  assert.doesNotMatch(side(), /then with erosion/, 'the liner strip waits for the paint');
+  assert.doesNotMatch(xs(), /Dashed line/, 'so does the cross-section');
+  await painted();
+  assert.match(side(), /Rows: standard, then with erosion/);
+  assert.match(xs(), /Dashed line: the burning surface with erosive burning \(M-MP\)/);
+  assert.equal(frames.length, 1, 'one pass below the charts for two drawings, then only the 3D view\'s frame');
+
+  // A whole drawing before the paint leaves nothing for the pass put off.
+  live = null;
+  get('renderBurnChartsFirst()');
+  assert.deepEqual(legend(), [], 'the baseline alone has no legend');
+  get('renderBurn()');
+  assert.doesNotMatch(side(), /then with erosion/);
+  const lined = document.querySelector('#side-view svg');
+  await painted();
+  assert.equal(document.querySelector('#side-view svg'), lined, 'the strip is not drawn a second time');
+});
