@@ -1,22 +1,27 @@
 // How long Predict takes on the page for the BATES template, from the click
-// to the prediction's curves on the charts. The page's own share (before the
-// request leaves and after the whole answer is in) is bounded; the native
-// prediction and the transfer between them depend on the build (the tests'
+// to the prediction's curves on the charts, over several clicks (Clear between
+// them). Each click is split into the page before the request leaves, the
+// native prediction with the transfer of its answer, reading the answer (the
+// browser decoding the text, then JSON.parse) and the redraw up to the curves.
+// The page's own share (before the request, reading and redraw) is bounded;
+// the native prediction and the transfer depend on the build (the tests'
 // program is sanitized, several times slower) and on the machine's load, so
 // they are only reported. Measured with the Release program at a load average
-// of about 15 on 8 cores: the page's share 60-90 ms, the whole click to the
-// curves about 300 ms.
+// of about 15 on 8 cores: the page's share about 50 ms, the whole click to
+// the curves about 150-200 ms.
 import assert from 'node:assert/strict';
 import { availableParallelism } from 'node:os';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
 
-// A generous bound: the page's share once took 300-1000 ms, mostly number
-// formats made anew for every label of the strips along the motor. On a
-// machine of two cores the browser, the program and the test share them, so
-// the bound is doubled there.
-const PAGE_SHARE_MS = availableParallelism() >= 4 ? 300 : 600;
+// A generous bound on the median click: the page's share once took 300-1000
+// ms, mostly number formats made anew for every label of the strips along the
+// motor, then 100-175 ms with the strips drawn before the curves. On a machine
+// of two cores the browser, the program and the test share them, so the bound
+// is doubled there.
+const PAGE_SHARE_MS = availableParallelism() >= 4 ? 200 : 400;
+const CLICKS = 5;
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
@@ -28,12 +33,16 @@ const file = sessionPerFile({
   },
 });
 
-test('Predict on the BATES template draws its curves soon after the answer arrives', async () => {
-  const { page, session } = file;
-  await page.selectOption('#eb-method', 'M-LR');
-  await waitForPage(page, 'the method taken', () => P.method === 'M-LR' && !P.busy);
-  await page.evaluate(() => {
-    const mark = { click: null, drawn: null };
+// Waits until what the page draws after the frame that shows a change (the
+// parts below the charts, then the 3D view) is drawn, so that it does not
+// fall into the next click's time.
+async function waitForDrawnBelow(page, seq) {
+  await waitForPage(page, 'the parts below the charts and the 3D view drawn', (s) => BURN_BELOW.seq > s && B3.frame === null, seq, 60000);
+}
+
+async function timeOneClick(page) {
+  const seq = await page.evaluate(() => {
+    const mark = { click: null, drawn: null, parseStart: null, parseEnd: null };
     window.predictSpeed = mark;
     document.getElementById('eb-predict').addEventListener('click', () => { mark.click = performance.now(); }, { capture: true, once: true });
     // The curves count as drawn when the thrust chart's legend names the prediction.
@@ -44,21 +53,64 @@ test('Predict on the BATES template draws its curves soon after the answer arriv
         observer.disconnect();
       }
     }).observe(document.getElementById('chart-thrust'), { childList: true, subtree: true });
+    // The answer is the only text of a megabyte or more the page parses.
+    if (!window.predictSpeedParse) {
+      window.predictSpeedParse = true;
+      const parse = JSON.parse;
+      JSON.parse = function timedParse(text, reviver) {
+        if (typeof text !== 'string' || text.length < 1e6) return parse.call(this, text, reviver);
+        const start = performance.now();
+        const value = parse.call(this, text, reviver);
+        const m = window.predictSpeed;
+        if (m && m.parseStart === null) Object.assign(m, { parseStart: start, parseEnd: performance.now() });
+        return value;
+      };
+    }
     performance.clearResourceTimings();
+    return BURN_BELOW.seq;
   });
   await page.click('#eb-predict');
   await waitForPage(page, 'the prediction on the charts', () => window.predictSpeed.drawn !== null, undefined, 60000);
-  const times = await page.evaluate(() => {
+  const t = await page.evaluate(() => {
     const call = performance.getEntriesByType('resource').find((e) => /\/invoke\/predict_erosive\b/.test(e.name));
-    const { click, drawn } = window.predictSpeed;
-    return { click, drawn, start: call ? call.startTime : null, end: call ? call.responseEnd : null, bytes: call ? call.encodedBodySize : null };
+    return { ...window.predictSpeed, start: call ? call.startTime : null, end: call ? call.responseEnd : null, bytes: call ? call.decodedBodySize : null };
   });
-  assert.ok(times.start !== null && times.end !== null, 'the prediction was asked for over serve mode');
-  const before = times.start - times.click;
-  const after = times.drawn - times.end;
-  const message = `click to curves ${Math.round(times.drawn - times.click)} ms: page ${Math.round(before)} ms before the request, ` +
-    `native and transfer ${Math.round(times.end - times.start)} ms (${times.bytes} bytes), page ${Math.round(after)} ms after the answer`;
+  assert.ok(t.start !== null && t.end !== null, 'the prediction was asked for over serve mode');
+  assert.ok(t.parseStart !== null && t.parseStart >= t.end && t.parseEnd <= t.drawn, 'the answer was parsed between its arrival and the curves');
+  await waitForDrawnBelow(page, seq);
+  const cleared = await page.evaluate(() => BURN_BELOW.seq);
+  await page.click('#eb-clear');
+  await waitForPage(page, 'the prediction cleared', () => P.prediction === null && !P.busy);
+  await waitForDrawnBelow(page, cleared);
+  return {
+    total: t.drawn - t.click,
+    before: t.start - t.click,
+    native: t.end - t.start,
+    reading: t.parseEnd - t.end,
+    parse: t.parseEnd - t.parseStart,
+    redraw: t.drawn - t.parseEnd,
+    bytes: t.bytes,
+  };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+test('Predict on the BATES template draws its curves soon after the answer arrives', async () => {
+  const { page, session } = file;
+  await page.selectOption('#eb-method', 'M-LR');
+  await waitForPage(page, 'the method taken', () => P.method === 'M-LR' && !P.busy);
+  const clicks = [];
+  for (let k = 0; k < CLICKS; k++) clicks.push(await timeOneClick(page));
+  const m = Object.fromEntries(['total', 'before', 'native', 'reading', 'parse', 'redraw'].map((key) => [key, Math.round(median(clicks.map((c) => c[key])))]));
+  const share = median(clicks.map((c) => c.before + c.reading + c.redraw));
+  const message = `median of ${CLICKS} clicks: click to curves ${m.total} ms: page ${m.before} ms before the request, ` +
+    `native and transfer ${m.native} ms (${clicks[0].bytes} bytes), reading the answer ${m.reading} ms (of which JSON.parse ${m.parse} ms), ` +
+    `redraw ${m.redraw} ms; the page's share ${Math.round(share)} ms (each click: ${clicks.map((c) => Math.round(c.total)).join(', ')} ms)`;
   console.log(message);
-  assert.ok(before + after < PAGE_SHARE_MS, message);
+  assert.ok(share < PAGE_SHARE_MS, message);
   session.assertNoProblems();
 });
