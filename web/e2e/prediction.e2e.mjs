@@ -66,7 +66,9 @@ test('M-LR predicts the star motor: the summary, both curves on the thrust and p
   assert.deepEqual(await legend(page, 'chart-pressure'), ['Chamber pressure: Ketterly baseline (no erosive burning)', 'Predicted: M-LR', 'Limit']);
   assert.equal(await page.$$eval('#chart-thrust path.series', (paths) => paths.length), 2);
 
-  // The liner strip gets its row with erosion from the prediction.
+  // The liner strip gets its row with erosion from the prediction, drawn just
+  // after the frame that shows the curves.
+  await waitForPage(page, 'the liner strip with its row with erosion', () => /Rows: standard, then with erosion/.test(document.getElementById('side-view').textContent));
   assert.match(await page.textContent('#side-view'), /Rows: standard, then with erosion/);
 
   await page.click('#burn-step-5 .stephead button');
