@@ -6,6 +6,7 @@
 
 #include "json/parse.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -36,19 +37,15 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-// The entries of `folder` that `keep` takes, by path; none when it cannot be
-// read, and the ones read so far when the listing breaks off.
+// The paths of the entries of `folder` that `keep` takes, by name; none when
+// it cannot be read, and the ones read so far when the listing breaks off.
 template <class Keep>
 std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
     std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) return out;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (keep(*it)) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
+    auto entries = list_folder(folder);
+    if (!entries) return out;
+    for (const FolderEntry& e : *entries)
+        if (keep(e)) out.push_back(e.path);
     return out;
 }
 
@@ -56,10 +53,7 @@ std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
 // back to the folder itself or above it, or to a folder already listed, is
 // passed over, so that linked folders neither loop nor count twice.
 std::vector<fs::path> list_subfolders(const fs::path& folder) {
-    auto out = sorted_entries(folder, [](const fs::directory_entry& e) {
-        std::error_code ec;
-        return e.is_directory(ec) && !ec;
-    });
+    auto out = sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
     const auto own = real_path(folder);
     std::vector<fs::path> seen;
     std::vector<fs::path> kept;
@@ -76,9 +70,7 @@ std::vector<fs::path> list_subfolders(const fs::path& folder) {
 }
 
 std::vector<fs::path> list_json_files(const fs::path& folder) {
-    return sorted_entries(folder, [](const fs::directory_entry& e) {
-        return name_extension(e.path().filename().string()) == "json";
-    });
+    return sorted_entries(folder, [](const FolderEntry& e) { return name_extension(e.name) == "json"; });
 }
 
 bool is_samples_file(const fs::path& path) {

@@ -7,6 +7,7 @@
 
 #include "case_link/case_id.hpp"
 #include "json/parse.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -91,23 +92,18 @@ std::optional<Json> read_test_record_text(std::string_view bytes) {
 
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
     std::vector<fs::path> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) return {};
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const std::string name = it->path().filename().string();
-        if (!equals_ignoring_ascii_case(name_extension(name), "json") || name == kSyntheticTestFile) continue;
-        std::error_code entry_ec;
+    auto entries = list_folder(folder);
+    if (!entries) return {};
+    for (const FolderEntry& entry : *entries) {
+        if (!equals_ignoring_ascii_case(name_extension(entry.name), "json") || entry.name == kSyntheticTestFile) continue;
         // The size the listing reports keeps large files unopened; the reader
         // checks again, and refuses anything but a regular file.
-        if (!it->is_regular_file(entry_ec) || entry_ec) continue;
-        const auto size = it->file_size(entry_ec);
-        if (entry_ec || size > kMaxDocumentBytes) continue;
-        names.push_back(it->path());
+        if (entry.kind != EntryKind::regular_file) continue;
+        std::error_code size_ec;
+        const auto size = fs::file_size(entry.path, size_ec);
+        if (size_ec || size > kMaxDocumentBytes) continue;
+        names.push_back(entry.path);
     }
-    // One order whatever the system lists first.
-    std::sort(names.begin(), names.end());
 
     std::vector<TestRecordFile> candidates;
     for (const auto& path : names)
