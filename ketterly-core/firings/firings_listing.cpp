@@ -243,47 +243,4 @@ FiringsListing list_firings(const fs::path& root) {
     return listing;
 }
 
-namespace {
-
-OrderedJson texts(const std::vector<std::string>& list) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& t : list) out.push_back(t);
-    return out;
-}
-
-OrderedJson firings(const std::vector<FiringRecord>& list) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& f : list) out.push_back(write_firing_record(f));
-    return out;
-}
-
-}  // namespace
-
-OrderedJson write_campaign_progress(const CampaignProgress& c) {
-    OrderedJson o = OrderedJson::object();
-    o["id"] = c.id;
-    o["name"] = c.name;
-    o["purpose"] = c.purpose;
-    o["state"] = c.state;
-    o["planned"] = c.planned;
-    o["fired"] = c.fired;
-    o["usable"] = c.usable;
-    o["firings"] = firings(c.firings);
-    o["not_here"] = texts(c.not_here);
-    o["blocking"] = texts(c.blocking);
-    return o;
-}
-
-OrderedJson write_firings_listing(const FiringsListing& listing) {
-    OrderedJson o = OrderedJson::object();
-    o["root"] = listing.root;
-    OrderedJson campaigns = OrderedJson::array();
-    for (const auto& c : listing.campaigns) campaigns.push_back(write_campaign_progress(c));
-    o["campaigns"] = std::move(campaigns);
-    o["loose"] = firings(listing.loose);
-    o["unreadable"] = texts(listing.unreadable);
-    o["warnings"] = texts(listing.warnings);
-    return o;
-}
-
 }  // namespace ketterly
