@@ -34,6 +34,16 @@ CampaignProgress full_campaign() {
     return c;
 }
 
+// `value` is written as `text`, and what is written reads back to a value
+// that writes the same.
+template <class T, class Write, class Read>
+void expect_written_as(const T& value, Write write, Read read, const std::string& text) {
+    EXPECT_EQ(to_compact(write(value)), text);
+    auto back = read(to_value(write(value)));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(to_compact(write(*back)), text);
+}
+
 // The texts are those the hand-written writers gave, kept byte for byte.
 TEST(FiringsListingJson, WritesCampaignsAsBefore) {
     const struct {
@@ -59,10 +69,7 @@ TEST(FiringsListingJson, WritesCampaignsAsBefore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(to_compact(write_campaign_progress(c.campaign)), c.text);
-        auto back = read_campaign_progress(to_value(write_campaign_progress(c.campaign)));
-        ASSERT_TRUE(back) << back.error();
-        EXPECT_EQ(to_compact(write_campaign_progress(*back)), c.text);
+        expect_written_as(c.campaign, write_campaign_progress, read_campaign_progress, c.text);
     }
 }
 
@@ -103,10 +110,7 @@ TEST(FiringsListingJson, WritesListingsAsBefore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(to_compact(write_firings_listing(c.listing)), c.text);
-        auto back = read_firings_listing(to_value(write_firings_listing(c.listing)));
-        ASSERT_TRUE(back) << back.error();
-        EXPECT_EQ(to_compact(write_firings_listing(*back)), c.text);
+        expect_written_as(c.listing, write_firings_listing, read_firings_listing, c.text);
     }
 }
 
