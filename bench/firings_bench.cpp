@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "firings/firings_listing.hpp"
+#include "firings/firings_listing_json.hpp"
 #include "firings/trace_loading.hpp"
 #include "json/write.hpp"
 

@@ -10,6 +10,7 @@
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_listing.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly::exchange {
@@ -110,22 +111,18 @@ Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view 
 
 Result<std::vector<InboxFile>> inbox_files(const fs::path& folder, std::uint64_t limit) {
     std::vector<InboxFile> files;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec == std::errc::no_such_file_or_directory) return files;
-    if (ec) return fail("Could not read " + folder.string() + ": " + ec.message() + ".");
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        auto id = id_of_file_name(name);
+    auto entries = list_folder(folder, {.missing_is_empty = true, .broken_off_fails = true});
+    if (!entries) return std::move(entries).take_error();
+    for (const FolderEntry& entry : *entries) {
+        auto id = id_of_file_name(entry.name);
         if (!id) continue;
-        std::error_code entry_ec;
         // The entry itself, never what a symbolic link points to.
-        if (it->symlink_status(entry_ec).type() != fs::file_type::regular || entry_ec) continue;
-        const std::uintmax_t size = it->file_size(entry_ec);
-        if (entry_ec || size > limit) continue;
-        files.push_back(InboxFile{std::move(*id), name});
+        if (!entry.is_plain_file()) continue;
+        std::error_code size_ec;
+        const std::uintmax_t size = fs::file_size(entry.path, size_ec);
+        if (size_ec || size > limit) continue;
+        files.push_back(InboxFile{std::move(*id), entry.name});
     }
-    if (ec) return fail("Could not read " + folder.string() + ": " + ec.message() + ".");
     std::sort(files.begin(), files.end(), [](const InboxFile& a, const InboxFile& b) {
         return a.id != b.id ? a.id < b.id : a.file_name < b.file_name;
     });

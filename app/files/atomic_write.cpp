@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "files/file_names.hpp"
+#include "support/folder_listing.hpp"
 
 namespace ketterly {
 
@@ -110,21 +111,19 @@ std::string temporary_file_name(std::string_view target_name, std::uint64_t pid,
 
 void sweep_stale_temporaries(const fs::path& folder, std::string_view target_name, fs::file_time_type now) {
     const std::string prefix = std::string(target_name) + ".";
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return;
-        const std::string name = it->path().filename().string();
+    auto entries = list_folder(folder.empty() ? fs::path(".") : folder);
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        const std::string& name = entry.name;
         if (name.size() < prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
             name.compare(name.size() - 4, 4, ".tmp") != 0)
             continue;
         std::error_code age_ec;
-        auto changed = fs::last_write_time(it->path(), age_ec);
+        auto changed = fs::last_write_time(entry.path, age_ec);
         if (age_ec) continue;
         if (now - changed > std::chrono::seconds(600)) {
             std::error_code rm_ec;
-            fs::remove(it->path(), rm_ec);
+            fs::remove(entry.path, rm_ec);
         }
     }
 }
@@ -170,22 +169,20 @@ bool process_is_running(std::uint64_t pid) {
 void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,
                                  const std::function<bool(std::uint64_t pid)>& running,
                                  std::string_view target_extension) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return;
-        const std::string name = it->path().filename().native();
+    auto entries = list_folder(folder);
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        const std::string& name = entry.name;
         const auto writer = temporary_file_writer(name);
         if (!writer) continue;
         if (!target_extension.empty() && !has_extension(temporary_target_name(name), target_extension)) continue;
+        if (entry.kind != EntryKind::regular_file) continue;
         std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec) || entry_ec) continue;
-        const auto changed = fs::last_write_time(it->path(), entry_ec);
+        const auto changed = fs::last_write_time(entry.path, entry_ec);
         if (entry_ec) continue;
         const auto age = now - changed;
         if (age > std::chrono::seconds(600) || (age > std::chrono::seconds(60) && !running(*writer)))
-            fs::remove(it->path(), entry_ec);
+            fs::remove(entry.path, entry_ec);
     }
 }
 

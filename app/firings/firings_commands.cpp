@@ -2,7 +2,7 @@
 
 #include "files/page_paths.hpp"
 #include "files/shared_folders.hpp"
-#include "firings/firings_listing.hpp"
+#include "firings/firings_listing_json.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "firings/trace_loading.hpp"
 #include "platform/platform.hpp"

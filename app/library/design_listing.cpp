@@ -11,8 +11,9 @@
 #include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/write.hpp"
-#include "support/name_order.hpp"
 #include "router/router.hpp"
+#include "support/folder_listing.hpp"
+#include "support/name_order.hpp"
 #include "support/text.hpp"
 #include "support/utc_time.hpp"
 
@@ -105,16 +106,13 @@ OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const
 DesignListing scan_design_library(const fs::path& folder) {
     DesignListing listing;
     listing.folder = folder;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return listing;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const fs::directory_entry& entry = *it;
-        const std::string file = entry.path().filename().string();
+    auto entries = list_folder(folder);
+    if (!entries) return listing;
+    for (const FolderEntry& entry : *entries) {
+        const std::string& file = entry.name;
         if (!has_extension(file, "kty")) continue;
 
-        auto bytes = read_whole_file(entry.path(), kMaxDesignFileBytes);
+        auto bytes = read_whole_file(entry.path, kMaxDesignFileBytes);
         if (!bytes) {
             listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
             continue;
@@ -128,7 +126,7 @@ DesignListing scan_design_library(const fs::path& folder) {
         const std::optional<Saved>& summary = design->summary;
 
         std::error_code time_ec;
-        auto written = entry.last_write_time(time_ec);
+        auto written = fs::last_write_time(entry.path, time_ec);
         const std::int64_t modified = time_ec ? 0 : unix_seconds(written);
         const auto since_1970 = time_ec ? std::chrono::nanoseconds(0)
                                         : std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -138,7 +136,7 @@ DesignListing scan_design_library(const fs::path& folder) {
 
         DesignEntry d;
         d.file = file;
-        d.path = entry.path().string();
+        d.path = entry.path.string();
         d.name = is_blank(motor.name) ? std::string(file_stem(file)) : motor.name;
         d.propellant = motor.propellant.name;
         d.grains = motor.grains.size();

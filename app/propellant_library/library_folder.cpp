@@ -19,9 +19,10 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/write.hpp"
-#include "support/name_order.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_json.hpp"
+#include "support/folder_listing.hpp"
+#include "support/name_order.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -201,14 +202,12 @@ std::string library_file_name(std::string_view name) {
 LibraryListing list_propellant_library(const fs::path& folder) {
     LibraryListing listing;
     listing.folder = page_text_of_path(folder.native());
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return listing;
+    auto entries = list_folder(folder);
+    if (!entries) return listing;
     std::vector<Candidate> candidates;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const fs::path& path = it->path();
-        const std::string native = path.filename().native();
+    for (const FolderEntry& entry : *entries) {
+        const fs::path& path = entry.path;
+        const std::string& native = entry.name;
         if (!has_extension(native, kExtension)) continue;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;

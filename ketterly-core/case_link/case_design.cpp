@@ -9,6 +9,7 @@
 #include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
+#include "support/folder_listing.hpp"
 #include "support/name_order.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
@@ -208,18 +209,16 @@ bool is_assumed(const Interface& interface) {
 CaseDesignListing read_case_design(const fs::path& folder) {
     CaseDesignListing listing;
     listing.folder = folder.string();
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return listing;
+    auto entries = list_folder(folder);
+    if (!entries) return listing;
     std::vector<CaseDesign> designs;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const std::string file = well_formed_utf8(it->path().filename().string());
+    for (const FolderEntry& entry : *entries) {
+        const std::string file = well_formed_utf8(entry.name);
         if (!is_case_design_file_name(file)) continue;
         // Folders are passed over; anything else that is not a regular file
         // goes to the reader, which refuses it without waiting on it.
-        if (std::error_code dir_ec; it->is_directory(dir_ec)) continue;
-        auto read = read_case_design_file(it->path(), file);
+        if (entry.kind == EntryKind::folder) continue;
+        auto read = read_case_design_file(entry.path, file);
         if (auto* design = std::get_if<CaseDesign>(&read)) designs.push_back(std::move(*design));
         else listing.unreadable.push_back(std::move(std::get<UnreadableFile>(read)));
     }

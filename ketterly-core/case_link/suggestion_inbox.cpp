@@ -7,6 +7,7 @@
 #include <tuple>
 #include <variant>
 
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -87,18 +88,12 @@ std::string suggestion_file_name(std::string_view id) { return std::string(id) +
 
 SuggestionListing list_case_suggestions(const fs::path& folder) {
     SuggestionListing listing;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return listing;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const std::string file = it->path().filename().string();
-        if (!has_json_extension(file)) continue;
-        std::error_code type_ec;
+    auto entries = list_folder(folder);
+    if (!entries) return listing;
+    for (const FolderEntry& entry : *entries) {
         // Only plain files are read: never a folder, a link or a device.
-        const fs::file_type type = it->symlink_status(type_ec).type();
-        if (type_ec || type != fs::file_type::regular) continue;
-        take_file(listing, it->path(), file);
+        if (!has_json_extension(entry.name) || !entry.is_plain_file()) continue;
+        take_file(listing, entry.path, entry.name);
     }
     std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
         return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);

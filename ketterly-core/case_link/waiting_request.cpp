@@ -9,6 +9,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -70,18 +71,13 @@ std::optional<WaitingCaseRequest> read_waiting_request(std::string_view text, st
 
 std::optional<WaitingCaseRequest> find_waiting_case_request(const fs::path& inbox, std::string_view design_id) {
     std::vector<WaitingCaseRequest> found;
-    std::error_code ec;
-    fs::directory_iterator it(inbox, ec);
-    if (ec) return std::nullopt;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        std::error_code type_ec;
-        if (it->symlink_status(type_ec).type() != fs::file_type::regular || type_ec) continue;
-        const std::string name = it->path().filename().string();
-        if (!is_request_file_name(name)) continue;
-        auto bytes = read_whole_file(it->path());
+    auto entries = list_folder(inbox);
+    if (!entries) return std::nullopt;
+    for (const FolderEntry& entry : *entries) {
+        if (!entry.is_plain_file() || !is_request_file_name(entry.name)) continue;
+        auto bytes = read_whole_file(entry.path);
         if (!bytes) continue;
-        if (auto request = read_waiting_request(*bytes, name, design_id)) found.push_back(std::move(*request));
+        if (auto request = read_waiting_request(*bytes, entry.name, design_id)) found.push_back(std::move(*request));
     }
     if (found.empty()) return std::nullopt;
     std::stable_sort(found.begin(), found.end(), [](const WaitingCaseRequest& a, const WaitingCaseRequest& b) {

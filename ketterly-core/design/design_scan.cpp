@@ -1,10 +1,10 @@
 #include "design/design_scan.hpp"
 
 #include <string>
-#include <system_error>
 
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -34,18 +34,16 @@ std::optional<Motor> motor_of_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<Motor> find_design_by_id(std::filesystem::directory_iterator& listing, std::string_view wanted_id) {
-    const std::filesystem::directory_iterator end;
-    while (listing != end) {
-        const std::filesystem::path path = listing->path();
-        std::error_code ec;
-        listing.increment(ec);
-        if (ec) listing = end;  // the listing cannot go on; what was examined stands
-        if (!has_design_extension(path)) continue;
-        auto motor = motor_of_file(path);
-        if (motor && motor->id && *motor->id == wanted_id) return motor;
+std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
+    std::vector<Motor> found;
+    auto entries = list_folder(folder);
+    if (!entries) return found;
+    for (const FolderEntry& entry : *entries) {
+        if (!has_design_extension(entry.path)) continue;
+        auto motor = motor_of_file(entry.path);
+        if (motor && motor->id && *motor->id == wanted_id) found.push_back(std::move(*motor));
     }
-    return std::nullopt;
+    return found;
 }
 
 }  // namespace ketterly

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,12 +39,10 @@ protected:
         EXPECT_TRUE(text.ok());
         return *text;
     }
-    // Every name returned for `id` until the scan says nothing more.
-    std::multiset<std::string> scan(const std::string& id) {
-        std::multiset<std::string> names;
-        fs::directory_iterator listing(dir_);
-        while (auto m = find_design_by_id(listing, id)) names.insert(m->name);
-        EXPECT_FALSE(find_design_by_id(listing, id).has_value());  // exhausted stays exhausted
+    // The names of the motors found for `id`, in the order given.
+    std::vector<std::string> scan(const std::string& id) {
+        std::vector<std::string> names;
+        for (const Motor& m : designs_with_id(dir_, id)) names.push_back(m.name);
         return names;
     }
 
@@ -64,7 +62,7 @@ TEST_F(DesignScan, FindsEveryCopyByExtensionAndExactId) {
     write("nomotor.kty", R"({"format":"brennock.ketterly.design","version":1})");
     write("badmotor.kty", R"({"motor":{"id":")" + kId + R"("}})");
     fs::create_directory(dir_ / "folder.kty");
-    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"B", "a"}));
+    EXPECT_EQ(scan(kId), (std::vector<std::string>{"B", "a"}));
 }
 
 TEST_F(DesignScan, ReadsLenientlyAndAsTheDesignFileReaderParses) {
@@ -74,7 +72,7 @@ TEST_F(DesignScan, ReadsLenientlyAndAsTheDesignFileReaderParses) {
     write("newer.kty", newer);
     // A leading byte-order mark: the design-file reader opens it, so the scan finds it.
     write("bom.kty", "\xEF\xBB\xBF" + design(kId, "bom"));
-    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"bom", "newer"}));
+    EXPECT_EQ(scan(kId), (std::vector<std::string>{"bom", "newer"}));
 }
 
 TEST_F(DesignScan, PipesDevicesAndOversizedFilesArePassedOverWithoutWaiting) {
@@ -84,12 +82,13 @@ TEST_F(DesignScan, PipesDevicesAndOversizedFilesArePassedOverWithoutWaiting) {
     fs::create_symlink("/dev/zero", dir_ / "zeros.kty");
     write("huge.kty", design(kId, "huge"));
     fs::resize_file(dir_ / "huge.kty", std::uint64_t(1) << 31);  // sparse: costs no disk
-    EXPECT_EQ(scan(kId), (std::multiset<std::string>{"a"}));
+    EXPECT_EQ(scan(kId), (std::vector<std::string>{"a"}));
 }
 
 TEST_F(DesignScan, EmptyFolderGivesNothing) {
     write("notes.txt", "x");
     EXPECT_TRUE(scan(kId).empty());
+    EXPECT_TRUE(designs_with_id(dir_ / "missing", kId).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "json/parse.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -36,19 +37,15 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-// The entries of `folder` that `keep` takes, by path; none when it cannot be
-// read, and the ones read so far when the listing breaks off.
+// The paths of the entries of `folder` that `keep` takes, by name; none when
+// it cannot be read, and the ones read so far when the listing breaks off.
 template <class Keep>
 std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
     std::vector<fs::path> out;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) return out;
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (keep(*it)) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
+    auto entries = list_folder(folder);
+    if (!entries) return out;
+    for (const FolderEntry& e : *entries)
+        if (keep(e)) out.push_back(e.path);
     return out;
 }
 
@@ -56,10 +53,7 @@ std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
 // back to the folder itself or above it, or to a folder already listed, is
 // passed over, so that linked folders neither loop nor count twice.
 std::vector<fs::path> list_subfolders(const fs::path& folder) {
-    auto out = sorted_entries(folder, [](const fs::directory_entry& e) {
-        std::error_code ec;
-        return e.is_directory(ec) && !ec;
-    });
+    auto out = sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
     const auto own = real_path(folder);
     std::vector<fs::path> seen;
     std::vector<fs::path> kept;
@@ -76,9 +70,7 @@ std::vector<fs::path> list_subfolders(const fs::path& folder) {
 }
 
 std::vector<fs::path> list_json_files(const fs::path& folder) {
-    return sorted_entries(folder, [](const fs::directory_entry& e) {
-        return name_extension(e.path().filename().string()) == "json";
-    });
+    return sorted_entries(folder, [](const FolderEntry& e) { return name_extension(e.name) == "json"; });
 }
 
 bool is_samples_file(const fs::path& path) {
@@ -249,49 +241,6 @@ FiringsListing list_firings(const fs::path& root) {
     for (auto& [test_id, firing] : used)
         if (std::find(claimed.begin(), claimed.end(), test_id) == claimed.end()) listing.loose.push_back(firing);
     return listing;
-}
-
-namespace {
-
-OrderedJson texts(const std::vector<std::string>& list) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& t : list) out.push_back(t);
-    return out;
-}
-
-OrderedJson firings(const std::vector<FiringRecord>& list) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& f : list) out.push_back(write_firing_record(f));
-    return out;
-}
-
-}  // namespace
-
-OrderedJson write_campaign_progress(const CampaignProgress& c) {
-    OrderedJson o = OrderedJson::object();
-    o["id"] = c.id;
-    o["name"] = c.name;
-    o["purpose"] = c.purpose;
-    o["state"] = c.state;
-    o["planned"] = c.planned;
-    o["fired"] = c.fired;
-    o["usable"] = c.usable;
-    o["firings"] = firings(c.firings);
-    o["not_here"] = texts(c.not_here);
-    o["blocking"] = texts(c.blocking);
-    return o;
-}
-
-OrderedJson write_firings_listing(const FiringsListing& listing) {
-    OrderedJson o = OrderedJson::object();
-    o["root"] = listing.root;
-    OrderedJson campaigns = OrderedJson::array();
-    for (const auto& c : listing.campaigns) campaigns.push_back(write_campaign_progress(c));
-    o["campaigns"] = std::move(campaigns);
-    o["loose"] = firings(listing.loose);
-    o["unreadable"] = texts(listing.unreadable);
-    o["warnings"] = texts(listing.warnings);
-    return o;
 }
 
 }  // namespace ketterly

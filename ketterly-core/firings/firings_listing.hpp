@@ -54,8 +54,4 @@ bool is_canonical_folder_name(std::string_view folder_name, std::string_view tes
 // The texts of a JSON array, other elements dropped; empty for anything else.
 std::vector<std::string> collect_json_texts(const Json* value);
 
-OrderedJson write_campaign_progress(const CampaignProgress& campaign);
-// Keys root, campaigns, loose, unreadable, warnings.
-OrderedJson write_firings_listing(const FiringsListing& listing);
-
 }  // namespace ketterly

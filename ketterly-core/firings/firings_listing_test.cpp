@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "firings/firing_fixture_test_support.hpp"
+#include "firings/firings_listing_json.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {

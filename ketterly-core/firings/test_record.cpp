@@ -7,6 +7,7 @@
 
 #include "case_link/case_id.hpp"
 #include "json/parse.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -91,23 +92,18 @@ std::optional<Json> read_test_record_text(std::string_view bytes) {
 
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
     std::vector<fs::path> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    if (ec) return {};
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        const std::string name = it->path().filename().string();
-        if (!equals_ignoring_ascii_case(name_extension(name), "json") || name == kSyntheticTestFile) continue;
-        std::error_code entry_ec;
+    auto entries = list_folder(folder);
+    if (!entries) return {};
+    for (const FolderEntry& entry : *entries) {
+        if (!equals_ignoring_ascii_case(name_extension(entry.name), "json") || entry.name == kSyntheticTestFile) continue;
         // The size the listing reports keeps large files unopened; the reader
         // checks again, and refuses anything but a regular file.
-        if (!it->is_regular_file(entry_ec) || entry_ec) continue;
-        const auto size = it->file_size(entry_ec);
-        if (entry_ec || size > kMaxDocumentBytes) continue;
-        names.push_back(it->path());
+        if (entry.kind != EntryKind::regular_file) continue;
+        std::error_code size_ec;
+        const auto size = fs::file_size(entry.path, size_ec);
+        if (size_ec || size > kMaxDocumentBytes) continue;
+        names.push_back(entry.path);
     }
-    // One order whatever the system lists first.
-    std::sort(names.begin(), names.end());
 
     std::vector<TestRecordFile> candidates;
     for (const auto& path : names)
@@ -278,67 +274,6 @@ std::optional<BatchRef> load_firing(const fs::path& trace) {
     auto found = read_test_record(trace);
     if (!found) return std::nullopt;
     return read_firing_folder(trace.parent_path(), found->record).batch;
-}
-
-namespace {
-
-OrderedJson number_or_null(std::optional<double> v) {
-    return v && std::isfinite(*v) ? OrderedJson(*v) : OrderedJson(nullptr);
-}
-
-template <class T>
-OrderedJson value_or_null(const std::optional<T>& v) {
-    return v ? OrderedJson(*v) : OrderedJson(nullptr);
-}
-
-}  // namespace
-
-OrderedJson write_firing_record(const FiringRecord& f) {
-    OrderedJson o = OrderedJson::object();
-    o["test_id"] = f.test_id;
-    o["test_number"] = f.test_number;
-    o["folder"] = f.folder;
-    o["samples"] = f.samples;
-    o["test_type"] = f.test_type;
-    o["sample_rate_hz"] = number_or_null(f.sample_rate_hz);
-    o["too_slow_for"] = number_or_null(f.too_slow_for);
-    o["fired_on"] = value_or_null(f.fired_on);
-    o["provenance"] = f.provenance;
-    o["design"] = f.design;
-    o["design_id"] = value_or_null(f.design_id);
-    o["design_revision"] = value_or_null(f.design_revision);
-    if (f.batch) {
-        OrderedJson b = OrderedJson::object();
-        b["id"] = f.batch->id;
-        b["revision"] = value_or_null(f.batch->revision);
-        o["batch"] = std::move(b);
-    } else {
-        o["batch"] = nullptr;
-    }
-    o["usable"] = value_or_null(f.usable);
-    o["reason_code"] = value_or_null(f.reason_code);
-    o["notes"] = f.notes;
-    if (f.formulation) {
-        OrderedJson m = OrderedJson::object();
-        m["id"] = value_or_null(f.formulation->id);
-        m["revision"] = value_or_null(f.formulation->revision);
-        m["name"] = f.formulation->name;
-        o["formulation"] = std::move(m);
-    } else {
-        o["formulation"] = nullptr;
-    }
-    o["t_grain_k"] = number_or_null(f.t_grain_k);
-    OrderedJson advisories = OrderedJson::array();
-    for (const auto& a : f.advisories) {
-        OrderedJson e = OrderedJson::object();
-        e["code"] = a.code;
-        e["detail"] = a.detail;
-        e["matters"] = a.matters;
-        advisories.push_back(std::move(e));
-    }
-    o["advisories"] = std::move(advisories);
-    o["excluded"] = value_or_null(f.excluded);
-    return o;
 }
 
 }  // namespace ketterly

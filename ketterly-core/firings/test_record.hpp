@@ -118,10 +118,6 @@ std::optional<Advisory> advisory_code_name(const Json& element);
 // "revision 4", or "an unstated revision".
 std::string revision_text(std::optional<std::uint32_t> revision);
 
-// The compact JSON object of a firing, keys in the record's order, none and
-// non-finite numbers as null.
-OrderedJson write_firing_record(const FiringRecord& firing);
-
 // ---- members of records other programs write --------------------------------
 // Looked up by name; a member of another JSON type counts as absent.
 

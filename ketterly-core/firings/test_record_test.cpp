@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "firings/firing_fixture_test_support.hpp"
+#include "firings/firing_record_json.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 

@@ -1,7 +1,6 @@
 #include "fitting/fired_motor.hpp"
 
 #include <cstdint>
-#include <system_error>
 
 #include "design/design_scan.hpp"
 #include "case_link/case_id.hpp"
@@ -15,17 +14,6 @@ namespace ketterly {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every design file of the folder that holds the design of that id, in
-// listing order; a folder that cannot be listed holds none.
-std::vector<Motor> designs_in_folder(const fs::path& folder, const std::string& id) {
-    std::vector<Motor> found;
-    std::error_code ec;
-    fs::directory_iterator listing(folder, ec);
-    if (ec) return found;
-    while (auto motor = find_design_by_id(listing, id)) found.push_back(std::move(*motor));
-    return found;
-}
 
 // The first design of the list at the recorded revision, or the first at all
 // when none is recorded.
@@ -52,9 +40,9 @@ std::optional<uint32_t> recorded_revision(const LoadedTrace& trace, const fs::pa
 // library, or the sentence saying why neither holds it.
 Result<Motor> library_design(const std::string& name, std::optional<uint32_t> recorded, const fs::path& firing_folder,
                              const fs::path& library_folder) {
-    std::vector<Motor> here = designs_in_folder(firing_folder, name);
+    std::vector<Motor> here = designs_with_id(firing_folder, name);
     if (auto motor = fired_revision(here, recorded)) return std::move(*motor);
-    std::vector<Motor> library = designs_in_folder(library_folder, name);
+    std::vector<Motor> library = designs_with_id(library_folder, name);
     if (auto motor = fired_revision(library, recorded)) return std::move(*motor);
     if (library.empty())
         return fail("The design this firing was made on (" + name +

@@ -7,6 +7,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -111,18 +112,13 @@ void fold_items(Reply& reply, const std::optional<Json>& sent) {
 
 std::vector<fs::path> sorted_json_files(const fs::path& folder) {
     std::vector<fs::path> files;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return files;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code entry_ec;
+    auto entries = list_folder(folder);
+    if (!entries) return files;
+    for (const FolderEntry& entry : *entries) {
         // The entry itself: a link, a folder or a device is not an inbox file.
-        if (it->symlink_status(entry_ec).type() != fs::file_type::regular || entry_ec) continue;
-        if (!has_json_extension(it->path().filename().string())) continue;
-        files.push_back(it->path());
+        if (!entry.is_plain_file() || !has_json_extension(entry.name)) continue;
+        files.push_back(entry.path);
     }
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
     return files;
 }
 
