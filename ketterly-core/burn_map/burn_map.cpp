@@ -177,13 +177,125 @@ struct ProfileSegment {
     double z0, r0, z1, r1;
 };
 
-BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step) {
+// A segment of the profile with the parts of a cell's nearest point on it
+// that depend on the ring alone. On a segment square to the axis (an end
+// face, ez = +0.0) or along it (a straight core, er = +0.0) the projection's
+// other term is ±0.0, which moves neither the nearest point's z (face) nor
+// its r (core): the offset pz then depends on the sub-slice alone and pr on
+// the ring alone, and the distance is √(pz² + pr²) from parts worked out
+// once. A tapered segment takes the whole projection per cell.
+struct SegmentRings {
+    bool square = false;  // ez = +0.0
+    bool along = false;   // er = +0.0 (and not square)
+    std::vector<double> radial;  // (ri − r0)·er
+    std::vector<double> pr, pr2;  // separable segments: ri − qr and its square
+};
+
+// The projection of the point (zq, ri) onto a segment as a cell takes it,
+// from the axial and radial terms of its numerator.
+struct Projection {
+    double pz, pr;
+};
+
+inline Projection project(const ProfileSegment& sg, double zq, double ri, double axial, double radial) {
+    const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
+    const double len2 = ez * ez + er * er;
+    double t = len2 == 0.0 ? 0.0 : (axial + radial) / len2;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qz = sg.z0 + t * ez, qr = sg.r0 + t * er;
+    return {zq - qz, ri - qr};
+}
+
+// The web bins that the band of width D centred on E overlaps, with their
+// overlaps, as for_each_band_share finds them: the share of a piece of
+// volume H is H itself for a band too thin to spread (`whole`), and
+// overlap · H / D otherwise. Kept for the last band met: every ring of a
+// sub-slice whose nearest point lies inside an end face meets the same one.
+struct BandParts {
+    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+    bool whole = false;
+    size_t count = 0;
+    std::vector<size_t> bin;
+    std::vector<double> overlap;
+};
+
+void find_band_parts(size_t n, double step, double e, double d, BandParts& out) {
+    out.e_bits = std::bit_cast<uint64_t>(e);
+    out.band_bits = std::bit_cast<uint64_t>(d);
+    out.whole = false;
+    out.count = 0;
+    auto put = [&out](size_t j, double overlap) {
+        if (out.count == out.bin.size()) {
+            out.bin.push_back(j);
+            out.overlap.push_back(overlap);
+        } else {
+            out.bin[out.count] = j;
+            out.overlap[out.count] = overlap;
+        }
+        ++out.count;
+    };
+    if (n == 0) return;
+    if (d < 1e-6 * step) {
+        out.whole = true;
+        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), 0.0);
+        return;
+    }
+    const double hi = e + d / 2.0;
+    if (!(hi > 0)) return;
+    const double lo = e - d / 2.0;
+    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
+    const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    for (size_t j = j0; j <= j1; ++j) {
+        const double overlap = std::min((j + 1) * step, hi) - std::max(j * step, lo);
+        if (overlap > 0) put(j, overlap);
+    }
+}
+
+// The bin shares a ring of cells gave last off the core, kept while its
+// distance and band repeat bit for bit (a ring mostly lies at the same
+// distance from a straight core in one sub-slice as in the last). The first
+// key, a NaN, has no shares, as a NaN distance gives none.
+struct RingShares {
+    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+    size_t count = 0;
+    std::vector<std::pair<size_t, double>> shares;
+};
+
+// What a worker keeps from slice to slice. Its bins are +0.0 outside the
+// range a slice touches, and only that range is cleared after the slice.
+struct AxisymmetricWork {
+    std::vector<double> bins, face_bins;
+    std::vector<RingShares> rings;
+    BandParts band;
+    std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
+};
+
+// T[0] = 0 and T[j+1] = T[j] + b[j]·scale over `length` entries, the last
+// repeated, for bins b that are +0.0 outside [lo, end). With a finite scale
+// an entry before lo stays +0.0 and one past end adds ±0.0 to a sum that is
+// never −0.0, so only the range is worked out.
+std::vector<double> cumulative_over(const std::vector<double>& b, size_t lo, size_t end, double scale,
+                                    size_t length) {
+    std::vector<double> t;
+    t.reserve(length);
+    t.resize(lo + 1, 0.0);
+    double sum = 0.0;
+    for (size_t j = lo; j < end; ++j) {
+        sum = sum + b[j] * scale;
+        t.push_back(sum);
+    }
+    t.resize(length, sum);
+    return t;
+}
+
+BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step, size_t table_length) {
     const double big_r = grain.od / 2.0, len = grain.length;
     const size_t n_cells = plan.across, nz = plan.nz;
     const double dr = big_r / static_cast<double>(n_cells);
     const double hz = len / static_cast<double>(nz);
     const size_t ks = static_cast<size_t>(std::clamp<uint64_t>(saturating_count(std::ceil(hz / dr)), 1, 8));
     const double dzs = hz / static_cast<double>(ks);
+    const size_t n_bins = plan.bins;
 
     std::vector<std::pair<double, double>> pts;  // (z, r)
     double z = 0.0;
@@ -202,30 +314,87 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     const size_t n_profile = segs.size();
     if (!grain.inhibit_top) segs.push_back({0.0, pts.front().second, 0.0, big_r});
     if (!grain.inhibit_bottom) segs.push_back({len, pts.back().second, len, big_r});
+    const size_t n_segs = segs.size();
+
+    // What depends on the ring alone: its radius, its volume in a sub-slice
+    // and its parts of each segment's projection.
+    std::vector<double> ring_r(n_cells), ring_vol(n_cells);
+    for (size_t i = 0; i < n_cells; ++i) {
+        const double ri = (static_cast<double>(i) + 0.5) * dr;
+        ring_r[i] = ri;
+        ring_vol[i] = dr * (2.0 * std::numbers::pi * ri) * dzs;
+    }
+    std::vector<SegmentRings> seg_rings(n_segs);
+    for (size_t si = 0; si < n_segs; ++si) {
+        const ProfileSegment& sg = segs[si];
+        SegmentRings& sr = seg_rings[si];
+        const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
+        sr.square = std::bit_cast<uint64_t>(ez) == 0;
+        sr.along = !sr.square && std::bit_cast<uint64_t>(er) == 0;
+        sr.radial.resize(n_cells);
+        for (size_t i = 0; i < n_cells; ++i) sr.radial[i] = (ring_r[i] - sg.r0) * er;
+        if (sr.square || sr.along) {
+            sr.pr.resize(n_cells);
+            sr.pr2.resize(n_cells);
+            for (size_t i = 0; i < n_cells; ++i) {
+                // Any axial term gives this ring's r on the segment.
+                const double pr = project(sg, sg.z0, ring_r[i], 0.0, sr.radial[i]).pr;
+                sr.pr[i] = pr;
+                sr.pr2[i] = pr * pr;
+            }
+        }
+    }
 
     BuiltGrain out;
     out.slices = plain_slices(grain, nz, hz);
     out.tables.resize(nz);
     out.face_tables.resize(nz);
-    // A ring of cells mostly lies at the same distance in one sub-slice as in
-    // the last, so each ring keeps the bin shares it last gave and adds them
-    // again while its distance and band repeat bit for bit.
-    struct RingShares {
-        uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
-        std::vector<std::pair<size_t, double>> shares;
-    };
-    tbb::enumerable_thread_specific<std::vector<RingShares>> worker_rings(n_cells);
+    tbb::enumerable_thread_specific<AxisymmetricWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& br) {
-        std::vector<RingShares>& rings = worker_rings.local();
+        AxisymmetricWork& work = workers.local();
+        if (work.bins.size() != n_bins) {
+            work.bins.assign(n_bins, 0.0);
+            work.face_bins.assign(n_bins, 0.0);
+            work.rings.assign(n_cells, RingShares{});
+            work.axial.assign(n_segs, 0.0);
+            work.pz.assign(n_segs, 0.0);
+            work.pz2.assign(n_segs, 0.0);
+            work.plane.assign(n_segs, 0.0);
+        }
+        std::vector<double>& bins = work.bins;
+        std::vector<double>& face_bins = work.face_bins;
+        BandParts& parts = work.band;
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
+            // Touched bins [lo, hi]. Until a piece off the end faces lands,
+            // the face's bins are the slice's own and are not kept apart.
+            size_t lo = SIZE_MAX, hi = 0;
+            bool face_apart = false;
+            auto land = [&](size_t first, size_t last, bool on_face) {
+                if (!on_face && !face_apart) {
+                    if (lo <= hi) std::copy(bins.begin() + lo, bins.begin() + hi + 1, face_bins.begin() + lo);
+                    face_apart = true;
+                }
+                lo = std::min(lo, first);
+                hi = std::max(hi, last);
+            };
             const double zs = static_cast<double>(k) * hz;
             for (size_t m = 0; m < ks; ++m) {
                 const double zq = zs + (static_cast<double>(m) + 0.5) * dzs;
                 const double w = core_radius_at_angle(grain_shape_at(grain, zq), 0.0);
+                for (size_t si = 0; si < n_segs; ++si) {
+                    const ProfileSegment& sg = segs[si];
+                    work.axial[si] = (zq - sg.z0) * (sg.z1 - sg.z0);
+                    work.plane[si] = std::fabs(zq - sg.z0);
+                    if (seg_rings[si].square || seg_rings[si].along) {
+                        // Any radial term gives this sub-slice's z on the segment.
+                        const double pz = project(sg, zq, sg.r0, work.axial[si], 0.0).pz;
+                        work.pz[si] = pz;
+                        work.pz2[si] = pz * pz;
+                    }
+                }
                 for (size_t i = 0; i < n_cells; ++i) {
-                    const double ri = (static_cast<double>(i) + 0.5) * dr;
-                    size_t count = segs.size();
+                    const double ri = ring_r[i];
+                    size_t count = n_segs;
                     if (w > ri) {
                         if (w - ri > 2.0 * (dzs + dr)) continue;
                         count = n_profile;
@@ -233,16 +402,20 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                     double best = kInf, nz_ = 0.0, nr_ = 1.0;
                     bool on_face = false;
                     for (size_t si = 0; si < count; ++si) {
-                        const ProfileSegment& sg = segs[si];
                         // An end face lies no nearer than its plane.
-                        if (si >= n_profile && best > 1e-100 && std::fabs(zq - sg.z0) >= best) continue;
-                        const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
-                        const double len2 = ez * ez + er * er;
-                        double t = len2 == 0.0 ? 0.0 : ((zq - sg.z0) * ez + (ri - sg.r0) * er) / len2;
-                        t = std::clamp(t, 0.0, 1.0);
-                        const double qz = sg.z0 + t * ez, qr = sg.r0 + t * er;
-                        const double pz = zq - qz, pr = ri - qr;
-                        const double d2 = pz * pz + pr * pr;
+                        if (si >= n_profile && best > 1e-100 && work.plane[si] >= best) continue;
+                        const SegmentRings& sr = seg_rings[si];
+                        double pz, pr, d2;
+                        if (sr.square || sr.along) {
+                            pz = work.pz[si];
+                            pr = sr.pr[i];
+                            d2 = work.pz2[si] + sr.pr2[i];
+                        } else {
+                            const Projection p = project(segs[si], zq, ri, work.axial[si], sr.radial[i]);
+                            pz = p.pz;
+                            pr = p.pr;
+                            d2 = pz * pz + pr * pr;
+                        }
                         const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
                         if (d < best) {
                             best = d;
@@ -258,23 +431,63 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
                     }
                     const double e = ri < w ? -best : best;
                     const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-                    RingShares& ring = rings[i];
                     const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
+                    const double vol = ring_vol[i];
+                    if (on_face) {
+                        // A face's distance changes from sub-slice to sub-slice,
+                        // but the rings of one sub-slice mostly share it.
+                        if (e_bits != parts.e_bits || band_bits != parts.band_bits)
+                            find_band_parts(n_bins, step, e, band, parts);
+                        if (parts.count == 0) continue;
+                        land(parts.bin[0], parts.bin[parts.count - 1], true);
+                        for (size_t p = 0; p < parts.count; ++p) {
+                            const double share = parts.whole ? vol : parts.overlap[p] * vol / band;
+                            bins[parts.bin[p]] += share;
+                            if (face_apart) face_bins[parts.bin[p]] += share;
+                        }
+                        continue;
+                    }
+                    RingShares& ring = work.rings[i];
                     if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
-                        const double vol = dr * (2.0 * std::numbers::pi * ri) * dzs;
                         ring.e_bits = e_bits;
                         ring.band_bits = band_bits;
-                        ring.shares.clear();
-                        for_each_band_share(bins.size(), step, e, band, vol,
-                                            [&ring](size_t j, double share) { ring.shares.emplace_back(j, share); });
+                        ring.count = 0;
+                        for_each_band_share(n_bins, step, e, band, vol, [&ring](size_t j, double share) {
+                            if (ring.count == ring.shares.size())
+                                ring.shares.emplace_back(j, share);
+                            else
+                                ring.shares[ring.count] = {j, share};
+                            ++ring.count;
+                        });
                     }
-                    for (const auto& [j, share] : ring.shares) bins[j] += share;
-                    if (on_face)
-                        for (const auto& [j, share] : ring.shares) face_bins[j] += share;
+                    if (ring.count == 0) continue;
+                    land(ring.shares[0].first, ring.shares[ring.count - 1].first, false);
+                    for (size_t p = 0; p < ring.count; ++p) bins[ring.shares[p].first] += ring.shares[p].second;
                 }
             }
-            out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
-            out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
+            // The bins outside [lo, hi] are +0.0, which leave a sum from +0.0
+            // as it is.
+            size_t begin = lo <= hi ? lo : 0, end = lo <= hi ? hi + 1 : 0;
+            const double volume = out.slices[k].propellant_area * hz;
+            double sum = 0.0;
+            for (size_t j = begin; j < end; ++j) sum += bins[j];
+            const double scale = sum > 0 ? volume / sum : 0.0;
+            if (!std::isfinite(scale)) {
+                begin = 0;
+                end = n_bins;
+            }
+            out.tables[k] = cumulative_over(bins, begin, end, scale, table_length);
+            double shared = sum;
+            if (face_apart) {
+                shared = 0.0;
+                for (size_t j = begin; j < end; ++j) shared += face_bins[j];
+            }
+            if (shared > 0.0)
+                out.face_tables[k] = cumulative_over(face_apart ? face_bins : bins, begin, end, scale, table_length);
+            if (lo <= hi) {
+                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0.0);
+                if (face_apart) std::fill(face_bins.begin() + lo, face_bins.begin() + hi + 1, 0.0);
+            }
         }
     });
     return out;
@@ -651,14 +864,24 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
     if (raster_cells > kMaxRasterCells) return too_fine("its raster would need more than 50000000 cells");
     if (axisymmetric_work > kMaxAxisymmetricWork) return too_fine("its burn-back would take too many steps");
 
+    // A grain equal to an earlier one takes copies of that grain's tables,
+    // which the map holds from its first slice on.
     std::vector<BuiltGrain> built(grains.size());
+    std::vector<size_t> first_slice(grains.size(), 0);
     double z0 = 0.0;
     for (size_t gi = 0; gi < grains.size(); ++gi) {
         const Grain& g = grains[gi];
         const GrainPlan& p = plans[gi];
-        BuiltGrain b = p.reuse_of != SIZE_MAX ? built[p.reuse_of]
-                       : p.axisymmetric       ? build_axisymmetric(g, p, step)
-                                              : build_rastered(g, p, step);
+        first_slice[gi] = map.slices.size();
+        BuiltGrain b;
+        if (p.reuse_of != SIZE_MAX) {
+            const size_t from = first_slice[p.reuse_of], n = built[p.reuse_of].slices.size();
+            b.slices = built[p.reuse_of].slices;
+            b.tables.assign(map.tables.begin() + from, map.tables.begin() + from + n);
+            b.face_tables.assign(map.face_tables.begin() + from, map.face_tables.begin() + from + n);
+        } else {
+            b = p.axisymmetric ? build_axisymmetric(g, p, step, longest) : build_rastered(g, p, step);
+        }
         const PerimeterKind kind = perimeter_kind_of(g);
         // Each burning end face crosses the slices nearer to it than to the
         // other face, from the face inward.
@@ -687,10 +910,10 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
                                                    (k + 1 == b.slices.size() && !g.inhibit_bottom ? 1 : 0));
             s.z_start += z0;
             map.slices.push_back(s);
-            map.tables.push_back(b.tables[k]);
-            map.face_tables.push_back(k < b.face_tables.size() ? b.face_tables[k] : std::vector<double>{});
+            map.tables.push_back(std::move(b.tables[k]));
+            map.face_tables.push_back(k < b.face_tables.size() ? std::move(b.face_tables[k]) : std::vector<double>{});
         }
-        built[gi] = std::move(b);
+        built[gi].slices = std::move(b.slices);
         z0 += g.length;
     }
     size_t m = 0;
