@@ -177,22 +177,9 @@ struct ProfileSegment {
     double z0, r0, z1, r1;
 };
 
-// A segment of the profile with the parts of a cell's nearest point on it
-// that depend on the ring alone. On a segment square to the axis (an end
-// face, ez = +0.0) or along it (a straight core, er = +0.0) the projection's
-// other term is ±0.0, which moves neither the nearest point's z (face) nor
-// its r (core): the offset pz then depends on the sub-slice alone and pr on
-// the ring alone, and the distance is √(pz² + pr²) from parts worked out
-// once. A tapered segment takes the whole projection per cell.
-struct SegmentRings {
-    bool square = false;  // ez = +0.0
-    bool along = false;   // er = +0.0 (and not square)
-    std::vector<double> radial;  // (ri − r0)·er
-    std::vector<double> pr, pr2;  // separable segments: ri − qr and its square
-};
-
 // The projection of the point (zq, ri) onto a segment as a cell takes it,
-// from the axial and radial terms of its numerator.
+// from the axial and radial terms of its numerator: the offsets from the
+// nearest point.
 struct Projection {
     double pz, pr;
 };
@@ -205,6 +192,22 @@ inline Projection project(const ProfileSegment& sg, double zq, double ri, double
     const double qz = sg.z0 + t * ez, qr = sg.r0 + t * er;
     return {zq - qz, ri - qr};
 }
+
+// A grain's grid and what depends on the ring alone, shared by the workers.
+// On a segment square to the axis (an end face, ez = +0.0) or along it (a
+// straight core, er = +0.0) the projection's other term is ±0.0, which moves
+// neither the nearest point's z (face) nor its r (core): the offset pz then
+// depends on the sub-slice alone and pr on the ring alone, and both and
+// their squares are worked out once. A tapered segment takes the whole
+// projection per cell.
+struct AxisymmetricGrid {
+    size_t n_cells = 0, n_profile = 0, n_segs = 0, n_bins = 0;
+    double dr = 0.0, dzs = 0.0, step = 0.0;
+    std::vector<ProfileSegment> segs;
+    std::vector<uint8_t> separable;  // per segment
+    std::vector<double> ring_r, ring_vol;
+    std::vector<double> radial, pr, pr2;  // per segment and ring, [si * n_cells + i]
+};
 
 // The web bins that the band of width D centred on E overlaps, with their
 // overlaps, as for_each_band_share finds them: the share of a piece of
@@ -270,6 +273,138 @@ struct AxisymmetricWork {
     std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
 };
 
+// A slice's bins as they fill: the touched range [lo, hi] and whether the
+// face's bins are kept apart. Until a piece off the end faces lands, the
+// face's bins are the slice's own and are not kept apart.
+struct SliceFill {
+    size_t lo = SIZE_MAX, hi = 0;
+    bool face_apart = false;
+};
+
+// Deposits every ring of the sub-slice at zq, whose core radius is w.
+void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, AxisymmetricWork& work, SliceFill& fill) {
+    const size_t n_cells = g.n_cells, n_profile = g.n_profile, n_segs = g.n_segs, n_bins = g.n_bins;
+    const double dr = g.dr, dzs = g.dzs, step = g.step;
+    const ProfileSegment* segs = g.segs.data();
+    const uint8_t* separable = g.separable.data();
+    const double *ring_r = g.ring_r.data(), *ring_vol = g.ring_vol.data();
+    const double *radial = g.radial.data(), *pr_ring = g.pr.data(), *pr2_ring = g.pr2.data();
+    double *axial = work.axial.data(), *pz_sub = work.pz.data(), *pz2_sub = work.pz2.data();
+    double* plane = work.plane.data();
+    double *bins = work.bins.data(), *face_bins = work.face_bins.data();
+    RingShares* rings = work.rings.data();
+    BandParts& parts = work.band;
+    size_t lo = fill.lo, hi = fill.hi;
+    bool face_apart = fill.face_apart;
+
+    for (size_t si = 0; si < n_segs; ++si) {
+        const ProfileSegment& sg = segs[si];
+        axial[si] = (zq - sg.z0) * (sg.z1 - sg.z0);
+        plane[si] = std::fabs(zq - sg.z0);
+        if (separable[si]) {
+            // Any radial term gives this sub-slice's z on the segment.
+            const double pz = project(sg, zq, sg.r0, axial[si], 0.0).pz;
+            pz_sub[si] = pz;
+            pz2_sub[si] = pz * pz;
+        }
+    }
+    // The rings deep in the port, more than two cells from the core, take no
+    // part; with ri rising, w − ri falls, so they come first.
+    const double reach = 2.0 * (dzs + dr);
+    const size_t first = static_cast<size_t>(
+        std::partition_point(ring_r, ring_r + n_cells, [w, reach](double ri) { return w > ri && w - ri > reach; }) -
+        ring_r);
+    for (size_t i = first; i < n_cells; ++i) {
+        const double ri = ring_r[i];
+        const size_t count = w > ri ? n_profile : n_segs;
+        double best = kInf, nz_ = 0.0, nr_ = 1.0;
+        bool on_face = false;
+        for (size_t si = 0; si < count; ++si) {
+            // An end face lies no nearer than its plane.
+            if (si >= n_profile && best > 1e-100 && plane[si] >= best) continue;
+            const size_t at = si * n_cells + i;
+            double pz, pr, d2;
+            if (separable[si]) {
+                pz = pz_sub[si];
+                pr = pr_ring[at];
+                d2 = pz2_sub[si] + pr2_ring[at];
+            } else {
+                const Projection p = project(segs[si], zq, ri, axial[si], radial[at]);
+                pz = p.pz;
+                pr = p.pr;
+                d2 = pz * pz + pr * pr;
+            }
+            const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
+            if (d < best) {
+                best = d;
+                on_face = si >= n_profile;
+                if (d2 == 0.0) {
+                    nz_ = 0.0;
+                    nr_ = 1.0;
+                } else {
+                    nz_ = pz / d;
+                    nr_ = pr / d;
+                }
+            }
+        }
+        const double e = ri < w ? -best : best;
+        const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
+        const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
+        const double vol = ring_vol[i];
+        if (on_face) {
+            // A face's distance changes from sub-slice to sub-slice, but the
+            // rings of one sub-slice mostly share it.
+            if (e_bits != parts.e_bits || band_bits != parts.band_bits) find_band_parts(n_bins, step, e, band, parts);
+            const size_t n_parts = parts.count;
+            if (n_parts == 0) continue;
+            const size_t* bin = parts.bin.data();
+            const double* overlap = parts.overlap.data();
+            lo = std::min(lo, bin[0]);
+            hi = std::max(hi, bin[n_parts - 1]);
+            if (parts.whole) {
+                bins[bin[0]] += vol;
+                if (face_apart) face_bins[bin[0]] += vol;
+            } else if (!face_apart) {
+                for (size_t p = 0; p < n_parts; ++p) bins[bin[p]] += overlap[p] * vol / band;
+            } else {
+                for (size_t p = 0; p < n_parts; ++p) {
+                    const double share = overlap[p] * vol / band;
+                    bins[bin[p]] += share;
+                    face_bins[bin[p]] += share;
+                }
+            }
+            continue;
+        }
+        RingShares& ring = rings[i];
+        if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
+            ring.e_bits = e_bits;
+            ring.band_bits = band_bits;
+            ring.count = 0;
+            for_each_band_share(n_bins, step, e, band, vol, [&ring](size_t j, double share) {
+                if (ring.count == ring.shares.size())
+                    ring.shares.emplace_back(j, share);
+                else
+                    ring.shares[ring.count] = {j, share};
+                ++ring.count;
+            });
+        }
+        const size_t n_shares = ring.count;
+        if (n_shares == 0) continue;
+        const std::pair<size_t, double>* shares = ring.shares.data();
+        if (!face_apart) {
+            // The face's bins so far are the slice's own.
+            if (lo <= hi) std::copy(bins + lo, bins + hi + 1, face_bins + lo);
+            face_apart = true;
+        }
+        lo = std::min(lo, shares[0].first);
+        hi = std::max(hi, shares[n_shares - 1].first);
+        for (size_t p = 0; p < n_shares; ++p) bins[shares[p].first] += shares[p].second;
+    }
+    fill.lo = lo;
+    fill.hi = hi;
+    fill.face_apart = face_apart;
+}
+
 // T[0] = 0 and T[j+1] = T[j] + b[j]·scale over `length` entries, the last
 // repeated, for bins b that are +0.0 outside [lo, end). With a finite scale
 // an entry before lo stays +0.0 and one past end adds ±0.0 to a sum that is
@@ -295,7 +430,6 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     const double hz = len / static_cast<double>(nz);
     const size_t ks = static_cast<size_t>(std::clamp<uint64_t>(saturating_count(std::ceil(hz / dr)), 1, 8));
     const double dzs = hz / static_cast<double>(ks);
-    const size_t n_bins = plan.bins;
 
     std::vector<std::pair<double, double>> pts;  // (z, r)
     double z = 0.0;
@@ -307,41 +441,43 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
         z += s.length;
         pts.emplace_back(z, rb);
     }
-    std::vector<ProfileSegment> segs;
+    AxisymmetricGrid g;
+    std::vector<ProfileSegment>& segs = g.segs;
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         if (pts[i].second > 0 || pts[i + 1].second > 0)
             segs.push_back({pts[i].first, pts[i].second, pts[i + 1].first, pts[i + 1].second});
-    const size_t n_profile = segs.size();
+    g.n_profile = segs.size();
     if (!grain.inhibit_top) segs.push_back({0.0, pts.front().second, 0.0, big_r});
     if (!grain.inhibit_bottom) segs.push_back({len, pts.back().second, len, big_r});
-    const size_t n_segs = segs.size();
+    g.n_segs = segs.size();
+    g.n_cells = n_cells;
+    g.n_bins = plan.bins;
+    g.dr = dr;
+    g.dzs = dzs;
+    g.step = step;
 
-    // What depends on the ring alone: its radius, its volume in a sub-slice
-    // and its parts of each segment's projection.
-    std::vector<double> ring_r(n_cells), ring_vol(n_cells);
+    g.ring_r.resize(n_cells);
+    g.ring_vol.resize(n_cells);
     for (size_t i = 0; i < n_cells; ++i) {
         const double ri = (static_cast<double>(i) + 0.5) * dr;
-        ring_r[i] = ri;
-        ring_vol[i] = dr * (2.0 * std::numbers::pi * ri) * dzs;
+        g.ring_r[i] = ri;
+        g.ring_vol[i] = dr * (2.0 * std::numbers::pi * ri) * dzs;
     }
-    std::vector<SegmentRings> seg_rings(n_segs);
-    for (size_t si = 0; si < n_segs; ++si) {
+    g.separable.resize(g.n_segs);
+    g.radial.resize(g.n_segs * n_cells);
+    g.pr.resize(g.n_segs * n_cells);
+    g.pr2.resize(g.n_segs * n_cells);
+    for (size_t si = 0; si < g.n_segs; ++si) {
         const ProfileSegment& sg = segs[si];
-        SegmentRings& sr = seg_rings[si];
         const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
-        sr.square = std::bit_cast<uint64_t>(ez) == 0;
-        sr.along = !sr.square && std::bit_cast<uint64_t>(er) == 0;
-        sr.radial.resize(n_cells);
-        for (size_t i = 0; i < n_cells; ++i) sr.radial[i] = (ring_r[i] - sg.r0) * er;
-        if (sr.square || sr.along) {
-            sr.pr.resize(n_cells);
-            sr.pr2.resize(n_cells);
-            for (size_t i = 0; i < n_cells; ++i) {
-                // Any axial term gives this ring's r on the segment.
-                const double pr = project(sg, sg.z0, ring_r[i], 0.0, sr.radial[i]).pr;
-                sr.pr[i] = pr;
-                sr.pr2[i] = pr * pr;
-            }
+        g.separable[si] = std::bit_cast<uint64_t>(ez) == 0 || std::bit_cast<uint64_t>(er) == 0;
+        for (size_t i = 0; i < n_cells; ++i) {
+            const size_t at = si * n_cells + i;
+            g.radial[at] = (g.ring_r[i] - sg.r0) * er;
+            // Any axial term gives this ring's r on a separable segment.
+            const double pr = project(sg, sg.z0, g.ring_r[i], 0.0, g.radial[at]).pr;
+            g.pr[at] = pr;
+            g.pr2[at] = pr * pr;
         }
     }
 
@@ -352,121 +488,29 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
     tbb::enumerable_thread_specific<AxisymmetricWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         AxisymmetricWork& work = workers.local();
+        const size_t n_bins = g.n_bins;
         if (work.bins.size() != n_bins) {
             work.bins.assign(n_bins, 0.0);
             work.face_bins.assign(n_bins, 0.0);
             work.rings.assign(n_cells, RingShares{});
-            work.axial.assign(n_segs, 0.0);
-            work.pz.assign(n_segs, 0.0);
-            work.pz2.assign(n_segs, 0.0);
-            work.plane.assign(n_segs, 0.0);
+            work.axial.assign(g.n_segs, 0.0);
+            work.pz.assign(g.n_segs, 0.0);
+            work.pz2.assign(g.n_segs, 0.0);
+            work.plane.assign(g.n_segs, 0.0);
         }
         std::vector<double>& bins = work.bins;
         std::vector<double>& face_bins = work.face_bins;
-        BandParts& parts = work.band;
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            // Touched bins [lo, hi]. Until a piece off the end faces lands,
-            // the face's bins are the slice's own and are not kept apart.
-            size_t lo = SIZE_MAX, hi = 0;
-            bool face_apart = false;
-            auto land = [&](size_t first, size_t last, bool on_face) {
-                if (!on_face && !face_apart) {
-                    if (lo <= hi) std::copy(bins.begin() + lo, bins.begin() + hi + 1, face_bins.begin() + lo);
-                    face_apart = true;
-                }
-                lo = std::min(lo, first);
-                hi = std::max(hi, last);
-            };
+            SliceFill fill;
             const double zs = static_cast<double>(k) * hz;
             for (size_t m = 0; m < ks; ++m) {
                 const double zq = zs + (static_cast<double>(m) + 0.5) * dzs;
                 const double w = core_radius_at_angle(grain_shape_at(grain, zq), 0.0);
-                for (size_t si = 0; si < n_segs; ++si) {
-                    const ProfileSegment& sg = segs[si];
-                    work.axial[si] = (zq - sg.z0) * (sg.z1 - sg.z0);
-                    work.plane[si] = std::fabs(zq - sg.z0);
-                    if (seg_rings[si].square || seg_rings[si].along) {
-                        // Any radial term gives this sub-slice's z on the segment.
-                        const double pz = project(sg, zq, sg.r0, work.axial[si], 0.0).pz;
-                        work.pz[si] = pz;
-                        work.pz2[si] = pz * pz;
-                    }
-                }
-                for (size_t i = 0; i < n_cells; ++i) {
-                    const double ri = ring_r[i];
-                    size_t count = n_segs;
-                    if (w > ri) {
-                        if (w - ri > 2.0 * (dzs + dr)) continue;
-                        count = n_profile;
-                    }
-                    double best = kInf, nz_ = 0.0, nr_ = 1.0;
-                    bool on_face = false;
-                    for (size_t si = 0; si < count; ++si) {
-                        // An end face lies no nearer than its plane.
-                        if (si >= n_profile && best > 1e-100 && work.plane[si] >= best) continue;
-                        const SegmentRings& sr = seg_rings[si];
-                        double pz, pr, d2;
-                        if (sr.square || sr.along) {
-                            pz = work.pz[si];
-                            pr = sr.pr[i];
-                            d2 = work.pz2[si] + sr.pr2[i];
-                        } else {
-                            const Projection p = project(segs[si], zq, ri, work.axial[si], sr.radial[i]);
-                            pz = p.pz;
-                            pr = p.pr;
-                            d2 = pz * pz + pr * pr;
-                        }
-                        const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
-                        if (d < best) {
-                            best = d;
-                            on_face = si >= n_profile;
-                            if (d2 == 0.0) {
-                                nz_ = 0.0;
-                                nr_ = 1.0;
-                            } else {
-                                nz_ = pz / d;
-                                nr_ = pr / d;
-                            }
-                        }
-                    }
-                    const double e = ri < w ? -best : best;
-                    const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-                    const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
-                    const double vol = ring_vol[i];
-                    if (on_face) {
-                        // A face's distance changes from sub-slice to sub-slice,
-                        // but the rings of one sub-slice mostly share it.
-                        if (e_bits != parts.e_bits || band_bits != parts.band_bits)
-                            find_band_parts(n_bins, step, e, band, parts);
-                        if (parts.count == 0) continue;
-                        land(parts.bin[0], parts.bin[parts.count - 1], true);
-                        for (size_t p = 0; p < parts.count; ++p) {
-                            const double share = parts.whole ? vol : parts.overlap[p] * vol / band;
-                            bins[parts.bin[p]] += share;
-                            if (face_apart) face_bins[parts.bin[p]] += share;
-                        }
-                        continue;
-                    }
-                    RingShares& ring = work.rings[i];
-                    if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
-                        ring.e_bits = e_bits;
-                        ring.band_bits = band_bits;
-                        ring.count = 0;
-                        for_each_band_share(n_bins, step, e, band, vol, [&ring](size_t j, double share) {
-                            if (ring.count == ring.shares.size())
-                                ring.shares.emplace_back(j, share);
-                            else
-                                ring.shares[ring.count] = {j, share};
-                            ++ring.count;
-                        });
-                    }
-                    if (ring.count == 0) continue;
-                    land(ring.shares[0].first, ring.shares[ring.count - 1].first, false);
-                    for (size_t p = 0; p < ring.count; ++p) bins[ring.shares[p].first] += ring.shares[p].second;
-                }
+                deposit_sub_slice(g, zq, w, work, fill);
             }
             // The bins outside [lo, hi] are +0.0, which leave a sum from +0.0
             // as it is.
+            const size_t lo = fill.lo, hi = fill.hi;
             size_t begin = lo <= hi ? lo : 0, end = lo <= hi ? hi + 1 : 0;
             const double volume = out.slices[k].propellant_area * hz;
             double sum = 0.0;
@@ -478,15 +522,16 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
             }
             out.tables[k] = cumulative_over(bins, begin, end, scale, table_length);
             double shared = sum;
-            if (face_apart) {
+            if (fill.face_apart) {
                 shared = 0.0;
                 for (size_t j = begin; j < end; ++j) shared += face_bins[j];
             }
             if (shared > 0.0)
-                out.face_tables[k] = cumulative_over(face_apart ? face_bins : bins, begin, end, scale, table_length);
+                out.face_tables[k] =
+                    cumulative_over(fill.face_apart ? face_bins : bins, begin, end, scale, table_length);
             if (lo <= hi) {
                 std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0.0);
-                if (face_apart) std::fill(face_bins.begin() + lo, face_bins.begin() + hi + 1, 0.0);
+                if (fill.face_apart) std::fill(face_bins.begin() + lo, face_bins.begin() + hi + 1, 0.0);
             }
         }
     });
