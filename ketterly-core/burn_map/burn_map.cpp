@@ -271,6 +271,8 @@ struct AxisymmetricWork {
     std::vector<RingShares> rings;
     BandParts band;
     std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
+    std::vector<double> ring_e, ring_band;      // per ring, for the sub-slice at hand
+    std::vector<uint8_t> ring_face;
 };
 
 // A slice's bins as they fill: the touched range [lo, hi] and whether the
@@ -281,7 +283,10 @@ struct SliceFill {
     bool face_apart = false;
 };
 
-// Deposits every ring of the sub-slice at zq, whose core radius is w.
+// Deposits every ring of the sub-slice at zq, whose core radius is w: first
+// each ring's distance and band, then the deposits in ring order. Rings in a
+// row whose nearest point lies inside one end face mostly share distance and
+// band, so their shares go bin by bin, each bin adding them in ring order.
 void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, AxisymmetricWork& work, SliceFill& fill) {
     const size_t n_cells = g.n_cells, n_profile = g.n_profile, n_segs = g.n_segs, n_bins = g.n_bins;
     const double dr = g.dr, dzs = g.dzs, step = g.step;
@@ -291,11 +296,8 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
     const double *radial = g.radial.data(), *pr_ring = g.pr.data(), *pr2_ring = g.pr2.data();
     double *axial = work.axial.data(), *pz_sub = work.pz.data(), *pz2_sub = work.pz2.data();
     double* plane = work.plane.data();
-    double *bins = work.bins.data(), *face_bins = work.face_bins.data();
-    RingShares* rings = work.rings.data();
-    BandParts& parts = work.band;
-    size_t lo = fill.lo, hi = fill.hi;
-    bool face_apart = fill.face_apart;
+    double *ring_e = work.ring_e.data(), *ring_band = work.ring_band.data();
+    uint8_t* ring_face = work.ring_face.data();
 
     for (size_t si = 0; si < n_segs; ++si) {
         const ProfileSegment& sg = segs[si];
@@ -347,32 +349,60 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
                 }
             }
         }
-        const double e = ri < w ? -best : best;
-        const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
+        ring_e[i] = ri < w ? -best : best;
+        ring_band[i] = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
+        ring_face[i] = on_face;
+    }
+
+    double *bins = work.bins.data(), *face_bins = work.face_bins.data();
+    RingShares* rings = work.rings.data();
+    BandParts& parts = work.band;
+    size_t lo = fill.lo, hi = fill.hi;
+    bool face_apart = fill.face_apart;
+    for (size_t i = first; i < n_cells;) {
+        const double e = ring_e[i], band = ring_band[i];
         const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
-        const double vol = ring_vol[i];
-        if (on_face) {
-            // A face's distance changes from sub-slice to sub-slice, but the
-            // rings of one sub-slice mostly share it.
+        if (ring_face[i]) {
+            size_t end = i + 1;
+            while (end < n_cells && ring_face[end] && std::bit_cast<uint64_t>(ring_e[end]) == e_bits &&
+                   std::bit_cast<uint64_t>(ring_band[end]) == band_bits)
+                ++end;
             if (e_bits != parts.e_bits || band_bits != parts.band_bits) find_band_parts(n_bins, step, e, band, parts);
             const size_t n_parts = parts.count;
-            if (n_parts == 0) continue;
-            const size_t* bin = parts.bin.data();
-            const double* overlap = parts.overlap.data();
-            lo = std::min(lo, bin[0]);
-            hi = std::max(hi, bin[n_parts - 1]);
-            if (parts.whole) {
-                bins[bin[0]] += vol;
-                if (face_apart) face_bins[bin[0]] += vol;
-            } else if (!face_apart) {
-                for (size_t p = 0; p < n_parts; ++p) bins[bin[p]] += overlap[p] * vol / band;
-            } else {
-                for (size_t p = 0; p < n_parts; ++p) {
-                    const double share = overlap[p] * vol / band;
-                    bins[bin[p]] += share;
-                    face_bins[bin[p]] += share;
+            if (n_parts > 0) {
+                const size_t* bin = parts.bin.data();
+                const double* overlap = parts.overlap.data();
+                lo = std::min(lo, bin[0]);
+                hi = std::max(hi, bin[n_parts - 1]);
+                if (parts.whole) {
+                    double sum = bins[bin[0]];
+                    for (size_t r = i; r < end; ++r) sum += ring_vol[r];
+                    bins[bin[0]] = sum;
+                    if (face_apart) {
+                        double face_sum = face_bins[bin[0]];
+                        for (size_t r = i; r < end; ++r) face_sum += ring_vol[r];
+                        face_bins[bin[0]] = face_sum;
+                    }
+                } else {
+                    for (size_t p = 0; p < n_parts; ++p) {
+                        const double part = overlap[p];
+                        double sum = bins[bin[p]];
+                        if (!face_apart) {
+                            for (size_t r = i; r < end; ++r) sum += part * ring_vol[r] / band;
+                        } else {
+                            double face_sum = face_bins[bin[p]];
+                            for (size_t r = i; r < end; ++r) {
+                                const double share = part * ring_vol[r] / band;
+                                sum += share;
+                                face_sum += share;
+                            }
+                            face_bins[bin[p]] = face_sum;
+                        }
+                        bins[bin[p]] = sum;
+                    }
                 }
             }
+            i = end;
             continue;
         }
         RingShares& ring = rings[i];
@@ -380,7 +410,7 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
             ring.e_bits = e_bits;
             ring.band_bits = band_bits;
             ring.count = 0;
-            for_each_band_share(n_bins, step, e, band, vol, [&ring](size_t j, double share) {
+            for_each_band_share(n_bins, step, e, band, ring_vol[i], [&ring](size_t j, double share) {
                 if (ring.count == ring.shares.size())
                     ring.shares.emplace_back(j, share);
                 else
@@ -389,6 +419,7 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
             });
         }
         const size_t n_shares = ring.count;
+        ++i;
         if (n_shares == 0) continue;
         const std::pair<size_t, double>* shares = ring.shares.data();
         if (!face_apart) {
@@ -497,6 +528,9 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
             work.pz.assign(g.n_segs, 0.0);
             work.pz2.assign(g.n_segs, 0.0);
             work.plane.assign(g.n_segs, 0.0);
+            work.ring_e.assign(n_cells, 0.0);
+            work.ring_band.assign(n_cells, 0.0);
+            work.ring_face.assign(n_cells, 0);
         }
         std::vector<double>& bins = work.bins;
         std::vector<double>& face_bins = work.face_bins;
