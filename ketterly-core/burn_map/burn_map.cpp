@@ -13,6 +13,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
 #include "validation/motor_validation.hpp"
@@ -273,6 +277,7 @@ struct AxisymmetricWork {
     std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
     std::vector<double> ring_e, ring_band;      // per ring, for the sub-slice at hand
     std::vector<uint8_t> ring_face;
+    std::vector<double> best, normal_z, normal_r, face_bits;  // per ring: the nearest segment so far
 };
 
 // A slice's bins as they fill: the touched range [lo, hi] and whether the
@@ -282,6 +287,65 @@ struct SliceFill {
     size_t lo = SIZE_MAX, hi = 0;
     bool face_apart = false;
 };
+
+// Per ring of a sub-slice, the nearest segment met so far: its distance, the
+// unit normal towards the cell, and whether it is an end face (all bits set)
+// or not (+0.0).
+struct NearestSoFar {
+    double *best, *nz, *nr, *face;
+
+    // Takes a segment at offsets (pz, pr), d2 = pz² + pr², if it is nearer.
+    void consider(size_t i, double pz, double pr, double d2, bool on_face) {
+        const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
+        if (!(d < best[i])) return;
+        best[i] = d;
+        face[i] = on_face ? std::bit_cast<double>(~uint64_t{0}) : 0.0;
+        if (d2 == 0.0) {
+            nz[i] = 0.0;
+            nr[i] = 1.0;
+        } else {
+            nz[i] = pz / d;
+            nr[i] = pr / d;
+        }
+    }
+};
+
+// The rings [from, to) against a separable segment whose offset in z is pz
+// for all of them and in r is pr[i]. Two rings at a time where the processor
+// has them: the vector forms of +, ÷ and √ round as the single ones, and the
+// choices are made bit by bit.
+void nearer_on_separable(double pz, double pz2, const double* pr, const double* pr2, bool face, double plane,
+                         size_t from, size_t to, NearestSoFar& n) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128d pz_v = _mm_set1_pd(pz), pz2_v = _mm_set1_pd(pz2), plane_v = _mm_set1_pd(plane);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-100);
+    const __m128d face_v = face ? _mm_castsi128_pd(_mm_set1_epi32(-1)) : zero;
+    auto pick = [](__m128d take, __m128d a, __m128d b) {
+        return _mm_or_pd(_mm_and_pd(take, a), _mm_andnot_pd(take, b));
+    };
+    for (; i + 2 <= to; i += 2) {
+        const __m128d best = _mm_loadu_pd(n.best + i);
+        const __m128d d2 = _mm_add_pd(pz2_v, _mm_loadu_pd(pr2 + i));
+        const __m128d d = _mm_sqrt_pd(d2);  // √(+0.0) is +0.0
+        __m128d take = _mm_cmplt_pd(d, best);
+        // An end face lies no nearer than its plane.
+        if (face) take = _mm_andnot_pd(_mm_and_pd(_mm_cmpgt_pd(best, tiny), _mm_cmpge_pd(plane_v, best)), take);
+        const __m128d flat = _mm_cmpeq_pd(d2, zero);
+        const __m128d nz = _mm_andnot_pd(flat, _mm_div_pd(pz_v, d));
+        const __m128d nr = pick(flat, one, _mm_div_pd(_mm_loadu_pd(pr + i), d));
+        _mm_storeu_pd(n.best + i, pick(take, d, best));
+        _mm_storeu_pd(n.nz + i, pick(take, nz, _mm_loadu_pd(n.nz + i)));
+        _mm_storeu_pd(n.nr + i, pick(take, nr, _mm_loadu_pd(n.nr + i)));
+        _mm_storeu_pd(n.face + i, pick(take, face_v, _mm_loadu_pd(n.face + i)));
+    }
+#endif
+    for (; i < to; ++i) {
+        // An end face lies no nearer than its plane.
+        if (face && n.best[i] > 1e-100 && plane >= n.best[i]) continue;
+        n.consider(i, pz, pr[i], pz2 + pr2[i], face);
+    }
+}
 
 // Deposits every ring of the sub-slice at zq, whose core radius is w: first
 // each ring's distance and band, then the deposits in ring order. Rings in a
@@ -311,47 +375,41 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
         }
     }
     // The rings deep in the port, more than two cells from the core, take no
-    // part; with ri rising, w − ri falls, so they come first.
+    // part; with ri rising, w − ri falls, so they come first. The rings
+    // inside the port after them meet the profile only, not the end faces.
     const double reach = 2.0 * (dzs + dr);
     const size_t first = static_cast<size_t>(
         std::partition_point(ring_r, ring_r + n_cells, [w, reach](double ri) { return w > ri && w - ri > reach; }) -
         ring_r);
-    for (size_t i = first; i < n_cells; ++i) {
-        const double ri = ring_r[i];
-        const size_t count = w > ri ? n_profile : n_segs;
-        double best = kInf, nz_ = 0.0, nr_ = 1.0;
-        bool on_face = false;
-        for (size_t si = 0; si < count; ++si) {
-            // An end face lies no nearer than its plane.
-            if (si >= n_profile && best > 1e-100 && plane[si] >= best) continue;
-            const size_t at = si * n_cells + i;
-            double pz, pr, d2;
-            if (separable[si]) {
-                pz = pz_sub[si];
-                pr = pr_ring[at];
-                d2 = pz2_sub[si] + pr2_ring[at];
-            } else {
-                const Projection p = project(segs[si], zq, ri, axial[si], radial[at]);
-                pz = p.pz;
-                pr = p.pr;
-                d2 = pz * pz + pr * pr;
-            }
-            const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
-            if (d < best) {
-                best = d;
-                on_face = si >= n_profile;
-                if (d2 == 0.0) {
-                    nz_ = 0.0;
-                    nr_ = 1.0;
-                } else {
-                    nz_ = pz / d;
-                    nr_ = pr / d;
-                }
-            }
+    const size_t past_port =
+        static_cast<size_t>(std::partition_point(ring_r + first, ring_r + n_cells, [w](double ri) { return w > ri; }) -
+                            ring_r);
+    NearestSoFar nearest{work.best.data(), work.normal_z.data(), work.normal_r.data(), work.face_bits.data()};
+    std::fill(nearest.best + first, nearest.best + n_cells, kInf);
+    std::fill(nearest.nz + first, nearest.nz + n_cells, 0.0);
+    std::fill(nearest.nr + first, nearest.nr + n_cells, 1.0);
+    std::fill(nearest.face + first, nearest.face + n_cells, 0.0);
+    // Segment by segment, each ring meets them in the same order as alone.
+    for (size_t si = 0; si < n_segs; ++si) {
+        const bool face = si >= n_profile;
+        const size_t from = face ? past_port : first;
+        if (separable[si]) {
+            nearer_on_separable(pz_sub[si], pz2_sub[si], pr_ring + si * n_cells, pr2_ring + si * n_cells, face,
+                                plane[si], from, n_cells, nearest);
+            continue;
         }
-        ring_e[i] = ri < w ? -best : best;
-        ring_band[i] = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-        ring_face[i] = on_face;
+        for (size_t i = from; i < n_cells; ++i) {
+            // An end face lies no nearer than its plane.
+            if (face && nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]) continue;
+            const Projection p = project(segs[si], zq, ring_r[i], axial[si], radial[si * n_cells + i]);
+            nearest.consider(i, p.pz, p.pr, p.pz * p.pz + p.pr * p.pr, face);
+        }
+    }
+    for (size_t i = first; i < n_cells; ++i) {
+        const double best = nearest.best[i];
+        ring_e[i] = ring_r[i] < w ? -best : best;
+        ring_band[i] = std::fabs(nearest.nz[i]) * dzs + std::fabs(nearest.nr[i]) * dr;
+        ring_face[i] = std::bit_cast<uint64_t>(nearest.face[i]) != 0;
     }
 
     double *bins = work.bins.data(), *face_bins = work.face_bins.data();
@@ -531,6 +589,10 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
             work.ring_e.assign(n_cells, 0.0);
             work.ring_band.assign(n_cells, 0.0);
             work.ring_face.assign(n_cells, 0);
+            work.best.assign(n_cells, 0.0);
+            work.normal_z.assign(n_cells, 0.0);
+            work.normal_r.assign(n_cells, 0.0);
+            work.face_bits.assign(n_cells, 0.0);
         }
         std::vector<double>& bins = work.bins;
         std::vector<double>& face_bins = work.face_bins;
