@@ -276,7 +276,6 @@ struct AxisymmetricWork {
     BandParts band;
     std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
     std::vector<double> ring_e, ring_band;      // per ring, for the sub-slice at hand
-    std::vector<uint8_t> ring_face;
     std::vector<double> best, normal_z, normal_r, face_bits;  // per ring: the nearest segment so far
 };
 
@@ -347,6 +346,30 @@ void nearer_on_separable(double pz, double pz2, const double* pr, const double* 
     }
 }
 
+// Each ring's signed distance (negative inside the port) and band, from the
+// nearest segment: e = ±best and band = |nz|·dzs + |nr|·dr, two rings at a
+// time where the processor has them.
+void distances_and_bands(const NearestSoFar& n, const double* ring_r, double w, double dzs, double dr, size_t from,
+                         size_t to, double* e, double* band) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128d w_v = _mm_set1_pd(w), dzs_v = _mm_set1_pd(dzs), dr_v = _mm_set1_pd(dr);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; i + 2 <= to; i += 2) {
+        const __m128d best = _mm_loadu_pd(n.best + i);
+        const __m128d inside = _mm_cmplt_pd(_mm_loadu_pd(ring_r + i), w_v);
+        _mm_storeu_pd(e + i, _mm_xor_pd(_mm_and_pd(inside, sign), best));
+        const __m128d nz = _mm_andnot_pd(sign, _mm_loadu_pd(n.nz + i));
+        const __m128d nr = _mm_andnot_pd(sign, _mm_loadu_pd(n.nr + i));
+        _mm_storeu_pd(band + i, _mm_add_pd(_mm_mul_pd(nz, dzs_v), _mm_mul_pd(nr, dr_v)));
+    }
+#endif
+    for (; i < to; ++i) {
+        e[i] = ring_r[i] < w ? -n.best[i] : n.best[i];
+        band[i] = std::fabs(n.nz[i]) * dzs + std::fabs(n.nr[i]) * dr;
+    }
+}
+
 // Deposits every ring of the sub-slice at zq, whose core radius is w: first
 // each ring's distance and band, then the deposits in ring order. Rings in a
 // row whose nearest point lies inside one end face mostly share distance and
@@ -361,7 +384,7 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
     double *axial = work.axial.data(), *pz_sub = work.pz.data(), *pz2_sub = work.pz2.data();
     double* plane = work.plane.data();
     double *ring_e = work.ring_e.data(), *ring_band = work.ring_band.data();
-    uint8_t* ring_face = work.ring_face.data();
+    const double* ring_face = work.face_bits.data();  // all bits set for an end face
 
     for (size_t si = 0; si < n_segs; ++si) {
         const ProfileSegment& sg = segs[si];
@@ -405,12 +428,7 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
             nearest.consider(i, p.pz, p.pr, p.pz * p.pz + p.pr * p.pr, face);
         }
     }
-    for (size_t i = first; i < n_cells; ++i) {
-        const double best = nearest.best[i];
-        ring_e[i] = ring_r[i] < w ? -best : best;
-        ring_band[i] = std::fabs(nearest.nz[i]) * dzs + std::fabs(nearest.nr[i]) * dr;
-        ring_face[i] = std::bit_cast<uint64_t>(nearest.face[i]) != 0;
-    }
+    distances_and_bands(nearest, ring_r, w, dzs, dr, first, n_cells, ring_e, ring_band);
 
     double *bins = work.bins.data(), *face_bins = work.face_bins.data();
     RingShares* rings = work.rings.data();
@@ -420,9 +438,10 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
     for (size_t i = first; i < n_cells;) {
         const double e = ring_e[i], band = ring_band[i];
         const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
-        if (ring_face[i]) {
+        if (std::bit_cast<uint64_t>(ring_face[i]) != 0) {
             size_t end = i + 1;
-            while (end < n_cells && ring_face[end] && std::bit_cast<uint64_t>(ring_e[end]) == e_bits &&
+            while (end < n_cells && std::bit_cast<uint64_t>(ring_face[end]) != 0 &&
+                   std::bit_cast<uint64_t>(ring_e[end]) == e_bits &&
                    std::bit_cast<uint64_t>(ring_band[end]) == band_bits)
                 ++end;
             if (e_bits != parts.e_bits || band_bits != parts.band_bits) find_band_parts(n_bins, step, e, band, parts);
@@ -588,7 +607,6 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
             work.plane.assign(g.n_segs, 0.0);
             work.ring_e.assign(n_cells, 0.0);
             work.ring_band.assign(n_cells, 0.0);
-            work.ring_face.assign(n_cells, 0);
             work.best.assign(n_cells, 0.0);
             work.normal_z.assign(n_cells, 0.0);
             work.normal_r.assign(n_cells, 0.0);
