@@ -415,13 +415,20 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
     // Segment by segment, each ring meets them in the same order as alone.
     for (size_t si = 0; si < n_segs; ++si) {
         const bool face = si >= n_profile;
-        const size_t from = face ? past_port : first;
+        size_t from = face ? past_port : first, to = n_cells;
+        if (face) {
+            // The rings at either end of the range to which the face's plane
+            // lies no nearer than what they have met are left out at once.
+            auto beyond = [&](size_t i) { return nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]; };
+            while (from < to && beyond(from)) ++from;
+            while (to > from && beyond(to - 1)) --to;
+        }
         if (separable[si]) {
             nearer_on_separable(pz_sub[si], pz2_sub[si], pr_ring + si * n_cells, pr2_ring + si * n_cells, face,
-                                plane[si], from, n_cells, nearest);
+                                plane[si], from, to, nearest);
             continue;
         }
-        for (size_t i = from; i < n_cells; ++i) {
+        for (size_t i = from; i < to; ++i) {
             // An end face lies no nearer than its plane.
             if (face && nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]) continue;
             const Projection p = project(segs[si], zq, ring_r[i], axial[si], radial[si * n_cells + i]);
