@@ -216,8 +216,8 @@ struct AxisymmetricGrid {
 // The web bins that the band of width D centred on E overlaps, with their
 // overlaps, as for_each_band_share finds them: the share of a piece of
 // volume H is H itself for a band too thin to spread (`whole`), and
-// overlap · H / D otherwise. Kept for the last band met: every ring of a
-// sub-slice whose nearest point lies inside an end face meets the same one.
+// overlap · H / D otherwise. Kept for the last band met: the rings of a
+// sub-slice nearest to an end face mostly meet the same one.
 struct BandParts {
     uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
     bool whole = false;
