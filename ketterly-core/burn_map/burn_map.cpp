@@ -226,6 +226,17 @@ struct BandParts {
     std::vector<double> overlap;
 };
 
+
+// The bin shares a ring of cells gave last off the core, kept while its
+// distance and band repeat bit for bit (a ring mostly lies at the same
+// distance from a straight core in one sub-slice as in the last). The first
+// key, a NaN, has no shares, as a NaN distance gives none.
+struct RingShares {
+    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+    size_t count = 0;
+    std::vector<std::pair<size_t, double>> shares;
+};
+
 void find_band_parts(size_t n, double step, double e, double d, BandParts& out) {
     out.e_bits = std::bit_cast<uint64_t>(e);
     out.band_bits = std::bit_cast<uint64_t>(d);
@@ -252,21 +263,53 @@ void find_band_parts(size_t n, double step, double e, double d, BandParts& out) 
     const double lo = e - d / 2.0;
     const size_t j0 = floor_index(std::max(lo, 0.0) / step);
     const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    // Bin j's edges are j·step and (j + 1)·step; j counts on in a double,
+    // exactly, as tables stay far shorter than 2^53 bins, and an upper edge
+    // is the next bin's lower edge.
+    double jd = static_cast<double>(j0), lower = jd * step;
     for (size_t j = j0; j <= j1; ++j) {
-        const double overlap = std::min((j + 1) * step, hi) - std::max(j * step, lo);
+        jd += 1.0;
+        const double upper = jd * step;
+        const double overlap = std::min(upper, hi) - std::max(lower, lo);
         if (overlap > 0) put(j, overlap);
+        lower = upper;
     }
 }
 
-// The bin shares a ring of cells gave last off the core, kept while its
-// distance and band repeat bit for bit (a ring mostly lies at the same
-// distance from a straight core in one sub-slice as in the last). The first
-// key, a NaN, has no shares, as a NaN distance gives none.
-struct RingShares {
-    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
-    size_t count = 0;
-    std::vector<std::pair<size_t, double>> shares;
-};
+// The shares of a piece of volume `vol` whose front crosses it over the band
+// of width d centred on e, bin by bin among n, into `ring`: as
+// for_each_band_share gives them, with the bin edges carried as in
+// find_band_parts.
+void find_ring_shares(size_t n, double step, double e, double d, double vol, RingShares& ring) {
+    ring.e_bits = std::bit_cast<uint64_t>(e);
+    ring.band_bits = std::bit_cast<uint64_t>(d);
+    ring.count = 0;
+    auto put = [&ring](size_t j, double share) {
+        if (ring.count == ring.shares.size())
+            ring.shares.emplace_back(j, share);
+        else
+            ring.shares[ring.count] = {j, share};
+        ++ring.count;
+    };
+    if (n == 0) return;
+    if (d < 1e-6 * step) {
+        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), vol);
+        return;
+    }
+    const double hi = e + d / 2.0;
+    if (!(hi > 0)) return;
+    const double lo = e - d / 2.0;
+    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
+    const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    double jd = static_cast<double>(j0), lower = jd * step;
+    for (size_t j = j0; j <= j1; ++j) {
+        jd += 1.0;
+        const double upper = jd * step;
+        const double overlap = std::min(upper, hi) - std::max(lower, lo);
+        if (overlap > 0) put(j, overlap * vol / d);
+        lower = upper;
+    }
+}
 
 // What a worker keeps from slice to slice. Its bins are +0.0 outside the
 // range a slice touches, and only that range is cleared after the slice.
@@ -490,18 +533,8 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
             continue;
         }
         RingShares& ring = rings[i];
-        if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
-            ring.e_bits = e_bits;
-            ring.band_bits = band_bits;
-            ring.count = 0;
-            for_each_band_share(n_bins, step, e, band, ring_vol[i], [&ring](size_t j, double share) {
-                if (ring.count == ring.shares.size())
-                    ring.shares.emplace_back(j, share);
-                else
-                    ring.shares[ring.count] = {j, share};
-                ++ring.count;
-            });
-        }
+        if (e_bits != ring.e_bits || band_bits != ring.band_bits)
+            find_ring_shares(n_bins, step, e, band, ring_vol[i], ring);
         const size_t n_shares = ring.count;
         ++i;
         if (n_shares == 0) continue;
