@@ -13,6 +13,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
 #include "validation/motor_validation.hpp"
@@ -177,7 +181,397 @@ struct ProfileSegment {
     double z0, r0, z1, r1;
 };
 
-BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step) {
+// The projection of the point (zq, ri) onto a segment as a cell takes it,
+// from the axial and radial terms of its numerator: the offsets from the
+// nearest point.
+struct Projection {
+    double pz, pr;
+};
+
+inline Projection project(const ProfileSegment& sg, double zq, double ri, double axial, double radial) {
+    const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
+    const double len2 = ez * ez + er * er;
+    double t = len2 == 0.0 ? 0.0 : (axial + radial) / len2;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qz = sg.z0 + t * ez, qr = sg.r0 + t * er;
+    return {zq - qz, ri - qr};
+}
+
+// A grain's grid and what depends on the ring alone, shared by the workers.
+// On a segment square to the axis (an end face, ez = +0.0) or along it (a
+// straight core, er = +0.0) the projection's other term is ±0.0, which moves
+// neither the nearest point's z (face) nor its r (core): the offset pz then
+// depends on the sub-slice alone and pr on the ring alone, and both and
+// their squares are worked out once. A tapered segment takes the whole
+// projection per cell.
+struct AxisymmetricGrid {
+    size_t n_cells = 0, n_profile = 0, n_segs = 0, n_bins = 0;
+    double dr = 0.0, dzs = 0.0, step = 0.0;
+    std::vector<ProfileSegment> segs;
+    std::vector<uint8_t> separable;  // per segment
+    std::vector<double> ring_r, ring_vol;
+    std::vector<double> radial, pr, pr2;  // per segment and ring, [si * n_cells + i]
+};
+
+// The web bins that the band of width D centred on E overlaps, with their
+// overlaps, as for_each_band_share finds them: the share of a piece of
+// volume H is H itself for a band too thin to spread (`whole`), and
+// overlap · H / D otherwise. Kept for the last band met: the rings of a
+// sub-slice nearest to an end face mostly meet the same one.
+struct BandParts {
+    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+    bool whole = false;
+    size_t count = 0;
+    std::vector<size_t> bin;
+    std::vector<double> overlap;
+};
+
+
+// The bin shares a ring of cells gave last off the core, kept while its
+// distance and band repeat bit for bit (a ring mostly lies at the same
+// distance from a straight core in one sub-slice as in the last). The first
+// key, a NaN, has no shares, as a NaN distance gives none.
+struct RingShares {
+    uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
+    size_t count = 0;
+    std::vector<std::pair<size_t, double>> shares;
+};
+
+void find_band_parts(size_t n, double step, double e, double d, BandParts& out) {
+    out.e_bits = std::bit_cast<uint64_t>(e);
+    out.band_bits = std::bit_cast<uint64_t>(d);
+    out.whole = false;
+    out.count = 0;
+    auto put = [&out](size_t j, double overlap) {
+        if (out.count == out.bin.size()) {
+            out.bin.push_back(j);
+            out.overlap.push_back(overlap);
+        } else {
+            out.bin[out.count] = j;
+            out.overlap[out.count] = overlap;
+        }
+        ++out.count;
+    };
+    if (n == 0) return;
+    if (d < 1e-6 * step) {
+        out.whole = true;
+        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), 0.0);
+        return;
+    }
+    const double hi = e + d / 2.0;
+    if (!(hi > 0)) return;
+    const double lo = e - d / 2.0;
+    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
+    const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    // Bin j's edges are j·step and (j + 1)·step; j counts on in a double,
+    // exactly, as tables stay far shorter than 2^53 bins, and an upper edge
+    // is the next bin's lower edge.
+    double jd = static_cast<double>(j0), lower = jd * step;
+    for (size_t j = j0; j <= j1; ++j) {
+        jd += 1.0;
+        const double upper = jd * step;
+        const double overlap = std::min(upper, hi) - std::max(lower, lo);
+        if (overlap > 0) put(j, overlap);
+        lower = upper;
+    }
+}
+
+// The shares of a piece of volume `vol` whose front crosses it over the band
+// of width d centred on e, bin by bin among n, into `ring`: as
+// for_each_band_share gives them, with the bin edges carried as in
+// find_band_parts.
+void find_ring_shares(size_t n, double step, double e, double d, double vol, RingShares& ring) {
+    ring.e_bits = std::bit_cast<uint64_t>(e);
+    ring.band_bits = std::bit_cast<uint64_t>(d);
+    ring.count = 0;
+    auto put = [&ring](size_t j, double share) {
+        if (ring.count == ring.shares.size())
+            ring.shares.emplace_back(j, share);
+        else
+            ring.shares[ring.count] = {j, share};
+        ++ring.count;
+    };
+    if (n == 0) return;
+    if (d < 1e-6 * step) {
+        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), vol);
+        return;
+    }
+    const double hi = e + d / 2.0;
+    if (!(hi > 0)) return;
+    const double lo = e - d / 2.0;
+    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
+    const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    double jd = static_cast<double>(j0), lower = jd * step;
+    for (size_t j = j0; j <= j1; ++j) {
+        jd += 1.0;
+        const double upper = jd * step;
+        const double overlap = std::min(upper, hi) - std::max(lower, lo);
+        if (overlap > 0) put(j, overlap * vol / d);
+        lower = upper;
+    }
+}
+
+// What a worker keeps from slice to slice. Its bins are +0.0 outside the
+// range a slice touches, and only that range is cleared after the slice.
+struct AxisymmetricWork {
+    std::vector<double> bins, face_bins;
+    std::vector<RingShares> rings;
+    BandParts band;
+    std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
+    std::vector<double> ring_e, ring_band;      // per ring, for the sub-slice at hand
+    std::vector<double> best, normal_z, normal_r, face_bits;  // per ring: the nearest segment so far
+};
+
+// A slice's bins as they fill: the touched range [lo, hi] and whether the
+// face's bins are kept apart. Until a piece off the end faces lands, the
+// face's bins are the slice's own and are not kept apart.
+struct SliceFill {
+    size_t lo = SIZE_MAX, hi = 0;
+    bool face_apart = false;
+};
+
+// Per ring of a sub-slice, the nearest segment met so far: its distance, the
+// unit normal towards the cell, and whether it is an end face (all bits set)
+// or not (+0.0).
+struct NearestSoFar {
+    double *best, *nz, *nr, *face;
+
+    // Takes a segment at offsets (pz, pr), d2 = pz² + pr², if it is nearer.
+    void consider(size_t i, double pz, double pr, double d2, bool on_face) {
+        const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
+        if (!(d < best[i])) return;
+        best[i] = d;
+        face[i] = on_face ? std::bit_cast<double>(~uint64_t{0}) : 0.0;
+        if (d2 == 0.0) {
+            nz[i] = 0.0;
+            nr[i] = 1.0;
+        } else {
+            nz[i] = pz / d;
+            nr[i] = pr / d;
+        }
+    }
+};
+
+// The rings [from, to) against a separable segment whose offset in z is pz
+// for all of them and in r is pr[i]. Two rings at a time where the processor
+// has them: the vector forms of +, ÷ and √ round as the single ones, and the
+// choices are made bit by bit.
+void nearer_on_separable(double pz, double pz2, const double* pr, const double* pr2, bool face, double plane,
+                         size_t from, size_t to, NearestSoFar& n) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128d pz_v = _mm_set1_pd(pz), pz2_v = _mm_set1_pd(pz2), plane_v = _mm_set1_pd(plane);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-100);
+    const __m128d face_v = face ? _mm_castsi128_pd(_mm_set1_epi32(-1)) : zero;
+    auto pick = [](__m128d take, __m128d a, __m128d b) {
+        return _mm_or_pd(_mm_and_pd(take, a), _mm_andnot_pd(take, b));
+    };
+    for (; i + 2 <= to; i += 2) {
+        const __m128d best = _mm_loadu_pd(n.best + i);
+        const __m128d d2 = _mm_add_pd(pz2_v, _mm_loadu_pd(pr2 + i));
+        const __m128d d = _mm_sqrt_pd(d2);  // √(+0.0) is +0.0
+        __m128d take = _mm_cmplt_pd(d, best);
+        // An end face lies no nearer than its plane.
+        if (face) take = _mm_andnot_pd(_mm_and_pd(_mm_cmpgt_pd(best, tiny), _mm_cmpge_pd(plane_v, best)), take);
+        const __m128d flat = _mm_cmpeq_pd(d2, zero);
+        const __m128d nz = _mm_andnot_pd(flat, _mm_div_pd(pz_v, d));
+        const __m128d nr = pick(flat, one, _mm_div_pd(_mm_loadu_pd(pr + i), d));
+        _mm_storeu_pd(n.best + i, pick(take, d, best));
+        _mm_storeu_pd(n.nz + i, pick(take, nz, _mm_loadu_pd(n.nz + i)));
+        _mm_storeu_pd(n.nr + i, pick(take, nr, _mm_loadu_pd(n.nr + i)));
+        _mm_storeu_pd(n.face + i, pick(take, face_v, _mm_loadu_pd(n.face + i)));
+    }
+#endif
+    for (; i < to; ++i) {
+        // An end face lies no nearer than its plane.
+        if (face && n.best[i] > 1e-100 && plane >= n.best[i]) continue;
+        n.consider(i, pz, pr[i], pz2 + pr2[i], face);
+    }
+}
+
+// Each ring's signed distance (negative inside the port) and band, from the
+// nearest segment: e = ±best and band = |nz|·dzs + |nr|·dr, two rings at a
+// time where the processor has them.
+void distances_and_bands(const NearestSoFar& n, const double* ring_r, double w, double dzs, double dr, size_t from,
+                         size_t to, double* e, double* band) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128d w_v = _mm_set1_pd(w), dzs_v = _mm_set1_pd(dzs), dr_v = _mm_set1_pd(dr);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; i + 2 <= to; i += 2) {
+        const __m128d best = _mm_loadu_pd(n.best + i);
+        const __m128d inside = _mm_cmplt_pd(_mm_loadu_pd(ring_r + i), w_v);
+        _mm_storeu_pd(e + i, _mm_xor_pd(_mm_and_pd(inside, sign), best));
+        const __m128d nz = _mm_andnot_pd(sign, _mm_loadu_pd(n.nz + i));
+        const __m128d nr = _mm_andnot_pd(sign, _mm_loadu_pd(n.nr + i));
+        _mm_storeu_pd(band + i, _mm_add_pd(_mm_mul_pd(nz, dzs_v), _mm_mul_pd(nr, dr_v)));
+    }
+#endif
+    for (; i < to; ++i) {
+        e[i] = ring_r[i] < w ? -n.best[i] : n.best[i];
+        band[i] = std::fabs(n.nz[i]) * dzs + std::fabs(n.nr[i]) * dr;
+    }
+}
+
+// Deposits every ring of the sub-slice at zq, whose core radius is w: first
+// each ring's distance and band, then the deposits in ring order. Rings in a
+// row whose nearest point lies inside one end face mostly share distance and
+// band, so their shares go bin by bin, each bin adding them in ring order.
+void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, AxisymmetricWork& work, SliceFill& fill) {
+    const size_t n_cells = g.n_cells, n_profile = g.n_profile, n_segs = g.n_segs, n_bins = g.n_bins;
+    const double dr = g.dr, dzs = g.dzs, step = g.step;
+    const ProfileSegment* segs = g.segs.data();
+    const uint8_t* separable = g.separable.data();
+    const double *ring_r = g.ring_r.data(), *ring_vol = g.ring_vol.data();
+    const double *radial = g.radial.data(), *pr_ring = g.pr.data(), *pr2_ring = g.pr2.data();
+    double *axial = work.axial.data(), *pz_sub = work.pz.data(), *pz2_sub = work.pz2.data();
+    double* plane = work.plane.data();
+    double *ring_e = work.ring_e.data(), *ring_band = work.ring_band.data();
+    const double* ring_face = work.face_bits.data();  // all bits set for an end face
+
+    for (size_t si = 0; si < n_segs; ++si) {
+        const ProfileSegment& sg = segs[si];
+        axial[si] = (zq - sg.z0) * (sg.z1 - sg.z0);
+        plane[si] = std::fabs(zq - sg.z0);
+        if (separable[si]) {
+            // Any radial term gives this sub-slice's z on the segment.
+            const double pz = project(sg, zq, sg.r0, axial[si], 0.0).pz;
+            pz_sub[si] = pz;
+            pz2_sub[si] = pz * pz;
+        }
+    }
+    // The rings deep in the port, more than two cells from the core, take no
+    // part; with ri rising, w − ri falls, so they come first. The rings
+    // inside the port after them meet the profile only, not the end faces.
+    const double reach = 2.0 * (dzs + dr);
+    const size_t first = static_cast<size_t>(
+        std::partition_point(ring_r, ring_r + n_cells, [w, reach](double ri) { return w > ri && w - ri > reach; }) -
+        ring_r);
+    const size_t past_port =
+        static_cast<size_t>(std::partition_point(ring_r + first, ring_r + n_cells, [w](double ri) { return w > ri; }) -
+                            ring_r);
+    NearestSoFar nearest{work.best.data(), work.normal_z.data(), work.normal_r.data(), work.face_bits.data()};
+    std::fill(nearest.best + first, nearest.best + n_cells, kInf);
+    std::fill(nearest.nz + first, nearest.nz + n_cells, 0.0);
+    std::fill(nearest.nr + first, nearest.nr + n_cells, 1.0);
+    std::fill(nearest.face + first, nearest.face + n_cells, 0.0);
+    // Segment by segment, each ring meets them in the same order as alone.
+    for (size_t si = 0; si < n_segs; ++si) {
+        const bool face = si >= n_profile;
+        size_t from = face ? past_port : first, to = n_cells;
+        if (face) {
+            // The rings at either end of the range to which the face's plane
+            // lies no nearer than what they have met are left out at once.
+            auto beyond = [&](size_t i) { return nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]; };
+            while (from < to && beyond(from)) ++from;
+            while (to > from && beyond(to - 1)) --to;
+        }
+        if (separable[si]) {
+            nearer_on_separable(pz_sub[si], pz2_sub[si], pr_ring + si * n_cells, pr2_ring + si * n_cells, face,
+                                plane[si], from, to, nearest);
+            continue;
+        }
+        for (size_t i = from; i < to; ++i) {
+            // An end face lies no nearer than its plane.
+            if (face && nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]) continue;
+            const Projection p = project(segs[si], zq, ring_r[i], axial[si], radial[si * n_cells + i]);
+            nearest.consider(i, p.pz, p.pr, p.pz * p.pz + p.pr * p.pr, face);
+        }
+    }
+    distances_and_bands(nearest, ring_r, w, dzs, dr, first, n_cells, ring_e, ring_band);
+
+    double *bins = work.bins.data(), *face_bins = work.face_bins.data();
+    RingShares* rings = work.rings.data();
+    BandParts& parts = work.band;
+    size_t lo = fill.lo, hi = fill.hi;
+    bool face_apart = fill.face_apart;
+    for (size_t i = first; i < n_cells;) {
+        const double e = ring_e[i], band = ring_band[i];
+        const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
+        if (std::bit_cast<uint64_t>(ring_face[i]) != 0) {
+            size_t end = i + 1;
+            while (end < n_cells && std::bit_cast<uint64_t>(ring_face[end]) != 0 &&
+                   std::bit_cast<uint64_t>(ring_e[end]) == e_bits &&
+                   std::bit_cast<uint64_t>(ring_band[end]) == band_bits)
+                ++end;
+            if (e_bits != parts.e_bits || band_bits != parts.band_bits) find_band_parts(n_bins, step, e, band, parts);
+            const size_t n_parts = parts.count;
+            if (n_parts > 0) {
+                const size_t* bin = parts.bin.data();
+                const double* overlap = parts.overlap.data();
+                lo = std::min(lo, bin[0]);
+                hi = std::max(hi, bin[n_parts - 1]);
+                if (parts.whole) {
+                    double sum = bins[bin[0]];
+                    for (size_t r = i; r < end; ++r) sum += ring_vol[r];
+                    bins[bin[0]] = sum;
+                    if (face_apart) {
+                        double face_sum = face_bins[bin[0]];
+                        for (size_t r = i; r < end; ++r) face_sum += ring_vol[r];
+                        face_bins[bin[0]] = face_sum;
+                    }
+                } else {
+                    for (size_t p = 0; p < n_parts; ++p) {
+                        const double part = overlap[p];
+                        double sum = bins[bin[p]];
+                        if (!face_apart) {
+                            for (size_t r = i; r < end; ++r) sum += part * ring_vol[r] / band;
+                        } else {
+                            double face_sum = face_bins[bin[p]];
+                            for (size_t r = i; r < end; ++r) {
+                                const double share = part * ring_vol[r] / band;
+                                sum += share;
+                                face_sum += share;
+                            }
+                            face_bins[bin[p]] = face_sum;
+                        }
+                        bins[bin[p]] = sum;
+                    }
+                }
+            }
+            i = end;
+            continue;
+        }
+        RingShares& ring = rings[i];
+        if (e_bits != ring.e_bits || band_bits != ring.band_bits)
+            find_ring_shares(n_bins, step, e, band, ring_vol[i], ring);
+        const size_t n_shares = ring.count;
+        ++i;
+        if (n_shares == 0) continue;
+        const std::pair<size_t, double>* shares = ring.shares.data();
+        if (!face_apart) {
+            // The face's bins so far are the slice's own.
+            if (lo <= hi) std::copy(bins + lo, bins + hi + 1, face_bins + lo);
+            face_apart = true;
+        }
+        lo = std::min(lo, shares[0].first);
+        hi = std::max(hi, shares[n_shares - 1].first);
+        for (size_t p = 0; p < n_shares; ++p) bins[shares[p].first] += shares[p].second;
+    }
+    fill.lo = lo;
+    fill.hi = hi;
+    fill.face_apart = face_apart;
+}
+
+// T[0] = 0 and T[j+1] = T[j] + b[j]·scale over `length` entries, the last
+// repeated, for bins b that are +0.0 outside [lo, end). With a finite scale
+// an entry before lo stays +0.0 and one past end adds ±0.0 to a sum that is
+// never −0.0, so only the range is worked out.
+std::vector<double> cumulative_over(const std::vector<double>& b, size_t lo, size_t end, double scale,
+                                    size_t length) {
+    std::vector<double> t;
+    t.reserve(length);
+    t.resize(lo + 1, 0.0);
+    double sum = 0.0;
+    for (size_t j = lo; j < end; ++j) {
+        sum = sum + b[j] * scale;
+        t.push_back(sum);
+    }
+    t.resize(length, sum);
+    return t;
+}
+
+BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step, size_t table_length) {
     const double big_r = grain.od / 2.0, len = grain.length;
     const size_t n_cells = plan.across, nz = plan.nz;
     const double dr = big_r / static_cast<double>(n_cells);
@@ -195,86 +589,104 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
         z += s.length;
         pts.emplace_back(z, rb);
     }
-    std::vector<ProfileSegment> segs;
+    AxisymmetricGrid g;
+    std::vector<ProfileSegment>& segs = g.segs;
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         if (pts[i].second > 0 || pts[i + 1].second > 0)
             segs.push_back({pts[i].first, pts[i].second, pts[i + 1].first, pts[i + 1].second});
-    const size_t n_profile = segs.size();
+    g.n_profile = segs.size();
     if (!grain.inhibit_top) segs.push_back({0.0, pts.front().second, 0.0, big_r});
     if (!grain.inhibit_bottom) segs.push_back({len, pts.back().second, len, big_r});
+    g.n_segs = segs.size();
+    g.n_cells = n_cells;
+    g.n_bins = plan.bins;
+    g.dr = dr;
+    g.dzs = dzs;
+    g.step = step;
+
+    g.ring_r.resize(n_cells);
+    g.ring_vol.resize(n_cells);
+    for (size_t i = 0; i < n_cells; ++i) {
+        const double ri = (static_cast<double>(i) + 0.5) * dr;
+        g.ring_r[i] = ri;
+        g.ring_vol[i] = dr * (2.0 * std::numbers::pi * ri) * dzs;
+    }
+    g.separable.resize(g.n_segs);
+    g.radial.resize(g.n_segs * n_cells);
+    g.pr.resize(g.n_segs * n_cells);
+    g.pr2.resize(g.n_segs * n_cells);
+    for (size_t si = 0; si < g.n_segs; ++si) {
+        const ProfileSegment& sg = segs[si];
+        const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
+        g.separable[si] = std::bit_cast<uint64_t>(ez) == 0 || std::bit_cast<uint64_t>(er) == 0;
+        for (size_t i = 0; i < n_cells; ++i) {
+            const size_t at = si * n_cells + i;
+            g.radial[at] = (g.ring_r[i] - sg.r0) * er;
+            // Any axial term gives this ring's r on a separable segment.
+            const double pr = project(sg, sg.z0, g.ring_r[i], 0.0, g.radial[at]).pr;
+            g.pr[at] = pr;
+            g.pr2[at] = pr * pr;
+        }
+    }
 
     BuiltGrain out;
     out.slices = plain_slices(grain, nz, hz);
     out.tables.resize(nz);
     out.face_tables.resize(nz);
-    // A ring of cells mostly lies at the same distance in one sub-slice as in
-    // the last, so each ring keeps the bin shares it last gave and adds them
-    // again while its distance and band repeat bit for bit.
-    struct RingShares {
-        uint64_t e_bits = ~uint64_t{0}, band_bits = ~uint64_t{0};
-        std::vector<std::pair<size_t, double>> shares;
-    };
-    tbb::enumerable_thread_specific<std::vector<RingShares>> worker_rings(n_cells);
+    tbb::enumerable_thread_specific<AxisymmetricWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& br) {
-        std::vector<RingShares>& rings = worker_rings.local();
+        AxisymmetricWork& work = workers.local();
+        const size_t n_bins = g.n_bins;
+        if (work.bins.size() != n_bins) {
+            work.bins.assign(n_bins, 0.0);
+            work.face_bins.assign(n_bins, 0.0);
+            work.rings.assign(n_cells, RingShares{});
+            work.axial.assign(g.n_segs, 0.0);
+            work.pz.assign(g.n_segs, 0.0);
+            work.pz2.assign(g.n_segs, 0.0);
+            work.plane.assign(g.n_segs, 0.0);
+            work.ring_e.assign(n_cells, 0.0);
+            work.ring_band.assign(n_cells, 0.0);
+            work.best.assign(n_cells, 0.0);
+            work.normal_z.assign(n_cells, 0.0);
+            work.normal_r.assign(n_cells, 0.0);
+            work.face_bits.assign(n_cells, 0.0);
+        }
+        std::vector<double>& bins = work.bins;
+        std::vector<double>& face_bins = work.face_bins;
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
+            SliceFill fill;
             const double zs = static_cast<double>(k) * hz;
             for (size_t m = 0; m < ks; ++m) {
                 const double zq = zs + (static_cast<double>(m) + 0.5) * dzs;
                 const double w = core_radius_at_angle(grain_shape_at(grain, zq), 0.0);
-                for (size_t i = 0; i < n_cells; ++i) {
-                    const double ri = (static_cast<double>(i) + 0.5) * dr;
-                    size_t count = segs.size();
-                    if (w > ri) {
-                        if (w - ri > 2.0 * (dzs + dr)) continue;
-                        count = n_profile;
-                    }
-                    double best = kInf, nz_ = 0.0, nr_ = 1.0;
-                    bool on_face = false;
-                    for (size_t si = 0; si < count; ++si) {
-                        const ProfileSegment& sg = segs[si];
-                        // An end face lies no nearer than its plane.
-                        if (si >= n_profile && best > 1e-100 && std::fabs(zq - sg.z0) >= best) continue;
-                        const double ez = sg.z1 - sg.z0, er = sg.r1 - sg.r0;
-                        const double len2 = ez * ez + er * er;
-                        double t = len2 == 0.0 ? 0.0 : ((zq - sg.z0) * ez + (ri - sg.r0) * er) / len2;
-                        t = std::clamp(t, 0.0, 1.0);
-                        const double qz = sg.z0 + t * ez, qr = sg.r0 + t * er;
-                        const double pz = zq - qz, pr = ri - qr;
-                        const double d2 = pz * pz + pr * pr;
-                        const double d = d2 == 0.0 ? 0.0 : std::sqrt(d2);
-                        if (d < best) {
-                            best = d;
-                            on_face = si >= n_profile;
-                            if (d2 == 0.0) {
-                                nz_ = 0.0;
-                                nr_ = 1.0;
-                            } else {
-                                nz_ = pz / d;
-                                nr_ = pr / d;
-                            }
-                        }
-                    }
-                    const double e = ri < w ? -best : best;
-                    const double band = std::fabs(nz_) * dzs + std::fabs(nr_) * dr;
-                    RingShares& ring = rings[i];
-                    const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
-                    if (e_bits != ring.e_bits || band_bits != ring.band_bits) {
-                        const double vol = dr * (2.0 * std::numbers::pi * ri) * dzs;
-                        ring.e_bits = e_bits;
-                        ring.band_bits = band_bits;
-                        ring.shares.clear();
-                        for_each_band_share(bins.size(), step, e, band, vol,
-                                            [&ring](size_t j, double share) { ring.shares.emplace_back(j, share); });
-                    }
-                    for (const auto& [j, share] : ring.shares) bins[j] += share;
-                    if (on_face)
-                        for (const auto& [j, share] : ring.shares) face_bins[j] += share;
-                }
+                deposit_sub_slice(g, zq, w, work, fill);
             }
-            out.tables[k] = cumulative_volume_table(bins, out.slices[k].propellant_area * hz);
-            out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
+            // The bins outside [lo, hi] are +0.0, which leave a sum from +0.0
+            // as it is.
+            const size_t lo = fill.lo, hi = fill.hi;
+            size_t begin = lo <= hi ? lo : 0, end = lo <= hi ? hi + 1 : 0;
+            const double volume = out.slices[k].propellant_area * hz;
+            double sum = 0.0;
+            for (size_t j = begin; j < end; ++j) sum += bins[j];
+            const double scale = sum > 0 ? volume / sum : 0.0;
+            if (!std::isfinite(scale)) {
+                begin = 0;
+                end = n_bins;
+            }
+            out.tables[k] = cumulative_over(bins, begin, end, scale, table_length);
+            double shared = sum;
+            if (fill.face_apart) {
+                shared = 0.0;
+                for (size_t j = begin; j < end; ++j) shared += face_bins[j];
+            }
+            if (shared > 0.0)
+                out.face_tables[k] =
+                    cumulative_over(fill.face_apart ? face_bins : bins, begin, end, scale, table_length);
+            if (lo <= hi) {
+                std::fill(bins.begin() + lo, bins.begin() + hi + 1, 0.0);
+                if (fill.face_apart) std::fill(face_bins.begin() + lo, face_bins.begin() + hi + 1, 0.0);
+            }
         }
     });
     return out;
@@ -651,14 +1063,24 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
     if (raster_cells > kMaxRasterCells) return too_fine("its raster would need more than 50000000 cells");
     if (axisymmetric_work > kMaxAxisymmetricWork) return too_fine("its burn-back would take too many steps");
 
+    // A grain equal to an earlier one takes copies of that grain's tables,
+    // which the map holds from its first slice on.
     std::vector<BuiltGrain> built(grains.size());
+    std::vector<size_t> first_slice(grains.size(), 0);
     double z0 = 0.0;
     for (size_t gi = 0; gi < grains.size(); ++gi) {
         const Grain& g = grains[gi];
         const GrainPlan& p = plans[gi];
-        BuiltGrain b = p.reuse_of != SIZE_MAX ? built[p.reuse_of]
-                       : p.axisymmetric       ? build_axisymmetric(g, p, step)
-                                              : build_rastered(g, p, step);
+        first_slice[gi] = map.slices.size();
+        BuiltGrain b;
+        if (p.reuse_of != SIZE_MAX) {
+            const size_t from = first_slice[p.reuse_of], n = built[p.reuse_of].slices.size();
+            b.slices = built[p.reuse_of].slices;
+            b.tables.assign(map.tables.begin() + from, map.tables.begin() + from + n);
+            b.face_tables.assign(map.face_tables.begin() + from, map.face_tables.begin() + from + n);
+        } else {
+            b = p.axisymmetric ? build_axisymmetric(g, p, step, longest) : build_rastered(g, p, step);
+        }
         const PerimeterKind kind = perimeter_kind_of(g);
         // Each burning end face crosses the slices nearer to it than to the
         // other face, from the face inward.
@@ -687,10 +1109,10 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
                                                    (k + 1 == b.slices.size() && !g.inhibit_bottom ? 1 : 0));
             s.z_start += z0;
             map.slices.push_back(s);
-            map.tables.push_back(b.tables[k]);
-            map.face_tables.push_back(k < b.face_tables.size() ? b.face_tables[k] : std::vector<double>{});
+            map.tables.push_back(std::move(b.tables[k]));
+            map.face_tables.push_back(k < b.face_tables.size() ? std::move(b.face_tables[k]) : std::vector<double>{});
         }
-        built[gi] = std::move(b);
+        built[gi].slices = std::move(b.slices);
         z0 += g.length;
     }
     size_t m = 0;

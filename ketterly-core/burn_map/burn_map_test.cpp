@@ -318,6 +318,68 @@ TEST(BurnMap, PortAreasOfAllSlicesReadAsEachSlicesOwn) {
     }
 }
 
+// A 64-bit FNV-1a hash of every bit of a map's tables and face tables, with
+// their lengths.
+uint64_t table_bits_hash(const BurnMap& map) {
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t word) {
+        for (int b = 0; b < 8; ++b) hash = (hash ^ ((word >> (8 * b)) & 0xff)) * 1099511628211ull;
+    };
+    mix(std::bit_cast<uint64_t>(map.web_step));
+    for (const auto* tables : {&map.tables, &map.face_tables}) {
+        mix(tables->size());
+        for (const auto& t : *tables) {
+            mix(t.size());
+            for (double x : t) mix(std::bit_cast<uint64_t>(x));
+        }
+    }
+    return hash;
+}
+
+// The tables of bodies of revolution, held bit for bit by a hash: work on
+// the speed of their build must leave every bit as it was. The cases cover an
+// end burner and a BATES pair as simulated, faces burning at one, both or no
+// end, a solid head before a core, tapers either way, a moon without offset,
+// and slices far longer than a cell (many bins per ring).
+TEST(BurnMap, AxisymmetricTablesAreUnchanged) {
+    Section taper_out = straight(CoreShape::round, 0.06, {0.012});
+    taper_out.end = Dims{0.02};
+    Section taper_in = straight(CoreShape::round, 0.04, {0.02});
+    taper_in.end = Dims{0.008};
+    Section moon = straight(CoreShape::moon, 0.05, {0.016, 0, 0, 0});
+    moon.end = Dims{0.01, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<Grain> grains;
+        Resolution resolution;
+        uint64_t hash;
+    };
+    const Grain solid = grain(0.04, 0.03, {straight(CoreShape::solid, 0.03, {})});
+    Grain solid_inhibited = solid;
+    solid_inhibited.inhibit_top = solid_inhibited.inhibit_bottom = true;
+    const Grain bates_54 = grain(0.054, 0.1, {straight(CoreShape::round, 0.1, {0.02})});
+    const Case cases[] = {
+        {"end burner", {grain(0.054, 0.13, {straight(CoreShape::solid, 0.13, {})}, true, false)}, Resolution::normal,
+         9692103081660832948ull},
+        {"BATES pair", {bates_54, bates_54}, Resolution::normal, 7207172198319845772ull},
+        {"solid burning at both ends", {solid}, Resolution::draft, 15269641985570868132ull},
+        {"solid burning nowhere", {solid_inhibited}, Resolution::draft, 9635806249155781020ull},
+        {"solid head, then tapers",
+         {grain(0.05, 0.1215, {straight(CoreShape::solid, 0.0215, {}), taper_out, taper_in})},
+         Resolution::draft,
+         15194190007111158674ull},
+        {"moon without offset, head inhibited", {grain(0.04, 0.05, {moon}, true, false)}, Resolution::fine,
+         15963924885778203214ull},
+        {"long thin slices", {grain(0.02, 1.5, {straight(CoreShape::round, 1.5, {0.008})}, false, true)},
+         Resolution::draft, 17543009067204479131ull},
+    };
+    for (const Case& c : cases) {
+        auto map = build_burn_map(c.grains, c.resolution);
+        ASSERT_TRUE(map.ok()) << c.name;
+        EXPECT_EQ(table_bits_hash(*map), c.hash) << c.name;
+    }
+}
+
 TEST(BurnMap, CraftedStacksAreRefusedNotComputed) {
     // A tiny grain beside a long end burner: the web step follows the tiny one.
     const std::vector<Grain> mixed{grain(1e-4, 1e-3, {straight(CoreShape::round, 1e-3, {5e-5})}),
