@@ -151,7 +151,7 @@ namespace {
 // cosine per point instead of two and no remainder.
 class OutlineWalker {
 public:
-    explicit OutlineWalker(const SectionShape& s) : s_(s) {
+    explicit OutlineWalker(const SectionShape& s) : s_(s), fins_(s) {
         if (s.kind == CoreShape::star) {
             edge_ = star_edge(s);
             a_ = edge_.sector;
@@ -167,7 +167,7 @@ public:
             return {r * cp, r * sp};
         }
         if (s_.kind == CoreShape::finocyl) {
-            const double r = finocyl_radius(s_, phi);
+            const double r = fins_.radius(phi);
             return {r * cp, r * sp};
         }
         if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
@@ -207,6 +207,7 @@ private:
     }
 
     SectionShape s_;
+    FinocylOutline fins_;
     StarEdge edge_;
     double a_ = 0, h_ = 0, inv_a_ = 0;
     mutable HalfSector cache_[2];

@@ -45,6 +45,25 @@ Finding check_star(const SectionShape& s, double od);
 // Finocyl: a round bore with rectangular fins.
 uint32_t finocyl_fins(uint32_t count);
 double finocyl_radius(const SectionShape& s, double theta);
+// finocyl_radius with the shape's constants worked out once, for the many
+// angles of one outline, giving the same bits. Two angle bounds let most
+// angles skip the sine and cosine: from `core_from` on (in the folded angle's
+// size) the fin's sides lie inside the bore circle, so the bore wins; below
+// `tip_below` the fin's tip wins over its sides and beats the bore, and needs
+// only the cosine. Both sit a relative 1e-9 inside the true crossings, far
+// more than the library's sine, cosine and arcsine can err; between them the
+// full comparison runs. A shape whose numbers do not allow a proof (NaN,
+// zero, a fin as wide as the bore) sets no bounds.
+struct FinocylOutline {
+    explicit FinocylOutline(const SectionShape& s);
+    double radius(double theta) const;
+
+    double sector = 0.0, half_sector = 0.0;
+    double rc = 0.0, half_tip = 0.0, half_width = 0.0;
+    double core_from = 0.0;  // +∞ when unset
+    double tip_below = 0.0;  // 0 when unset
+    double side_above = 0.0;  // the sides win over the tip (+∞ when unset)
+};
 double finocyl_port_area(const SectionShape& s);
 Finding check_finocyl(const SectionShape& s, double od);
 

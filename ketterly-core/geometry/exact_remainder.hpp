@@ -1,0 +1,31 @@
+#pragma once
+// std::fmod(x, y) for the small quotients of folding an angle into a sector,
+// without the library's bit-by-bit long division.
+//
+// The remainder x − n·y, with n the true truncated quotient, is always a
+// representable double, so one fused multiply-add with that n gives it
+// exactly. The quotient worked out by division is off by at most one for
+// quotients below 2^20, and the sign and size of the fused result tell which
+// way: the true n leaves a result in [0, y), n + 1 one below zero and n − 1
+// one at or above y. Anything else (large quotients, NaN, infinities, y not
+// above zero) goes to the library.
+#include <cmath>
+
+namespace ketterly {
+
+inline double exact_remainder(double x, double y) {
+    const double ax = std::fabs(x);
+    if (!(y > 0.0) || !(ax < 1048576.0 * y) || !(y < 1e300)) return std::fmod(x, y);
+    double n = std::trunc(ax / y);
+    double r = std::fma(-n, y, ax);
+    if (r < 0.0) {
+        n -= 1.0;
+        r = std::fma(-n, y, ax);
+    } else if (r >= y) {
+        n += 1.0;
+        r = std::fma(-n, y, ax);
+    }
+    return std::copysign(r, x);
+}
+
+}  // namespace ketterly
