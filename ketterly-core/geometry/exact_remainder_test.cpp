@@ -140,5 +140,28 @@ TEST(FinocylOutline, RaysKeepEveryBit) {
     EXPECT_LT(everyday.core_from, everyday.sector / 2.0);
 }
 
+// The star's ray, written out with the library remainder, against the one
+// folded without it, from the shape and from its prepared edge.
+TEST(StarRay, KeepsEveryBit) {
+    for (uint32_t points : {3u, 5u, 8u, 100u}) {
+        const SectionShape s{0.012, 0.03, 0.0, 0.0, 0.054, points, CoreShape::star};
+        const shape_parts::StarEdge edge = shape_parts::star_edge(s);
+        const double a = edge.sector;
+        int mismatches = 0;
+        for (int k = -3 * static_cast<int>(points); k <= 3 * static_cast<int>(points); ++k)
+            for (int step = -2000; step <= 2000; ++step) {
+                const double theta = ulps_away(k * a / 2.0, step % 7) + step * (a / 4000.0);
+                double t = std::fmod(theta, a);
+                if (t < 0) t += a;
+                if (t > a / 2.0) t = a - t;
+                const double expected =
+                    shape_parts::star_edge_distance(edge, edge.f * std::cos(t) - edge.e * std::sin(t));
+                if (!same_bits(shape_parts::star_radius(edge, theta), expected)) ++mismatches;
+                if (!same_bits(shape_parts::star_radius(s, theta), expected)) ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0) << points;
+    }
+}
+
 }  // namespace
 }  // namespace ketterly

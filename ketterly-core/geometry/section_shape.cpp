@@ -13,13 +13,21 @@ using namespace shape_parts;
 
 namespace {
 
+// core_radius_at_angle with the outline's constants worked out once.
+double planned_radius(const SectionShape& s, const OutlinePlan& plan, double theta) {
+    if (s.kind == CoreShape::star) return star_radius(plan.star, theta);
+    if (s.kind == CoreShape::finocyl) return plan.fins.radius(theta);
+    return core_radius_at_angle(s, theta);
+}
+
 // A polygon of `steps` chords through the outline r(θ)·(cos θ, sin θ).
 double polar_polygon_perimeter(const SectionShape& s, int steps) {
     const double dt = 2.0 * std::numbers::pi / steps;
+    const OutlinePlan plan = outline_plan(s);
     double sum = 0.0;
     auto point = [&](int k) {
         const double t = k * dt;
-        const double r = core_radius_at_angle(s, t);
+        const double r = planned_radius(s, plan, t);
         return PlanePoint{r * std::cos(t), r * std::sin(t)};
     };
     PlanePoint prev = point(0);
@@ -127,11 +135,15 @@ double core_perimeter(const SectionShape& s) {
 }
 
 bool raster_cell_is_port(const SectionShape& s, double x, double y) {
+    return raster_cell_is_port(s, outline_plan(s), x, y);
+}
+
+bool raster_cell_is_port(const SectionShape& s, const OutlinePlan& plan, double x, double y) {
     switch (s.kind) {
         case CoreShape::round: return round_raster_port(s, x, y);
-        case CoreShape::star: return star_raster_port(s, x, y);
+        case CoreShape::star: return star_raster_port(plan.star, x, y);
         case CoreShape::finocyl: {
-            const double r = finocyl_radius(s, std::atan2(y, x));
+            const double r = plan.fins.radius(std::atan2(y, x));
             return r * r > x * x + y * y;
         }
         case CoreShape::moon: return moon_raster_port(s, x, y);
@@ -151,9 +163,8 @@ namespace {
 // cosine per point instead of two and no remainder.
 class OutlineWalker {
 public:
-    explicit OutlineWalker(const SectionShape& s) : s_(s), fins_(s) {
+    OutlineWalker(const SectionShape& s, const OutlinePlan& plan) : s_(s), fins_(plan.fins), edge_(plan.star) {
         if (s.kind == CoreShape::star) {
-            edge_ = star_edge(s);
             a_ = edge_.sector;
             h_ = a_ / 2.0;
             inv_a_ = 1.0 / a_;
@@ -206,8 +217,8 @@ private:
         return e;
     }
 
-    SectionShape s_;
-    FinocylOutline fins_;
+    const SectionShape& s_;
+    const FinocylOutline& fins_;
     StarEdge edge_;
     double a_ = 0, h_ = 0, inv_a_ = 0;
     mutable HalfSector cache_[2];
@@ -264,12 +275,20 @@ bool has_closed_form_distance(CoreShape kind) {
 
 }  // namespace
 
+OutlinePlan outline_plan(const SectionShape& s) {
+    OutlinePlan plan;
+    if (s.kind == CoreShape::star) plan.star = star_edge(s);
+    if (s.kind == CoreShape::finocyl) plan.fins = FinocylOutline(s);
+    return plan;
+}
+
 BoundaryScan boundary_scan(const SectionShape& s, double theta, double w) {
     BoundaryScan scan;
     scan.theta = theta;
     scan.w = w;
     if (has_closed_form_distance(s.kind)) return scan;
-    const OutlineWalker outline(s);
+    scan.plan = outline_plan(s);
+    const OutlineWalker outline(s, scan.plan);
     const AngleNear angles(theta);
     scan.sin_theta = angles.sin_centre();
     scan.cos_theta = angles.cos_centre();
@@ -306,7 +325,7 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
             best_phi = theta - w + 2.0 * w * m / 24.0;
         }
     }
-    const OutlineWalker outline(s);
+    const OutlineWalker outline(s, scan.plan);
     const AngleNear angles(theta, scan.sin_theta, scan.cos_theta);
     auto dist2 = [&](double phi) {
         double sp, cp;
