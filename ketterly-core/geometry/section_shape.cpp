@@ -156,6 +156,17 @@ bool raster_cell_is_port(const SectionShape& s, const OutlinePlan& plan, double 
 
 namespace {
 
+// Two doubles worked on together: each lane gets exactly the rounding the
+// same operation on one double gets.
+using Pair = double __attribute__((vector_size(16)));
+
+// std::floor for the small quotients of an angle by a sector, by truncation.
+double floor_small(double q) {
+    if (!(std::fabs(q) < 4503599627370496.0)) return std::floor(q);
+    const double n = static_cast<double>(static_cast<int64_t>(q));
+    return n > q ? n - 1.0 : n;
+}
+
 // core_boundary_point for the many evaluations of one boundary search. A star's
 // outline is a straight edge in each half sector: the point at angle phi is
 // where the ray meets that edge, r = f·rt / (A cos phi + B sin phi), with the
@@ -187,6 +198,29 @@ public:
         return {r * cp, r * sp};
     }
 
+    // Whether radii() serves this shape: the outline point is r·(cos, sin).
+    bool has_radii() const {
+        return s_.kind == CoreShape::round || s_.kind == CoreShape::finocyl || s_.kind == CoreShape::star;
+    }
+
+    // The radii point() uses, for two angles at once, lane by lane the same
+    // operations.
+    Pair radii(Pair phi, Pair sp, Pair cp) const {
+        if (s_.kind == CoreShape::round) {
+            const double r = s_.core_d / 2.0;
+            return Pair{r, r};
+        }
+        if (s_.kind == CoreShape::finocyl) return Pair{fins_.radius(phi[0]), fins_.radius(phi[1])};
+        const HalfSector& s0 = half_sector_at(phi[0]);
+        const double a0 = s0.a, b0 = s0.b;
+        const HalfSector& s1 = half_sector_at(phi[1]);
+        const Pair g = Pair{a0, s1.a} * cp + Pair{b0, s1.b} * sp;
+        Pair r = edge_.f * edge_.tip_r / g;
+        if (std::fabs(g[0]) < 1e-300) r[0] = edge_.tip_r;
+        if (std::fabs(g[1]) < 1e-300) r[1] = edge_.tip_r;
+        return r;
+    }
+
 private:
     // In sector n (angles n·a to (n+1)·a) the rising half uses t = phi - n·a
     // and the falling half t = (n+1)·a - phi; f cos t - e sin t expands to
@@ -197,7 +231,7 @@ private:
     };
 
     const HalfSector& half_sector_at(double phi) const {
-        const double n = std::floor(phi * inv_a_);
+        const double n = floor_small(phi * inv_a_);
         const bool falling = phi - n * a_ > h_;
         const double base = falling ? n + 1.0 : n;
         HalfSector& e = cache_[falling];
@@ -259,6 +293,28 @@ public:
                                                        d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
         sp = sc_ * cd + cc_ * sd;
         cp = cc_ * cd - sc_ * sd;
+    }
+
+    // sin_cos for two angles at once, lane by lane the same operations; false
+    // (and nothing worked out) when either lies beyond the series' reach.
+    bool sin_cos(Pair phi, Pair& sp, Pair& cp) const {
+        const Pair d = phi - centre_;
+        if (!(std::fabs(d[0]) <= 0.3) || !(std::fabs(d[1]) <= 0.3)) return false;
+        const Pair d2 = d * d;
+        const Pair sd =
+            d * (1.0 + d2 * (-1.0 / 6.0 +
+                             d2 * (1.0 / 120.0 +
+                                   d2 * (-1.0 / 5040.0 +
+                                         d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
+        const Pair cd =
+            1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
+                                     d2 * (-1.0 / 720.0 +
+                                           d2 * (1.0 / 40320.0 +
+                                                 d2 * (-1.0 / 3628800.0 +
+                                                       d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
+        sp = sc_ * cd + cc_ * sd;
+        cp = cc_ * cd - sc_ * sd;
+        return true;
     }
 
 private:
@@ -332,10 +388,27 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
         angles.sin_cos(phi, sp, cp);
         return from(outline.point(phi, sp, cp));
     };
+    // Both points of a step at once where the series serves them.
+    const bool pairs = outline.has_radii();
+    auto dist2_pair = [&](double p0, double p1, double& d0, double& d1) {
+        Pair sp, cp;
+        if (!pairs || !angles.sin_cos(Pair{p0, p1}, sp, cp)) {
+            d0 = dist2(p0);
+            d1 = dist2(p1);
+            return;
+        }
+        const Pair r = outline.radii(Pair{p0, p1}, sp, cp);
+        const Pair dx = x - r * cp, dy = y - r * sp;
+        const Pair d = dx * dx + dy * dy + dz * dz;
+        d0 = d[0];
+        d1 = d[1];
+    };
     double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
     for (int it = 0; it < 24; ++it) {
         const double v = (hi - lo) * 0.61803398875;
-        if (dist2(hi - v) < dist2(lo + v))
+        double below, above;
+        dist2_pair(hi - v, lo + v, below, above);
+        if (below < above)
             hi = lo + v;
         else
             lo = hi - v;
