@@ -10,13 +10,17 @@
 // one at or above y. Anything else (large quotients, NaN, infinities, y not
 // above zero) goes to the library.
 #include <cmath>
+#include <cstdint>
 
 namespace ketterly {
 
-inline double exact_remainder(double x, double y) {
+// exact_remainder for a y known to be above zero and finite, with
+// limit = 1048576.0 * y worked out once for many x.
+inline double exact_remainder_below(double x, double y, double limit) {
     const double ax = std::fabs(x);
-    if (!(y > 0.0) || !(ax < 1048576.0 * y) || !(y < 1e300)) return std::fmod(x, y);
-    double n = std::trunc(ax / y);
+    if (!(ax < limit)) return std::fmod(x, y);
+    // Truncation by conversion: the quotient is below 2^20 + 1.
+    double n = static_cast<double>(static_cast<int64_t>(ax / y));
     double r = std::fma(-n, y, ax);
     if (r < 0.0) {
         n -= 1.0;
@@ -26,6 +30,11 @@ inline double exact_remainder(double x, double y) {
         r = std::fma(-n, y, ax);
     }
     return std::copysign(r, x);
+}
+
+inline double exact_remainder(double x, double y) {
+    if (!(y > 0.0) || !(y < 1e300)) return std::fmod(x, y);
+    return exact_remainder_below(x, y, 1048576.0 * y);
 }
 
 }  // namespace ketterly

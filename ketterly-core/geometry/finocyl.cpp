@@ -44,6 +44,7 @@ double finocyl_radius(const SectionShape& s, double theta) {
 FinocylOutline::FinocylOutline(const SectionShape& s)
     : sector(2.0 * std::numbers::pi / finocyl_fins(s.count)),
       half_sector(sector / 2.0),
+      fold_limit(1048576.0 * sector),
       rc(s.core_d / 2.0),
       half_tip(s.tip_d / 2.0),
       half_width(s.width / 2.0),
@@ -64,7 +65,9 @@ FinocylOutline::FinocylOutline(const SectionShape& s)
 }
 
 double FinocylOutline::radius(double theta) const {
-    const double t = fold(theta, sector);
+    double t = exact_remainder_below(theta, sector, fold_limit);
+    if (t < 0) t += sector;
+    if (t > sector / 2.0) t -= sector;
     const double at = std::fabs(t);
     if (at >= core_from) return rc;
     if (at < tip_below) return half_tip / std::cos(t);

@@ -35,6 +35,7 @@ struct FinocylOutline {
     double radius(double theta) const;
 
     double sector = 0.0, half_sector = 0.0;
+    double fold_limit = 0.0;  // 2^20 sectors: beyond, the library remainder
     double rc = 0.0, half_tip = 0.0, half_width = 0.0;
     double core_from = std::numeric_limits<double>::infinity();
     double tip_below = 0.0;
