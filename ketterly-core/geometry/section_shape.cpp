@@ -221,6 +221,29 @@ public:
         return r;
     }
 
+    // A star's side coefficients (A, B) shared by every angle from lo to hi,
+    // when both ends lie in the same half sector: the sector number and the
+    // half are worked out by rounded operations that never fall as the angle
+    // rises, so the angles between lie there too.
+    bool one_side(double lo, double hi, double& a, double& b) const {
+        if (s_.kind != CoreShape::star) return false;
+        const double n_lo = floor_small(lo * inv_a_), n_hi = floor_small(hi * inv_a_);
+        if (!(n_lo == n_hi) || (lo - n_lo * a_ > h_) != (hi - n_hi * a_ > h_)) return false;
+        const HalfSector& side = half_sector_at(lo);
+        a = side.a;
+        b = side.b;
+        return true;
+    }
+
+    // radii() for two angles of one side of a star.
+    Pair radii_on_side(double a, double b, Pair sp, Pair cp) const {
+        const Pair g = a * cp + b * sp;
+        Pair r = edge_.f * edge_.tip_r / g;
+        if (std::fabs(g[0]) < 1e-300) r[0] = edge_.tip_r;
+        if (std::fabs(g[1]) < 1e-300) r[1] = edge_.tip_r;
+        return r;
+    }
+
 private:
     // In sector n (angles n·a to (n+1)·a) the rising half uses t = phi - n·a
     // and the falling half t = (n+1)·a - phi; f cos t - e sin t expands to
@@ -295,11 +318,24 @@ public:
         cp = cc_ * cd - sc_ * sd;
     }
 
+    // Whether the series serves phi. The offset phi - centre never falls as
+    // phi rises, so when it serves both ends of an interval it serves all of it.
+    bool reaches(double phi) const { return std::fabs(phi - centre_) <= 0.3; }
+
     // sin_cos for two angles at once, lane by lane the same operations; false
     // (and nothing worked out) when either lies beyond the series' reach.
     bool sin_cos(Pair phi, Pair& sp, Pair& cp) const {
         const Pair d = phi - centre_;
         if (!(std::fabs(d[0]) <= 0.3) || !(std::fabs(d[1]) <= 0.3)) return false;
+        series(d, sp, cp);
+        return true;
+    }
+
+    // The same for two angles known to be in reach.
+    void sin_cos_in_reach(Pair phi, Pair& sp, Pair& cp) const { series(phi - centre_, sp, cp); }
+
+private:
+    void series(Pair d, Pair& sp, Pair& cp) const {
         const Pair d2 = d * d;
         const Pair sd =
             d * (1.0 + d2 * (-1.0 / 6.0 +
@@ -314,10 +350,8 @@ public:
                                                        d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
         sp = sc_ * cd + cc_ * sd;
         cp = cc_ * cd - sc_ * sd;
-        return true;
     }
 
-private:
     double centre_, sc_ = 0.0, cc_ = 1.0;
 };
 
@@ -388,30 +422,54 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
         angles.sin_cos(phi, sp, cp);
         return from(outline.point(phi, sp, cp));
     };
-    // Both points of a step at once where the series serves them.
-    const bool pairs = outline.has_radii();
-    auto dist2_pair = [&](double p0, double p1, double& d0, double& d1) {
-        Pair sp, cp;
-        if (!pairs || !angles.sin_cos(Pair{p0, p1}, sp, cp)) {
-            d0 = dist2(p0);
-            d1 = dist2(p1);
-            return;
-        }
-        const Pair r = outline.radii(Pair{p0, p1}, sp, cp);
-        const Pair dx = x - r * cp, dy = y - r * sp;
-        const Pair d = dx * dx + dy * dy + dz * dz;
-        d0 = d[0];
-        d1 = d[1];
-    };
+    // Both points of a step at once where the series serves them. Every
+    // point of the refinement lies between the ends of the first interval,
+    // which only narrows: when the series serves both ends (and, on a star,
+    // both lie on one side) no point needs checking.
     double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
-    for (int it = 0; it < 24; ++it) {
-        const double v = (hi - lo) * 0.61803398875;
-        double below, above;
-        dist2_pair(hi - v, lo + v, below, above);
-        if (below < above)
-            hi = lo + v;
+    auto refine = [&](auto&& radii_in_reach) {
+        for (int it = 0; it < 24; ++it) {
+            const double v = (hi - lo) * 0.61803398875;
+            const Pair phi{hi - v, lo + v};
+            Pair sp, cp;
+            angles.sin_cos_in_reach(phi, sp, cp);
+            const Pair r = radii_in_reach(phi, sp, cp);
+            const Pair dx = x - r * cp, dy = y - r * sp;
+            const Pair d = dx * dx + dy * dy + dz * dz;
+            if (d[0] < d[1])
+                hi = lo + v;
+            else
+                lo = hi - v;
+        }
+    };
+    double side_a = 0.0, side_b = 0.0;
+    if (outline.has_radii() && angles.reaches(lo) && angles.reaches(hi)) {
+        if (outline.one_side(lo, hi, side_a, side_b))
+            refine([&](Pair, Pair sp, Pair cp) { return outline.radii_on_side(side_a, side_b, sp, cp); });
         else
-            lo = hi - v;
+            refine([&](Pair phi, Pair sp, Pair cp) { return outline.radii(phi, sp, cp); });
+    } else {
+        const bool pairs = outline.has_radii();
+        for (int it = 0; it < 24; ++it) {
+            const double v = (hi - lo) * 0.61803398875;
+            const double p0 = hi - v, p1 = lo + v;
+            double d0, d1;
+            Pair sp, cp;
+            if (pairs && angles.sin_cos(Pair{p0, p1}, sp, cp)) {
+                const Pair r = outline.radii(Pair{p0, p1}, sp, cp);
+                const Pair dx = x - r * cp, dy = y - r * sp;
+                const Pair d = dx * dx + dy * dy + dz * dz;
+                d0 = d[0];
+                d1 = d[1];
+            } else {
+                d0 = dist2(p0);
+                d1 = dist2(p1);
+            }
+            if (d0 < d1)
+                hi = lo + v;
+            else
+                lo = hi - v;
+        }
     }
     const double best = std::sqrt(best2);
     const double last = std::sqrt(dist2((lo + hi) / 2.0));
