@@ -11,6 +11,7 @@
 // above zero) goes to the library.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace ketterly {
 
@@ -30,6 +31,19 @@ inline double exact_remainder_below(double x, double y, double limit) {
         r = std::fma(-n, y, ax);
     }
     return std::copysign(r, x);
+}
+
+// The true truncated quotient of x ≥ 0 by y, under the conditions of
+// exact_remainder_below; NaN where they do not hold.
+inline double exact_quotient_below(double x, double y, double limit) {
+    if (!(x >= 0.0 && x < limit)) return std::numeric_limits<double>::quiet_NaN();
+    double n = static_cast<double>(static_cast<int64_t>(x / y));
+    const double r = std::fma(-n, y, x);
+    if (r < 0.0)
+        n -= 1.0;
+    else if (r >= y)
+        n += 1.0;
+    return n;
 }
 
 inline double exact_remainder(double x, double y) {

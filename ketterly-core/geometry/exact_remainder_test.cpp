@@ -140,6 +140,42 @@ TEST(FinocylOutline, RaysKeepEveryBit) {
     EXPECT_LT(everyday.core_from, everyday.sector / 2.0);
 }
 
+// Angles from lo to hi that hold one whole number of sectors fold by two
+// subtractions to the library's remainder, also right beside the multiples
+// of the sector; an interval across a multiple is refused.
+TEST(FinocylOutline, OneSectorFoldsLikeTheLibrary) {
+    int mismatches = 0, accepted = 0, refused_across = 0;
+    for (uint32_t fins : {1u, 2u, 6u, 7u, 100u}) {
+        const shape_parts::FinocylOutline outline(finocyl(0.02, 0.06, 0.004, fins));
+        const double a = outline.sector;
+        for (int k = 0; k <= 3 * static_cast<int>(fins); ++k) {
+            const double m = k * a;
+            for (int d = 0; d <= 6; ++d) {
+                const double lo = ulps_away(m, d), hi = ulps_away(m + a, -d - 1) ;
+                double n_hi = 0.0, n_lo = 0.0;
+                if (!outline.one_sector(lo, hi, n_hi, n_lo)) continue;
+                ++accepted;
+                for (int step = 0; step <= 200; ++step) {
+                    const double phi = step == 200 ? hi : lo + (hi - lo) * (step / 200.0);
+                    if (!same_bits((phi - n_hi) - n_lo, std::fmod(phi, a))) ++mismatches;
+                }
+                for (int e = -3; e <= 3; ++e) {
+                    const double phi = ulps_away(lo, e < 0 ? 0 : e);
+                    if (phi <= hi && !same_bits((phi - n_hi) - n_lo, std::fmod(phi, a))) ++mismatches;
+                }
+            }
+            double n_hi = 0.0, n_lo = 0.0;
+            if (k > 0 && !outline.one_sector(ulps_away(m, -2), ulps_away(m, 2), n_hi, n_lo)) ++refused_across;
+        }
+        double n_hi = 0.0, n_lo = 0.0;
+        EXPECT_FALSE(outline.one_sector(-0.1, 0.1, n_hi, n_lo));
+        EXPECT_FALSE(outline.one_sector(kNaN, 0.1, n_hi, n_lo));
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(accepted, 1000);
+    EXPECT_EQ(refused_across, 3 + 6 + 18 + 21 + 300);
+}
+
 // The star's ray, written out with the library remainder, against the one
 // folded without it, from the shape and from its prepared edge.
 TEST(StarRay, KeepsEveryBit) {

@@ -68,6 +68,24 @@ double FinocylOutline::radius(double theta) const {
     double t = exact_remainder_below(theta, sector, fold_limit);
     if (t < 0) t += sector;
     if (t > sector / 2.0) t -= sector;
+    return radius_folded(t);
+}
+
+// The true quotient never falls as the angle rises, so equal quotients at
+// both ends hold for every angle between. With n·sector = hi + lo exactly
+// (the product's rounding error is representable), phi − hi is exact by
+// Sterbenz's lemma (phi lies within [n, n + 1) sectors, hi near n of them),
+// and subtracting lo rounds the exact remainder, a representable number, to
+// itself.
+bool FinocylOutline::one_sector(double lo, double hi, double& n_hi, double& n_lo) const {
+    const double n = exact_quotient_below(lo, sector, fold_limit);
+    if (!(n == exact_quotient_below(hi, sector, fold_limit))) return false;
+    n_hi = n * sector;
+    n_lo = std::fma(n, sector, -n_hi);
+    return true;
+}
+
+double FinocylOutline::radius_folded(double t) const {
     const double at = std::fabs(t);
     if (at >= core_from) return rc;
     if (at < tip_below) return half_tip / std::cos(t);

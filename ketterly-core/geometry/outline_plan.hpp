@@ -33,6 +33,12 @@ struct FinocylOutline {
     FinocylOutline() = default;
     explicit FinocylOutline(const SectionShape& s);
     double radius(double theta) const;
+    // The ray at an angle already folded into the half sectors beside a fin.
+    double radius_folded(double t) const;
+    // When every angle from lo to hi (0 ≤ lo ≤ hi) holds the same whole number
+    // n of sectors, n·sector as hi + lo parts: the remainder of such an angle
+    // phi is then exactly (phi − hi) − lo.
+    bool one_sector(double lo, double hi, double& n_hi, double& n_lo) const;
 
     double sector = 0.0, half_sector = 0.0;
     double fold_limit = 0.0;  // 2^20 sectors: beyond, the library remainder

@@ -235,6 +235,22 @@ public:
         return true;
     }
 
+    // radii() for two finocyl angles holding the same whole number of
+    // sectors, n·sector = n_hi + n_lo (FinocylOutline::one_sector).
+    Pair radii_in_sector(double n_hi, double n_lo, Pair phi) const {
+        Pair t = (phi - n_hi) - n_lo;
+        const double half = fins_.sector / 2.0;
+        if (t[0] > half) t[0] -= fins_.sector;
+        if (t[1] > half) t[1] -= fins_.sector;
+        return Pair{fins_.radius_folded(t[0]), fins_.radius_folded(t[1])};
+    }
+
+    // Whether the angles from lo to hi hold one whole number of sectors of a
+    // finocyl, with that many sectors as n_hi + n_lo.
+    bool one_sector(double lo, double hi, double& n_hi, double& n_lo) const {
+        return s_.kind == CoreShape::finocyl && fins_.one_sector(lo, hi, n_hi, n_lo);
+    }
+
     // radii() for two angles of one side of a star.
     Pair radii_on_side(double a, double b, Pair sp, Pair cp) const {
         const Pair g = a * cp + b * sp;
@@ -446,6 +462,8 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
     if (outline.has_radii() && angles.reaches(lo) && angles.reaches(hi)) {
         if (outline.one_side(lo, hi, side_a, side_b))
             refine([&](Pair, Pair sp, Pair cp) { return outline.radii_on_side(side_a, side_b, sp, cp); });
+        else if (outline.one_sector(lo, hi, side_a, side_b))
+            refine([&](Pair phi, Pair, Pair) { return outline.radii_in_sector(side_a, side_b, phi); });
         else
             refine([&](Pair phi, Pair sp, Pair cp) { return outline.radii(phi, sp, cp); });
     } else {
