@@ -151,7 +151,7 @@ TEST(FinocylOutline, OneSectorFoldsLikeTheLibrary) {
         for (int k = 0; k <= 3 * static_cast<int>(fins); ++k) {
             const double m = k * a;
             for (int d = 0; d <= 6; ++d) {
-                const double lo = ulps_away(m, d), hi = ulps_away(m + a, -d - 1) ;
+                const double lo = ulps_away(m, d), hi = ulps_away(m + a, -d - 1);
                 double n_hi = 0.0, n_lo = 0.0;
                 if (!outline.one_sector(lo, hi, n_hi, n_lo)) continue;
                 ++accepted;
