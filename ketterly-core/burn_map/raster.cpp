@@ -128,12 +128,13 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.nz_raster, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
             const SectionShape& shape = r.shapes[k];
+            const OutlinePlan plan = outline_plan(shape);
             float* slice = r.port_mask.data() + k * plane;
             for (size_t j = 0; j < grid.ny; ++j) {
                 const double y = grid.y_of(j);
                 for (size_t i = 0; i < grid.nx; ++i) {
                     const double x = grid.x_of(i);
-                    if (rr > x * x + y * y && raster_cell_is_port(shape, x, y)) slice[i + grid.nx * j] = 0.0f;
+                    if (rr > x * x + y * y && raster_cell_is_port(shape, plan, x, y)) slice[i + grid.nx * j] = 0.0f;
                 }
             }
         }

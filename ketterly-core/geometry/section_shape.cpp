@@ -13,13 +13,21 @@ using namespace shape_parts;
 
 namespace {
 
+// core_radius_at_angle with the outline's constants worked out once.
+double planned_radius(const SectionShape& s, const OutlinePlan& plan, double theta) {
+    if (s.kind == CoreShape::star) return star_radius(plan.star, theta);
+    if (s.kind == CoreShape::finocyl) return plan.fins.radius(theta);
+    return core_radius_at_angle(s, theta);
+}
+
 // A polygon of `steps` chords through the outline r(θ)·(cos θ, sin θ).
 double polar_polygon_perimeter(const SectionShape& s, int steps) {
     const double dt = 2.0 * std::numbers::pi / steps;
+    const OutlinePlan plan = outline_plan(s);
     double sum = 0.0;
     auto point = [&](int k) {
         const double t = k * dt;
-        const double r = core_radius_at_angle(s, t);
+        const double r = planned_radius(s, plan, t);
         return PlanePoint{r * std::cos(t), r * std::sin(t)};
     };
     PlanePoint prev = point(0);
@@ -127,11 +135,15 @@ double core_perimeter(const SectionShape& s) {
 }
 
 bool raster_cell_is_port(const SectionShape& s, double x, double y) {
+    return raster_cell_is_port(s, outline_plan(s), x, y);
+}
+
+bool raster_cell_is_port(const SectionShape& s, const OutlinePlan& plan, double x, double y) {
     switch (s.kind) {
         case CoreShape::round: return round_raster_port(s, x, y);
-        case CoreShape::star: return star_raster_port(s, x, y);
+        case CoreShape::star: return star_raster_port(plan.star, x, y);
         case CoreShape::finocyl: {
-            const double r = finocyl_radius(s, std::atan2(y, x));
+            const double r = plan.fins.radius(std::atan2(y, x));
             return r * r > x * x + y * y;
         }
         case CoreShape::moon: return moon_raster_port(s, x, y);
@@ -144,6 +156,17 @@ bool raster_cell_is_port(const SectionShape& s, double x, double y) {
 
 namespace {
 
+// Two doubles worked on together: each lane gets exactly the rounding the
+// same operation on one double gets.
+using Pair = double __attribute__((vector_size(16)));
+
+// std::floor for the small quotients of an angle by a sector, by truncation.
+double floor_small(double q) {
+    if (!(std::fabs(q) < 4503599627370496.0)) return std::floor(q);
+    const double n = static_cast<double>(static_cast<int64_t>(q));
+    return n > q ? n - 1.0 : n;
+}
+
 // core_boundary_point for the many evaluations of one boundary search. A star's
 // outline is a straight edge in each half sector: the point at angle phi is
 // where the ray meets that edge, r = f·rt / (A cos phi + B sin phi), with the
@@ -151,9 +174,8 @@ namespace {
 // cosine per point instead of two and no remainder.
 class OutlineWalker {
 public:
-    explicit OutlineWalker(const SectionShape& s) : s_(s) {
+    OutlineWalker(const SectionShape& s, const OutlinePlan& plan) : s_(s), fins_(plan.fins), edge_(plan.star) {
         if (s.kind == CoreShape::star) {
-            edge_ = star_edge(s);
             a_ = edge_.sector;
             h_ = a_ / 2.0;
             inv_a_ = 1.0 / a_;
@@ -167,13 +189,75 @@ public:
             return {r * cp, r * sp};
         }
         if (s_.kind == CoreShape::finocyl) {
-            const double r = finocyl_radius(s_, phi);
+            const double r = fins_.radius(phi);
             return {r * cp, r * sp};
         }
         if (s_.kind != CoreShape::star) return core_boundary_point(s_, phi);
         const HalfSector& side = half_sector_at(phi);
         const double r = star_edge_distance(edge_, side.a * cp + side.b * sp);
         return {r * cp, r * sp};
+    }
+
+    // Whether radii() serves this shape: the outline point is r·(cos, sin).
+    bool has_radii() const {
+        return s_.kind == CoreShape::round || s_.kind == CoreShape::finocyl || s_.kind == CoreShape::star;
+    }
+
+    // The radii point() uses, for two angles at once, lane by lane the same
+    // operations.
+    Pair radii(Pair phi, Pair sp, Pair cp) const {
+        if (s_.kind == CoreShape::round) {
+            const double r = s_.core_d / 2.0;
+            return Pair{r, r};
+        }
+        if (s_.kind == CoreShape::finocyl) return Pair{fins_.radius(phi[0]), fins_.radius(phi[1])};
+        const HalfSector& s0 = half_sector_at(phi[0]);
+        const double a0 = s0.a, b0 = s0.b;
+        const HalfSector& s1 = half_sector_at(phi[1]);
+        const Pair g = Pair{a0, s1.a} * cp + Pair{b0, s1.b} * sp;
+        Pair r = edge_.f * edge_.tip_r / g;
+        if (std::fabs(g[0]) < 1e-300) r[0] = edge_.tip_r;
+        if (std::fabs(g[1]) < 1e-300) r[1] = edge_.tip_r;
+        return r;
+    }
+
+    // A star's side coefficients (A, B) shared by every angle from lo to hi,
+    // when both ends lie in the same half sector: the sector number and the
+    // half are worked out by rounded operations that never fall as the angle
+    // rises, so the angles between lie there too.
+    bool one_side(double lo, double hi, double& a, double& b) const {
+        if (s_.kind != CoreShape::star) return false;
+        const double n_lo = floor_small(lo * inv_a_), n_hi = floor_small(hi * inv_a_);
+        if (!(n_lo == n_hi) || (lo - n_lo * a_ > h_) != (hi - n_hi * a_ > h_)) return false;
+        const HalfSector& side = half_sector_at(lo);
+        a = side.a;
+        b = side.b;
+        return true;
+    }
+
+    // radii() for two finocyl angles holding the same whole number of
+    // sectors, n·sector = n_hi + n_lo (FinocylOutline::one_sector).
+    Pair radii_in_sector(double n_hi, double n_lo, Pair phi) const {
+        Pair t = (phi - n_hi) - n_lo;
+        const double half = fins_.sector / 2.0;
+        if (t[0] > half) t[0] -= fins_.sector;
+        if (t[1] > half) t[1] -= fins_.sector;
+        return Pair{fins_.radius_folded(t[0]), fins_.radius_folded(t[1])};
+    }
+
+    // Whether the angles from lo to hi hold one whole number of sectors of a
+    // finocyl, with that many sectors as n_hi + n_lo.
+    bool one_sector(double lo, double hi, double& n_hi, double& n_lo) const {
+        return s_.kind == CoreShape::finocyl && fins_.one_sector(lo, hi, n_hi, n_lo);
+    }
+
+    // radii() for two angles of one side of a star.
+    Pair radii_on_side(double a, double b, Pair sp, Pair cp) const {
+        const Pair g = a * cp + b * sp;
+        Pair r = edge_.f * edge_.tip_r / g;
+        if (std::fabs(g[0]) < 1e-300) r[0] = edge_.tip_r;
+        if (std::fabs(g[1]) < 1e-300) r[1] = edge_.tip_r;
+        return r;
     }
 
 private:
@@ -186,7 +270,7 @@ private:
     };
 
     const HalfSector& half_sector_at(double phi) const {
-        const double n = std::floor(phi * inv_a_);
+        const double n = floor_small(phi * inv_a_);
         const bool falling = phi - n * a_ > h_;
         const double base = falling ? n + 1.0 : n;
         HalfSector& e = cache_[falling];
@@ -206,7 +290,8 @@ private:
         return e;
     }
 
-    SectionShape s_;
+    const SectionShape& s_;
+    const FinocylOutline& fins_;
     StarEdge edge_;
     double a_ = 0, h_ = 0, inv_a_ = 0;
     mutable HalfSector cache_[2];
@@ -249,7 +334,40 @@ public:
         cp = cc_ * cd - sc_ * sd;
     }
 
+    // Whether the series serves phi. The offset phi - centre never falls as
+    // phi rises, so when it serves both ends of an interval it serves all of it.
+    bool reaches(double phi) const { return std::fabs(phi - centre_) <= 0.3; }
+
+    // sin_cos for two angles at once, lane by lane the same operations; false
+    // (and nothing worked out) when either lies beyond the series' reach.
+    bool sin_cos(Pair phi, Pair& sp, Pair& cp) const {
+        const Pair d = phi - centre_;
+        if (!(std::fabs(d[0]) <= 0.3) || !(std::fabs(d[1]) <= 0.3)) return false;
+        series(d, sp, cp);
+        return true;
+    }
+
+    // The same for two angles known to be in reach.
+    void sin_cos_in_reach(Pair phi, Pair& sp, Pair& cp) const { series(phi - centre_, sp, cp); }
+
 private:
+    void series(Pair d, Pair& sp, Pair& cp) const {
+        const Pair d2 = d * d;
+        const Pair sd =
+            d * (1.0 + d2 * (-1.0 / 6.0 +
+                             d2 * (1.0 / 120.0 +
+                                   d2 * (-1.0 / 5040.0 +
+                                         d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
+        const Pair cd =
+            1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
+                                     d2 * (-1.0 / 720.0 +
+                                           d2 * (1.0 / 40320.0 +
+                                                 d2 * (-1.0 / 3628800.0 +
+                                                       d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
+        sp = sc_ * cd + cc_ * sd;
+        cp = cc_ * cd - sc_ * sd;
+    }
+
     double centre_, sc_ = 0.0, cc_ = 1.0;
 };
 
@@ -263,12 +381,20 @@ bool has_closed_form_distance(CoreShape kind) {
 
 }  // namespace
 
+OutlinePlan outline_plan(const SectionShape& s) {
+    OutlinePlan plan;
+    if (s.kind == CoreShape::star) plan.star = star_edge(s);
+    if (s.kind == CoreShape::finocyl) plan.fins = FinocylOutline(s);
+    return plan;
+}
+
 BoundaryScan boundary_scan(const SectionShape& s, double theta, double w) {
     BoundaryScan scan;
     scan.theta = theta;
     scan.w = w;
     if (has_closed_form_distance(s.kind)) return scan;
-    const OutlineWalker outline(s);
+    scan.plan = outline_plan(s);
+    const OutlineWalker outline(s, scan.plan);
     const AngleNear angles(theta);
     scan.sin_theta = angles.sin_centre();
     scan.cos_theta = angles.cos_centre();
@@ -305,20 +431,63 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
             best_phi = theta - w + 2.0 * w * m / 24.0;
         }
     }
-    const OutlineWalker outline(s);
+    const OutlineWalker outline(s, scan.plan);
     const AngleNear angles(theta, scan.sin_theta, scan.cos_theta);
     auto dist2 = [&](double phi) {
         double sp, cp;
         angles.sin_cos(phi, sp, cp);
         return from(outline.point(phi, sp, cp));
     };
+    // Both points of a step at once where the series serves them. Every
+    // point of the refinement lies between the ends of the first interval,
+    // which only narrows: when the series serves both ends (and, on a star,
+    // both lie on one side) no point needs checking.
     double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
-    for (int it = 0; it < 24; ++it) {
-        const double v = (hi - lo) * 0.61803398875;
-        if (dist2(hi - v) < dist2(lo + v))
-            hi = lo + v;
+    auto refine = [&](auto&& radii_in_reach) {
+        for (int it = 0; it < 24; ++it) {
+            const double v = (hi - lo) * 0.61803398875;
+            const Pair phi{hi - v, lo + v};
+            Pair sp, cp;
+            angles.sin_cos_in_reach(phi, sp, cp);
+            const Pair r = radii_in_reach(phi, sp, cp);
+            const Pair dx = x - r * cp, dy = y - r * sp;
+            const Pair d = dx * dx + dy * dy + dz * dz;
+            if (d[0] < d[1])
+                hi = lo + v;
+            else
+                lo = hi - v;
+        }
+    };
+    double side_a = 0.0, side_b = 0.0;
+    if (outline.has_radii() && angles.reaches(lo) && angles.reaches(hi)) {
+        if (outline.one_side(lo, hi, side_a, side_b))
+            refine([&](Pair, Pair sp, Pair cp) { return outline.radii_on_side(side_a, side_b, sp, cp); });
+        else if (outline.one_sector(lo, hi, side_a, side_b))
+            refine([&](Pair phi, Pair, Pair) { return outline.radii_in_sector(side_a, side_b, phi); });
         else
-            lo = hi - v;
+            refine([&](Pair phi, Pair sp, Pair cp) { return outline.radii(phi, sp, cp); });
+    } else {
+        const bool pairs = outline.has_radii();
+        for (int it = 0; it < 24; ++it) {
+            const double v = (hi - lo) * 0.61803398875;
+            const double p0 = hi - v, p1 = lo + v;
+            double d0, d1;
+            Pair sp, cp;
+            if (pairs && angles.sin_cos(Pair{p0, p1}, sp, cp)) {
+                const Pair r = outline.radii(Pair{p0, p1}, sp, cp);
+                const Pair dx = x - r * cp, dy = y - r * sp;
+                const Pair d = dx * dx + dy * dy + dz * dz;
+                d0 = d[0];
+                d1 = d[1];
+            } else {
+                d0 = dist2(p0);
+                d1 = dist2(p1);
+            }
+            if (d0 < d1)
+                hi = lo + v;
+            else
+                lo = hi - v;
+        }
     }
     const double best = std::sqrt(best2);
     const double last = std::sqrt(dist2((lo + hi) / 2.0));

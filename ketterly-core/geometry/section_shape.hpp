@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "design/grain.hpp"
+#include "geometry/outline_plan.hpp"
 
 namespace ketterly {
 
@@ -66,6 +67,8 @@ double core_perimeter(const SectionShape& shape);
 // True when the raster cell centred at (x, y), inside the outer circle, lies
 // in the port of the burn map's raster.
 bool raster_cell_is_port(const SectionShape& shape, double x, double y);
+// The same for many cells of one shape, with plan = outline_plan(shape).
+bool raster_cell_is_port(const SectionShape& shape, const OutlinePlan& plan, double x, double y);
 
 // Distance from (x, y), at axial offset dz from the plane of `shape`, to that
 // plane's port boundary, searched near polar angle theta within ± w.
@@ -79,8 +82,10 @@ struct BoundaryScan {
     double w = 0.0;
     double sin_theta = 0.0, cos_theta = 1.0;  // worked out once for the refinement too
     std::array<PlanePoint, 26> points{};  // at theta, then theta - w + 2w·m/24 for m = 0..24
+    OutlinePlan plan;  // the shape's constants, for the refinement
 };
 BoundaryScan boundary_scan(const SectionShape& shape, double theta, double w);
+// `scan` comes from boundary_scan on the same shape.
 double section_boundary_distance(const SectionShape& shape, const BoundaryScan& scan, double x, double y, double dz);
 
 // Initial burning surface of a validated grain: core walls, steps between

@@ -25,26 +25,20 @@ inline constexpr uint32_t kMostPointsOrFins = 100;
 
 // Star: straight sides from each point tip to the neighbouring valleys.
 uint32_t star_points(uint32_t count);
-// The side in the half sector beside the tip on +x, from the tip (tip_r, 0)
-// to the valley (rv cos h, rv sin h): the ray at angle t in [0, h] meets it
-// at f·tip_r / (f cos t − e sin t).
-struct StarEdge {
-    double sector = 0.0;  // 2π / points
-    double tip_r = 0.0;
-    double f = 0.0;  // rv sin h
-    double e = 0.0;  // rv cos h − tip_r
-};
+// The star's StarEdge (outline_plan.hpp) from its dimensions.
 StarEdge star_edge(const SectionShape& s);
 // The distance along the ray whose f cos t − e sin t is g.
 double star_edge_distance(const StarEdge& edge, double g);
 double star_radius(const SectionShape& s, double theta);
+double star_radius(const StarEdge& edge, double theta);
 double star_port_area(const SectionShape& s);
-bool star_raster_port(const SectionShape& s, double x, double y);
+bool star_raster_port(const StarEdge& edge, double x, double y);
 Finding check_star(const SectionShape& s, double od);
 
 // Finocyl: a round bore with rectangular fins.
 uint32_t finocyl_fins(uint32_t count);
 double finocyl_radius(const SectionShape& s, double theta);
+// FinocylOutline (outline_plan.hpp) prepares finocyl_radius for many angles.
 double finocyl_port_area(const SectionShape& s);
 Finding check_finocyl(const SectionShape& s, double od);
 

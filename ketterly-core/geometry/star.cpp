@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/exact_remainder.hpp"
 #include "geometry/shape_parts.hpp"
 
 namespace ketterly::shape_parts {
@@ -20,24 +21,25 @@ double star_edge_distance(const StarEdge& edge, double g) {
     return edge.f * edge.tip_r / g;
 }
 
-double star_radius(const SectionShape& s, double theta) {
-    const StarEdge edge = star_edge(s);
+double star_radius(const StarEdge& edge, double theta) {
     const double a = edge.sector;
     // Fold into the half sector beside the tip: the star is periodic and
     // mirror-symmetric within each sector.
-    double t = std::fmod(theta, a);
+    double t = exact_remainder(theta, a);
     if (t < 0) t += a;
     if (t > a / 2.0) t = a - t;
     return star_edge_distance(edge, edge.f * std::cos(t) - edge.e * std::sin(t));
 }
+
+double star_radius(const SectionShape& s, double theta) { return star_radius(star_edge(s), theta); }
 
 double star_port_area(const SectionShape& s) {
     const double n = star_points(s.count);
     return n * std::sin(std::numbers::pi / n) * (s.tip_d / 2.0) * (s.core_d / 2.0);
 }
 
-bool star_raster_port(const SectionShape& s, double x, double y) {
-    const double rb = star_radius(s, std::atan2(y, x));
+bool star_raster_port(const StarEdge& edge, double x, double y) {
+    const double rb = star_radius(edge, std::atan2(y, x));
     return rb * rb > x * x + y * y;
 }
 

@@ -1,0 +1,85 @@
+#include "burn_map/raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ballistics/test_motors.hpp"
+
+namespace ketterly {
+namespace {
+
+// FNV-1a over 64-bit words.
+struct BitHash {
+    uint64_t value = 1469598103934665603ull;
+    void add(uint64_t word) {
+        for (int b = 0; b < 8; ++b) {
+            value ^= (word >> (8 * b)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+    void add(double x) { add(std::bit_cast<uint64_t>(x)); }
+    void add(float x) { add(static_cast<uint64_t>(std::bit_cast<uint32_t>(x))); }
+};
+
+Grain with_section(Grain g, CoreShape kind, uint32_t count, Dims start, std::optional<Dims> end) {
+    Section& s = g.sections[0];
+    s.kind = kind;
+    s.count = count;
+    s.start = start;
+    s.end = end;
+    return g;
+}
+
+// Every cell's burn distance and signed distance, bit for bit, over star and
+// finocyl rasters: extruded and tapered, one fin and three points (whose
+// searches near the axis sweep wide windows), fine and coarse grids. The
+// hashes pin the results the burn map builds on, so that making the searches
+// cheaper cannot move a single bit.
+TEST(Raster, BoundaryDistancesKeepTheirBits) {
+    using test_motors::star_grain;
+    const Grain plain_star = star_grain();
+    const Grain tapered_star = star_grain(0.054, 0.1, Dims{0.016, 0.036, 0.0, 0.0});
+    const Grain finocyl = test_motors::finocyl_grain();
+    const Grain tapered_finocyl =
+        with_section(finocyl, CoreShape::finocyl, 6, Dims{0.016, 0.036, 0.003, 0.0}, Dims{0.02, 0.04, 0.004, 0.0});
+    const Grain one_fin = with_section(finocyl, CoreShape::finocyl, 1, Dims{0.02, 0.04, 0.006, 0.0}, std::nullopt);
+    const Grain three_points = with_section(plain_star, CoreShape::star, 3, Dims{0.01, 0.04, 0.0, 0.0}, std::nullopt);
+    struct Case {
+        const char* name;
+        Grain grain;
+        size_t across, slices;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"star", plain_star, 96, 8, 6787829393813178813ull},
+        {"tapered star", tapered_star, 48, 10, 10944445026616242534ull},
+        {"finocyl", finocyl, 128, 8, 4870942475716942613ull},
+        {"tapered finocyl", tapered_finocyl, 48, 10, 11333033094176841778ull},
+        {"one fin", one_fin, 64, 4, 11938762530484132187ull},
+        {"three points", three_points, 64, 4, 3149311006258100135ull},
+    };
+    for (const Case& c : cases) {
+        const GrainGrid grid = make_grain_grid(c.grain, c.across, c.slices);
+        const GrainRaster r = build_grain_raster(c.grain, grid, c.grain.length / 2.0);
+        BitHash hash;
+        ScanCache cache;
+        size_t measured = 0;
+        for (size_t cell = 0; cell < grid.cells(); ++cell) {
+            hash.add(signed_cell_distance(r, cell, &cache));
+            const size_t i = cell % grid.nx, j = (cell / grid.nx) % grid.ny, k = cell / grid.plane();
+            const double z = (static_cast<double>(k) + 0.5) * grid.hz;
+            const std::optional<double> d = cell_burn_distance(r, i, j, k, z, &cache);
+            hash.add(d ? *d : -1.0);
+            if (d) ++measured;
+        }
+        EXPECT_GT(measured, grid.plane() / 4) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace ketterly
