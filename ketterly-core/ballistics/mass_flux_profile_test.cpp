@@ -120,11 +120,6 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
         g.sections[0].start = dims;
         return g;
     };
-    Grain cored_after_solid = bates_grain();
-    cored_after_solid.sections = {Section{}, round_section(0.06, 0.02)};
-    cored_after_solid.sections[0].kind = CoreShape::solid;
-    cored_after_solid.sections[0].length = 0.04;
-    cored_after_solid.inhibit_top = true;
     struct Case {
         const char* name;
         std::vector<Grain> grains;
@@ -135,7 +130,7 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
         {"star and finocyl", {star_grain(), finocyl_grain()}},
         {"d grain and c-slot",
          {grain_of(CoreShape::d_grain, {0, 0, 0, 0.012}), grain_of(CoreShape::c_slot, {0, 0, 0.006, 0.004})}},
-        {"solid head then a core", {cored_after_solid, bates_grain()}},
+        {"solid head then a core", {solid_head_cored_grain(), bates_grain()}},
     };
     const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
         if (a.size() != b.size()) return false;
