@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/simulate_command.hpp"
@@ -105,6 +108,102 @@ TEST(MassFluxProfile, GrainFlags) {
     map.slices[1].grain_index = 1;
     map.slices[2].grain_index = 2;
     EXPECT_EQ(coreless_section_flags(map, grains), (std::vector<bool>{true, false, false}));
+}
+
+// The slices ahead of the first burning one are passed over as carrying no
+// flux; that must hold only where it is true, bit for bit: an unburned head
+// with -0.0 areas, and heads whose rate is negative or not finite or whose
+// face is not a number, which must come out as the slice-by-slice sum does.
+TEST(MassFluxProfile, UnburnedHeadCarriesTheFluxTheSumGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    BurnMap map = three_slices();
+    map.slices.push_back(map.slices.back());
+    map.tables.push_back(map.tables.back());
+    const std::vector<bool> coreless(4, false);
+    const std::vector<double> webs(4, 0.0005);
+    struct Case {
+        const char* name;
+        std::vector<double> areas, rates;
+        double face;  // of the first slice
+    };
+    const Case cases[] = {
+        {"unburned head", {0.0, -0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, 0.0},
+        {"negative rate in the head", {0.0, 0.0, 0.0, 0.01}, {kRate, -kRate, kRate, kRate}, 0.0},
+        {"infinite rate in the head", {0.0, 0.0, 0.0, 0.01}, {inf, kRate, kRate, kRate}, 0.0},
+        {"face that is not a number", {0.0, 0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, nan},
+        {"face in the head", {0.0, 0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, 1e-4},
+        {"negative rate at a face in the head", {0.0, 0.0, 0.0, 0.01}, {-kRate, kRate, kRate, kRate}, 1e-4},
+    };
+    for (const Case& c : cases) {
+        PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, c.areas);
+        g.face[0] = c.face;
+        FluxProfile p;
+        fill_mass_flux(kRho, map, g, c.areas, c.rates, p);
+        double generated = 0.0;
+        for (size_t j = 0; j < 4; ++j) {
+            generated += kRho * c.areas[j] * c.rates[j];
+            const double flow = g.flow_area[j];
+            const double flux = flow > 0.0 ? std::max(generated - c.rates[j] * g.face[j] * kRho, 0.0) / flow : 0.0;
+            EXPECT_EQ(std::bit_cast<uint64_t>(p.flux[j]), std::bit_cast<uint64_t>(flux)) << c.name << ", slice " << j;
+        }
+    }
+    // Spelled out: a face that is not a number spoils the flux at its slice,
+    // and a negative rate at a face ahead of the burning slices gives a flux there.
+    for (const auto& [rate, face] : {std::pair{kRate, nan}, std::pair{-kRate, 1e-4}}) {
+        const std::vector<double> areas = {0.0, 0.0, 0.0, 0.01}, rates = {rate, kRate, kRate, kRate};
+        PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, areas);
+        g.face[0] = face;
+        FluxProfile p;
+        fill_mass_flux(kRho, map, g, areas, rates, p);
+        if (std::isnan(face))
+            EXPECT_TRUE(std::isnan(p.flux[0]));
+        else
+            EXPECT_NEAR(p.flux[0], kRate * 1e-4 * kRho / kPort, 1e-9);
+        EXPECT_EQ(p.flux[1], 0.0);
+    }
+}
+
+// The changing steps of a table are found by skipping its flat runs four
+// entries at a time; they must be the steps whose two entries differ bit for
+// bit, counted one by one: runs shorter and longer than four, a change in
+// the first and the last step, signed zeros and NaNs that compare equal or
+// unequal as numbers but not as bits.
+TEST(MassFluxProfile, ChangingStepsAreTheStepsWhoseEntriesDifferBitForBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> tables = {
+        {},
+        {1.0},
+        {2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0},
+        {0.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0},
+        {0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.7, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0, 1.0},
+        {-0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, -0.0},
+        {nan, nan, nan, nan, nan, 1.0, 1.0, 1.0, 1.0, 1.0, nan},
+        {3.0, 3.0, 3.0, 3.0, 4.0, 4.0, 4.0, 4.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0},
+    };
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const std::vector<double>& t = tables[k];
+        ChangingSteps expected;
+        for (size_t m = 0; m + 1 < t.size(); ++m) {
+            if (std::bit_cast<uint64_t>(t[m]) == std::bit_cast<uint64_t>(t[m + 1])) continue;
+            if (!expected.any) expected.first = m;
+            expected.last = m;
+            expected.any = true;
+        }
+        const ChangingSteps found = changing_steps(t);
+        EXPECT_EQ(found.any, expected.any) << "table " << k;
+        if (!expected.any) continue;
+        EXPECT_EQ(found.first, expected.first) << "table " << k;
+        EXPECT_EQ(found.last, expected.last) << "table " << k;
+    }
+    // Spelled out for two of them.
+    EXPECT_EQ(changing_steps(tables[6]).first, 4u);
+    EXPECT_EQ(changing_steps(tables[6]).last, 6u);
+    EXPECT_EQ(changing_steps(tables[11]).last, 7u);
 }
 
 // The geometry carried from step to step must be the geometry worked out

@@ -51,7 +51,16 @@ struct LiveRange {
 
 LiveRange live_range(const std::vector<double>& volume, double h) {
     LiveRange r;
-    for (size_t i = 0; i + 1 < volume.size(); ++i) {
+    size_t from = 0, to = volume.size() > 0 ? volume.size() - 1 : 0;
+    // Two entries of the same finite bits rise by +0.0 over any positive
+    // step: only the steps whose entries differ need their slopes.
+    if (h > 0.0 && !volume.empty() && std::isfinite(volume.front()) && std::isfinite(volume.back())) {
+        const ChangingSteps changes = changing_steps(volume);
+        if (!changes.any) return r;
+        from = changes.first;
+        to = changes.last + 1;
+    }
+    for (size_t i = from; i < to; ++i) {
         const double slope = (volume[i + 1] - volume[i]) / h;
         if (std::bit_cast<uint64_t>(slope) == 0) continue;
         if (!r.any) r.first = i;
@@ -219,8 +228,11 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
                 }
             }
             if (joined) std::sort(burning.begin(), burning.end());
+            // `position` is the whole number k, inside each burning station's
+            // rising range: the slope there is exact, the step from entry k.
             for (size_t j : burning) {
-                area[j] = table_slope(map.tables[j], position, h);
+                const std::vector<double>& table = map.tables[j];
+                area[j] = (table[k + 1] - table[k]) / h;
                 burn_area += area[j];
             }
             past_every_table = !(position + 1.0 < widest);
