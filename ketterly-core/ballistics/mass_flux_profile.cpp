@@ -245,7 +245,8 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
             sparse = slices[i].perimeter_kind == PerimeterKind::axisymmetric;
             if (t.size() >= 2) carry.steady_until = std::min(carry.steady_until, t.size() - 1);
             // Outside its changing steps a table repeats its first or last entry.
-            const ChangingSteps changes = changing_steps(t);
+            const ChangingSteps changes =
+                carry.table_changes.size() == n ? carry.table_changes[i] : changing_steps(t);
             if (!t.empty()) sparse = sparse && std::isfinite(t.front()) && std::isfinite(t.back());
             for (size_t m = changes.first + 1; changes.any && m <= changes.last && sparse; ++m)
                 sparse = std::isfinite(t[m]);

@@ -72,6 +72,9 @@ struct PortGeometryCarry {
     // the same bits), the slices in order of that first step, those whose
     // range the web has reached, and the table step of the last update.
     bool one_web_checked = false, one_web_sparse = false;
+    // Each slice's changing_steps, when whoever fills the carry has found
+    // them already (one per slice); found on first use otherwise.
+    std::vector<ChangingSteps> table_changes;
     std::vector<size_t> rise_first, rise_last, by_rise, rising, touched;
     size_t next_rise = 0, last_step = 0, steady_until = 0;
 };

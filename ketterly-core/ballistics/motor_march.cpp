@@ -49,13 +49,12 @@ struct LiveRange {
     bool any = false;
 };
 
-LiveRange live_range(const std::vector<double>& volume, double h) {
+LiveRange live_range(const std::vector<double>& volume, double h, const ChangingSteps& changes) {
     LiveRange r;
     size_t from = 0, to = volume.size() > 0 ? volume.size() - 1 : 0;
     // Two entries of the same finite bits rise by +0.0 over any positive
     // step: only the steps whose entries differ need their slopes.
     if (h > 0.0 && !volume.empty() && std::isfinite(volume.front()) && std::isfinite(volume.back())) {
-        const ChangingSteps changes = changing_steps(volume);
         if (!changes.any) return r;
         from = changes.first;
         to = changes.last + 1;
@@ -188,18 +187,22 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
     std::vector<LiveRange> live;
     std::vector<size_t> by_first, burning;
     size_t next_live = 0;
+    FluxProfile profile;
+    PortGeometryCarry port;
     if (uniform) {
         live.reserve(n);
+        // The port geometry reads the same changing steps of the tables.
+        port.table_changes.reserve(n);
         for (size_t j = 0; j < n; ++j) {
-            live.push_back(live_range(map.tables[j], h));
+            port.table_changes.push_back(changing_steps(map.tables[j]));
+            live.push_back(live_range(map.tables[j], h, port.table_changes.back()));
             widest = std::max(widest, static_cast<double>(map.tables[j].size()));
             if (live.back().any) by_first.push_back(j);
         }
         std::stable_sort(by_first.begin(), by_first.end(),
                          [&](size_t a, size_t b) { return live[a].first < live[b].first; });
     }
-    FluxProfile profile;
-    PortGeometryCarry port;
+
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
 
     for (;;) {
