@@ -330,6 +330,23 @@ void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geom
             p.max_flux_z = slices[j].z_start + slices[j].slice_length;
         }
         p.flux[j] = flux;
+        // A run of slices generating nothing (areas ±0.0, finite rates not
+        // negative) and without a face passes the same gas on: the sum
+        // stays as it is and the face takes +0.0 from it. Such runs are
+        // looked for after a slice that generated nothing itself.
+        if ((bits_of(areas[j]) << 1) != 0 || bits_of(density) >= kInfinity) continue;
+        const double passing = std::max(generated, 0.0);
+        for (; j + 1 < n; ++j) {
+            const size_t k = j + 1;
+            if (((bits_of(areas[k]) << 1) | bits_of(geometry.face[k])) != 0 || bits_of(rates[k]) >= kInfinity) break;
+            const double flow_k = geometry.flow_area[k];
+            const double flux_k = flow_k > 0.0 ? passing / flow_k : 0.0;
+            if (flux_k > p.max_flux) {
+                p.max_flux = flux_k;
+                p.max_flux_z = slices[k].z_start + slices[k].slice_length;
+            }
+            p.flux[k] = flux_k;
+        }
     }
     p.aft_flow_area = n > 0 ? geometry.flow_area[n - 1] : 0.0;
 }

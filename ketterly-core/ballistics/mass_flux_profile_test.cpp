@@ -110,48 +110,63 @@ TEST(MassFluxProfile, GrainFlags) {
     EXPECT_EQ(coreless_section_flags(map, grains), (std::vector<bool>{true, false, false}));
 }
 
-// The slices ahead of the first burning one are passed over as carrying no
-// flux; that must hold only where it is true, bit for bit: an unburned head
-// with -0.0 areas, and heads whose rate is negative or not finite or whose
-// face is not a number, which must come out as the slice-by-slice sum does.
-TEST(MassFluxProfile, UnburnedHeadCarriesTheFluxTheSumGives) {
+// Slices generating nothing, ahead of the first burning one or behind the
+// last, are passed over as carrying no flux or the gas from upstream; that
+// must hold only where it is true, bit for bit: -0.0 areas, and slices whose
+// rate is negative or not finite or whose face is not a number or not zero,
+// which must come out as the slice-by-slice sum does.
+TEST(MassFluxProfile, SlicesGeneratingNothingCarryTheFluxTheSumGives) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     BurnMap map = three_slices();
-    map.slices.push_back(map.slices.back());
-    map.tables.push_back(map.tables.back());
-    const std::vector<bool> coreless(4, false);
-    const std::vector<double> webs(4, 0.0005);
+    for (int k = 3; k < 6; ++k) {
+        map.slices.push_back(map.slices.back());
+        map.slices.back().z_start = 0.1 * k;
+        map.tables.push_back(map.tables.back());
+    }
+    const std::vector<bool> coreless(6, false);
+    const std::vector<double> webs(6, 0.0005);
+    const std::vector<double> rates(6, kRate);
     struct Case {
         const char* name;
         std::vector<double> areas, rates;
-        double face;  // of the first slice
+        double face;
+        size_t face_at;
     };
     const Case cases[] = {
-        {"unburned head", {0.0, -0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, 0.0},
-        {"negative rate in the head", {0.0, 0.0, 0.0, 0.01}, {kRate, -kRate, kRate, kRate}, 0.0},
-        {"infinite rate in the head", {0.0, 0.0, 0.0, 0.01}, {inf, kRate, kRate, kRate}, 0.0},
-        {"face that is not a number", {0.0, 0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, nan},
-        {"face in the head", {0.0, 0.0, 0.0, 0.01}, {kRate, kRate, kRate, kRate}, 1e-4},
-        {"negative rate at a face in the head", {0.0, 0.0, 0.0, 0.01}, {-kRate, kRate, kRate, kRate}, 1e-4},
+        {"unburned head", {0.0, -0.0, 0.0, 0.01, 0.0, 0.0}, rates, 0.0, 0},
+        {"negative rate in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {kRate, -kRate, kRate, kRate, kRate, kRate}, 0.0, 0},
+        {"infinite rate in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {inf, kRate, kRate, kRate, kRate, kRate}, 0.0, 0},
+        {"face that is not a number", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, rates, nan, 0},
+        {"face in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, rates, 1e-4, 0},
+        {"negative rate at a face in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {-kRate, kRate, kRate, kRate, kRate, kRate}, 1e-4, 0},
+        {"burned-out tail", {0.01, 0.02, 0.0, -0.0, 0.0, 0.0}, rates, 0.0, 0},
+        {"negative rate in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, {kRate, kRate, kRate, -kRate, kRate, kRate}, 1e-4, 3},
+        {"infinite rate in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, {kRate, kRate, inf, kRate, kRate, kRate}, 0.0, 0},
+        {"face in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, rates, 1e-4, 4},
+        {"face that is not a number in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, rates, nan, 2},
+        {"a slice burning again after the tail", {0.01, 0.0, 0.0, 0.0, 0.02, 0.0}, rates, 0.0, 0},
     };
     for (const Case& c : cases) {
         PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, c.areas);
-        g.face[0] = c.face;
+        g.face[c.face_at] = c.face;
         FluxProfile p;
         fill_mass_flux(kRho, map, g, c.areas, c.rates, p);
-        double generated = 0.0;
-        for (size_t j = 0; j < 4; ++j) {
+        double generated = 0.0, max_flux = 0.0;
+        for (size_t j = 0; j < 6; ++j) {
             generated += kRho * c.areas[j] * c.rates[j];
             const double flow = g.flow_area[j];
             const double flux = flow > 0.0 ? std::max(generated - c.rates[j] * g.face[j] * kRho, 0.0) / flow : 0.0;
             EXPECT_EQ(std::bit_cast<uint64_t>(p.flux[j]), std::bit_cast<uint64_t>(flux)) << c.name << ", slice " << j;
+            if (flux > max_flux) max_flux = flux;
         }
+        EXPECT_EQ(std::bit_cast<uint64_t>(p.max_flux), std::bit_cast<uint64_t>(max_flux)) << c.name;
     }
     // Spelled out: a face that is not a number spoils the flux at its slice,
     // and a negative rate at a face ahead of the burning slices gives a flux there.
     for (const auto& [rate, face] : {std::pair{kRate, nan}, std::pair{-kRate, 1e-4}}) {
-        const std::vector<double> areas = {0.0, 0.0, 0.0, 0.01}, rates = {rate, kRate, kRate, kRate};
+        const std::vector<double> areas = {0.0, 0.0, 0.0, 0.01, 0.0, 0.0};
+        const std::vector<double> rates = {rate, kRate, kRate, kRate, kRate, kRate};
         PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, areas);
         g.face[0] = face;
         FluxProfile p;
