@@ -59,13 +59,16 @@ LiveRange live_range(const std::vector<double>& volume, double h, const Changing
         from = changes.first;
         to = changes.last + 1;
     }
-    for (size_t i = from; i < to; ++i) {
-        const double slope = (volume[i + 1] - volume[i]) / h;
-        if (std::bit_cast<uint64_t>(slope) == 0) continue;
-        if (!r.any) r.first = i;
-        r.last = i;
-        r.any = true;
-    }
+    // The first rising position from the front, the last from the back.
+    const auto rises = [&](size_t i) { return std::bit_cast<uint64_t>((volume[i + 1] - volume[i]) / h) != 0; };
+    size_t i = from;
+    while (i < to && !rises(i)) ++i;
+    if (i == to) return r;
+    r.first = i;
+    r.any = true;
+    size_t j = to - 1;
+    while (j > i && !rises(j)) --j;
+    r.last = j;
     return r;
 }
 
