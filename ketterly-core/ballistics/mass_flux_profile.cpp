@@ -289,7 +289,8 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
     }
     std::sort(carry.touched.begin(), carry.touched.end());
     carry.touched.erase(std::unique(carry.touched.begin(), carry.touched.end()), carry.touched.end());
-    for (size_t j : carry.touched) slice_geometry(map, carry.coreless_flags, carry.port, carry.geometry.face, webs, j, carry.geometry);
+    for (size_t j : carry.touched)
+        slice_geometry(map, carry.coreless_flags, carry.port, carry.geometry.face, webs, j, carry.geometry);
     carry.last_step = m;
 }
 

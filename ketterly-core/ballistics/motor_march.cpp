@@ -205,7 +205,6 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
         std::stable_sort(by_first.begin(), by_first.end(),
                          [&](size_t a, size_t b) { return live[a].first < live[b].first; });
     }
-
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
 
     for (;;) {
