@@ -22,8 +22,9 @@ double min_unless_nan(double d, double other) { return std::isnan(other) ? d : s
 
 // The flow area, diameters and hydraulic diameter of slice j from the port
 // areas and burning faces of the slices.
-[[gnu::always_inline]] inline void slice_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<double>& port,
-                    const std::vector<double>& face, const std::vector<double>& webs, size_t j, PortGeometry& g) {
+[[gnu::always_inline]] inline void slice_geometry(const BurnMap& map, const std::vector<unsigned char>& coreless,
+                                                  const std::vector<double>& port, const std::vector<double>& face,
+                                                  const std::vector<double>& webs, size_t j, PortGeometry& g) {
     const auto& slices = map.slices;
     const size_t n = slices.size();
     const BurnSlice& s = slices[j];
@@ -43,9 +44,36 @@ double min_unless_nan(double d, double other) { return std::isnan(other) ? d : s
         }
     }
     g.port_d[j] = std::sqrt(port[j] * 4.0 / std::numbers::pi);
-    const double perimeter = port_perimeter_at_web(map, j, webs[j], flow);
+    // A round port's perimeter reads its area alone, as the burn map gives it.
+    const double perimeter = s.perimeter_kind == PerimeterKind::axisymmetric
+                                 ? std::sqrt(std::max(4.0 * std::numbers::pi * flow, 0.0))
+                                 : port_perimeter_at_web(map, j, webs[j], flow);
     g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
     g.flow_area[j] = flow;
+}
+
+// Every slice's port area with all of them at one web, bit for bit as
+// port_areas_at_webs gives it: the web's place in the tables worked out once.
+void port_areas_at_one_web(const BurnMap& map, double w, std::vector<double>& out) {
+    const size_t n = map.slices.size();
+    out.resize(n);
+    double x = w / map.web_step;
+    if (std::isnan(x) || x < 0) x = 0.0;
+    size_t m = 0;
+    if (x >= 18446744073709551615.0)
+        m = kNone;
+    else if (x > 0.0)
+        m = static_cast<size_t>(x);
+    const double f = x - static_cast<double>(m);
+    for (size_t i = 0; i < n; ++i) {
+        const auto& t = map.tables[i];
+        double v = 0.0;
+        if (t.size() >= 2 && m <= t.size() - 2)
+            v = t[m] + (t[m + 1] - t[m]) * f;
+        else if (!t.empty())
+            v = t.back();
+        out[i] = map.slices[i].initial_port_area + v / map.slices[i].slice_length;
+    }
 }
 
 // The table step a web falls in, as the burn map reads it.
@@ -56,7 +84,47 @@ size_t table_step(const BurnMap& map, double w) {
     return static_cast<size_t>(x);
 }
 
+uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+
+// The first index in [from, end) whose entry is not `bits`, or `end`. Four
+// entries are tested at once: most of a table is long flat runs.
+size_t first_other(const std::vector<double>& t, size_t from, size_t end, uint64_t bits) {
+    size_t i = from;
+    for (; i + 4 <= end; i += 4)
+        if (((bits_of(t[i]) ^ bits) | (bits_of(t[i + 1]) ^ bits) | (bits_of(t[i + 2]) ^ bits) |
+             (bits_of(t[i + 3]) ^ bits)) != 0)
+            break;
+    while (i < end && bits_of(t[i]) == bits) ++i;
+    return i;
+}
+
+// The last index in [from, end) whose entry is not `bits`, or `end` when there is none.
+size_t last_other(const std::vector<double>& t, size_t from, size_t end, uint64_t bits) {
+    size_t i = end;
+    for (; i >= from + 4; i -= 4)
+        if (((bits_of(t[i - 1]) ^ bits) | (bits_of(t[i - 2]) ^ bits) | (bits_of(t[i - 3]) ^ bits) |
+             (bits_of(t[i - 4]) ^ bits)) != 0)
+            break;
+    while (i > from && bits_of(t[i - 1]) == bits) --i;
+    return i > from ? i - 1 : end;
+}
+
 }  // namespace
+
+ChangingSteps changing_steps(const std::vector<double>& table) {
+    ChangingSteps c;
+    const size_t size = table.size();
+    if (size < 2) return c;
+    // Step m changes when entry m + 1 is not entry m: the first such entry
+    // after the opening run, and the last one before the closing run.
+    const size_t opening_end = first_other(table, 1, size, bits_of(table.front()));
+    if (opening_end == size) return c;
+    c.first = opening_end - 1;
+    c.last = last_other(table, opening_end, size - 1, bits_of(table.back()));
+    if (c.last == size - 1) c.last = opening_end - 1;
+    c.any = true;
+    return c;
+}
 
 std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<Grain>& grains) {
     std::vector<bool> flags(map.slices.size(), false);
@@ -81,21 +149,31 @@ PortGeometry port_geometry(const BurnMap& map, const std::vector<bool>& coreless
     return std::move(carry.geometry);
 }
 
-void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
-                          size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
-                          PortGeometryCarry& carry) {
+namespace {
+
+// update_port_geometry, with `one_web` (when set) the web every entry of
+// `webs` holds.
+void update_every_slice(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                        size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
+                        PortGeometryCarry& carry, const double* one_web) {
     const auto& slices = map.slices;
     const size_t n = slices.size();
     PortGeometry& g = carry.geometry;
-    const bool fresh = !carry.filled || g.flow_area.size() != n || carry.port.size() != n;
+    const bool fresh = !carry.filled || g.flow_area.size() != n || carry.port.size() != n ||
+                       carry.coreless_flags.size() != n;
     if (fresh) {
         g.flow_area.assign(n, 0.0);
         g.port_d.assign(n, 0.0);
         g.d_h.assign(n, 0.0);
         g.face.assign(n, 0.0);
+        carry.coreless_flags.assign(n, 0);
+        for (size_t j = 0; j < n && j < coreless.size(); ++j) carry.coreless_flags[j] = coreless[j] ? 1 : 0;
     }
 
-    port_areas_at_webs(map, webs, carry.next_port);
+    if (one_web)
+        port_areas_at_one_web(map, *one_web, carry.next_port);
+    else
+        port_areas_at_webs(map, webs, carry.next_port);
     const std::vector<double>& port = carry.next_port;
     std::vector<double>& left = carry.left;
     left.resize(n);
@@ -128,12 +206,20 @@ void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless,
             (j == 0 || same(port[j - 1], carry.port[j - 1])) && (j + 1 == n || same(port[j + 1], carry.port[j + 1])) &&
             (slices[j].perimeter_kind == PerimeterKind::axisymmetric || same(webs[j], carry.webs[j])))
             continue;
-        slice_geometry(map, coreless, port, face, webs, j, g);
+        slice_geometry(map, carry.coreless_flags, port, face, webs, j, g);
     }
     g.face.swap(face);
     carry.port.swap(carry.next_port);
     carry.webs.assign(webs.begin(), webs.end());
     carry.filled = true;
+}
+
+}  // namespace
+
+void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless, const std::vector<bool>& end_face,
+                          size_t grain_count, const std::vector<double>& webs, const std::vector<double>& areas,
+                          PortGeometryCarry& carry) {
+    update_every_slice(map, coreless, end_face, grain_count, webs, areas, carry, nullptr);
 }
 
 void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>& coreless,
@@ -157,14 +243,18 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
         for (size_t i = 0; i < n && sparse; ++i) {
             const auto& t = map.tables[i];
             sparse = slices[i].perimeter_kind == PerimeterKind::axisymmetric;
-            for (size_t m = 0; m < t.size() && sparse; ++m) sparse = std::isfinite(t[m]);
             if (t.size() >= 2) carry.steady_until = std::min(carry.steady_until, t.size() - 1);
-            for (size_t m = 0; m + 1 < t.size(); ++m) {
-                if (std::bit_cast<uint64_t>(t[m]) == std::bit_cast<uint64_t>(t[m + 1])) continue;
-                if (carry.rise_first[i] == kNone) carry.rise_first[i] = m;
-                carry.rise_last[i] = m;
+            // Outside its changing steps a table repeats its first or last entry.
+            const ChangingSteps changes =
+                carry.table_changes.size() == n ? carry.table_changes[i] : changing_steps(t);
+            if (!t.empty()) sparse = sparse && std::isfinite(t.front()) && std::isfinite(t.back());
+            for (size_t m = changes.first + 1; changes.any && m <= changes.last && sparse; ++m)
+                sparse = std::isfinite(t[m]);
+            if (changes.any) {
+                carry.rise_first[i] = changes.first;
+                carry.rise_last[i] = changes.last;
+                carry.by_rise.push_back(i);
             }
-            if (carry.rise_first[i] != kNone) carry.by_rise.push_back(i);
         }
         std::stable_sort(carry.by_rise.begin(), carry.by_rise.end(),
                          [&](size_t a, size_t b) { return carry.rise_first[a] < carry.rise_first[b]; });
@@ -175,7 +265,7 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
     const size_t m = table_step(map, web);
     if (!carry.one_web_sparse || !carry.filled || carry.port.size() != n || carry.geometry.flow_area.size() != n ||
         m < carry.last_step || m >= carry.steady_until) {
-        update_port_geometry(map, coreless, end_face, grain_count, webs, areas, carry);
+        update_every_slice(map, coreless, end_face, grain_count, webs, areas, carry, &web);
         carry.last_step = m;
         return;
     }
@@ -199,7 +289,8 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
     }
     std::sort(carry.touched.begin(), carry.touched.end());
     carry.touched.erase(std::unique(carry.touched.begin(), carry.touched.end()), carry.touched.end());
-    for (size_t j : carry.touched) slice_geometry(map, coreless, carry.port, carry.geometry.face, webs, j, carry.geometry);
+    for (size_t j : carry.touched)
+        slice_geometry(map, carry.coreless_flags, carry.port, carry.geometry.face, webs, j, carry.geometry);
     carry.last_step = m;
 }
 
@@ -214,7 +305,22 @@ void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geom
     p.max_flux = 0.0;
     p.max_flux_z = 0.0;
     double generated = 0.0;
-    for (size_t j = 0; j < n; ++j) {
+    size_t j = 0;
+    // Ahead of the first burning slice nothing is generated: with finite,
+    // non-negative rates and faces the flux there is +0.0 whatever the flow
+    // area (an end burner's unburned length, most of the stack early on).
+    // As bits: an area of ±0.0, and a rate and face whose bits, or'd, stay
+    // below those of +infinity (so both are finite and not negative).
+    constexpr uint64_t kInfinity = 0x7ff0000000000000;
+    if (bits_of(density) < kInfinity) {
+        for (; j < n; ++j) {
+            const uint64_t zero_area = bits_of(areas[j]) << 1;
+            const bool finite = (bits_of(rates[j]) | bits_of(geometry.face[j])) < kInfinity;
+            if (zero_area != 0 || !finite) break;
+            p.flux[j] = 0.0;
+        }
+    }
+    for (; j < n; ++j) {
         const double flow = geometry.flow_area[j];
         generated += density * areas[j] * rates[j];
         // The face's own gas leaves this slice; it is not yet counted here.
@@ -225,6 +331,23 @@ void fill_mass_flux(double density, const BurnMap& map, const PortGeometry& geom
             p.max_flux_z = slices[j].z_start + slices[j].slice_length;
         }
         p.flux[j] = flux;
+        // A run of slices generating nothing (areas ±0.0, finite rates not
+        // negative) and without a face passes the same gas on: the sum
+        // stays as it is and the face takes +0.0 from it. Such runs are
+        // looked for after a slice that generated nothing itself.
+        if ((bits_of(areas[j]) << 1) != 0 || bits_of(density) >= kInfinity) continue;
+        const double passing = std::max(generated, 0.0);
+        for (; j + 1 < n; ++j) {
+            const size_t k = j + 1;
+            if (((bits_of(areas[k]) << 1) | bits_of(geometry.face[k])) != 0 || bits_of(rates[k]) >= kInfinity) break;
+            const double flow_k = geometry.flow_area[k];
+            const double flux_k = flow_k > 0.0 ? passing / flow_k : 0.0;
+            if (flux_k > p.max_flux) {
+                p.max_flux = flux_k;
+                p.max_flux_z = slices[k].z_start + slices[k].slice_length;
+            }
+            p.flux[k] = flux_k;
+        }
     }
     p.aft_flow_area = n > 0 ? geometry.flow_area[n - 1] : 0.0;
 }

@@ -28,6 +28,16 @@ std::vector<bool> coreless_section_flags(const BurnMap& map, const std::vector<G
 // is not an end burner, whose nozzle end is its burning face already).
 std::vector<bool> end_face_burn_flags(const std::vector<Grain>& grains);
 
+// The first and last table steps m whose two entries t[m] and t[m + 1]
+// differ bit for bit; none when every entry is the same bits. Outside them
+// the table holds its first entry before and its last entry after.
+struct ChangingSteps {
+    size_t first = 0;
+    size_t last = 0;
+    bool any = false;
+};
+ChangingSteps changing_steps(const std::vector<double>& table);
+
 // What the profile takes from the webs and burning areas alone: the flow
 // area, diameters and burning end-face area of each slice. A march that tries
 // several burn rates at one web works it out once.
@@ -53,12 +63,18 @@ struct PortGeometryCarry {
     bool filled = false;
     // Scratch, kept for its memory.
     std::vector<double> next_port, left, next_face;
+    // The coreless flags as bytes, taken when the carry is first filled: a
+    // carry serves one map and one set of flags.
+    std::vector<unsigned char> coreless_flags;
     std::vector<size_t> last_with_propellant;
     // For a march whose slices all stand at one web: each slice's first and
     // last table step whose entries differ (outside them its port area reads
     // the same bits), the slices in order of that first step, those whose
     // range the web has reached, and the table step of the last update.
     bool one_web_checked = false, one_web_sparse = false;
+    // Each slice's changing_steps, when whoever fills the carry has found
+    // them already (one per slice); found on first use otherwise.
+    std::vector<ChangingSteps> table_changes;
     std::vector<size_t> rise_first, rise_last, by_rise, rising, touched;
     size_t next_rise = 0, last_step = 0, steady_until = 0;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "ballistics/mass_flux_profile.hpp"
 #include "ballistics/simulate_command.hpp"
@@ -107,6 +110,117 @@ TEST(MassFluxProfile, GrainFlags) {
     EXPECT_EQ(coreless_section_flags(map, grains), (std::vector<bool>{true, false, false}));
 }
 
+// Slices generating nothing, ahead of the first burning one or behind the
+// last, are passed over as carrying no flux or the gas from upstream; that
+// must hold only where it is true, bit for bit: -0.0 areas, and slices whose
+// rate is negative or not finite or whose face is not a number or not zero,
+// which must come out as the slice-by-slice sum does.
+TEST(MassFluxProfile, SlicesGeneratingNothingCarryTheFluxTheSumGives) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    BurnMap map = three_slices();
+    for (int k = 3; k < 6; ++k) {
+        map.slices.push_back(map.slices.back());
+        map.slices.back().z_start = 0.1 * k;
+        map.tables.push_back(map.tables.back());
+    }
+    const std::vector<bool> coreless(6, false);
+    const std::vector<double> webs(6, 0.0005);
+    const std::vector<double> rates(6, kRate);
+    struct Case {
+        const char* name;
+        std::vector<double> areas, rates;
+        double face;
+        size_t face_at;
+    };
+    const Case cases[] = {
+        {"unburned head", {0.0, -0.0, 0.0, 0.01, 0.0, 0.0}, rates, 0.0, 0},
+        {"negative rate in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {kRate, -kRate, kRate, kRate, kRate, kRate}, 0.0, 0},
+        {"infinite rate in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {inf, kRate, kRate, kRate, kRate, kRate}, 0.0, 0},
+        {"face that is not a number", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, rates, nan, 0},
+        {"face in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, rates, 1e-4, 0},
+        {"negative rate at a face in the head", {0.0, 0.0, 0.0, 0.01, 0.0, 0.0}, {-kRate, kRate, kRate, kRate, kRate, kRate}, 1e-4, 0},
+        {"burned-out tail", {0.01, 0.02, 0.0, -0.0, 0.0, 0.0}, rates, 0.0, 0},
+        {"negative rate in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, {kRate, kRate, kRate, -kRate, kRate, kRate}, 1e-4, 3},
+        {"infinite rate in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, {kRate, kRate, inf, kRate, kRate, kRate}, 0.0, 0},
+        {"face in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, rates, 1e-4, 4},
+        {"face that is not a number in the tail", {0.01, 0.0, 0.0, 0.0, 0.0, 0.0}, rates, nan, 2},
+        {"a slice burning again after the tail", {0.01, 0.0, 0.0, 0.0, 0.02, 0.0}, rates, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, c.areas);
+        g.face[c.face_at] = c.face;
+        FluxProfile p;
+        fill_mass_flux(kRho, map, g, c.areas, c.rates, p);
+        double generated = 0.0, max_flux = 0.0;
+        for (size_t j = 0; j < 6; ++j) {
+            generated += kRho * c.areas[j] * c.rates[j];
+            const double flow = g.flow_area[j];
+            const double flux = flow > 0.0 ? std::max(generated - c.rates[j] * g.face[j] * kRho, 0.0) / flow : 0.0;
+            EXPECT_EQ(std::bit_cast<uint64_t>(p.flux[j]), std::bit_cast<uint64_t>(flux)) << c.name << ", slice " << j;
+            if (flux > max_flux) max_flux = flux;
+        }
+        EXPECT_EQ(std::bit_cast<uint64_t>(p.max_flux), std::bit_cast<uint64_t>(max_flux)) << c.name;
+    }
+    // Spelled out: a face that is not a number spoils the flux at its slice,
+    // and a negative rate at a face ahead of the burning slices gives a flux there.
+    for (const auto& [rate, face] : {std::pair{kRate, nan}, std::pair{-kRate, 1e-4}}) {
+        const std::vector<double> areas = {0.0, 0.0, 0.0, 0.01, 0.0, 0.0};
+        const std::vector<double> rates = {rate, kRate, kRate, kRate, kRate, kRate};
+        PortGeometry g = port_geometry(map, coreless, {false}, 1, webs, areas);
+        g.face[0] = face;
+        FluxProfile p;
+        fill_mass_flux(kRho, map, g, areas, rates, p);
+        if (std::isnan(face))
+            EXPECT_TRUE(std::isnan(p.flux[0]));
+        else
+            EXPECT_NEAR(p.flux[0], kRate * 1e-4 * kRho / kPort, 1e-9);
+        EXPECT_EQ(p.flux[1], 0.0);
+    }
+}
+
+// The changing steps of a table are found by skipping its flat runs four
+// entries at a time; they must be the steps whose two entries differ bit for
+// bit, counted one by one: runs shorter and longer than four, a change in
+// the first and the last step, signed zeros and NaNs that compare equal or
+// unequal as numbers but not as bits.
+TEST(MassFluxProfile, ChangingStepsAreTheStepsWhoseEntriesDifferBitForBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> tables = {
+        {},
+        {1.0},
+        {2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0},
+        {0.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0},
+        {0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.7, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0, 1.0},
+        {-0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, -0.0},
+        {nan, nan, nan, nan, nan, 1.0, 1.0, 1.0, 1.0, 1.0, nan},
+        {3.0, 3.0, 3.0, 3.0, 4.0, 4.0, 4.0, 4.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0, 3.0},
+    };
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const std::vector<double>& t = tables[k];
+        ChangingSteps expected;
+        for (size_t m = 0; m + 1 < t.size(); ++m) {
+            if (std::bit_cast<uint64_t>(t[m]) == std::bit_cast<uint64_t>(t[m + 1])) continue;
+            if (!expected.any) expected.first = m;
+            expected.last = m;
+            expected.any = true;
+        }
+        const ChangingSteps found = changing_steps(t);
+        EXPECT_EQ(found.any, expected.any) << "table " << k;
+        if (!expected.any) continue;
+        EXPECT_EQ(found.first, expected.first) << "table " << k;
+        EXPECT_EQ(found.last, expected.last) << "table " << k;
+    }
+    // Spelled out for two of them.
+    EXPECT_EQ(changing_steps(tables[6]).first, 4u);
+    EXPECT_EQ(changing_steps(tables[6]).last, 6u);
+    EXPECT_EQ(changing_steps(tables[11]).last, 7u);
+}
+
 // The geometry carried from step to step must be the geometry worked out
 // afresh, bit for bit, at every step of a burn: webs that keep pace, webs that
 // differ from slice to slice, a step that repeats its webs, and one that
@@ -120,11 +234,6 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
         g.sections[0].start = dims;
         return g;
     };
-    Grain cored_after_solid = bates_grain();
-    cored_after_solid.sections = {Section{}, round_section(0.06, 0.02)};
-    cored_after_solid.sections[0].kind = CoreShape::solid;
-    cored_after_solid.sections[0].length = 0.04;
-    cored_after_solid.inhibit_top = true;
     struct Case {
         const char* name;
         std::vector<Grain> grains;
@@ -135,7 +244,7 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
         {"star and finocyl", {star_grain(), finocyl_grain()}},
         {"d grain and c-slot",
          {grain_of(CoreShape::d_grain, {0, 0, 0, 0.012}), grain_of(CoreShape::c_slot, {0, 0, 0.006, 0.004})}},
-        {"solid head then a core", {cored_after_solid, bates_grain()}},
+        {"solid head then a core", {solid_head_cored_grain(), bates_grain()}},
     };
     const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
         if (a.size() != b.size()) return false;

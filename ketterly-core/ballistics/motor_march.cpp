@@ -49,15 +49,26 @@ struct LiveRange {
     bool any = false;
 };
 
-LiveRange live_range(const std::vector<double>& volume, double h) {
+LiveRange live_range(const std::vector<double>& volume, double h, const ChangingSteps& changes) {
     LiveRange r;
-    for (size_t i = 0; i + 1 < volume.size(); ++i) {
-        const double slope = (volume[i + 1] - volume[i]) / h;
-        if (std::bit_cast<uint64_t>(slope) == 0) continue;
-        if (!r.any) r.first = i;
-        r.last = i;
-        r.any = true;
+    size_t from = 0, to = volume.size() > 0 ? volume.size() - 1 : 0;
+    // Two entries of the same finite bits rise by +0.0 over any positive
+    // step: only the steps whose entries differ need their slopes.
+    if (h > 0.0 && !volume.empty() && std::isfinite(volume.front()) && std::isfinite(volume.back())) {
+        if (!changes.any) return r;
+        from = changes.first;
+        to = changes.last + 1;
     }
+    // The first rising position from the front, the last from the back.
+    const auto rises = [&](size_t i) { return std::bit_cast<uint64_t>((volume[i + 1] - volume[i]) / h) != 0; };
+    size_t i = from;
+    while (i < to && !rises(i)) ++i;
+    if (i == to) return r;
+    r.first = i;
+    r.any = true;
+    size_t j = to - 1;
+    while (j > i && !rises(j)) --j;
+    r.last = j;
     return r;
 }
 
@@ -179,18 +190,21 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
     std::vector<LiveRange> live;
     std::vector<size_t> by_first, burning;
     size_t next_live = 0;
+    FluxProfile profile;
+    PortGeometryCarry port;
     if (uniform) {
         live.reserve(n);
+        // The port geometry reads the same changing steps of the tables.
+        port.table_changes.reserve(n);
         for (size_t j = 0; j < n; ++j) {
-            live.push_back(live_range(map.tables[j], h));
+            port.table_changes.push_back(changing_steps(map.tables[j]));
+            live.push_back(live_range(map.tables[j], h, port.table_changes.back()));
             widest = std::max(widest, static_cast<double>(map.tables[j].size()));
             if (live.back().any) by_first.push_back(j);
         }
         std::stable_sort(by_first.begin(), by_first.end(),
                          [&](size_t a, size_t b) { return live[a].first < live[b].first; });
     }
-    FluxProfile profile;
-    PortGeometryCarry port;
     double t = 0.0, burned = 0.0, peak_area = 0.0, peak_mass_flow = 0.0;
 
     for (;;) {
@@ -219,8 +233,11 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
                 }
             }
             if (joined) std::sort(burning.begin(), burning.end());
+            // `position` is the whole number k, inside each burning station's
+            // rising range: the slope there is exact, the step from entry k.
             for (size_t j : burning) {
-                area[j] = table_slope(map.tables[j], position, h);
+                const std::vector<double>& table = map.tables[j];
+                area[j] = (table[k + 1] - table[k]) / h;
                 burn_area += area[j];
             }
             past_every_table = !(position + 1.0 < widest);

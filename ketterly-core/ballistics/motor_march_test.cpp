@@ -43,11 +43,6 @@ bool same_bits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::b
 
 TEST(MotorMarch, BaseLawLandsBitForBitWhereANonErodingModelReadingEveryStationDoes) {
     using namespace test_motors;
-    Grain cored_after_solid = bates_grain();
-    cored_after_solid.sections = {Section{}, round_section(0.06, 0.02)};
-    cored_after_solid.sections[0].kind = CoreShape::solid;
-    cored_after_solid.sections[0].length = 0.04;
-    cored_after_solid.inhibit_top = true;
     struct Case {
         const char* name;
         std::vector<Grain> grains;
@@ -58,7 +53,7 @@ TEST(MotorMarch, BaseLawLandsBitForBitWhereANonErodingModelReadingEveryStationDo
         {"end burner, eroding throat", end_burner_motor().grains, {1e-5, 1e-12}},
         {"two-grain BATES", bates_motor(2).grains, {}},
         {"star and finocyl", {star_grain(), finocyl_grain()}, {}},
-        {"solid head then a core", {cored_after_solid, bates_grain()}, {}},
+        {"solid head then a core", {solid_head_cored_grain(), bates_grain()}, {}},
     };
     const RatioOfOne never_erodes;
     const ModelInputs inputs;

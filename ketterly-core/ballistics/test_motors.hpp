@@ -61,6 +61,17 @@ inline Grain finocyl_grain(double od = 0.054, double length = 0.1) {
     return g;
 }
 
+// A solid grain ahead of a cored grain, in one: a 4 cm solid head with its
+// head end inhibited, then 6 cm of a 20 mm round core.
+inline Grain solid_head_cored_grain() {
+    Grain g = bates_grain();
+    g.sections = {Section{}, round_section(0.06, 0.02)};
+    g.sections[0].kind = CoreShape::solid;
+    g.sections[0].length = 0.04;
+    g.inhibit_top = true;
+    return g;
+}
+
 // A two-grain BATES motor with a fixed throat, at normal resolution.
 inline Motor bates_motor(int grains = 2) {
     Motor m;
