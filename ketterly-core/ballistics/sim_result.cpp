@@ -127,26 +127,33 @@ void write_step(TextChunks& text, const SimStep& s) {
 
 // The elements of a 32-bit list, without its brackets.
 void write_f32_elements(TextChunks& text, const std::vector<float>& values) {
-    // Neighbouring stations often hold the same value (every slice of an
-    // untapered grain has the same port), so a repeat copies the text just
-    // written instead of formatting the number again.
-    char last_text[kMaxJsonNumberText];
-    size_t last_size = 0;
-    uint32_t last_bits = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
+    const size_t count = values.size();
+    size_t i = 0;
+    while (i < count) {
         char* p = room(text, kMaxJsonNumberText + 1);
         if (i > 0) *p++ = ',';
-        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
-        if (last_size > 0 && bits == last_bits) {
-            std::memcpy(p, last_text, sizeof last_text);
-            text.end = p + last_size;
-            continue;
-        }
         char* const end = write_json_number_f32(p, values[i]);
-        last_size = static_cast<size_t>(end - p);
-        std::memcpy(last_text, p, sizeof last_text);
-        last_bits = bits;
         text.end = end;
+        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+        ++i;
+        if (i == count || std::bit_cast<uint32_t>(values[i]) != bits) continue;
+        // Neighbouring stations often hold the same value (every slice of an
+        // untapered grain has the same port): the run of repeats copies the
+        // text just written, comma first, a room's worth at a time.
+        char piece[kMaxJsonNumberText + 1];
+        piece[0] = ',';
+        std::memcpy(piece + 1, p, kMaxJsonNumberText);
+        const size_t size = static_cast<size_t>(end - p) + 1;
+        while (i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
+            char* q = room(text, kMaxTextRoom);
+            char* const last = q + kMaxTextRoom - sizeof piece;
+            while (q <= last && i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
+                std::memcpy(q, piece, kMaxJsonNumberText);  // the text and comma are at most 20 bytes
+                q += size;
+                ++i;
+            }
+            text.end = q;
+        }
     }
 }
 

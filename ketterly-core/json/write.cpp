@@ -1,5 +1,6 @@
 #include "json/write.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,14 +18,25 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Eight digits of `v` (below 10^8), leading zeros included.
+// Eight digits of `v` (below 10^8), leading zeros included: v / 10^6 in
+// 32.32 fixed point, its whole part two digits, then the fraction times 100
+// for each next two (the rounding of the factor up keeps every v exact).
 void write_eight_digits(char* p, uint32_t v) {
-    const uint32_t high = v / 10000;
-    const uint32_t low = v % 10000;
-    std::memcpy(p, kDigitPairs + 2 * (high / 100), 2);
-    std::memcpy(p + 2, kDigitPairs + 2 * (high % 100), 2);
-    std::memcpy(p + 4, kDigitPairs + 2 * (low / 100), 2);
-    std::memcpy(p + 6, kDigitPairs + 2 * (low % 100), 2);
+    uint64_t y = (static_cast<uint64_t>(v) * 281474977u >> 16) + 1;
+    std::memcpy(p, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 2, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 4, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 6, kDigitPairs + 2 * (y >> 32), 2);
+}
+
+// The number of digits of 0 < v < 10^8.
+int digit_count(uint32_t v) {
+    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const int t = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;  // floor(log10 v) or one more
+    return t + (v >= kPowers[t] ? 1 : 0);
 }
 
 // Writes digits × 10^exponent (at most 17 digits, no trailing zero) at `p`
@@ -35,36 +47,29 @@ void write_eight_digits(char* p, uint32_t v) {
 // kMaxJsonNumberText bytes holds every such copy (the longest text is 24
 // bytes), and what lands past the end of the text is written over later.
 char* write_decimal(char* p, uint64_t digits, int exponent, bool plus_in_exponent) {
-    // The digits end at text + 24, followed by zeros that fill out a whole
-    // number's places; every copy below reads inside the 48 bytes.
+    // The digits end at text + 24, written eight at a time with leading
+    // zeros, and are followed by zeros that fill out a whole number's places;
+    // every copy below reads inside the 48 bytes.
     char text[48];
     std::memset(text + 24, '0', 24);
-    char* first = text + 24;
-    if (digits >= 100000000) {
-        uint64_t high = digits / 100000000;
-        first -= 8;
-        write_eight_digits(first, static_cast<uint32_t>(digits - high * 100000000));
-        if (high >= 100000000) {
-            const uint64_t top = high / 100000000;
-            first -= 8;
-            write_eight_digits(first, static_cast<uint32_t>(high - top * 100000000));
-            high = top;
-        }
-        digits = high;
-    }
-    auto rest = static_cast<uint32_t>(digits);
-    while (rest >= 100) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (rest >= 10) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+    int n = 0;
+    if (digits < 100000000) {
+        write_eight_digits(text + 16, static_cast<uint32_t>(digits));
+        n = digit_count(static_cast<uint32_t>(digits));
     } else {
-        *--first = static_cast<char>('0' + rest);
+        const uint64_t high = digits / 100000000;
+        write_eight_digits(text + 16, static_cast<uint32_t>(digits - high * 100000000));
+        if (high < 100000000) {
+            write_eight_digits(text + 8, static_cast<uint32_t>(high));
+            n = 8 + digit_count(static_cast<uint32_t>(high));
+        } else {  // 17 digits
+            const uint64_t top = high / 100000000;
+            write_eight_digits(text + 8, static_cast<uint32_t>(high - top * 100000000));
+            text[7] = static_cast<char>('0' + top);
+            n = 17;
+        }
     }
-    const int n = static_cast<int>(text + 24 - first);
+    const char* first = text + 24 - n;
     const int point = exponent + n - 1;  // the power of ten of the first digit
     const int nf = n - 1;
     if (point < -5 || point > 15) {
