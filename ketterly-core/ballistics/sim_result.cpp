@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "json/compact_text.hpp"
@@ -73,8 +74,26 @@ OrderedJson write_sim_summary(const SimSummary& s) {
 
 namespace {
 
+// A member of a step with the text that opens it (`,"name":`), padded so it
+// goes into place by one copy of a fixed size.
+struct StepField {
+    char opening[16] = {};
+    size_t size = 0;
+    double SimStep::*member = nullptr;
+
+    constexpr StepField(std::string_view name, double SimStep::*m) : size(name.size() + 4), member(m) {
+        if (size > sizeof opening) throw "a step member's name is too long";
+        opening[0] = ',';
+        opening[1] = '"';
+        for (size_t i = 0; i < name.size(); ++i) opening[2 + i] = name[i];
+        opening[2 + name.size()] = '"';
+        opening[3 + name.size()] = ':';
+    }
+    constexpr std::string_view name() const { return {opening + 2, size - 4}; }
+};
+
 // The members of a step in their written order.
-constexpr std::pair<std::string_view, double SimStep::*> kStepFields[] = {
+constexpr StepField kStepFields[] = {
     {"t", &SimStep::t},
     {"dt", &SimStep::dt},
     {"web", &SimStep::web},
@@ -90,67 +109,122 @@ constexpr std::pair<std::string_view, double SimStep::*> kStepFields[] = {
     {"throat_d", &SimStep::throat_d},
 };
 
+constexpr size_t kStepRoom = std::size(kStepFields) * (16 + kMaxJsonNumberText) + 2;
+static_assert(kStepRoom <= kMaxTextRoom);
+
+void write_step(TextChunks& text, const SimStep& s) {
+    char* p = room(text, kStepRoom);
+    bool first = true;
+    for (const StepField& f : kStepFields) {
+        std::memcpy(p, f.opening, sizeof f.opening);
+        if (first) *p = '{';  // the first member opens the object instead of following one
+        first = false;
+        p = write_json_number(p + f.size, s.*f.member);
+    }
+    *p++ = '}';
+    text.end = p;
+}
+
+// The elements of a 32-bit list, without its brackets.
+void write_f32_elements(TextChunks& text, const std::vector<float>& values) {
+    const size_t count = values.size();
+    size_t i = 0;
+    while (i < count) {
+        char* p = room(text, kMaxJsonNumberText + 1);
+        if (i > 0) *p++ = ',';
+        char* const end = write_json_number_f32(p, values[i]);
+        text.end = end;
+        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+        ++i;
+        if (i == count || std::bit_cast<uint32_t>(values[i]) != bits) continue;
+        // Neighbouring stations often hold the same value (every slice of an
+        // untapered grain has the same port): the run of repeats copies the
+        // text just written, comma first, a room's worth at a time.
+        char piece[kMaxJsonNumberText + 1];
+        piece[0] = ',';
+        std::memcpy(piece + 1, p, kMaxJsonNumberText);
+        const size_t size = static_cast<size_t>(end - p) + 1;
+        while (i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
+            char* q = room(text, kMaxTextRoom);
+            char* const last = q + kMaxTextRoom - sizeof piece;
+            while (q <= last && i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
+                std::memcpy(q, piece, kMaxJsonNumberText);  // the text and comma are at most 20 bytes
+                q += size;
+                ++i;
+            }
+            text.end = q;
+        }
+    }
+}
+
+void write_f32_list(TextChunks& text, const std::vector<float>& values) {
+    *room(text, 1) = '[';
+    ++text.end;
+    write_f32_elements(text, values);
+    *room(text, 1) = ']';
+    ++text.end;
+}
+
+void write_snapshot(TextChunks& text, const FluxSnapshot& s) {
+    char* p = put(room(text, 2 * kMaxJsonNumberText + 32), "{\"t\":");
+    p = write_json_number(p, s.t);
+    p = put(p, ",\"web\":");
+    p = write_json_number(p, s.web);
+    text.end = put(p, ",\"flux\":");
+    write_f32_list(text, s.flux);
+    text.end = put(room(text, 16), ",\"port_d\":");
+    write_f32_list(text, s.port_d);
+    text.end = put(room(text, 16), ",\"d_h\":");
+    write_f32_list(text, s.d_h);
+    *room(text, 1) = '}';
+    ++text.end;
+}
+
+// The elements of a list of snapshots, without its brackets.
+void write_snapshots(TextChunks& text, const std::vector<FluxSnapshot>& snapshots) {
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        if (i > 0) {
+            *room(text, 1) = ',';
+            ++text.end;
+        }
+        write_snapshot(text, snapshots[i]);
+    }
+}
+
 }  // namespace
 
 OrderedJson write_sim_step(const SimStep& s) {
     OrderedJson o = OrderedJson::object();
-    for (const auto& [name, member] : kStepFields) o[std::string(name)] = s.*member;
+    for (const StepField& f : kStepFields) o[std::string(f.name())] = s.*f.member;
     return o;
 }
 
-
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
     open_field(out, name);
-    out += '[';
-    // Written a few thousand bytes at a time through a buffer on the stack.
-    char buffer[4096];
-    char* p = buffer;
-    // Neighbouring stations often hold the same value (every slice of an
-    // untapered grain has the same port), so a repeat copies the text just
-    // written instead of formatting the number again.
-    char last_text[kMaxJsonNumberText];
-    size_t last_size = 0;
-    uint32_t last_bits = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (p > buffer + sizeof buffer - kMaxJsonNumberText - 1) {
-            out.append(buffer, static_cast<size_t>(p - buffer));
-            p = buffer;
-        }
-        if (i > 0) *p++ = ',';
-        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
-        if (last_size > 0 && bits == last_bits) {
-            std::memcpy(p, last_text, last_size);
-            p += last_size;
-            continue;
-        }
-        char* const end = write_json_number_f32(p, values[i]);
-        last_size = static_cast<size_t>(end - p);
-        std::memcpy(last_text, p, last_size);
-        last_bits = bits;
-        p = end;
-    }
-    *p++ = ']';
-    out.append(buffer, static_cast<size_t>(p - buffer));
+    TextChunks text{out};
+    write_f32_list(text, values);
+    hand_on(text);
 }
 
 void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
-    out += '{';
-    append_number_field(out, "t", s.t);
-    append_number_field(out, "web", s.web);
-    append_f32_list_field(out, "flux", s.flux);
-    append_f32_list_field(out, "port_d", s.port_d);
-    append_f32_list_field(out, "d_h", s.d_h);
-    out += '}';
+    TextChunks text{out};
+    write_snapshot(text, s);
+    hand_on(text);
 }
 
 void append_sim_step(std::string& out, const SimStep& s) {
-    out += '{';
-    for (const auto& [name, member] : kStepFields) append_number_field(out, name, s.*member);
-    out += '}';
+    TextChunks text{out};
+    write_step(text, s);
+    hand_on(text);
 }
 
 void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots) {
-    append_list_field(out, name, snapshots, append_flux_snapshot);
+    open_field(out, name);
+    out += '[';
+    TextChunks text{out};
+    write_snapshots(text, snapshots);
+    hand_on(text);
+    out += ']';
 }
 
 std::string sim_result_json_text(const SimResult& r) {
@@ -161,9 +235,25 @@ std::string sim_result_json_text(const SimResult& r) {
     out += '{';
     open_field(out, "summary");
     out += to_compact(write_sim_summary(r.summary));
-    append_list_field(out, "steps", r.steps, append_sim_step);
-    append_list_field(out, "stations", r.stations, [](std::string& o, double z) { append_json_number(o, z); });
-    append_flux_snapshots_field(out, "snapshots", r.snapshots);
+    TextChunks text{out};
+    text.end = put(text.end, ",\"steps\":[");
+    for (size_t i = 0; i < r.steps.size(); ++i) {
+        if (i > 0) {
+            *room(text, 1) = ',';
+            ++text.end;
+        }
+        write_step(text, r.steps[i]);
+    }
+    text.end = put(room(text, 16), "],\"stations\":[");
+    for (size_t i = 0; i < r.stations.size(); ++i) {
+        char* p = room(text, kMaxJsonNumberText + 1);
+        if (i > 0) *p++ = ',';
+        text.end = write_json_number(p, r.stations[i]);
+    }
+    text.end = put(room(text, 16), "],\"snapshots\":[");
+    write_snapshots(text, r.snapshots);
+    text.end = put(room(text, 1), "]");
+    hand_on(text);
     append_list_field(out, "warnings", r.warnings, append_json_string);
     out += '}';
     return out;

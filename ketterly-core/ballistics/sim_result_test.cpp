@@ -127,6 +127,81 @@ TEST(SimResultJson, ListsAndStepsMatchTheValueWriters) {
     EXPECT_EQ(out, to_compact(write_sim_step(step)));
 }
 
+// A result large enough that its text is handed on in many chunks reads the
+// same as one put together from the value writers piece by piece: the seams
+// between chunks fall inside steps, numbers and lists.
+TEST(SimResultJson, LargeResultMatchesThePieceByPieceText) {
+    uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 11;
+    };
+    const auto any_double = [&] {
+        const uint64_t kind = next() % 8;
+        if (kind == 0) return 0.0;
+        if (kind == 1) return -static_cast<double>(next() % 1000);
+        if (kind == 2) return std::ldexp(static_cast<double>(next()), -static_cast<int>(next() % 120));
+        if (kind == 3) return std::nan("");
+        return static_cast<double>(next()) * 1e-9 * static_cast<double>(next() % 7 + 1);
+    };
+    SimResult r;
+    r.summary.designation = "K550";
+    r.summary.peak_pressure = 5.5e6;
+    r.summary.flux_ok = true;
+    for (int i = 0; i < 900; ++i) {
+        SimStep s;
+        s.t = any_double(), s.dt = any_double(), s.web = any_double(), s.pressure = any_double();
+        s.thrust = any_double(), s.kn = any_double(), s.burn_area = any_double(), s.mass_flow = any_double();
+        s.max_flux = any_double(), s.max_flux_z = any_double(), s.port_throat = any_double();
+        s.prop_mass = any_double(), s.throat_d = any_double();
+        r.steps.push_back(s);
+    }
+    for (int i = 0; i < 300; ++i) r.stations.push_back(any_double());
+    for (int i = 0; i < 40; ++i) {
+        FluxSnapshot s{any_double(), any_double(), {}, {}, {}};
+        for (int j = 0; j < 300; ++j) {
+            // Runs of repeats, as the stations of an untapered grain give.
+            s.flux.push_back(j % 5 == 0 || s.flux.empty() ? static_cast<float>(any_double()) : s.flux.back());
+            s.port_d.push_back(static_cast<float>(any_double()));
+            s.d_h.push_back(j < 150 ? 0.031f : static_cast<float>(any_double()));
+        }
+        r.snapshots.push_back(s);
+    }
+    r.warnings = {"Peak \"mass flux\" is high.", "Second\nline"};
+
+    const auto join = [](const auto& items, auto each) {
+        std::string text = "[";
+        for (size_t i = 0; i < items.size(); ++i) text += (i > 0 ? "," : "") + each(items[i]);
+        return text + "]";
+    };
+    const auto f32_list = [&](const std::vector<float>& values) {
+        return join(values, [](float v) { return format_json_number_f32(v); });
+    };
+    const std::string expected =
+        "{\"summary\":" + to_compact(write_sim_summary(r.summary)) +
+        ",\"steps\":" + join(r.steps, [](const SimStep& s) { return to_compact(write_sim_step(s)); }) +
+        ",\"stations\":" + join(r.stations, [](double z) { return format_json_number(z); }) +
+        ",\"snapshots\":" + join(r.snapshots, [&](const FluxSnapshot& s) {
+            return "{\"t\":" + format_json_number(s.t) + ",\"web\":" + format_json_number(s.web) +
+                   ",\"flux\":" + f32_list(s.flux) + ",\"port_d\":" + f32_list(s.port_d) +
+                   ",\"d_h\":" + f32_list(s.d_h) + "}";
+        }) +
+        ",\"warnings\":" + join(r.warnings, [](const std::string& w) {
+            std::string t;
+            append_json_string(t, w);
+            return t;
+        }) + "}";
+    const std::string text = sim_result_json_text(r);
+    ASSERT_GT(text.size(), 100000u);
+    EXPECT_EQ(text, expected);
+
+    // The same writers behind the prediction's embedded lists.
+    std::string field = "{";
+    append_flux_snapshots_field(field, "baseline_snapshots", r.snapshots);
+    const size_t list = expected.find(",\"snapshots\":") + 13;
+    EXPECT_EQ(field, "{\"baseline_snapshots\":" + expected.substr(list, expected.find(",\"warnings\"") - list));
+}
+
 TEST(SimResultJson, EmptyResultHasEveryMember) {
     const std::string text = sim_result_json_text(SimResult{});
     EXPECT_NE(text.find(R"("designation":"")"), std::string::npos);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "json/parse.hpp"
 #include "json/record.hpp"
+#include "json/shortest_double.hpp"
 #include "json/shortest_float.hpp"
 #include "json/write.hpp"
 
@@ -32,9 +34,10 @@ TEST(JsonNumberFormat, WrittenForms) {
     EXPECT_EQ(describe_float(3.0), "3.0");
 }
 
-// A float's text built another way: the shortest scientific digits of
+// A number's text built another way: the shortest scientific digits of
 // std::to_chars, laid out by the writer's rules.
-std::string f32_text_from_to_chars(float v) {
+template <class F>
+std::string text_from_to_chars(F v) {
     if (!std::isfinite(v)) return "null";
     const std::string sign = std::signbit(v) ? "-" : "";
     if (v == 0) return sign + "0.0";
@@ -53,6 +56,8 @@ std::string f32_text_from_to_chars(float v) {
     if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0') + ".0";
     return sign + digits.substr(0, whole) + "." + digits.substr(whole);
 }
+
+std::string f32_text_from_to_chars(float v) { return text_from_to_chars(v); }
 
 TEST(JsonNumberFormat, SinglePrecisionForms) {
     struct Case { float value; const char* text; };
@@ -106,10 +111,156 @@ TEST(JsonNumberFormat, ShortestDecimalDigits) {
     }
 }
 
+TEST(JsonNumberFormat, ShortestDecimalDigitsOfDoubles) {
+    struct Case { double value; uint64_t digits; int exponent; };
+    const Case cases[] = {
+        {1.0, 1, 0}, {100.0, 1, 2}, {0.1, 1, -1}, {0.1 + 0.2, 30000000000000004, -17}, {250.25, 25025, -2},
+        {5e-324, 5, -324}, {2.2250738585072014e-308, 22250738585072014, -324},
+        {1.7976931348623157e308, 17976931348623157, 292}, {9007199254740991.0, 9007199254740991, 0},
+        {9007199254740992.0, 9007199254740992, 0}, {1e23, 1, 23}, {703.0695796391593, 7030695796391593, -13},
+        {2e-7, 2, -7}, {123456789012345680.0, 12345678901234568, 1},
+    };
+    for (const auto& c : cases) {
+        const ShortestDecimal64 d = shortest_decimal(c.value);
+        EXPECT_EQ(d.digits, c.digits) << c.value;
+        EXPECT_EQ(d.exponent, c.exponent) << c.value;
+    }
+}
+
+// std::to_chars' shortest digits of a double above zero, without allocating:
+// the sweep below compares millions of them.
+ShortestDecimal64 digits_from_to_chars(double v) {
+    char sci[48];
+    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    uint64_t digits = 0;
+    int count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        ++count;
+    }
+    int exponent = 0;
+    std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
+    exponent -= count - 1;
+    while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+    }
+    return {digits, exponent};
+}
+
+// The integer digit search for doubles gives std::to_chars' digits, and the
+// written text is std::to_chars' text laid out by the writer's rules: random
+// bit patterns over the whole range, the subnormals, both neighbours of every
+// power of two (where the rounding interval is lopsided) and of every power
+// of ten, whole numbers up to 2^53, and 17-digit values at every place of the
+// point the plain notation has.
+TEST(JsonNumberFormat, DoublePrecisionMatchesToChars) {
+    std::vector<uint64_t> patterns;
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state] {  // splitmix64
+        uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    };
+    for (uint64_t bits = 1; bits < 20000; ++bits) patterns.push_back(bits);
+    for (int i = 0; i < 20000; ++i) patterns.push_back(next() & ((uint64_t{1} << 52) - 1));
+    patterns.push_back((uint64_t{1} << 52) - 1);
+    for (uint64_t exponent = 1; exponent < 2047; ++exponent)
+        for (uint64_t bits : {(exponent << 52) - 1, exponent << 52, (exponent << 52) + 1}) patterns.push_back(bits);
+    for (int p = -323; p <= 308; ++p) {
+        const std::string text = "1e" + std::to_string(p);
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (uint64_t b : {bits - 1, bits, bits + 1}) patterns.push_back(b);
+    }
+    for (uint64_t n = 1; n < 100000; ++n) patterns.push_back(std::bit_cast<uint64_t>(static_cast<double>(n)));
+    for (int i = 0; i < 100000; ++i)
+        patterns.push_back(std::bit_cast<uint64_t>(static_cast<double>(next() >> (11 + next() % 40))));
+    for (uint64_t n : {(uint64_t{1} << 53) - 1, uint64_t{1} << 53, (uint64_t{1} << 53) + 2, uint64_t{999999999999999},
+                       uint64_t{1000000000000000}, uint64_t{9999999999999998}})
+        patterns.push_back(std::bit_cast<uint64_t>(static_cast<double>(n)));
+    for (int p = -8; p <= 18; ++p) {
+        const std::string text = "1.2345678901234567e" + std::to_string(p);
+        double v = 0;
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (uint64_t b = bits - 8; b <= bits + 8; ++b) patterns.push_back(b);
+    }
+    for (int i = 0; i < 200000; ++i) patterns.push_back(next());
+
+    int mismatches = 0;
+    for (uint64_t bits : patterns) {
+        for (uint64_t sign : {uint64_t{0}, uint64_t{1} << 63}) {
+            const double v = std::bit_cast<double>(bits | sign);
+            const std::string text = format_json_number(v);
+            if (text != text_from_to_chars(v) && ++mismatches <= 10)
+                ADD_FAILURE() << std::hex << (bits | sign) << ": " << text << " against " << text_from_to_chars(v);
+        }
+    }
+    // The digits alone for many more patterns.
+    for (int i = 0; i < 3000000; ++i) {
+        const double v = std::bit_cast<double>(next() & 0x7fffffffffffffffu);
+        if (!std::isfinite(v) || v == 0) continue;
+        const ShortestDecimal64 mine = shortest_decimal(v);
+        const ShortestDecimal64 theirs = digits_from_to_chars(v);
+        if ((mine.digits != theirs.digits || mine.exponent != theirs.exponent) && ++mismatches <= 10)
+            ADD_FAILURE() << std::hex << std::bit_cast<uint64_t>(v) << std::dec << ": " << mine.digits << "e"
+                          << mine.exponent << " against " << theirs.digits << "e" << theirs.exponent;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The refusals' form differs only by the plus sign of the exponent.
+TEST(JsonNumberFormat, DescribedFloatsDropOnlyThePlusSign) {
+    for (double v : {1e16, 1.7976931348623157e308, 2.5e-7, 5e-324, 123.5, 1e15, 0.00001, -4.5e21}) {
+        std::string expected = format_json_number(v);
+        if (const size_t plus = expected.find('+'); plus != std::string::npos) expected.erase(plus, 1);
+        EXPECT_EQ(describe_float(v), expected);
+    }
+}
+
+// The direct writer gives the appended text, and its copies stay within the
+// room it is given whatever the value (the address sanitizer watches the end).
+TEST(JsonNumberFormat, DirectWriterStaysInItsRoom) {
+    for (double v : {-1.2345678901234567e-5, -1.2345678901234567e15, -1234567890123456.7, -123456789012345.67,
+                     -1.7976931348623157e308, -2.2250738585072014e-308, -1e15, -4.9406564584124654e-324,
+                     -0.30000000000000004, 1e300, std::nan("")}) {
+        auto room = std::make_unique<char[]>(kMaxJsonNumberText);
+        char* end = write_json_number(room.get(), v);
+        EXPECT_EQ(std::string(room.get(), end), format_json_number(v));
+        EXPECT_EQ(std::string(room.get(), end), text_from_to_chars(v));
+    }
+    for (float v : {-1.2345678e-5f, -1.2345678e15f, -3.4028235e38f, -1.1754942e-38f, -1e-45f, -123456.79f}) {
+        auto room = std::make_unique<char[]>(kMaxJsonNumberText);
+        char* end = write_json_number_f32(room.get(), v);
+        EXPECT_EQ(std::string(room.get(), end), text_from_to_chars(v));
+    }
+}
+
 TEST(JsonWriter, StringEscapes) {
     std::string out;
     append_json_string(out, std::string("a\"b\\c/\b\t\n\f\r\x01\x1f\xc3\xa9", 15));
     EXPECT_EQ(out, "\"a\\\"b\\\\c/\\b\\t\\n\\f\\r\\u0001\\u001f\xc3\xa9\"");
+}
+
+// Escapes at either end, side by side and alone, between runs of plain text.
+TEST(JsonWriter, StringEscapesAtEveryPlace) {
+    struct Case { std::string_view text; const char* written; };
+    const Case cases[] = {
+        {"", R"("")"}, {"plain text", R"("plain text")"}, {"\"", R"("\"")"}, {"\"a", R"("\"a")"},
+        {"a\\", R"("a\\")"}, {"\n\n\t", R"("\n\n\t")"}, {"x\ry\fz", R"("x\ry\fz")"},
+        {std::string_view("\0a", 2), R"("\u0000a")"}, {"\x7f\x1f", "\"\x7f\\u001f\""},
+        {"grain \"B\"\\2", R"("grain \"B\"\\2")"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "prefix";
+        append_json_string(out, c.text);
+        EXPECT_EQ(out, std::string("prefix") + c.written);
+    }
 }
 
 TEST(JsonWriter, PrettyAndCompactForms) {

@@ -1,112 +1,78 @@
 #include "json/write.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "json/shortest_double.hpp"
 #include "json/shortest_float.hpp"
 
 namespace ketterly {
 namespace {
 
-// Writes the shortest decimal that reads back to `v` at `p`, laid out by the
-// writer's rules: plain notation for powers of ten -5..15 with at least one
-// digit after the point, else exponent form. Returns the end of the text,
-// never more than kMaxJsonNumberText bytes on. The simulation answer writes
-// hundreds of thousands of numbers, so the digits go straight into place.
-template <class F>
-char* write_layout(char* p, F v, bool plus_in_exponent) {
-    if (v == 0) {
-        if (std::signbit(v)) *p++ = '-';
-        std::memcpy(p, "0.0", 3);
-        return p + 3;
-    }
-    // Shortest round-trip digits in scientific form: "D", "D.DDD", then
-    // "e+XX" or "e-XXX".
-    char sci[48];
-    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific).ptr;
-    const char* e = end - 4;
-    if (*e != 'e') --e;
-    const char* frac = sci + 2;
-    int nf = sci[1] == '.' ? static_cast<int>(e - frac) : 0;
-    while (nf > 0 && frac[nf - 1] == '0') --nf;
-    int exponent = 0;
-    for (const char* q = e + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
-    if (e[1] == '-') exponent = -exponent;
-
-    if (std::signbit(v)) *p++ = '-';
-    if (exponent < -5 || exponent > 15) {
-        *p++ = sci[0];
-        if (nf > 0) {
-            *p++ = '.';
-            std::memcpy(p, frac, static_cast<size_t>(nf));
-            p += nf;
-        }
-        *p++ = 'e';
-        if (exponent < 0) *p++ = '-';
-        else if (plus_in_exponent) *p++ = '+';
-        return std::to_chars(p, p + 8, exponent < 0 ? -exponent : exponent).ptr;
-    }
-    if (exponent < 0) {
-        const int zeros = -exponent - 1;
-        std::memcpy(p, "0.00000", static_cast<size_t>(2 + zeros));
-        p += 2 + zeros;
-        *p++ = sci[0];
-        std::memcpy(p, frac, static_cast<size_t>(nf));
-        return p + nf;
-    }
-    *p++ = sci[0];
-    if (nf > exponent) {  // the point falls among the digits
-        std::memcpy(p, frac, static_cast<size_t>(exponent));
-        p += exponent;
-        *p++ = '.';
-        std::memcpy(p, frac + exponent, static_cast<size_t>(nf - exponent));
-        return p + (nf - exponent);
-    }
-    std::memcpy(p, frac, static_cast<size_t>(nf));
-    p += nf;
-    std::memset(p, '0', static_cast<size_t>(exponent - nf));
-    p += exponent - nf;
-    std::memcpy(p, ".0", 2);
-    return p + 2;
-}
-
-// "00" to "99": the digits of a float are turned into text two at a time.
+// "00" to "99": the digits of a number are turned into text two at a time.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The single-precision form of write_layout, from digits worked out without
-// std::to_chars (about a third of its time; the same text for every float).
-// The text goes into place by copies of a fixed 16 bytes: the callers' room of
-// kMaxJsonNumberText bytes holds the longest text (19 bytes) with such a copy
-// started anywhere in it, and what lands past the end is written over later.
-char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
-    if (v == 0) return write_layout(p, v, plus_in_exponent);
-    if (std::signbit(v)) *p++ = '-';
-    const ShortestDecimal d = shortest_decimal(std::fabs(v));
-    // At most 9 digits, ending at digits + 16, with 16 bytes readable after
-    // any of them.
-    char digits[32] = {};
-    char* first = digits + 16;
-    uint32_t rest = d.digits;
-    while (rest >= 100) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (rest >= 10) {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * rest, 2);
+// Eight digits of `v` (below 10^8), leading zeros included: v / 10^6 in
+// 32.32 fixed point, its whole part two digits, then the fraction times 100
+// for each next two (the rounding of the factor up keeps every v exact).
+void write_eight_digits(char* p, uint32_t v) {
+    uint64_t y = (static_cast<uint64_t>(v) * 281474977u >> 16) + 1;
+    std::memcpy(p, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 2, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 4, kDigitPairs + 2 * (y >> 32), 2);
+    y = (y & 0xffffffffu) * 100;
+    std::memcpy(p + 6, kDigitPairs + 2 * (y >> 32), 2);
+}
+
+// The number of digits of 0 < v < 10^8.
+int digit_count(uint32_t v) {
+    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const int t = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;  // floor(log10 v) or one more
+    return t + (v >= kPowers[t] ? 1 : 0);
+}
+
+// Writes digits × 10^exponent (at most 17 digits, no trailing zero) at `p`
+// by the writer's rules: plain notation for powers of ten -5..15 with at
+// least one digit after the point, else exponent form. Returns the end of
+// the text. The simulation answer writes hundreds of thousands of numbers, so
+// the text goes into place by copies of a fixed size: the callers' room of
+// kMaxJsonNumberText bytes holds every such copy (the longest text is 24
+// bytes), and what lands past the end of the text is written over later.
+char* write_decimal(char* p, uint64_t digits, int exponent, bool plus_in_exponent) {
+    // The digits end at text + 24, written eight at a time with leading
+    // zeros, and are followed by zeros that fill out a whole number's places;
+    // every copy below reads inside the 48 bytes.
+    char text[48];
+    std::memset(text + 24, '0', 24);
+    int n = 0;
+    if (digits < 100000000) {
+        write_eight_digits(text + 16, static_cast<uint32_t>(digits));
+        n = digit_count(static_cast<uint32_t>(digits));
     } else {
-        *--first = static_cast<char>('0' + rest);
+        const uint64_t high = digits / 100000000;
+        write_eight_digits(text + 16, static_cast<uint32_t>(digits - high * 100000000));
+        if (high < 100000000) {
+            write_eight_digits(text + 8, static_cast<uint32_t>(high));
+            n = 8 + digit_count(static_cast<uint32_t>(high));
+        } else {  // 17 digits
+            const uint64_t top = high / 100000000;
+            write_eight_digits(text + 8, static_cast<uint32_t>(high - top * 100000000));
+            text[7] = static_cast<char>('0' + top);
+            n = 17;
+        }
     }
-    const int n = static_cast<int>(digits + 16 - first);
-    const int exponent = d.exponent + n - 1;
+    const char* first = text + 24 - n;
+    const int point = exponent + n - 1;  // the power of ten of the first digit
     const int nf = n - 1;
-    if (exponent < -5 || exponent > 15) {
+    if (point < -5 || point > 15) {
         *p++ = first[0];
         if (nf > 0) {
             *p++ = '.';
@@ -114,9 +80,14 @@ char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
             p += nf;
         }
         *p++ = 'e';
-        if (exponent < 0) *p++ = '-';
+        if (point < 0) *p++ = '-';
         else if (plus_in_exponent) *p++ = '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;  // 6..45
+        const int magnitude = point < 0 ? -point : point;  // 6..324
+        if (magnitude >= 100) {
+            *p++ = static_cast<char>('0' + magnitude / 100);
+            std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
+            return p + 2;
+        }
         if (magnitude >= 10) {
             std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
             return p + 2;
@@ -124,24 +95,37 @@ char* write_layout_f32(char* p, float v, bool plus_in_exponent) {
         *p = static_cast<char>('0' + magnitude);
         return p + 1;
     }
-    if (exponent < 0) {
+    if (point < 0) {
         std::memcpy(p, "0.00000", 8);
-        p += 1 - exponent;
-        std::memcpy(p, first, 16);
+        p += 1 - point;
+        std::memcpy(p, first, 24);
         return p + n;
     }
-    if (nf > exponent) {  // the point falls among the digits
+    if (nf > point) {  // the point falls among the digits
         std::memcpy(p, first, 16);
-        p[exponent + 1] = '.';
-        std::memcpy(p + exponent + 2, first + exponent + 1, 16);
+        p[point + 1] = '.';
+        // At most 16 - point digits follow it; from 14 on that is two.
+        if (point < 14) std::memcpy(p + point + 2, first + point + 1, 16);
+        else std::memcpy(p + point + 2, first + point + 1, 2);
         return p + n + 1;
     }
-    std::memcpy(p, first, 16);
-    p += n;
-    std::memset(p, '0', 16);
-    p += exponent - nf;
+    std::memcpy(p, first, 16);  // the digits, then zeros up to the point
+    p += point + 1;
     std::memcpy(p, ".0", 2);
     return p + 2;
+}
+
+// The shortest decimal that reads back to `v`, laid out by write_decimal;
+// zero keeps its sign ("-0.0").
+template <class F>
+char* write_layout(char* p, F v, bool plus_in_exponent) {
+    if (std::signbit(v)) *p++ = '-';
+    if (v == 0) {
+        std::memcpy(p, "0.0", 3);
+        return p + 3;
+    }
+    const auto d = shortest_decimal(std::fabs(v));
+    return write_decimal(p, d.digits, d.exponent, plus_in_exponent);
 }
 
 template <class F>
@@ -277,8 +261,8 @@ std::string format_json_number(double value) {
 }
 
 void append_json_number(std::string& out, double value) {
-    if (!std::isfinite(value)) out += "null";
-    else append_layout(out, value, true);
+    char text[kMaxJsonNumberText];
+    out.append(text, static_cast<size_t>(write_json_number(text, value) - text));
 }
 
 void append_json_number_f32(std::string& out, float value) {
@@ -286,12 +270,20 @@ void append_json_number_f32(std::string& out, float value) {
     out.append(text, static_cast<size_t>(write_json_number_f32(text, value) - text));
 }
 
+char* write_json_number(char* out, double value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
+    return write_layout(out, value, true);
+}
+
 char* write_json_number_f32(char* out, float value) {
     if (!std::isfinite(value)) {
         std::memcpy(out, "null", 4);
         return out + 4;
     }
-    return write_layout_f32(out, value, true);
+    return write_layout(out, value, true);
 }
 
 std::string format_json_number_f32(float value) {
@@ -308,8 +300,13 @@ std::string describe_float(double value) {
 
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    // Runs of characters that need no escape go in whole.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -318,16 +315,14 @@ void append_json_string(std::string& out, std::string_view text) {
             case '\n': out += "\\n"; break;
             case '\f': out += "\\f"; break;
             case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            }
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 

@@ -28,8 +28,10 @@ void append_json_number_f32(std::string& out, float value);
 // The longest text a number takes in these forms ("-0.0000" and 17 digits).
 inline constexpr size_t kMaxJsonNumberText = 32;
 
-// The single-precision form written at `out`, which has room for
-// kMaxJsonNumberText bytes; returns the end of the text.
+// The two forms written at `out`, which has room for kMaxJsonNumberText
+// bytes (the bytes past the text may be written too); returns the end of the
+// text.
+char* write_json_number(char* out, double value);
 char* write_json_number_f32(char* out, float value);
 
 // A float as refusals describe it: the same digits and thresholds, but an
