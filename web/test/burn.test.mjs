@@ -344,12 +344,14 @@ test('a new prediction draws the charts at once and the panels, cross-section an
   const { document, get, window } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: liner([null, 1.5, null]) });
   get('S').sim = simAnswer();
   document.getElementById('burn-time').value = '500';
-  document.querySelector('nav.side button[data-view="burn"]').click();
-  await settle(); await settle();
-  // The browser's frames come when the test says.
+  // The browser's frames come when the test says, from the first drawing on:
+  // a frame left pending by it would otherwise stand in for the one counted below.
   const frames = [];
   window.requestAnimationFrame = (f) => frames.push(f);
   const painted = async () => { for (const f of frames.splice(0)) f(0); await settle(); };
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  await settle(); await settle();
+  await painted();
   const legend = () => Array.from(document.querySelectorAll('#chart-thrust .chart-legend-item')).map((n) => n.textContent);
   const side = () => document.getElementById('side-view').textContent;
   const xs = () => document.getElementById('xs-legend').textContent;
