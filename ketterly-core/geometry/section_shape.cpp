@@ -318,20 +318,7 @@ public:
             ::sincos(phi, &sp, &cp);
             return;
         }
-        const double d2 = d * d;
-        const double sd =
-            d * (1.0 + d2 * (-1.0 / 6.0 +
-                             d2 * (1.0 / 120.0 +
-                                   d2 * (-1.0 / 5040.0 +
-                                         d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
-        const double cd =
-            1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
-                                     d2 * (-1.0 / 720.0 +
-                                           d2 * (1.0 / 40320.0 +
-                                                 d2 * (-1.0 / 3628800.0 +
-                                                       d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
-        sp = sc_ * cd + cc_ * sd;
-        cp = cc_ * cd - sc_ * sd;
+        series(d, sp, cp);
     }
 
     // Whether the series serves phi. The offset phi - centre never falls as
@@ -351,14 +338,16 @@ public:
     void sin_cos_in_reach(Pair phi, Pair& sp, Pair& cp) const { series(phi - centre_, sp, cp); }
 
 private:
-    void series(Pair d, Pair& sp, Pair& cp) const {
-        const Pair d2 = d * d;
-        const Pair sd =
+    // One angle or two lanes of them: the same operations either way.
+    template <class V>
+    void series(V d, V& sp, V& cp) const {
+        const V d2 = d * d;
+        const V sd =
             d * (1.0 + d2 * (-1.0 / 6.0 +
                              d2 * (1.0 / 120.0 +
                                    d2 * (-1.0 / 5040.0 +
                                          d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
-        const Pair cd =
+        const V cd =
             1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
                                      d2 * (-1.0 / 720.0 +
                                            d2 * (1.0 / 40320.0 +
