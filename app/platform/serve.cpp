@@ -110,15 +110,19 @@ bool same_secret(const std::string& a, const std::string& b) {
 // setting whenever the browser offers it: over a second for a simulation answer
 // or three.js, on loopback where compression gains nothing. A body of known
 // length given through a content provider goes out as it is.
-void set_body(httplib::Response& res, std::string body, const char* media_type) {
+// The body is moved in and kept until the answer is written: a large answer is
+// never copied on its way to the socket. A `std::string_view` body must name
+// bytes that outlive the server.
+template <typename Body>
+void set_body(httplib::Response& res, Body body, const char* media_type) {
     if (body.empty()) {
         res.set_content(std::string(), media_type);
         return;
     }
-    auto shared = std::make_shared<const std::string>(std::move(body));
+    auto shared = std::make_shared<const Body>(std::move(body));
     res.set_content_provider(shared->size(), media_type,
                              [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(shared->data() + offset, length);
+                                 return sink.write(reinterpret_cast<const char*>(shared->data()) + offset, length);
                              });
 }
 
@@ -639,9 +643,9 @@ struct ServeServer::Impl {
             invoke(CommandRequest{req.matches[1], std::move(args)},
                    [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
             CommandAnswer answer = answered.get();
-            if (const Bytes* bytes = answer.raw()) {
+            if (answer.is_bytes()) {
                 res.status = 200;
-                set_body(res, std::string(bytes->begin(), bytes->end()), "application/octet-stream");
+                set_body(res, std::get<Bytes>(std::move(answer.content)), "application/octet-stream");
             } else if (answer.ok()) {
                 res.status = 200;
                 set_body(res, answer.take_json_text(), "application/json");
@@ -688,7 +692,9 @@ struct ServeServer::Impl {
             }
             res.set_header("Content-Security-Policy", content_security_policy());
             res.set_header("X-Content-Type-Options", "nosniff");
-            set_body(res, std::string(file->bytes), file->media_type.c_str());
+            // The page's files are built into the program and live as long
+            // as it does: they are written from where they are.
+            set_body(res, file->bytes, file->media_type.c_str());
         });
     }
 
