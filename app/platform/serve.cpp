@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +231,20 @@ public:
     bool read_failed() const { return read_failed_; }
     bool answer_closes() const { return answer_.closes(); }
 
+    // Sends an answer's head still held back (see write); false when the
+    // client did not take it in time.
+    bool flush() {
+        while (!held_.empty()) {
+            if (!is_writable() || Clock::now() > write_until()) return false;
+            const ssize_t n = ::send(fd_, held_.data(), held_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) return false;
+            answer_bytes_ += static_cast<std::size_t>(n);
+            held_.erase(0, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
     bool is_readable() const override {
         return off_ < len_ || wait_ready(fd_, POLLIN, read_until(), stop_fd_);
     }
@@ -241,6 +256,11 @@ public:
         return wait_ready(fd_, POLLOUT, write_until(), -1);
     }
     ssize_t read(char* ptr, size_t size) override {
+        // A "100 Continue" is awaited by the client before it sends on.
+        if (!flush()) {
+            read_failed_ = true;
+            return -1;
+        }
         if (off_ == len_) {
             if (!wait_ready(fd_, POLLIN, read_until(), stop_fd_)) {
                 read_failed_ = true;
@@ -260,18 +280,41 @@ public:
         return static_cast<ssize_t>(take);
     }
     ssize_t write(const char* ptr, size_t size) override {
-        if (!answer_began_) answer_began_ = Clock::now();
+        if (!answer_began_) {
+            answer_began_ = Clock::now();
+            // The head is held back and goes out with the body's first
+            // bytes, in one send: the client is woken once for both. It is
+            // sent on its own before a read, and once the request is done.
+            if (size <= kHeldHead) {
+                answer_.seen(ptr, size);
+                held_.assign(ptr, size);
+                return static_cast<ssize_t>(size);
+            }
+        }
         for (;;) {
             if (!is_writable() || Clock::now() > write_until()) return -1;
             // Without waiting: a blocking send of a large answer would wait
             // in the system for as long as the client makes any progress.
-            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-            if (n > 0) {
-                answer_.seen(ptr, static_cast<std::size_t>(n));
-                answer_bytes_ += static_cast<std::size_t>(n);
+            ssize_t n;
+            if (held_.empty()) {
+                n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } else {
+                iovec parts[2] = {{held_.data(), held_.size()}, {const_cast<char*>(ptr), size}};
+                msghdr message{};
+                message.msg_iov = parts;
+                message.msg_iovlen = 2;
+                n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             }
-            return n;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) return n;
+            answer_bytes_ += static_cast<std::size_t>(n);
+            // Bytes of the held head first; none of this write's may be
+            // taken yet, and the library then offers them again.
+            const std::size_t of_head = std::min(held_.size(), static_cast<std::size_t>(n));
+            held_.erase(0, of_head);
+            const std::size_t of_these = static_cast<std::size_t>(n) - of_head;
+            answer_.seen(ptr, of_these);
+            return static_cast<ssize_t>(of_these);
         }
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -320,6 +363,9 @@ private:
     std::size_t off_ = 0, len_ = 0;
     bool read_failed_ = false;
     AnswerHead answer_;
+    // An answer's head written but not sent yet.
+    static constexpr std::size_t kHeldHead = 16384;
+    std::string held_;
 };
 
 // Requests given as bytes in memory, answers gathered as bytes.
@@ -475,6 +521,7 @@ private:
             connection.begin_request();
             bool closed = false;
             const bool answered = process_request(connection, stopping_ || served == 99, closed, {});
+            if (!connection.flush()) break;
             if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
         }
         ::shutdown(sock, SHUT_RDWR);
