@@ -21,8 +21,10 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -317,11 +319,15 @@ public:
             return static_cast<ssize_t>(of_these);
         }
     }
+    // Asked for at every request; a connection's ends do not move, so the
+    // system is asked once.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = address_of(fd_, true);
+        if (!remote_) remote_ = address_of(fd_, true);
+        std::tie(ip, port) = *remote_;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = address_of(fd_, false);
+        if (!local_) local_ = address_of(fd_, false);
+        std::tie(ip, port) = *local_;
     }
     socket_t socket() const override { return fd_; }
 
@@ -363,6 +369,7 @@ private:
     std::size_t off_ = 0, len_ = 0;
     bool read_failed_ = false;
     AnswerHead answer_;
+    mutable std::optional<std::pair<std::string, int>> remote_, local_;
     // An answer's head written but not sent yet.
     static constexpr std::size_t kHeldHead = 16384;
     std::string held_;
