@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -94,20 +95,31 @@ public:
         }
         if (fd_ < 0 || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
             return {};
+        // The head first, into the buffer; then, its length known, the body
+        // straight into a text of that size, one copy from the system as a
+        // browser makes it.
         std::string got;
-        std::size_t want = std::string::npos;
-        while (want == std::string::npos || got.size() < want) {
-            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+        std::size_t head_end = std::string::npos;
+        while (head_end == std::string::npos) {
+            const ssize_t n = ::recv(fd_, buffer_.data(), std::min<std::size_t>(buffer_.size(), 16384), 0);
             if (n <= 0) return {};
             got.append(buffer_.data(), static_cast<std::size_t>(n));
-            if (want == std::string::npos) {
-                const auto end = got.find("\r\n\r\n");
-                const auto length = got.find("Content-Length: ");
-                if (end != std::string::npos && length != std::string::npos && length < end)
-                    want = end + 4 + std::stoul(got.substr(length + 16));
+            head_end = got.find("\r\n\r\n");
+        }
+        const std::string_view head(got.data(), head_end + 2);
+        const auto length = head.find("Content-Length: ");
+        if (length == std::string_view::npos) return {};
+        const std::size_t want = head_end + 4 + std::stoul(std::string(head.substr(length + 16, 20)));
+        closed_ = head.find("Connection: close\r\n") != std::string_view::npos;
+        std::size_t have = got.size();
+        if (have < want) {
+            got.resize(want);
+            while (have < want) {
+                const ssize_t n = ::recv(fd_, got.data() + have, want - have, 0);
+                if (n <= 0) return {};
+                have += static_cast<std::size_t>(n);
             }
         }
-        closed_ = got.find("Connection: close\r\n") < got.find("\r\n\r\n");
         return got;
     }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,10 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -110,15 +113,19 @@ bool same_secret(const std::string& a, const std::string& b) {
 // setting whenever the browser offers it: over a second for a simulation answer
 // or three.js, on loopback where compression gains nothing. A body of known
 // length given through a content provider goes out as it is.
-void set_body(httplib::Response& res, std::string body, const char* media_type) {
+// The body is moved in and kept until the answer is written: a large answer is
+// never copied on its way to the socket. A `std::string_view` body must name
+// bytes that outlive the server.
+template <typename Body>
+void set_body(httplib::Response& res, Body body, const char* media_type) {
     if (body.empty()) {
         res.set_content(std::string(), media_type);
         return;
     }
-    auto shared = std::make_shared<const std::string>(std::move(body));
+    auto shared = std::make_shared<const Body>(std::move(body));
     res.set_content_provider(shared->size(), media_type,
                              [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(shared->data() + offset, length);
+                                 return sink.write(reinterpret_cast<const char*>(shared->data()) + offset, length);
                              });
 }
 
@@ -226,6 +233,20 @@ public:
     bool read_failed() const { return read_failed_; }
     bool answer_closes() const { return answer_.closes(); }
 
+    // Sends an answer's head still held back (see write); false when the
+    // client did not take it in time.
+    bool flush() {
+        while (!held_.empty()) {
+            if (!is_writable() || Clock::now() > write_until()) return false;
+            const ssize_t n = ::send(fd_, held_.data(), held_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) return false;
+            answer_bytes_ += static_cast<std::size_t>(n);
+            held_.erase(0, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
     bool is_readable() const override {
         return off_ < len_ || wait_ready(fd_, POLLIN, read_until(), stop_fd_);
     }
@@ -237,6 +258,11 @@ public:
         return wait_ready(fd_, POLLOUT, write_until(), -1);
     }
     ssize_t read(char* ptr, size_t size) override {
+        // A "100 Continue" is awaited by the client before it sends on.
+        if (!flush()) {
+            read_failed_ = true;
+            return -1;
+        }
         if (off_ == len_) {
             if (!wait_ready(fd_, POLLIN, read_until(), stop_fd_)) {
                 read_failed_ = true;
@@ -256,25 +282,52 @@ public:
         return static_cast<ssize_t>(take);
     }
     ssize_t write(const char* ptr, size_t size) override {
-        if (!answer_began_) answer_began_ = Clock::now();
+        if (!answer_began_) {
+            answer_began_ = Clock::now();
+            // The head is held back and goes out with the body's first
+            // bytes, in one send: the client is woken once for both. It is
+            // sent on its own before a read, and once the request is done.
+            if (size <= kHeldHead) {
+                answer_.seen(ptr, size);
+                held_.assign(ptr, size);
+                return static_cast<ssize_t>(size);
+            }
+        }
         for (;;) {
             if (!is_writable() || Clock::now() > write_until()) return -1;
             // Without waiting: a blocking send of a large answer would wait
             // in the system for as long as the client makes any progress.
-            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-            if (n > 0) {
-                answer_.seen(ptr, static_cast<std::size_t>(n));
-                answer_bytes_ += static_cast<std::size_t>(n);
+            ssize_t n;
+            if (held_.empty()) {
+                n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } else {
+                iovec parts[2] = {{held_.data(), held_.size()}, {const_cast<char*>(ptr), size}};
+                msghdr message{};
+                message.msg_iov = parts;
+                message.msg_iovlen = 2;
+                n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             }
-            return n;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) return n;
+            answer_bytes_ += static_cast<std::size_t>(n);
+            // Bytes of the held head first; none of this write's may be
+            // taken yet, and the library then offers them again.
+            const std::size_t of_head = std::min(held_.size(), static_cast<std::size_t>(n));
+            held_.erase(0, of_head);
+            const std::size_t of_these = static_cast<std::size_t>(n) - of_head;
+            answer_.seen(ptr, of_these);
+            return static_cast<ssize_t>(of_these);
         }
     }
+    // Asked for at every request; a connection's ends do not move, so the
+    // system is asked once.
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = address_of(fd_, true);
+        if (!remote_) remote_ = address_of(fd_, true);
+        std::tie(ip, port) = *remote_;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = address_of(fd_, false);
+        if (!local_) local_ = address_of(fd_, false);
+        std::tie(ip, port) = *local_;
     }
     socket_t socket() const override { return fd_; }
 
@@ -316,6 +369,10 @@ private:
     std::size_t off_ = 0, len_ = 0;
     bool read_failed_ = false;
     AnswerHead answer_;
+    mutable std::optional<std::pair<std::string, int>> remote_, local_;
+    // An answer's head written but not sent yet.
+    static constexpr std::size_t kHeldHead = 16384;
+    std::string held_;
 };
 
 // Requests given as bytes in memory, answers gathered as bytes.
@@ -471,6 +528,7 @@ private:
             connection.begin_request();
             bool closed = false;
             const bool answered = process_request(connection, stopping_ || served == 99, closed, {});
+            if (!connection.flush()) break;
             if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
         }
         ::shutdown(sock, SHUT_RDWR);
@@ -639,9 +697,9 @@ struct ServeServer::Impl {
             invoke(CommandRequest{req.matches[1], std::move(args)},
                    [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
             CommandAnswer answer = answered.get();
-            if (const Bytes* bytes = answer.raw()) {
+            if (answer.is_bytes()) {
                 res.status = 200;
-                set_body(res, std::string(bytes->begin(), bytes->end()), "application/octet-stream");
+                set_body(res, std::get<Bytes>(std::move(answer.content)), "application/octet-stream");
             } else if (answer.ok()) {
                 res.status = 200;
                 set_body(res, answer.take_json_text(), "application/json");
@@ -688,7 +746,9 @@ struct ServeServer::Impl {
             }
             res.set_header("Content-Security-Policy", content_security_policy());
             res.set_header("X-Content-Type-Options", "nosniff");
-            set_body(res, std::string(file->bytes), file->media_type.c_str());
+            // The page's files are built into the program and live as long
+            // as it does: they are written from where they are.
+            set_body(res, file->bytes, file->media_type.c_str());
         });
     }
 

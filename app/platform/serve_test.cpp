@@ -284,6 +284,55 @@ TEST(Serve, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
     EXPECT_EQ(s.calls, 0);
 }
 
+// A client that waits for leave before sending its body gets it, then its
+// answer; and an answer's head and body reach the client in one piece, so it
+// is woken once for them.
+TEST(Serve, AnswersComeWholeAndLeaveToSendComesFirst) {
+    Served s;
+    const std::string body = R"({"a":[1,2,3]})";
+    const std::string head = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n";
+    const std::string answer_body = R"({"echo":{"a":[1,2,3]}})";
+
+    {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(head + "Expect: 100-continue\r\n\r\n"));
+        char buffer[4096];
+        std::string leave;
+        while (leave.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+            ASSERT_GT(n, 0) << "no leave to send the body came: " << leave;
+            leave.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_TRUE(leave.starts_with("HTTP/1.1 100 Continue\r\n")) << leave;
+        ASSERT_TRUE(client.send_text(body));
+        std::string answer = leave.substr(leave.find("\r\n\r\n") + 4);
+        while (!answer.ends_with(answer_body)) {
+            const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+            ASSERT_GT(n, 0) << "the answer did not come whole: " << answer;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    }
+
+    // Each request on a kept connection: the first read after the answer
+    // begins holds its head and its whole body.
+    RawClient client(s.port);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(client.send_text(head + "\r\n" + body));
+        pollfd ready{client.fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+        char buffer[4096];
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        const std::string first(buffer, static_cast<std::size_t>(n));
+        EXPECT_TRUE(first.starts_with("HTTP/1.1 200 OK\r\n")) << first;
+        EXPECT_TRUE(first.ends_with("\r\n\r\n" + answer_body)) << first;
+    }
+    EXPECT_EQ(s.calls, 4);
+}
+
 // Clients that trickle a header line now and then are dropped once their
 // request has taken longer than it may, even though no single wait is long;
 // the one worker they held then serves a prompt client.
