@@ -530,24 +530,20 @@ ProfileState* known_profile_state(AxisymmetricWork& work, bool& keep) {
     return nullptr;
 }
 
-// Adds `slots` slots of shares to bins [from, to), two bins at a time where
-// the processor has them; gives the first bin left.
-template <size_t slots>
-size_t add_slots(double* bins, const double* share, size_t width, size_t bin_lo, size_t from, size_t to) {
+// Adds two slots of shares to bins [from, to), two bins at a time where the
+// processor has them; gives the first bin left.
+size_t add_two_slots(double* bins, const double* share, size_t width, size_t bin_lo, size_t from, size_t to) {
     size_t j = from;
 #if defined(__SSE2__)
     for (; j + 2 <= to; j += 2) {
         const double* at = share + (j - bin_lo);
-        __m128d sum = _mm_loadu_pd(bins + j);
-        for (size_t k = 0; k < slots; ++k) sum = _mm_add_pd(sum, _mm_loadu_pd(at + k * width));
-        _mm_storeu_pd(bins + j, sum);
+        const __m128d sum = _mm_add_pd(_mm_loadu_pd(bins + j), _mm_loadu_pd(at));
+        _mm_storeu_pd(bins + j, _mm_add_pd(sum, _mm_loadu_pd(at + width)));
     }
 #endif
     for (; j < to; ++j) {
         const double* at = share + (j - bin_lo);
-        double sum = bins[j];
-        for (size_t k = 0; k < slots; ++k) sum += at[k * width];
-        bins[j] = sum;
+        bins[j] = bins[j] + at[0] + at[width];
     }
     return j;
 }
@@ -577,13 +573,10 @@ void deposit_profile_run(const ProfileState& s, size_t n_cells, size_t b, double
     const size_t slots = s.slots, width = s.width, bin_lo = s.bin_lo;
     const size_t* ring = s.slot_ring.data();
     const double* share = s.slot_share.data();
+    // Rings a cell or more apart, with bins of half a cell at most, give a
+    // bin two shares at most.
     size_t j = j0;
-    switch (slots) {
-        case 1: j = add_slots<1>(bins, share, width, bin_lo, j, whole_to); break;
-        case 2: j = add_slots<2>(bins, share, width, bin_lo, j, whole_to); break;
-        case 3: j = add_slots<3>(bins, share, width, bin_lo, j, whole_to); break;
-        default: break;
-    }
+    if (slots == 2) j = add_two_slots(bins, share, width, bin_lo, j, whole_to);
     for (; j < whole_to; ++j) {
         double sum = bins[j];
         for (size_t k = 0; k < slots; ++k) sum += share[k * width + j - bin_lo];
