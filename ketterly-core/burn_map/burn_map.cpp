@@ -209,6 +209,9 @@ struct AxisymmetricGrid {
     double dr = 0.0, dzs = 0.0, step = 0.0;
     std::vector<ProfileSegment> segs;
     std::vector<uint8_t> separable;  // per segment
+    // The profile (the segments but the end faces) is there and all
+    // separable, so that its part of a sub-slice can be kept.
+    bool profile_kept = false;
     std::vector<double> ring_r, ring_vol;
     std::vector<double> radial, pr, pr2;  // per segment and ring, [si * n_cells + i]
 };
@@ -311,12 +314,42 @@ void find_ring_shares(size_t n, double step, double e, double d, double vol, Rin
     }
 }
 
+// What the rings of a sub-slice take from the grain's profile (its segments
+// other than the end faces), for one set of the numbers that decides it: the
+// core radius w and, on a profile of separable segments only, each segment's
+// offset in z. A straight core's offset is the sub-slice's z less its
+// rounded projection, a handful of values along a grain, so these repeat:
+// kept, they spare the profile pass, and the shares of the rings that no end
+// face reaches first are worked out once and laid out bin by bin.
+struct ProfileState {
+    std::vector<uint64_t> key;  // w, then each profile segment's offset in z, as bits
+    size_t first = 0;           // the first ring that takes part
+    std::vector<double> best, nz, nr;  // per ring from `first`: the nearest profile segment
+    // Per ring from `first`: the first and last bin of its shares (SIZE_MAX
+    // and 0 for none); per ring r in [first, n]: the first ring from r with
+    // shares (n for none), and the last one before r (SIZE_MAX for none).
+    std::vector<size_t> first_bin, last_bin, next_sharing, prev_sharing;
+    bool in_order = false;  // neither the first nor the last bins fall from ring to ring
+    bool by_bin = false;    // the shares are laid out bin by bin, in order (or there are none)
+    // Bin j's shares in ring order: slot s at [s * width + j - bin_lo] holds
+    // the s-th, its ring (SIZE_MAX past the last) and share (+0.0 past the
+    // last). No slots where a bin takes more shares than kMaxSlots.
+    size_t slots = 0, bin_lo = 0, width = 0;
+    std::vector<size_t> slot_ring;
+    std::vector<double> slot_share;
+};
+
+constexpr size_t kMaxProfileStates = 32, kMaxSeenKeys = 64, kMaxSlots = 8;
+
 // What a worker keeps from slice to slice. Its bins are +0.0 outside the
 // range a slice touches, and only that range is cleared after the slice.
 struct AxisymmetricWork {
     std::vector<double> bins, face_bins;
     std::vector<RingShares> rings;
     BandParts band;
+    std::vector<ProfileState> states;
+    std::vector<uint64_t> key, seen;  // the sub-slice's key; the keys met once so far, one after another
+    RingShares scratch;
     std::vector<double> axial, pz, pz2, plane;  // per segment, for the sub-slice at hand
     std::vector<double> ring_e, ring_band;      // per ring, for the sub-slice at hand
     std::vector<double> best, normal_z, normal_r, face_bits;  // per ring: the nearest segment so far
@@ -392,24 +425,168 @@ void nearer_on_separable(double pz, double pz2, const double* pr, const double* 
 // Each ring's signed distance (negative inside the port) and band, from the
 // nearest segment: e = ±best and band = |nz|·dzs + |nr|·dr, two rings at a
 // time where the processor has them.
-void distances_and_bands(const NearestSoFar& n, const double* ring_r, double w, double dzs, double dr, size_t from,
-                         size_t to, double* e, double* band) {
+[[gnu::always_inline]] inline void distances_and_bands(const NearestSoFar& n, const double* ring_r, double w,
+                                                       double dzs, double dr, size_t from, size_t to, double* e,
+                                                       double* band) {
+    const double *n_best = n.best, *n_nz = n.nz, *n_nr = n.nr;
     size_t i = from;
 #if defined(__SSE2__)
     const __m128d w_v = _mm_set1_pd(w), dzs_v = _mm_set1_pd(dzs), dr_v = _mm_set1_pd(dr);
     const __m128d sign = _mm_set1_pd(-0.0);
     for (; i + 2 <= to; i += 2) {
-        const __m128d best = _mm_loadu_pd(n.best + i);
+        const __m128d best = _mm_loadu_pd(n_best + i);
         const __m128d inside = _mm_cmplt_pd(_mm_loadu_pd(ring_r + i), w_v);
         _mm_storeu_pd(e + i, _mm_xor_pd(_mm_and_pd(inside, sign), best));
-        const __m128d nz = _mm_andnot_pd(sign, _mm_loadu_pd(n.nz + i));
-        const __m128d nr = _mm_andnot_pd(sign, _mm_loadu_pd(n.nr + i));
+        const __m128d nz = _mm_andnot_pd(sign, _mm_loadu_pd(n_nz + i));
+        const __m128d nr = _mm_andnot_pd(sign, _mm_loadu_pd(n_nr + i));
         _mm_storeu_pd(band + i, _mm_add_pd(_mm_mul_pd(nz, dzs_v), _mm_mul_pd(nr, dr_v)));
     }
 #endif
     for (; i < to; ++i) {
-        e[i] = ring_r[i] < w ? -n.best[i] : n.best[i];
-        band[i] = std::fabs(n.nz[i]) * dzs + std::fabs(n.nr[i]) * dr;
+        e[i] = ring_r[i] < w ? -n_best[i] : n_best[i];
+        band[i] = std::fabs(n_nz[i]) * dzs + std::fabs(n_nr[i]) * dr;
+    }
+}
+
+// Keeps the profile's part of a sub-slice: the nearest profile segment of
+// each ring from `first` in `n`, and the shares each ring gives with it.
+void keep_profile_state(const AxisymmetricGrid& g, double w, size_t first, const NearestSoFar& n,
+                        AxisymmetricWork& work, ProfileState& s) {
+    const size_t n_cells = g.n_cells;
+    s.key = work.key;
+    s.first = first;
+    s.best.assign(n.best, n.best + n_cells);
+    s.nz.assign(n.nz, n.nz + n_cells);
+    s.nr.assign(n.nr, n.nr + n_cells);
+    // The rings' distances and bands as the sub-slice gives them where no
+    // end face is nearer; the sub-slice works them out again after the faces.
+    double *e = work.ring_e.data(), *band = work.ring_band.data();
+    distances_and_bands(n, g.ring_r.data(), w, g.dzs, g.dr, first, n_cells, e, band);
+
+    s.first_bin.assign(n_cells, SIZE_MAX);
+    s.last_bin.assign(n_cells, 0);
+    s.next_sharing.assign(n_cells + 1, n_cells);
+    s.prev_sharing.assign(n_cells + 1, SIZE_MAX);
+    std::vector<size_t> at(n_cells + 1, 0);  // ring r's shares are [at[r], at[r + 1]) of the lists
+    std::vector<std::pair<size_t, double>> shares;
+    RingShares& found = work.scratch;
+    s.in_order = true;
+    size_t last_first = 0, last_last = 0, bin_lo = SIZE_MAX, bin_hi = 0;
+    for (size_t r = first; r < n_cells; ++r) {
+        at[r] = shares.size();
+        find_ring_shares(g.n_bins, g.step, e[r], band[r], g.ring_vol[r], found);
+        if (found.count == 0) continue;
+        shares.insert(shares.end(), found.shares.begin(), found.shares.begin() + static_cast<ptrdiff_t>(found.count));
+        s.first_bin[r] = found.shares[0].first;
+        s.last_bin[r] = found.shares[found.count - 1].first;
+        if (s.first_bin[r] < last_first || s.last_bin[r] < last_last) s.in_order = false;
+        last_first = s.first_bin[r];
+        last_last = s.last_bin[r];
+        bin_lo = std::min(bin_lo, s.first_bin[r]);
+        bin_hi = std::max(bin_hi, s.last_bin[r]);
+    }
+    at[n_cells] = shares.size();
+    for (size_t r = n_cells; r-- > first;)
+        s.next_sharing[r] = s.first_bin[r] != SIZE_MAX ? r : s.next_sharing[r + 1];
+    for (size_t r = first; r < n_cells; ++r)
+        s.prev_sharing[r + 1] = s.first_bin[r] != SIZE_MAX ? r : s.prev_sharing[r];
+
+    s.slots = 0;
+    s.by_bin = shares.empty();
+    if (shares.empty()) return;
+    s.bin_lo = bin_lo;
+    s.width = bin_hi - bin_lo + 1;
+    std::vector<size_t> count(s.width, 0);
+    size_t slots = 0;
+    for (const auto& [j, share] : shares) slots = std::max(slots, ++count[j - bin_lo]);
+    if (slots > kMaxSlots || !s.in_order) return;
+    s.by_bin = true;
+    s.slots = slots;
+    s.slot_ring.assign(slots * s.width, SIZE_MAX);
+    s.slot_share.assign(slots * s.width, 0.0);
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t r = first; r < n_cells; ++r)
+        for (size_t p = at[r]; p < at[r + 1]; ++p) {
+            const size_t j = shares[p].first - bin_lo;
+            const size_t slot = count[j]++ * s.width + j;
+            s.slot_ring[slot] = r;
+            s.slot_share[slot] = shares[p].second;
+        }
+}
+
+// The profile state for the sub-slice's key in work.key, or null. A key met
+// a second time gets its state kept from the profile pass at hand, `keep`.
+ProfileState* known_profile_state(AxisymmetricWork& work, bool& keep) {
+    keep = false;
+    for (ProfileState& s : work.states)
+        if (s.key == work.key) return &s;
+    const size_t len = work.key.size();
+    for (size_t at = 0; at < work.seen.size(); at += len)
+        if (std::equal(work.key.begin(), work.key.end(), work.seen.begin() + static_cast<ptrdiff_t>(at))) {
+            keep = work.states.size() < kMaxProfileStates;
+            return nullptr;
+        }
+    if (work.seen.size() < kMaxSeenKeys * len) work.seen.insert(work.seen.end(), work.key.begin(), work.key.end());
+    return nullptr;
+}
+
+// Adds two slots of shares to bins [from, to), two bins at a time where the
+// processor has them; gives the first bin left.
+size_t add_two_slots(double* bins, const double* share, size_t width, size_t bin_lo, size_t from, size_t to) {
+    size_t j = from;
+#if defined(__SSE2__)
+    for (; j + 2 <= to; j += 2) {
+        const double* at = share + (j - bin_lo);
+        const __m128d sum = _mm_add_pd(_mm_loadu_pd(bins + j), _mm_loadu_pd(at));
+        _mm_storeu_pd(bins + j, _mm_add_pd(sum, _mm_loadu_pd(at + width)));
+    }
+#endif
+    for (; j < to; ++j) {
+        const double* at = share + (j - bin_lo);
+        bins[j] = bins[j] + at[0] + at[width];
+    }
+    return j;
+}
+
+// Deposits the rings [s.first, b) of a sub-slice, none of which an end face
+// reaches first, from their kept shares: each bin adds its shares in ring
+// order, as ring by ring. A bin whose shares all come from rings before b
+// adds all its slots, those past its last adding +0.0, which leaves a bin as
+// it is: a bin starts at +0.0 and never turns −0.0, since only −0.0 plus
+// −0.0 gives −0.0.
+void deposit_profile_run(const ProfileState& s, size_t n_cells, size_t b, double* bins, double* face_bins,
+                         size_t& lo, size_t& hi, bool& face_apart) {
+    const size_t from = s.next_sharing[s.first];
+    if (from >= b) return;
+    if (!face_apart) {
+        // The face's bins so far are the slice's own.
+        if (lo <= hi) std::copy(bins + lo, bins + hi + 1, face_bins + lo);
+        face_apart = true;
+    }
+    const size_t j0 = s.first_bin[from], j1 = s.last_bin[s.prev_sharing[b]];
+    lo = std::min(lo, j0);
+    hi = std::max(hi, j1);
+    // With the bins in ring order, a ring from b on reaches no bin before
+    // the first one of the first ring with shares from b.
+    const size_t after = s.next_sharing[b];
+    const size_t whole_to = after == n_cells ? j1 + 1 : std::clamp(s.first_bin[after], j0, j1 + 1);
+    const size_t slots = s.slots, width = s.width, bin_lo = s.bin_lo;
+    const size_t* ring = s.slot_ring.data();
+    const double* share = s.slot_share.data();
+    // Rings a cell or more apart, with bins of half a cell at most, give a
+    // bin two shares at most.
+    size_t j = j0;
+    if (slots == 2) j = add_two_slots(bins, share, width, bin_lo, j, whole_to);
+    for (; j < whole_to; ++j) {
+        double sum = bins[j];
+        for (size_t k = 0; k < slots; ++k) sum += share[k * width + j - bin_lo];
+        bins[j] = sum;
+    }
+    for (; j <= j1; ++j) {
+        double sum = bins[j];
+        for (size_t k = 0; k < slots; ++k)
+            if (ring[k * width + j - bin_lo] < b) sum += share[k * width + j - bin_lo];
+        bins[j] = sum;
     }
 }
 
@@ -451,20 +628,56 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
         static_cast<size_t>(std::partition_point(ring_r + first, ring_r + n_cells, [w](double ri) { return w > ri; }) -
                             ring_r);
     NearestSoFar nearest{work.best.data(), work.normal_z.data(), work.normal_r.data(), work.face_bits.data()};
-    std::fill(nearest.best + first, nearest.best + n_cells, kInf);
-    std::fill(nearest.nz + first, nearest.nz + n_cells, 0.0);
-    std::fill(nearest.nr + first, nearest.nr + n_cells, 1.0);
+    ProfileState* known = nullptr;
+    bool keep = false;
+    if (g.profile_kept) {
+        work.key.clear();
+        work.key.push_back(std::bit_cast<uint64_t>(w));
+        for (size_t si = 0; si < n_profile; ++si) work.key.push_back(std::bit_cast<uint64_t>(pz_sub[si]));
+        known = known_profile_state(work, keep);
+    }
     std::fill(nearest.face + first, nearest.face + n_cells, 0.0);
-    // Segment by segment, each ring meets them in the same order as alone.
-    for (size_t si = 0; si < n_segs; ++si) {
+    if (known) {
+        // The faces read the distances; the normals of the rings they do not
+        // reach are taken from the state once they have passed.
+        std::copy(known->best.begin() + static_cast<ptrdiff_t>(first), known->best.end(), nearest.best + first);
+    } else {
+        std::fill(nearest.best + first, nearest.best + n_cells, kInf);
+        std::fill(nearest.nz + first, nearest.nz + n_cells, 0.0);
+        std::fill(nearest.nr + first, nearest.nr + n_cells, 1.0);
+    }
+    // Segment by segment, each ring meets them in the same order as alone:
+    // the profile's first (unless kept), then the end faces. No face reaches
+    // a ring before face_from.
+    size_t face_from = n_cells;
+    for (size_t si = known ? n_profile : 0; si <= n_segs; ++si) {
+        if (si == n_profile && keep) {
+            work.states.emplace_back();
+            keep_profile_state(g, w, first, nearest, work, work.states.back());
+            known = &work.states.back();
+        }
+        if (si == n_segs) break;
         const bool face = si >= n_profile;
         size_t from = face ? past_port : first, to = n_cells;
         if (face) {
             // The rings at either end of the range to which the face's plane
             // lies no nearer than what they have met are left out at once.
-            auto beyond = [&](size_t i) { return nearest.best[i] > 1e-100 && plane[si] >= nearest.best[i]; };
+            const double at = plane[si];
+            auto beyond = [&](size_t i) { return nearest.best[i] > 1e-100 && at >= nearest.best[i]; };
+#if defined(__SSE2__)
+            const __m128d tiny = _mm_set1_pd(1e-100), at_v = _mm_set1_pd(at);
+            auto both_beyond = [&](size_t i) {
+                const __m128d best = _mm_loadu_pd(nearest.best + i);
+                return _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(best, tiny), _mm_cmpge_pd(at_v, best))) == 3;
+            };
+            while (from + 2 <= to && both_beyond(from)) from += 2;
+#endif
             while (from < to && beyond(from)) ++from;
+#if defined(__SSE2__)
+            while (to >= from + 2 && both_beyond(to - 2)) to -= 2;
+#endif
             while (to > from && beyond(to - 1)) --to;
+            if (from < to) face_from = std::min(face_from, from);
         }
         if (separable[si]) {
             nearer_on_separable(pz_sub[si], pz2_sub[si], pr_ring + si * n_cells, pr2_ring + si * n_cells, face,
@@ -478,14 +691,27 @@ void deposit_sub_slice(const AxisymmetricGrid& g, double zq, double w, Axisymmet
             nearest.consider(i, p.pz, p.pr, p.pz * p.pz + p.pr * p.pr, face);
         }
     }
-    distances_and_bands(nearest, ring_r, w, dzs, dr, first, n_cells, ring_e, ring_band);
-
     double *bins = work.bins.data(), *face_bins = work.face_bins.data();
     RingShares* rings = work.rings.data();
     BandParts& parts = work.band;
     size_t lo = fill.lo, hi = fill.hi;
     bool face_apart = fill.face_apart;
-    for (size_t i = first; i < n_cells;) {
+    size_t i = first;
+    if (known && known->by_bin) {
+        // The rings up to the first that an end face reaches first take
+        // their kept shares.
+        i = std::max(first, face_from);
+        while (i < n_cells && std::bit_cast<uint64_t>(ring_face[i]) == 0) ++i;
+        deposit_profile_run(*known, n_cells, i, bins, face_bins, lo, hi, face_apart);
+    }
+    if (known)
+        for (size_t r = i; r < n_cells; ++r)
+            if (std::bit_cast<uint64_t>(ring_face[r]) == 0) {
+                nearest.nz[r] = known->nz[r];
+                nearest.nr[r] = known->nr[r];
+            }
+    distances_and_bands(nearest, ring_r, w, dzs, dr, i, n_cells, ring_e, ring_band);
+    while (i < n_cells) {
         const double e = ring_e[i], band = ring_band[i];
         const uint64_t e_bits = std::bit_cast<uint64_t>(e), band_bits = std::bit_cast<uint64_t>(band);
         if (std::bit_cast<uint64_t>(ring_face[i]) != 0) {
@@ -628,6 +854,10 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
             g.pr2[at] = pr * pr;
         }
     }
+
+    g.profile_kept = g.n_profile > 0 && std::all_of(g.separable.begin(),
+                                                    g.separable.begin() + static_cast<ptrdiff_t>(g.n_profile),
+                                                    [](uint8_t x) { return x != 0; });
 
     BuiltGrain out;
     out.slices = plain_slices(grain, nz, hz);

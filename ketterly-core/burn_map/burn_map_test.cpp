@@ -372,6 +372,18 @@ TEST(BurnMap, AxisymmetricTablesAreUnchanged) {
          15963924885778203214ull},
         {"long thin slices", {grain(0.02, 1.5, {straight(CoreShape::round, 1.5, {0.008})}, false, true)},
          Resolution::draft, 17543009067204479131ull},
+        // Straight cores whose rings share bins with more rings, burn from
+        // one end only, or run through two sections of one diameter.
+        {"BATES beside a smaller grain",
+         {bates_54, grain(0.03, 0.05, {straight(CoreShape::round, 0.05, {0.012})})},
+         Resolution::normal,
+         12297955529663945701ull},
+        {"straight core, head inhibited", {grain(0.04, 0.08, {straight(CoreShape::round, 0.08, {0.015})}, true, false)},
+         Resolution::fine, 8769217409834891827ull},
+        {"one core in two sections",
+         {grain(0.05, 0.1, {straight(CoreShape::round, 0.04, {0.02}), straight(CoreShape::round, 0.06, {0.02})})},
+         Resolution::normal,
+         7434614665398470257ull},
     };
     for (const Case& c : cases) {
         auto map = build_burn_map(c.grains, c.resolution);
