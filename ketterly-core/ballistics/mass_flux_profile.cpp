@@ -57,10 +57,10 @@ double min_unless_nan(double d, double other) { return std::isnan(other) ? d : s
 }
 
 // Every slice's port area at table step m and fraction f (inside every
-// table), then its geometry, bit for bit as slice_geometry gives it. Two
-// slices go together in SSE2 lanes, which round each lane as the scalar code
-// does; a pair where either slice has a burning face or no core of its own
-// takes slice_geometry.
+// table), then its geometry, bit for bit as slice_geometry gives it, except
+// at slices with a burning face (worked out again by the caller). Two slices
+// go together in SSE2 lanes, which round each lane as the scalar code does;
+// the coreless slices (`carry.coreless_slices`) take slice_geometry after.
 void every_slice_at_step(const BurnMap& map, size_t m, double f, const std::vector<double>& webs,
                          PortGeometryCarry& carry) {
     const auto& slices = map.slices;
@@ -90,13 +90,9 @@ void every_slice_at_step(const BurnMap& map, size_t m, double f, const std::vect
     const __m128d zero = _mm_setzero_pd(), four = _mm_set1_pd(4.0), pi = _mm_set1_pd(std::numbers::pi);
     const __m128d four_pi = _mm_set1_pd(4.0 * std::numbers::pi);
     for (; i + 2 <= n; i += 2) {
-        if (g.face[i] > 0.0 || g.face[i + 1] > 0.0 || coreless[i] || coreless[i + 1]) {
-            slice_geometry(map, coreless, port, g.face, webs, i, g);
-            slice_geometry(map, coreless, port, g.face, webs, i + 1, g);
-            continue;
-        }
-        // The flow area is the port area; max(0, x) keeps x where it is not
-        // below zero (a NaN and -0.0 included), as std::max(x, 0.0) does.
+        // Without a face or a coreless flag the flow area is the port area;
+        // max(0, x) keeps x where it is not below zero (a NaN and -0.0
+        // included), as std::max(x, 0.0) does.
         const __m128d flow = _mm_loadu_pd(port.data() + i);
         _mm_storeu_pd(g.port_d.data() + i, _mm_sqrt_pd(_mm_div_pd(_mm_mul_pd(flow, four), pi)));
         const __m128d perimeter = _mm_sqrt_pd(_mm_max_pd(zero, _mm_mul_pd(four_pi, flow)));
@@ -106,6 +102,7 @@ void every_slice_at_step(const BurnMap& map, size_t m, double f, const std::vect
     }
 #endif
     for (; i < n; ++i) slice_geometry(map, coreless, port, g.face, webs, i, g);
+    for (size_t j : carry.coreless_slices) slice_geometry(map, coreless, port, g.face, webs, j, g);
 }
 
 // Every slice's port area with all of them at one web, bit for bit as
@@ -353,6 +350,9 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
         for (size_t i : carry.by_rise)
             rising_steps += static_cast<double>(std::min(carry.rise_last[i], carry.steady_until) -
                                                 std::min(carry.rise_first[i], carry.steady_until) + 1);
+        carry.coreless_slices.clear();
+        for (size_t i = 0; i < n && i < coreless.size(); ++i)
+            if (coreless[i]) carry.coreless_slices.push_back(i);
         carry.one_web_dense = every_table_has_steps && 2.0 * rising_steps >= static_cast<double>(n) * static_cast<double>(carry.steady_until);
         std::stable_sort(carry.by_rise.begin(), carry.by_rise.end(),
                          [&](size_t a, size_t b) { return carry.rise_first[a] < carry.rise_first[b]; });

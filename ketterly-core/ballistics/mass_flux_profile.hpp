@@ -83,6 +83,7 @@ struct PortGeometryCarry {
     // update.
     bool has_faces = false;
     std::vector<size_t> grain_first, grain_end, face_slice, moved;
+    std::vector<size_t> coreless_slices;  // the slices flagged coreless, in order
 };
 
 // Brings `carry.geometry` to what port_geometry gives for these webs and
