@@ -9,6 +9,10 @@
 
 #include "validation/motor_validation.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ketterly {
 
 namespace {
@@ -50,6 +54,55 @@ double min_unless_nan(double d, double other) { return std::isnan(other) ? d : s
                                  : port_perimeter_at_web(map, j, webs[j], flow);
     g.d_h[j] = flow > 0.0 && perimeter > 0.0 ? 4.0 * flow / perimeter : 0.0;
     g.flow_area[j] = flow;
+}
+
+// Every slice's port area at table step m and fraction f (inside every
+// table), then its geometry, bit for bit as slice_geometry gives it, except
+// at slices with a burning face (worked out again by the caller). Two slices
+// go together in SSE2 lanes, which round each lane as the scalar code does;
+// the coreless slices (`carry.coreless_slices`) take slice_geometry after.
+void every_slice_at_step(const BurnMap& map, size_t m, double f, const std::vector<double>& webs,
+                         PortGeometryCarry& carry) {
+    const auto& slices = map.slices;
+    const size_t n = slices.size();
+    std::vector<double>& port = carry.port;
+    PortGeometry& g = carry.geometry;
+    const std::vector<unsigned char>& coreless = carry.coreless_flags;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d fv = _mm_set1_pd(f);
+    for (; i + 2 <= n; i += 2) {
+        const double* a = map.tables[i].data() + m;
+        const double* b = map.tables[i + 1].data() + m;
+        const __m128d low = _mm_set_pd(b[0], a[0]), high = _mm_set_pd(b[1], a[1]);
+        const __m128d v = _mm_add_pd(low, _mm_mul_pd(_mm_sub_pd(high, low), fv));
+        const __m128d initial = _mm_set_pd(slices[i + 1].initial_port_area, slices[i].initial_port_area);
+        const __m128d length = _mm_set_pd(slices[i + 1].slice_length, slices[i].slice_length);
+        _mm_storeu_pd(port.data() + i, _mm_add_pd(initial, _mm_div_pd(v, length)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto& t = map.tables[i];
+        port[i] = slices[i].initial_port_area + (t[m] + (t[m + 1] - t[m]) * f) / slices[i].slice_length;
+    }
+    i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), four = _mm_set1_pd(4.0), pi = _mm_set1_pd(std::numbers::pi);
+    const __m128d four_pi = _mm_set1_pd(4.0 * std::numbers::pi);
+    for (; i + 2 <= n; i += 2) {
+        // Without a face or a coreless flag the flow area is the port area;
+        // max(0, x) keeps x where it is not below zero (a NaN and -0.0
+        // included), as std::max(x, 0.0) does.
+        const __m128d flow = _mm_loadu_pd(port.data() + i);
+        _mm_storeu_pd(g.port_d.data() + i, _mm_sqrt_pd(_mm_div_pd(_mm_mul_pd(flow, four), pi)));
+        const __m128d perimeter = _mm_sqrt_pd(_mm_max_pd(zero, _mm_mul_pd(four_pi, flow)));
+        const __m128d wetted = _mm_and_pd(_mm_cmpgt_pd(flow, zero), _mm_cmpgt_pd(perimeter, zero));
+        _mm_storeu_pd(g.d_h.data() + i, _mm_and_pd(wetted, _mm_div_pd(_mm_mul_pd(four, flow), perimeter)));
+        _mm_storeu_pd(g.flow_area.data() + i, flow);
+    }
+#endif
+    for (; i < n; ++i) slice_geometry(map, coreless, port, g.face, webs, i, g);
+    for (size_t j : carry.coreless_slices) slice_geometry(map, coreless, port, g.face, webs, j, g);
 }
 
 // Every slice's port area with all of them at one web, bit for bit as
@@ -222,6 +275,25 @@ void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless,
     update_every_slice(map, coreless, end_face, grain_count, webs, areas, carry, nullptr);
 }
 
+namespace {
+
+// Whether slice i still holds propellant at port area `port`, as the full
+// road decides it for placing its grain's nozzle-end face.
+bool holds_propellant(const BurnSlice& s, double port) {
+    const double left = std::max(s.propellant_area - (port - s.initial_port_area), 0.0);
+    return left > std::max(s.propellant_area, 1e-12) * 1e-9;
+}
+
+// Notes, after the full road, where each grain's burning face stands, for
+// the sparse road to go on from.
+void note_faces(const std::vector<bool>& end_face, size_t grain_count, PortGeometryCarry& carry) {
+    carry.face_slice.assign(grain_count, kNone);
+    for (size_t k = 0; k < grain_count; ++k)
+        if (end_face[k]) carry.face_slice[k] = carry.last_with_propellant[k];
+}
+
+}  // namespace
+
 void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>& coreless,
                                      const std::vector<bool>& end_face, size_t grain_count, double web,
                                      const std::vector<double>& webs, const std::vector<double>& areas,
@@ -234,8 +306,21 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
         // so a slice's port area changes only while the web crosses the steps
         // whose entries differ, and where the web leaves the table.
         carry.one_web_checked = true;
-        bool sparse = map.tables.size() == n && coreless.size() == n;
-        for (size_t k = 0; k < grain_count && k < end_face.size(); ++k) sparse = sparse && !end_face[k];
+        bool sparse = map.tables.size() == n && coreless.size() == n && end_face.size() >= grain_count;
+        carry.has_faces = false;
+        for (size_t k = 0; k < grain_count && k < end_face.size(); ++k) carry.has_faces = carry.has_faces || end_face[k];
+        // A grain's nozzle-end face stands in the last of its slices holding
+        // propellant: looked for from the back of the grain's run of slices,
+        // which lie together when the grain numbers never fall along the stack.
+        carry.grain_first.assign(grain_count, 0);
+        carry.grain_end.assign(grain_count, 0);
+        for (size_t i = 0; i < n && sparse; ++i) {
+            const uint64_t k = slices[i].grain_index;
+            if (i > 0 && k < slices[i - 1].grain_index) sparse = false;
+            if (k >= grain_count) continue;
+            if (carry.grain_end[k] == 0) carry.grain_first[k] = i;
+            carry.grain_end[k] = i + 1;
+        }
         carry.rise_first.assign(n, kNone);
         carry.rise_last.assign(n, 0);
         carry.by_rise.clear();
@@ -256,6 +341,19 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
                 carry.by_rise.push_back(i);
             }
         }
+        // Where the slices rise through most of the steps (a cored grain's
+        // core burns from the first step to the last), the list of rising
+        // slices costs more than it saves: every slice is worked out.
+        bool every_table_has_steps = true;
+        for (const auto& t : map.tables) every_table_has_steps = every_table_has_steps && t.size() >= 2;
+        double rising_steps = 0.0;
+        for (size_t i : carry.by_rise)
+            rising_steps += static_cast<double>(std::min(carry.rise_last[i], carry.steady_until) -
+                                                std::min(carry.rise_first[i], carry.steady_until) + 1);
+        carry.coreless_slices.clear();
+        for (size_t i = 0; i < n && i < coreless.size(); ++i)
+            if (coreless[i]) carry.coreless_slices.push_back(i);
+        carry.one_web_dense = every_table_has_steps && 2.0 * rising_steps >= static_cast<double>(n) * static_cast<double>(carry.steady_until);
         std::stable_sort(carry.by_rise.begin(), carry.by_rise.end(),
                          [&](size_t a, size_t b) { return carry.rise_first[a] < carry.rise_first[b]; });
         carry.one_web_sparse = sparse;
@@ -267,30 +365,79 @@ void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>
         m < carry.last_step || m >= carry.steady_until) {
         update_every_slice(map, coreless, end_face, grain_count, webs, areas, carry, &web);
         carry.last_step = m;
+        if (carry.one_web_sparse && carry.has_faces) note_faces(end_face, grain_count, carry);
         return;
     }
-    // The slices whose differing steps meet the steps from the last update to this one.
-    const size_t from = carry.last_step;
-    size_t kept = 0;
-    for (size_t i : carry.rising)
-        if (carry.rise_last[i] >= from) carry.rising[kept++] = i;
-    carry.rising.resize(kept);
-    for (; carry.next_rise < carry.by_rise.size() && carry.rise_first[carry.by_rise[carry.next_rise]] <= m;
-         ++carry.next_rise) {
-        const size_t i = carry.by_rise[carry.next_rise];
-        if (carry.rise_last[i] >= from) carry.rising.push_back(i);
+    // The slices whose differing steps meet the steps from the last update to
+    // this one, in slice order.
+    if (!carry.one_web_dense) {
+        const size_t from = carry.last_step;
+        size_t kept = 0;
+        for (size_t i : carry.rising)
+            if (carry.rise_last[i] >= from) carry.rising[kept++] = i;
+        carry.rising.resize(kept);
+        bool joined = false;
+        for (; carry.next_rise < carry.by_rise.size() && carry.rise_first[carry.by_rise[carry.next_rise]] <= m;
+             ++carry.next_rise) {
+            const size_t i = carry.by_rise[carry.next_rise];
+            if (carry.rise_last[i] >= from) {
+                carry.rising.push_back(i);
+                joined = true;
+            }
+        }
+        if (joined) std::sort(carry.rising.begin(), carry.rising.end());
     }
-    // A slice's geometry reads its own port and the one downstream.
-    carry.touched.clear();
-    for (size_t i : carry.rising) {
-        carry.port[i] = port_area_at_web(map, i, web);
-        carry.touched.push_back(i);
-        if (i > 0) carry.touched.push_back(i - 1);
+    // The web's place in the tables, as port_area_at_web finds it; m stays
+    // inside every table here, so each rising slice reads entries m and m + 1.
+    double x = web / map.web_step;
+    if (std::isnan(x) || x < 0) x = 0.0;
+    const double f = x - static_cast<double>(m);
+    std::vector<double>& port = carry.port;
+    PortGeometry& g = carry.geometry;
+    if (carry.one_web_dense) {
+        // Nearly every slice rises at every step: each is worked out afresh.
+        every_slice_at_step(map, m, f, webs, carry);
+    } else {
+        for (size_t i : carry.rising) {
+            const auto& t = map.tables[i];
+            port[i] = slices[i].initial_port_area + (t[m] + (t[m + 1] - t[m]) * f) / slices[i].slice_length;
+        }
+        // A slice's geometry reads its own port and the one downstream where
+        // it has no core.
+        size_t done = kNone;
+        for (size_t i : carry.rising) {
+            if (i > 0 && i - 1 != done && carry.coreless_flags[i - 1])
+                slice_geometry(map, carry.coreless_flags, port, g.face, webs, i - 1, g);
+            slice_geometry(map, carry.coreless_flags, port, g.face, webs, i, g);
+            done = i;
+        }
     }
-    std::sort(carry.touched.begin(), carry.touched.end());
-    carry.touched.erase(std::unique(carry.touched.begin(), carry.touched.end()), carry.touched.end());
-    for (size_t j : carry.touched)
-        slice_geometry(map, carry.coreless_flags, carry.port, carry.geometry.face, webs, j, carry.geometry);
+    // Each burning face moves to the last slice of its grain still holding
+    // propellant. A face slice also reads the port upstream: the face
+    // slices, old and new, are worked out again once every port is in.
+    carry.moved.clear();
+    if (carry.has_faces) {
+        for (size_t k = 0; k < grain_count; ++k) {
+            if (!end_face[k]) continue;
+            size_t i = carry.grain_end[k];
+            while (i > carry.grain_first[k] && !holds_propellant(slices[i - 1], port[i - 1])) --i;
+            const size_t now = i > carry.grain_first[k] ? i - 1 : kNone;
+            const size_t before = carry.face_slice[k];
+            if (before != kNone) {
+                g.face[before] = 0.0;
+                carry.moved.push_back(before);
+            }
+            if (now != kNone) {
+                const BurnSlice& s = slices[now];
+                const double left = std::max(s.propellant_area - (port[now] - s.initial_port_area), 0.0);
+                const double wall = port_perimeter_at_web(map, now, webs[now], port[now]) * s.slice_length;
+                g.face[now] = std::min(std::max(areas[now] - wall, 0.0), left);
+                carry.moved.push_back(now);
+            }
+            carry.face_slice[k] = now;
+        }
+    }
+    for (size_t j : carry.moved) slice_geometry(map, carry.coreless_flags, port, g.face, webs, j, g);
     carry.last_step = m;
 }
 

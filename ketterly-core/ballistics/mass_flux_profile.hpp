@@ -71,12 +71,19 @@ struct PortGeometryCarry {
     // last table step whose entries differ (outside them its port area reads
     // the same bits), the slices in order of that first step, those whose
     // range the web has reached, and the table step of the last update.
-    bool one_web_checked = false, one_web_sparse = false;
+    bool one_web_checked = false, one_web_sparse = false, one_web_dense = false;
     // Each slice's changing_steps, when whoever fills the carry has found
     // them already (one per slice); found on first use otherwise.
     std::vector<ChangingSteps> table_changes;
-    std::vector<size_t> rise_first, rise_last, by_rise, rising, touched;
+    std::vector<size_t> rise_first, rise_last, by_rise, rising;
     size_t next_rise = 0, last_step = 0, steady_until = 0;
+    // Where grains burn their nozzle-end faces: each grain's run of slices
+    // [grain_first, grain_end), the slice each grain's face stands in (none
+    // when it does not burn), and the face slices left or taken at the last
+    // update.
+    bool has_faces = false;
+    std::vector<size_t> grain_first, grain_end, face_slice, moved;
+    std::vector<size_t> coreless_slices;  // the slices flagged coreless, in order
 };
 
 // Brings `carry.geometry` to what port_geometry gives for these webs and
@@ -88,8 +95,10 @@ void update_port_geometry(const BurnMap& map, const std::vector<bool>& coreless,
 // The same for webs that are all `web` (each entry of `webs` equal to it, bit
 // for bit, at every update through this carry, with the web never going
 // back): only the slices whose port area can change between the last update
-// and this one are visited, where every slice's perimeter reads its port area
-// alone and no grain burns an end face; otherwise as update_port_geometry.
+// and this one are visited, with their neighbours and the slices each grain's
+// burning face leaves or enters, where every slice's perimeter reads its port
+// area alone and each grain's slices lie together; otherwise as
+// update_port_geometry.
 // `carry.webs` is left as it was on the sparse road (no slice reads it there).
 void update_port_geometry_at_one_web(const BurnMap& map, const std::vector<bool>& coreless,
                                      const std::vector<bool>& end_face, size_t grain_count, double web,

@@ -297,22 +297,41 @@ namespace ketterly {
 namespace {
 
 // With every slice at one web, the carry visits only the slices whose table
-// entries differ around the web; the geometry must still be the fresh one,
-// bit for bit: webs that jump several steps (past a slice's whole burn in
-// one update), signed zeros in the flat head of a table, the web leaving
-// the table, and designs the sparse road must leave to the full one.
+// entries differ around the web (or, where nearly all of them rise, works
+// every slice out afresh); the geometry must still be the fresh one, bit for
+// bit: webs that jump several steps (past a slice's whole burn in one
+// update), signed zeros in the flat head of a table, the web leaving the
+// table, burning faces moving from slice to slice, coreless slices reading
+// the port downstream, and designs the sparse road must leave to the full
+// one.
 TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
     using namespace test_motors;
+    // Which road each design takes: the full one, the sparse one visiting the
+    // rising slices, or every slice afresh at each step.
+    enum class Road { full, sparse, every_slice };
+    // Zeros at the head of each table turned to -0.0: every other one (so
+    // the head's steps differ bit for bit), or all of them.
+    enum Zeros { plain, every_other_negative, all_negative };
     struct Case {
         const char* name;
         std::vector<Grain> grains;
-        bool signed_zeros;
+        Zeros signed_zeros;
+        Road road;
     };
+    Grain inhibited_bates = bates_grain();
+    inhibited_bates.inhibit_bottom = true;
     const Case cases[] = {
-        {"end burner", end_burner_motor().grains, false},
-        {"end burner, tables opening with -0.0", end_burner_motor().grains, true},
-        {"two-grain BATES", bates_motor(2).grains, false},
-        {"star and finocyl", {star_grain(), finocyl_grain()}, false},
+        {"end burner", end_burner_motor().grains, plain, Road::sparse},
+        {"end burner, tables opening with -0.0", end_burner_motor().grains, every_other_negative, Road::every_slice},
+        {"end burner, heads of -0.0", end_burner_motor().grains, all_negative, Road::sparse},
+        {"two-grain BATES", bates_motor(2).grains, plain, Road::every_slice},
+        {"two-grain BATES, tables opening with -0.0", bates_motor(2).grains, every_other_negative, Road::every_slice},
+        {"BATES between inhibited ones", {inhibited_bates, bates_grain(0.054, 0.07, 0.024), inhibited_bates}, plain,
+         Road::every_slice},
+        {"solid head then a core, BATES after", {solid_head_cored_grain(), bates_grain()}, plain, Road::sparse},
+        {"end burner, BATES after, heads of -0.0", {end_burner_motor().grains.front(), bates_grain()}, all_negative,
+         Road::sparse},
+        {"star and finocyl", {star_grain(), finocyl_grain()}, plain, Road::full},
     };
     const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
         if (a.size() != b.size()) return false;
@@ -328,9 +347,10 @@ TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
             Result<BurnMap> built = validated_burn_map(motor);
             ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
             BurnMap map = *built;
-            if (c.signed_zeros)
-                for (auto& t : map.tables)
-                    for (size_t m = 0; m < t.size() && t[m] == 0.0; m += 2) t[m] = -0.0;
+            for (auto& t : map.tables)
+                for (size_t m = 0; c.signed_zeros != plain && m < t.size() && t[m] == 0.0;
+                     m += c.signed_zeros == every_other_negative ? 2 : 1)
+                    t[m] = -0.0;
             const size_t n = map.slices.size(), steps = map.tables.front().size();
             const std::vector<bool> coreless = coreless_section_flags(map, c.grains);
             const std::vector<bool> end_face = end_face_burn_flags(c.grains);
@@ -342,6 +362,10 @@ TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
                 std::fill(webs.begin(), webs.end(), web);
                 for (size_t j = 0; j < n; ++j) areas[j] = burning_area_at_step(map, j, k);
                 update_port_geometry_at_one_web(map, coreless, end_face, c.grains.size(), web, webs, areas, carry);
+                const Road road = !carry.one_web_sparse ? Road::full
+                                  : carry.one_web_dense ? Road::every_slice
+                                                        : Road::sparse;
+                ASSERT_EQ(road, c.road) << c.name;
                 const PortGeometry fresh = port_geometry(map, coreless, end_face, c.grains.size(), webs, areas);
                 const std::string where =
                     std::string(c.name) + ", stride " + std::to_string(stride) + ", step " + std::to_string(k);
