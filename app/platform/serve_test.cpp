@@ -439,9 +439,12 @@ TEST(Serve, SlowReadersGiveTheirWorkerBack) {
         ASSERT_TRUE(reader.send_text("POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " +
                                      s.token + "\r\nContent-Length: " + std::to_string(args.size()) +
                                      "\r\n\r\n" + args));
-        const auto asked = std::chrono::steady_clock::now();
         std::atomic<bool> served{false};
-        auto slow = std::async(std::launch::async, [&reader, &served, piece] {
+        // When the answer's first bytes came: the limits count from its
+        // writes, while reading and echoing 32 MiB before them takes a loaded
+        // machine's sanitized build several seconds.
+        std::atomic<std::chrono::steady_clock::rep> first_byte{0};
+        auto slow = std::async(std::launch::async, [&reader, &served, &first_byte, piece] {
             // Until the prompt client has been served; then the rest as fast
             // as it comes.
             std::size_t taken = 0;
@@ -451,6 +454,7 @@ TEST(Serve, SlowReadersGiveTheirWorkerBack) {
                 ::poll(&p, 1, 25);
                 const ssize_t n = ::recv(reader.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return taken;
+                if (n > 0 && taken == 0) first_byte = std::chrono::steady_clock::now().time_since_epoch().count();
                 if (n > 0) taken += static_cast<std::size_t>(n);
             }
             const auto rest = reader.read_to_close();
@@ -459,12 +463,16 @@ TEST(Serve, SlowReadersGiveTheirWorkerBack) {
         httplib::Client client("127.0.0.1", s.port);
         client.set_read_timeout(30, 0);
         auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
-        const auto took = std::chrono::steady_clock::now() - asked;
+        const auto answered = std::chrono::steady_clock::now();
         served = true;
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
-        EXPECT_LT(took, std::chrono::seconds(8));
-        EXPECT_LT(slow.get(), args.size()) << "the slow reader was sent the whole answer";
+        const auto taken = slow.get();
+        EXPECT_LT(taken, args.size()) << "the slow reader was sent the whole answer";
+        ASSERT_NE(first_byte.load(), 0) << "the slow reader was sent nothing";
+        const std::chrono::steady_clock::time_point began{std::chrono::steady_clock::duration{first_byte.load()}};
+        // 1 s for a write, 0.5 s for 32 MiB at 64 MiB/s; the rest is room for a loaded machine.
+        EXPECT_LT(answered - began, std::chrono::seconds(6));
     }
 }
 
