@@ -34,6 +34,11 @@ inline constexpr size_t kMaxJsonNumberText = 32;
 char* write_json_number(char* out, double value);
 char* write_json_number_f32(char* out, float value);
 
+// The elements of a list of floats, each as write_json_number_f32 writes it,
+// separated by commas (none before the first), written at `out`, which has
+// room for count × (kMaxJsonNumberText + 1) bytes; returns the end.
+char* write_json_numbers_f32(char* out, const float* values, size_t count);
+
 // A float as refusals describe it: the same digits and thresholds, but an
 // exponent written without a plus sign ("1.5e-7", "1e16").
 std::string describe_float(double value);
