@@ -126,14 +126,17 @@ void write_step(TextChunks& text, const SimStep& s) {
     text.end = p;
 }
 
-// The elements of a 32-bit list, without its brackets, written a room's
-// worth of numbers at a time.
+// The elements of a 32-bit list, without its brackets, as many at a time as
+// the buffer holds.
 void write_f32_elements(TextChunks& text, const std::vector<float>& values) {
-    constexpr size_t kBatch = (kMaxTextRoom - 1) / (kMaxJsonNumberText + 1);
-    for (size_t i = 0; i < values.size(); i += kBatch) {
+    size_t i = 0;
+    while (i < values.size()) {
         char* p = room(text, kMaxTextRoom);
         if (i > 0) *p++ = ',';
-        text.end = write_json_numbers_f32(p, values.data() + i, std::min(kBatch, values.size() - i));
+        const F32Items items =
+            write_json_numbers_f32(p, text.buffer + sizeof text.buffer, values.data() + i, values.size() - i);
+        text.end = items.end;
+        i += items.count;
     }
 }
 

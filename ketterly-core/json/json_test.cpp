@@ -146,9 +146,37 @@ TEST(JsonNumberFormat, ListOfFloatsMatchesTheValueWriter) {
         }
         const size_t size = values.size() * (kMaxJsonNumberText + 1);
         auto room = std::make_unique<char[]>(size + 1);  // one byte so an empty list has an address
-        char* end = write_json_numbers_f32(room.get(), values.data(), values.size());
-        EXPECT_EQ(std::string(room.get(), end), expected);
+        const F32Items items = write_json_numbers_f32(room.get(), room.get() + size, values.data(), values.size());
+        EXPECT_EQ(items.count, values.size());
+        EXPECT_EQ(std::string(room.get(), items.end), expected);
     }
+}
+
+// With room for fewer than all, the writer stops where one more might not
+// fit and says how many it wrote; the rest follow on from there.
+TEST(JsonNumberFormat, ListOfFloatsStopsAtTheEndOfItsRoom) {
+    std::vector<float> values(200, 0.031f);
+    for (size_t i = 120; i < values.size(); ++i) values[i] = -1.2345678e15f / static_cast<float>(i);
+    std::string expected;
+    for (size_t i = 0; i < values.size(); ++i) expected += (i > 0 ? "," : "") + format_json_number_f32(values[i]);
+    for (size_t size : {kMaxJsonNumberText + 1, size_t{100}, size_t{333}, size_t{1024}}) {
+        std::string text;
+        size_t done = 0;
+        while (done < values.size()) {
+            auto room = std::make_unique<char[]>(size + 1);
+            char* p = room.get();
+            if (done > 0) *p++ = ',';
+            const F32Items items = write_json_numbers_f32(p, room.get() + size + 1, values.data() + done,
+                                                          values.size() - done);
+            ASSERT_GE(items.count, 1u);
+            text.append(room.get(), items.end);
+            done += items.count;
+        }
+        EXPECT_EQ(text, expected) << size;
+    }
+    char one[kMaxJsonNumberText + 1];
+    EXPECT_EQ(write_json_numbers_f32(one, one + sizeof one, values.data(), values.size()).count, 1u);
+    EXPECT_EQ(write_json_numbers_f32(one, one + kMaxJsonNumberText, values.data(), values.size()).count, 0u);
 }
 
 TEST(JsonNumberFormat, ShortestDecimalDigits) {

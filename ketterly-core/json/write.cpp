@@ -353,14 +353,15 @@ char* write_json_number(char* out, double value) {
 
 char* write_json_number_f32(char* out, float value) { return write_f32_text(out, value); }
 
-char* write_json_numbers_f32(char* out, const float* values, size_t count) {
-    if (count == 0) return out;
+F32Items write_json_numbers_f32(char* out, const char* limit, const float* values, size_t count) {
+    const char* const last_start = limit - (kMaxJsonNumberText + 1);  // where one more still fits
+    if (count == 0 || out > last_start) return {out, 0};
     char* p = write_f32_text(out, values[0]);
     const char* last = out;
     auto last_size = static_cast<size_t>(p - out);
     uint32_t last_bits = std::bit_cast<uint32_t>(values[0]);
     size_t i = 1;
-    while (i < count) {
+    while (i < count && p <= last_start) {
         const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
         if (bits == last_bits) {
             // A run of the value before (the stations of an untapered grain
@@ -374,7 +375,7 @@ char* write_json_numbers_f32(char* out, const float* values, size_t count) {
                 std::memcpy(p, piece, sizeof piece);
                 p += size;
                 ++i;
-            } while (i < count && std::bit_cast<uint32_t>(values[i]) == bits);
+            } while (i < count && p <= last_start && std::bit_cast<uint32_t>(values[i]) == bits);
             continue;
         }
         *p++ = ',';
@@ -385,7 +386,7 @@ char* write_json_numbers_f32(char* out, const float* values, size_t count) {
         p = end;
         ++i;
     }
-    return p;
+    return {p, i};
 }
 
 std::string format_json_number_f32(float value) {
