@@ -1,5 +1,6 @@
 #include "ballistics/sim_result.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -125,35 +126,17 @@ void write_step(TextChunks& text, const SimStep& s) {
     text.end = p;
 }
 
-// The elements of a 32-bit list, without its brackets.
+// The elements of a 32-bit list, without its brackets, as many at a time as
+// the buffer holds.
 void write_f32_elements(TextChunks& text, const std::vector<float>& values) {
-    const size_t count = values.size();
     size_t i = 0;
-    while (i < count) {
-        char* p = room(text, kMaxJsonNumberText + 1);
+    while (i < values.size()) {
+        char* p = room(text, kMaxTextRoom);
         if (i > 0) *p++ = ',';
-        char* const end = write_json_number_f32(p, values[i]);
-        text.end = end;
-        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
-        ++i;
-        if (i == count || std::bit_cast<uint32_t>(values[i]) != bits) continue;
-        // Neighbouring stations often hold the same value (every slice of an
-        // untapered grain has the same port): the run of repeats copies the
-        // text just written, comma first, a room's worth at a time.
-        char piece[kMaxJsonNumberText + 1];
-        piece[0] = ',';
-        std::memcpy(piece + 1, p, kMaxJsonNumberText);
-        const size_t size = static_cast<size_t>(end - p) + 1;
-        while (i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
-            char* q = room(text, kMaxTextRoom);
-            char* const last = q + kMaxTextRoom - sizeof piece;
-            while (q <= last && i < count && std::bit_cast<uint32_t>(values[i]) == bits) {
-                std::memcpy(q, piece, kMaxJsonNumberText);  // the text and comma are at most 20 bytes
-                q += size;
-                ++i;
-            }
-            text.end = q;
-        }
+        const F32Items items =
+            write_json_numbers_f32(p, text.buffer + sizeof text.buffer, values.data() + i, values.size() - i);
+        text.end = items.end;
+        i += items.count;
     }
 }
 

@@ -109,6 +109,13 @@ TEST(SimResultJson, ListsAndStepsMatchTheValueWriters) {
         {0.25f, 0.25f, 0.25f, 7.5f, 7.5f, 0.25f},
         {0.0f, -0.0f, -0.0f, 0.0f, NAN, NAN, 1e-7f, 1e-7f, INFINITY},
         {3.4028235e38f, 3.4028235e38f, 1.4e-45f, 1.4e-45f},
+        // Long enough to be written in several pieces, with runs across the seams.
+        std::vector<float>(45, 0.031f),
+        [] {
+            std::vector<float> v;
+            for (int i = 0; i < 200; ++i) v.push_back(i % 40 < 25 ? -0.0f : 1.0f / static_cast<float>(i + 3));
+            return v;
+        }(),
     };
     for (const auto& values : runs) {
         std::string expected = R"({"v":[)";

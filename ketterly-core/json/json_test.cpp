@@ -98,6 +98,87 @@ TEST(JsonNumberFormat, SinglePrecisionMatchesToChars) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Every count of digits a float's shortest form has (1 to 9, some ending in
+// zeros before the point) at every place of the point in both notations,
+// with the neighbouring bit patterns, against std::to_chars' text.
+TEST(JsonNumberFormat, SinglePrecisionAtEveryPlaceOfThePoint) {
+    int mismatches = 0;
+    for (const char* digits : {"1", "7", "25", "905", "1234", "98765", "100001", "3141593", "12345678", "99999999",
+                               "123456789", "167772150", "99999997"}) {
+        for (int p = -47; p <= 39; ++p) {
+            const std::string text = std::string(digits) + "e" + std::to_string(p);
+            float v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            const auto bits = std::bit_cast<uint32_t>(v);
+            for (uint32_t b = bits - 2; b != bits + 3; ++b) {
+                for (uint32_t sign : {0u, 0x80000000u}) {
+                    const float f = std::bit_cast<float>(b | sign);
+                    if (format_json_number_f32(f) != f32_text_from_to_chars(f) && ++mismatches <= 10)
+                        ADD_FAILURE() << std::hex << (b | sign) << ": " << format_json_number_f32(f) << " against "
+                                      << f32_text_from_to_chars(f);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The list writer gives each value's own text, comma between: runs of
+// repeats (bit for bit: 0.0 and -0.0 differ, NaNs of any payload are null),
+// every length of text, and the longest texts a float has, written into a
+// room of exactly the promised size (the address sanitizer watches its end).
+TEST(JsonNumberFormat, ListOfFloatsMatchesTheValueWriter) {
+    const std::vector<std::vector<float>> lists = {
+        {},
+        {2.5f},
+        {0.031f, 0.031f, 0.031f, 0.031f, 1.5f, 1.5f, 0.031f},
+        {0.0f, -0.0f, -0.0f, 0.0f, 0.0f, NAN, std::bit_cast<float>(0x7fc00001u), -NAN, INFINITY, INFINITY,
+         -INFINITY},
+        {-1.2345678e15f, -1.2345678e15f, -1.2345678e15f, -1.2345678e-5f, -1.2345678e-5f, -3.4028235e38f,
+         -1.1754942e-38f, -123456.79f, -1e-45f, -1e-45f, -9.999999e15f, -9.999999e15f},
+        {1e15f, 1e16f, 123456792.0f, 16777216.0f, 0.00001f, 9.999999e-6f, 703.06958f, 1.0f, 10.0f, 100.0f},
+    };
+    for (const auto& values : lists) {
+        std::string expected;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) expected += ',';
+            expected += format_json_number_f32(values[i]);
+        }
+        const size_t size = values.size() * (kMaxJsonNumberText + 1);
+        auto room = std::make_unique<char[]>(size + 1);  // one byte so an empty list has an address
+        const F32Items items = write_json_numbers_f32(room.get(), room.get() + size, values.data(), values.size());
+        EXPECT_EQ(items.count, values.size());
+        EXPECT_EQ(std::string(room.get(), items.end), expected);
+    }
+}
+
+// With room for fewer than all, the writer stops where one more might not
+// fit and says how many it wrote; the rest follow on from there.
+TEST(JsonNumberFormat, ListOfFloatsStopsAtTheEndOfItsRoom) {
+    std::vector<float> values(200, 0.031f);
+    for (size_t i = 120; i < values.size(); ++i) values[i] = -1.2345678e15f / static_cast<float>(i);
+    std::string expected;
+    for (size_t i = 0; i < values.size(); ++i) expected += (i > 0 ? "," : "") + format_json_number_f32(values[i]);
+    for (size_t size : {kMaxJsonNumberText + 1, size_t{100}, size_t{333}, size_t{1024}}) {
+        std::string text;
+        size_t done = 0;
+        while (done < values.size()) {
+            auto room = std::make_unique<char[]>(size + 1);
+            char* p = room.get();
+            if (done > 0) *p++ = ',';
+            const F32Items items = write_json_numbers_f32(p, room.get() + size + 1, values.data() + done,
+                                                          values.size() - done);
+            ASSERT_GE(items.count, 1u);
+            text.append(room.get(), items.end);
+            done += items.count;
+        }
+        EXPECT_EQ(text, expected) << size;
+    }
+    char one[kMaxJsonNumberText + 1];
+    EXPECT_EQ(write_json_numbers_f32(one, one + sizeof one, values.data(), values.size()).count, 1u);
+    EXPECT_EQ(write_json_numbers_f32(one, one + kMaxJsonNumberText, values.data(), values.size()).count, 0u);
+}
+
 TEST(JsonNumberFormat, ShortestDecimalDigits) {
     struct Case { float value; uint32_t digits; int exponent; };
     const Case cases[] = {

@@ -115,6 +115,79 @@ char* write_decimal(char* p, uint64_t digits, int exponent, bool plus_in_exponen
     return p + 2;
 }
 
+// The digits of 0 < v < 10^8 as eight bytes of 0..9, the first digit in the
+// lowest byte (memory order): the two halves of four digits are split into
+// pairs and the pairs into single digits, all lanes of the word at once.
+// (a × 10486) >> 20 is a / 100 for a < 10^4 and (a × 103) >> 10 is a / 10 for
+// a < 100, and no product spills into the next lane.
+uint64_t digit_bytes(uint32_t v) {
+    const uint32_t high = v / 10000;
+    uint64_t x = high | (static_cast<uint64_t>(v - high * 10000) << 32);
+    const uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+    return tens | ((x - tens * 10) << 8);
+}
+
+constexpr uint64_t kEightZeros = 0x3030303030303030u;  // "00000000"
+
+// The rarer forms of a float's text: nine digits, or the exponent form.
+[[gnu::noinline]] char* write_f32_other(char* p, ShortestDecimal d) {
+    while (d.digits % 10 == 0) {
+        d.digits /= 10;
+        ++d.exponent;
+    }
+    return write_decimal(p, d.digits, d.exponent, true);
+}
+
+// A float's text at `p` (room of kMaxJsonNumberText bytes): the same forms as
+// write_decimal gives its shortest digits. The usual values, at most eight
+// digits in plain notation, are laid out from the digits' bytes in one word,
+// whose zero bytes at either end count the leading and trailing zeros.
+[[gnu::always_inline]] inline char* write_f32_text(char* p, float v) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    if ((bits & 0x7f800000u) == 0x7f800000u) {  // NaN and the infinities
+        std::memcpy(p, "null", 4);
+        return p + 4;
+    }
+    if ((bits >> 31) != 0) *p++ = '-';
+    if ((bits & 0x7fffffffu) == 0) {
+        std::memcpy(p, "0.0", 3);
+        return p + 3;
+    }
+    const ShortestDecimal d = shortest_decimal_with_zeros(std::bit_cast<float>(bits & 0x7fffffffu));
+    if (d.digits >= 100000000) return write_f32_other(p, d);
+    const uint64_t raw = digit_bytes(d.digits);
+    // Zeros ahead of the first digit, and the digits less the trailing zeros.
+    const int lead = static_cast<int>(static_cast<unsigned>(std::countr_zero(raw)) / 8);
+    const int n = 8 - lead - static_cast<int>(static_cast<unsigned>(std::countl_zero(raw)) / 8);
+    const int point = d.exponent + 7 - lead;  // the power of ten of the first digit
+    // The digits from byte 0, trailing zeros included, then zero bytes.
+    const uint64_t text = (raw | kEightZeros) >> (8 * lead);
+    if (point >= 0 && point < n - 1) {  // the point falls among the digits
+        const int whole = point + 1;  // 1..7
+        const uint64_t fraction = text >> (8 * whole);
+        std::memcpy(p, &text, 8);
+        std::memcpy(p + whole + 1, &fraction, 8);
+        p[whole] = '.';
+        return p + n + 1;
+    }
+    if (point >= n - 1 && point <= 15) {  // the digits, zeros up to the point, ".0"
+        const uint64_t first = text | ((kEightZeros << (56 - 8 * lead)) << 8);
+        std::memcpy(p, &first, 8);
+        std::memcpy(p + 8, &kEightZeros, 8);
+        std::memcpy(p + point + 1, ".0", 2);
+        return p + point + 3;
+    }
+    if (point < 0 && point >= -5) {
+        std::memcpy(p, "0.00000", 8);
+        p += 1 - point;
+        std::memcpy(p, &text, 8);
+        return p + n;
+    }
+    return write_f32_other(p, d);
+}
+
 // The shortest decimal that reads back to `v`, laid out by write_decimal;
 // zero keeps its sign ("-0.0").
 template <class F>
@@ -278,12 +351,42 @@ char* write_json_number(char* out, double value) {
     return write_layout(out, value, true);
 }
 
-char* write_json_number_f32(char* out, float value) {
-    if (!std::isfinite(value)) {
-        std::memcpy(out, "null", 4);
-        return out + 4;
+char* write_json_number_f32(char* out, float value) { return write_f32_text(out, value); }
+
+F32Items write_json_numbers_f32(char* out, const char* limit, const float* values, size_t count) {
+    const char* const last_start = limit - (kMaxJsonNumberText + 1);  // where one more still fits
+    if (count == 0 || out > last_start) return {out, 0};
+    char* p = write_f32_text(out, values[0]);
+    const char* last = out;
+    auto last_size = static_cast<size_t>(p - out);
+    uint32_t last_bits = std::bit_cast<uint32_t>(values[0]);
+    size_t i = 1;
+    while (i < count && p <= last_start) {
+        const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+        if (bits == last_bits) {
+            // A run of the value before (the stations of an untapered grain
+            // share their port) copies its text, comma first: at most 20
+            // bytes, moved as 24.
+            char piece[24];
+            piece[0] = ',';
+            std::memcpy(piece + 1, last, sizeof piece - 1);
+            const size_t size = last_size + 1;
+            do {
+                std::memcpy(p, piece, sizeof piece);
+                p += size;
+                ++i;
+            } while (i < count && p <= last_start && std::bit_cast<uint32_t>(values[i]) == bits);
+            continue;
+        }
+        *p++ = ',';
+        char* const end = write_f32_text(p, values[i]);
+        last = p;
+        last_size = static_cast<size_t>(end - p);
+        last_bits = bits;
+        p = end;
+        ++i;
     }
-    return write_layout(out, value, true);
+    return {p, i};
 }
 
 std::string format_json_number_f32(float value) {

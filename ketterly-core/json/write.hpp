@@ -34,6 +34,17 @@ inline constexpr size_t kMaxJsonNumberText = 32;
 char* write_json_number(char* out, double value);
 char* write_json_number_f32(char* out, float value);
 
+// Elements of a list of floats, each as write_json_number_f32 writes it,
+// separated by commas (none before the first), written at `out` from the
+// first of `values` on for as long as the room before `limit` holds one more
+// (each takes at most kMaxJsonNumberText + 1 bytes of it): the end of the
+// text and how many were written, at least one when there is room for one.
+struct F32Items {
+    char* end = nullptr;
+    size_t count = 0;
+};
+F32Items write_json_numbers_f32(char* out, const char* limit, const float* values, size_t count);
+
 // A float as refusals describe it: the same digits and thresholds, but an
 // exponent written without a plus sign ("1.5e-7", "1e16").
 std::string describe_float(double value);
