@@ -17,6 +17,7 @@
 #include "design/motor_json.hpp"
 #include "platform/serve.hpp"
 #include "router/router.hpp"
+#include "startup/warm_up.hpp"
 
 namespace ketterly::bench {
 
@@ -34,6 +35,7 @@ struct ServeRig {
         app.state = &state;
         app.emit = events.sink();
         router = std::make_unique<Router>(app);
+        platform::warm_up(*router, std::chrono::seconds(5));  // as the program does at start
         server = std::make_unique<platform::ServeServer>(
             [this](CommandRequest request, AnswerSink answer) { router->invoke(std::move(request), std::move(answer)); },
             events, token);

@@ -10,6 +10,7 @@
 #include "platform/scripted_dialogs.hpp"
 #include "platform/serve.hpp"
 #include "startup/startup.hpp"
+#include "startup/warm_up.hpp"
 #include "update/update_commands.hpp"
 
 namespace ketterly::platform {
@@ -69,6 +70,8 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
 
     take_start_link(state, arguments);
     Router router(app);
+    // Paid before the first request rather than by it; start-up goes on if it fails.
+    warm_up(router, std::chrono::seconds(5));
     const std::string token = random_token();
     ServeServer server([&router](CommandRequest request, AnswerSink answer) {
         router.invoke(std::move(request), std::move(answer));

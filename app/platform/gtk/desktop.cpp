@@ -21,6 +21,7 @@
 #include "platform/platform.hpp"
 #include "router/router.hpp"
 #include "startup/startup.hpp"
+#include "startup/warm_up.hpp"
 #include "update/update_commands.hpp"
 
 namespace ketterly::platform {
@@ -486,6 +487,8 @@ int run_desktop(int argc, char** argv) {
     desktop.handle.documents_folder = documents_folder;
     update::install_updater(desktop.handle);
     desktop.router = std::make_unique<Router>(desktop.handle);
+    // While the window and its page start, on the pool: the first Simulate is then warm.
+    start_warm_up(*desktop.router);
 
     desktop.application = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
     if (!desktop.application) {
