@@ -196,7 +196,14 @@ public:
     void seen(const char* data, std::size_t size) {
         if (done_) return;
         head_.append(data, std::min<std::size_t>(size, 16384));
-        if (const auto end = head_.find("\r\n\r\n"); end != std::string::npos || head_.size() >= 16384) {
+        auto end = head_.find("\r\n\r\n");
+        // A leave to send the body ("100 Continue") comes before the answer's
+        // own head, which alone says whether the connection ends.
+        while (end != std::string::npos && interim(head_)) {
+            head_.erase(0, end + 4);
+            end = head_.find("\r\n\r\n");
+        }
+        if (end != std::string::npos || head_.size() >= 16384) {
             done_ = true;
             const std::string lower = ascii_lowercase(std::string_view(head_).substr(0, end));
             closes_ = lower.find("\r\nconnection: close\r\n") != std::string::npos ||
@@ -209,6 +216,10 @@ public:
     void reset() { *this = AnswerHead(); }
 
 private:
+    static bool interim(std::string_view head) {
+        return head.size() > 9 && head.starts_with("HTTP/1.") && head[8] == ' ' && head[9] == '1';
+    }
+
     std::string head_;
     bool done_ = false;
     bool closes_ = false;

@@ -287,6 +287,42 @@ TEST(Serve, RequestsWithoutTheTokenAreRefusedBeforeTheirBody) {
 // A client that waits for leave before sending its body gets it, then its
 // answer; and an answer's head and body reach the client in one piece, so it
 // is woken once for them.
+// A client given leave to send its body whose body then runs over the limit is
+// refused and its connection ends there, at once: its worker is not held until
+// the idle time, and what it sends after the refusal (the unread rest of that
+// body) is never taken for a request of its own.
+TEST(Serve, ARefusalAfterLeaveToSendEndsTheConnection) {
+    ServeLimits limits;
+    limits.max_body = 1024;
+    limits.idle_time = std::chrono::seconds(10);  // a connection left open lingers this long
+    Served s(limits);
+    const std::string request = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                                "\r\nContent-Type: application/json\r\n";
+    RawClient client(s.port);
+    ASSERT_TRUE(client.send_text(request + "Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n"));
+    char buffer[4096];
+    std::string leave;
+    while (leave.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0) << "no leave to send the body came: " << leave;
+        leave.append(buffer, static_cast<std::size_t>(n));
+    }
+    ASSERT_TRUE(leave.starts_with("HTTP/1.1 100 Continue\r\n")) << leave;
+    // 2 KiB of body, then what would read as a request of its own.
+    const std::string chunk(2048, 'x');
+    const std::string body = R"({"a":1})";
+    ASSERT_TRUE(client.send_text("800\r\n" + chunk + "\r\n" + request + "Content-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body));
+    const auto sent = std::chrono::steady_clock::now();
+    const auto rest = client.read_to_close();
+    ASSERT_TRUE(rest) << "the connection was not closed";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5)) << "the connection was left open";
+    const std::string answer = leave.substr(leave.find("\r\n\r\n") + 4) + *rest;
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413 ")) << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
+    EXPECT_EQ(s.calls, 0);
+}
+
 TEST(Serve, AnswersComeWholeAndLeaveToSendComesFirst) {
     Served s;
     const std::string body = R"({"a":[1,2,3]})";
