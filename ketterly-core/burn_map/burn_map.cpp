@@ -48,14 +48,17 @@ inline size_t floor_index(double x) {
     return static_cast<size_t>(x);
 }
 
-// The shares of the volume H of a piece of propellant whose burn front
-// crosses it over the web band of width D centred on E, bin by bin among n:
-// add(j, share) in bin order. The part below web 0 is not binned.
-template <class Add>
-void for_each_band_share(size_t n, double step, double e, double d, double vol, Add add) {
+// The web bins among n that a band of width d centred on e overlaps, in bin
+// order: whole(j) when the band is too thin to spread (all of it lies in bin
+// j), else part(j, overlap) for each bin it overlaps. The part below web 0 is
+// left out. Bin j's edges are j·step and (j + 1)·step; j counts on in a
+// double, exactly, as tables stay far shorter than 2^53 bins, and an upper
+// edge is the next bin's lower edge.
+template <class Whole, class Part>
+void for_each_band_bin(size_t n, double step, double e, double d, Whole whole, Part part) {
     if (n == 0) return;
     if (d < 1e-6 * step) {
-        if (e >= 0) add(std::min(n - 1, floor_index(e / step)), vol);
+        if (e >= 0) whole(std::min(n - 1, floor_index(e / step)));
         return;
     }
     const double hi = e + d / 2.0;
@@ -63,10 +66,23 @@ void for_each_band_share(size_t n, double step, double e, double d, double vol, 
     const double lo = e - d / 2.0;
     const size_t j0 = floor_index(std::max(lo, 0.0) / step);
     const size_t j1 = std::min(n - 1, floor_index(hi / step));
+    double jd = static_cast<double>(j0), lower = jd * step;
     for (size_t j = j0; j <= j1; ++j) {
-        const double overlap = std::min((j + 1) * step, hi) - std::max(j * step, lo);
-        if (overlap > 0) add(j, overlap * vol / d);
+        jd += 1.0;
+        const double upper = jd * step;
+        const double overlap = std::min(upper, hi) - std::max(lower, lo);
+        if (overlap > 0) part(j, overlap);
+        lower = upper;
     }
+}
+
+// The shares of the volume H of a piece of propellant whose burn front
+// crosses it over the web band of width D centred on E, bin by bin among n:
+// add(j, share) in bin order.
+template <class Add>
+void for_each_band_share(size_t n, double step, double e, double d, double vol, Add add) {
+    for_each_band_bin(
+        n, step, e, d, [&](size_t j) { add(j, vol); }, [&](size_t j, double overlap) { add(j, overlap * vol / d); });
 }
 
 // Bins the volume of such a piece into b.
@@ -255,34 +271,17 @@ void find_band_parts(size_t n, double step, double e, double d, BandParts& out) 
         }
         ++out.count;
     };
-    if (n == 0) return;
-    if (d < 1e-6 * step) {
-        out.whole = true;
-        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), 0.0);
-        return;
-    }
-    const double hi = e + d / 2.0;
-    if (!(hi > 0)) return;
-    const double lo = e - d / 2.0;
-    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
-    const size_t j1 = std::min(n - 1, floor_index(hi / step));
-    // Bin j's edges are j·step and (j + 1)·step; j counts on in a double,
-    // exactly, as tables stay far shorter than 2^53 bins, and an upper edge
-    // is the next bin's lower edge.
-    double jd = static_cast<double>(j0), lower = jd * step;
-    for (size_t j = j0; j <= j1; ++j) {
-        jd += 1.0;
-        const double upper = jd * step;
-        const double overlap = std::min(upper, hi) - std::max(lower, lo);
-        if (overlap > 0) put(j, overlap);
-        lower = upper;
-    }
+    for_each_band_bin(
+        n, step, e, d,
+        [&](size_t j) {
+            out.whole = true;
+            put(j, 0.0);
+        },
+        put);
 }
 
 // The shares of a piece of volume `vol` whose front crosses it over the band
-// of width d centred on e, bin by bin among n, into `ring`: as
-// for_each_band_share gives them, with the bin edges carried as in
-// find_band_parts.
+// of width d centred on e, bin by bin among n, into `ring`.
 void find_ring_shares(size_t n, double step, double e, double d, double vol, RingShares& ring) {
     ring.e_bits = std::bit_cast<uint64_t>(e);
     ring.band_bits = std::bit_cast<uint64_t>(d);
@@ -294,24 +293,7 @@ void find_ring_shares(size_t n, double step, double e, double d, double vol, Rin
             ring.shares[ring.count] = {j, share};
         ++ring.count;
     };
-    if (n == 0) return;
-    if (d < 1e-6 * step) {
-        if (e >= 0) put(std::min(n - 1, floor_index(e / step)), vol);
-        return;
-    }
-    const double hi = e + d / 2.0;
-    if (!(hi > 0)) return;
-    const double lo = e - d / 2.0;
-    const size_t j0 = floor_index(std::max(lo, 0.0) / step);
-    const size_t j1 = std::min(n - 1, floor_index(hi / step));
-    double jd = static_cast<double>(j0), lower = jd * step;
-    for (size_t j = j0; j <= j1; ++j) {
-        jd += 1.0;
-        const double upper = jd * step;
-        const double overlap = std::min(upper, hi) - std::max(lower, lo);
-        if (overlap > 0) put(j, overlap * vol / d);
-        lower = upper;
-    }
+    for_each_band_share(n, step, e, d, vol, put);
 }
 
 // What the rings of a sub-slice take from the grain's profile (its segments
