@@ -86,6 +86,19 @@ struct RawClient {
     bool send_text(std::string_view text) const {
         return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
     }
+    // What the server sends up to the end of a head, with any bytes after it
+    // in the same reads; nothing when the connection ends or the guard runs
+    // out first.
+    std::optional<std::string> read_head() const {
+        std::string got;
+        char buffer[4096];
+        while (got.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return std::nullopt;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
     // Everything the server sends until it closes the connection; nothing
     // when the guard ran out first.
     std::optional<std::string> read_to_close() const {
@@ -300,13 +313,9 @@ TEST(Serve, ARefusalAfterLeaveToSendEndsTheConnection) {
                                 "\r\nContent-Type: application/json\r\n";
     RawClient client(s.port);
     ASSERT_TRUE(client.send_text(request + "Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n"));
-    char buffer[4096];
-    std::string leave;
-    while (leave.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
-        ASSERT_GT(n, 0) << "no leave to send the body came: " << leave;
-        leave.append(buffer, static_cast<std::size_t>(n));
-    }
+    const auto head = client.read_head();
+    ASSERT_TRUE(head) << "no leave to send the body came";
+    const std::string& leave = *head;
     ASSERT_TRUE(leave.starts_with("HTTP/1.1 100 Continue\r\n")) << leave;
     // 2 KiB of body, then what would read as a request of its own.
     const std::string chunk(2048, 'x');
@@ -334,13 +343,10 @@ TEST(Serve, AnswersComeWholeAndLeaveToSendComesFirst) {
     {
         RawClient client(s.port);
         ASSERT_TRUE(client.send_text(head + "Expect: 100-continue\r\n\r\n"));
+        const auto leave_head = client.read_head();
+        ASSERT_TRUE(leave_head) << "no leave to send the body came";
+        const std::string& leave = *leave_head;
         char buffer[4096];
-        std::string leave;
-        while (leave.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
-            ASSERT_GT(n, 0) << "no leave to send the body came: " << leave;
-            leave.append(buffer, static_cast<std::size_t>(n));
-        }
         EXPECT_TRUE(leave.starts_with("HTTP/1.1 100 Continue\r\n")) << leave;
         ASSERT_TRUE(client.send_text(body));
         std::string answer = leave.substr(leave.find("\r\n\r\n") + 4);
