@@ -16,6 +16,26 @@
 namespace ketterly {
 namespace {
 
+// Whether a carried port geometry is the fresh one bit for bit, naming the
+// first list that differs.
+::testing::AssertionResult same_geometry(const PortGeometry& carried, const PortGeometry& fresh) {
+    const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
+        return true;
+    };
+    const std::pair<const char*, const std::vector<double> PortGeometry::*> lists[] = {
+        {"flow_area", &PortGeometry::flow_area},
+        {"port_d", &PortGeometry::port_d},
+        {"d_h", &PortGeometry::d_h},
+        {"face", &PortGeometry::face},
+    };
+    for (const auto& [name, list] : lists)
+        if (!same_bits(carried.*list, fresh.*list)) return ::testing::AssertionFailure() << name << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 // Three round-core slices of one grain, 0.1 m long, whose port grows by
 // 1e-4 m^2 per web step of 1 mm; read half a step in.
 BurnMap three_slices() {
@@ -246,12 +266,6 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
          {grain_of(CoreShape::d_grain, {0, 0, 0, 0.012}), grain_of(CoreShape::c_slot, {0, 0, 0.006, 0.004})}},
         {"solid head then a core", {solid_head_cored_grain(), bates_grain()}},
     };
-    const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
-        return true;
-    };
     for (const Case& c : cases) {
         Motor motor = bates_motor(1);
         motor.grains = c.grains;
@@ -282,10 +296,7 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
             update_port_geometry(map, coreless, end_face, c.grains.size(), webs, areas, carry);
             const PortGeometry fresh = port_geometry(map, coreless, end_face, c.grains.size(), webs, areas);
             const std::string where = std::string(c.name) + ", step " + std::to_string(step);
-            ASSERT_TRUE(same_bits(carry.geometry.flow_area, fresh.flow_area)) << where;
-            ASSERT_TRUE(same_bits(carry.geometry.port_d, fresh.port_d)) << where;
-            ASSERT_TRUE(same_bits(carry.geometry.d_h, fresh.d_h)) << where;
-            ASSERT_TRUE(same_bits(carry.geometry.face, fresh.face)) << where;
+            ASSERT_TRUE(same_geometry(carry.geometry, fresh)) << where;
         }
     }
 }
@@ -333,12 +344,6 @@ TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
          Road::sparse},
         {"star and finocyl", {star_grain(), finocyl_grain()}, plain, Road::full},
     };
-    const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
-        return true;
-    };
     for (const Case& c : cases) {
         for (size_t stride : {size_t{1}, size_t{7}}) {
             Motor motor = bates_motor(1);
@@ -369,10 +374,7 @@ TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
                 const PortGeometry fresh = port_geometry(map, coreless, end_face, c.grains.size(), webs, areas);
                 const std::string where =
                     std::string(c.name) + ", stride " + std::to_string(stride) + ", step " + std::to_string(k);
-                ASSERT_TRUE(same_bits(carry.geometry.flow_area, fresh.flow_area)) << where;
-                ASSERT_TRUE(same_bits(carry.geometry.port_d, fresh.port_d)) << where;
-                ASSERT_TRUE(same_bits(carry.geometry.d_h, fresh.d_h)) << where;
-                ASSERT_TRUE(same_bits(carry.geometry.face, fresh.face)) << where;
+                ASSERT_TRUE(same_geometry(carry.geometry, fresh)) << where;
             }
         }
     }
