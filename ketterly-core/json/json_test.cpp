@@ -13,6 +13,7 @@
 #include "json/record.hpp"
 #include "json/shortest_double.hpp"
 #include "json/shortest_float.hpp"
+#include "json/to_chars_digits.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -206,29 +207,6 @@ TEST(JsonNumberFormat, ShortestDecimalDigitsOfDoubles) {
         EXPECT_EQ(d.digits, c.digits) << c.value;
         EXPECT_EQ(d.exponent, c.exponent) << c.value;
     }
-}
-
-// std::to_chars' shortest digits of a double above zero, without allocating:
-// the sweep below compares millions of them.
-ShortestDecimal64 digits_from_to_chars(double v) {
-    char sci[48];
-    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char* p = sci;
-    uint64_t digits = 0;
-    int count = 0;
-    for (; *p != 'e'; ++p) {
-        if (*p == '.') continue;
-        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        ++count;
-    }
-    int exponent = 0;
-    std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
-    exponent -= count - 1;
-    while (digits % 10 == 0) {
-        digits /= 10;
-        ++exponent;
-    }
-    return {digits, exponent};
 }
 
 // The integer digit search for doubles gives std::to_chars' digits, and the

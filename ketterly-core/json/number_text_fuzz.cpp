@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "json/shortest_double.hpp"
+#include "json/to_chars_digits.hpp"
 #include "json/write.hpp"
 
 namespace {
@@ -31,25 +32,9 @@ void check_reads_back(F v, const std::string& text) {
 
 void check_digits(double v) {
     if (!std::isfinite(v) || v == 0) return;
-    char sci[48];
-    const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific).ptr;
-    const char* p = sci;
-    uint64_t digits = 0;
-    int count = 0;
-    for (; *p != 'e'; ++p) {
-        if (*p == '.') continue;
-        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        ++count;
-    }
-    int exponent = 0;
-    std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
-    exponent -= count - 1;
-    while (digits % 10 == 0) {
-        digits /= 10;
-        ++exponent;
-    }
+    const ShortestDecimal64 want = digits_from_to_chars(std::fabs(v));
     const ShortestDecimal64 d = shortest_decimal(std::fabs(v));
-    if (d.digits != digits || d.exponent != exponent) std::abort();
+    if (d.digits != want.digits || d.exponent != want.exponent) std::abort();
 }
 
 }  // namespace
