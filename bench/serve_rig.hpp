@@ -35,12 +35,12 @@ struct ServeRig {
         app.state = &state;
         app.emit = events.sink();
         router = std::make_unique<Router>(app);
-        platform::warm_up(*router, std::chrono::seconds(5));  // as the program does at start
         server = std::make_unique<platform::ServeServer>(
             [this](CommandRequest request, AnswerSink answer) { router->invoke(std::move(request), std::move(answer)); },
             events, token);
         port = *server->bind(0);
         thread = std::thread([this] { server->run(); });
+        platform::warm_up_served(port, token, std::chrono::seconds(5));  // as the program does at start
     }
     ~ServeRig() {
         server->stop();

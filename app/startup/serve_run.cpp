@@ -38,7 +38,7 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
     // thread the system picks, so the server can stop in order. The program
     // holds them before its first thread starts; they are held here again for
     // callers that did not. One that comes during start-up stops the server
-    // as soon as it is bound, never lost.
+    // once it is serving, never lost.
     const sigset_t signals = stop_signals();
     hold_stop_signals();
 
@@ -70,8 +70,6 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
 
     take_start_link(state, arguments);
     Router router(app);
-    // Paid before the first request rather than by it; start-up goes on if it fails.
-    warm_up(router, std::chrono::seconds(5));
     const std::string token = random_token();
     ServeServer server([&router](CommandRequest request, AnswerSink answer) {
         router.invoke(std::move(request), std::move(answer));
@@ -89,18 +87,23 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
     }
     server_ptr = &server;
 
-    std::thread watcher([&] {
-        int signal = 0;
-        sigwait(&signals, &signal);
-        if (signal != SIGUSR1) server.stop();
+    // The server runs on a thread of its own and this one waits for the
+    // stop signals; a stop from the page wakes it with SIGUSR1. Returns once
+    // the connections have ended, answers in flight written.
+    const pthread_t waiting = pthread_self();
+    std::thread serving([&] {
+        server.run();
+        pthread_kill(waiting, SIGUSR1);
     });
+    // Paid before the first request rather than by it; start-up goes on if it fails.
+    warm_up_served(*bound, token, std::chrono::seconds(5));
     finish_startup(app);
     std::cout << serve_banner(*bound, token) << std::endl;
     if (on_serving) on_serving(*bound);
-    // Returns once the connections have ended, answers in flight written.
-    server.run();
-    pthread_kill(watcher.native_handle(), SIGUSR1);
-    watcher.join();
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (signal != SIGUSR1) server.stop();
+    serving.join();
     server_ptr = nullptr;
     if (restart) restart_program(arguments);
     return exit_code;

@@ -42,7 +42,9 @@ test('a value entered here is offered to Ombrant: the suggestion lands in its in
   const push = '#eb-inputs tr[data-key="mu_gas"] button';
   await waitForPage(page, 'the Push to Ombrant button', (sel) => Array.from(document.querySelectorAll(sel)).some((b) => b.textContent === 'Push to Ombrant'), push);
   await page.click(`${push}:text-is("Push to Ombrant")`);
-  await waitUntil('the suggestion in Ombrant\'s inbox', () => jsonFiles(inbox('Ombrant')).length === 1);
+  // The inbox copy is written first and the sent copy after it: both are waited for.
+  await waitUntil('the suggestion in Ombrant\'s inbox and its sent copy',
+    () => jsonFiles(inbox('Ombrant')).length === 1 && jsonFiles(inbox('Ketterly', 'sent')).length === 1);
   const [name] = jsonFiles(inbox('Ombrant'));
   assert.match(name, /^kts_\d{8}T\d{6}_[0-9a-f]{6}\.json$/);
   const delivered = fs.readFileSync(inbox('Ombrant', name), 'utf8');
