@@ -11,6 +11,7 @@
 #include "ballistics/test_motors.hpp"
 #include "burn_map/burn_map.hpp"
 #include "propellant/burn_law.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -262,10 +263,10 @@ TEST(SimulateMotor, AnswerTextOfTypicalDesignsIsUnchanged) {
     for (const auto& c : cases) {
         auto text = simulate_command(c.motor);
         ASSERT_TRUE(text.ok()) << c.name;
-        uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-        for (unsigned char ch : *text) hash = (hash ^ ch) * 1099511628211ull;
+        BitHash hash;
+        hash.add(std::string_view(*text));
         EXPECT_EQ(text->size(), c.size) << c.name;
-        EXPECT_EQ(hash, c.hash) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -321,19 +322,16 @@ TEST(BurnMap, PortAreasOfAllSlicesReadAsEachSlicesOwn) {
 // A 64-bit FNV-1a hash of every bit of a map's tables and face tables, with
 // their lengths.
 uint64_t table_bits_hash(const BurnMap& map) {
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](uint64_t word) {
-        for (int b = 0; b < 8; ++b) hash = (hash ^ ((word >> (8 * b)) & 0xff)) * 1099511628211ull;
-    };
-    mix(std::bit_cast<uint64_t>(map.web_step));
+    BitHash hash;
+    hash.add(map.web_step);
     for (const auto* tables : {&map.tables, &map.face_tables}) {
-        mix(tables->size());
+        hash.add(uint64_t{tables->size()});
         for (const auto& t : *tables) {
-            mix(t.size());
-            for (double x : t) mix(std::bit_cast<uint64_t>(x));
+            hash.add(uint64_t{t.size()});
+            for (double x : t) hash.add(x);
         }
     }
-    return hash;
+    return hash.value;
 }
 
 // The tables of bodies of revolution, held bit for bit by a hash: work on

@@ -2,28 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "ballistics/test_motors.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
-
-// FNV-1a over 64-bit words.
-struct BitHash {
-    uint64_t value = 1469598103934665603ull;
-    void add(uint64_t word) {
-        for (int b = 0; b < 8; ++b) {
-            value ^= (word >> (8 * b)) & 0xffu;
-            value *= 1099511628211ull;
-        }
-    }
-    void add(double x) { add(std::bit_cast<uint64_t>(x)); }
-    void add(float x) { add(static_cast<uint64_t>(std::bit_cast<uint32_t>(x))); }
-};
 
 Grain with_section(Grain g, CoreShape kind, uint32_t count, Dims start, std::optional<Dims> end) {
     Section& s = g.sections[0];
@@ -55,12 +42,12 @@ TEST(Raster, BoundaryDistancesKeepTheirBits) {
         uint64_t hash;
     };
     const Case cases[] = {
-        {"star", plain_star, 96, 8, 6787829393813178813ull},
-        {"tapered star", tapered_star, 48, 10, 10944445026616242534ull},
-        {"finocyl", finocyl, 128, 8, 4870942475716942613ull},
-        {"tapered finocyl", tapered_finocyl, 48, 10, 11333033094176841778ull},
-        {"one fin", one_fin, 64, 4, 11938762530484132187ull},
-        {"three points", three_points, 64, 4, 3149311006258100135ull},
+        {"star", plain_star, 96, 8, 782685830366421835ull},
+        {"tapered star", tapered_star, 48, 10, 13975427008939173268ull},
+        {"finocyl", finocyl, 128, 8, 17040836562747462327ull},
+        {"tapered finocyl", tapered_finocyl, 48, 10, 9178955352902311004ull},
+        {"one fin", one_fin, 64, 4, 6448396321078977873ull},
+        {"three points", three_points, 64, 4, 11544219186568622873ull},
     };
     for (const Case& c : cases) {
         const GrainGrid grid = make_grain_grid(c.grain, c.across, c.slices);
