@@ -159,6 +159,24 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 // jsdom draws no canvas: a stand-in context takes the pixels.
 const CANVAS = 'HTMLCanvasElement.prototype.getContext = function () { return { clearRect() {}, beginPath() {}, arc() {}, fill() {}, createImageData: (w, h) => ({ data: new Uint8ClampedArray(w * h * 4) }), putImageData() {} }; };';
 
+// The liner's exposure along three stations of a 2 s burn.
+function linerRows(exposed) {
+  return { z: [0.02, 0.06, 0.1], r_case: [0.025, 0.025, 0.025], exposed_at: exposed, end_exposed_at: [null, null, null], burn_end: 2 };
+}
+
+// A live M-MP prediction with both liner rows, eroding faster at the aft end.
+function livePrediction() {
+  return {
+    method: 'M-MP',
+    summary: { peak_eps: 1.4, peak_pressure: 3.5e6 },
+    steps: [{ t: 0.1, thrust: 250, pressure: 3.2e6 }, { t: 1.9, thrust: 260, pressure: 3.5e6 }],
+    stations: [0.02, 0.06, 0.1],
+    snapshots: [{ t: 0, web: [0, 0, 0] }, { t: 2, web: [0.009, 0.01, 0.012] }],
+    liner_baseline: linerRows([null, 1.5, null]),
+    liner: linerRows([null, 1.0, 1.2]),
+  };
+}
+
 async function burnPage(answers, motor = bates()) {
   const b = bridge(answers);
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before: CANVAS });
@@ -255,16 +273,7 @@ test('a cross-section error is the legend; an answer for an older cut is dropped
 });
 
 test('a live erosive prediction is drawn beside the baseline, dashed in the cross-section and as a second liner row', async () => {
-  const liner = (exposed) => ({ z: [0.02, 0.06, 0.1], r_case: [0.025, 0.025, 0.025], exposed_at: exposed, end_exposed_at: [null, null, null], burn_end: 2 });
-  const pred = {
-    method: 'M-MP',
-    summary: { peak_eps: 1.4, peak_pressure: 3.5e6 },
-    steps: [{ t: 0.1, thrust: 250, pressure: 3.2e6 }, { t: 1.9, thrust: 260, pressure: 3.5e6 }],
-    stations: [0.02, 0.06, 0.1],
-    snapshots: [{ t: 0, web: [0, 0, 0] }, { t: 2, web: [0.009, 0.01, 0.012] }],
-    liner_baseline: liner([null, 1.5, null]),
-    liner: liner([null, 1.0, 1.2]),
-  };
+  const pred = livePrediction();
   const { document, get, b } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) } });
   get('S').sim = simAnswer();
   get('registerPart')('research', { livePrediction: () => pred });
@@ -331,17 +340,8 @@ test('the five charts are measured before any is drawn, each at its own width', 
 });
 
 test('a new prediction draws the charts at once and the panels, cross-section and liner strip after the paint', async () => {
-  const liner = (exposed) => ({ z: [0.02, 0.06, 0.1], r_case: [0.025, 0.025, 0.025], exposed_at: exposed, end_exposed_at: [null, null, null], burn_end: 2 });
-  const pred = {
-    method: 'M-MP',
-    summary: { peak_eps: 1.4, peak_pressure: 3.5e6 },
-    steps: [{ t: 0.1, thrust: 250, pressure: 3.2e6 }, { t: 1.9, thrust: 260, pressure: 3.5e6 }],
-    stations: [0.02, 0.06, 0.1],
-    snapshots: [{ t: 0, web: [0, 0, 0] }, { t: 2, web: [0.009, 0.01, 0.012] }],
-    liner_baseline: liner([null, 1.5, null]),
-    liner: liner([null, 1.0, 1.2]),
-  };
-  const { document, get, window } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: liner([null, 1.5, null]) });
+  const pred = livePrediction();
+  const { document, get, window } = await burnPage({ cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: linerRows([null, 1.5, null]) });
   get('S').sim = simAnswer();
   document.getElementById('burn-time').value = '500';
   // The browser's frames come when the test says, from the first drawing on:
