@@ -19,6 +19,7 @@
 #include "platform/fake_platform_test_support.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "router/router.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -37,11 +38,7 @@ struct CaseLinkTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        documents = fs::temp_directory_path() /
-                    ("ketterly-caselink-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
-                    "Documents";
-        fs::remove_all(documents.parent_path());
+        documents = fresh_test_folder("ketterly-caselink") / "Documents";
         shared = documents / "Brennock";
         motors = shared / "Motors";
         cases = shared / "Cases";

@@ -14,6 +14,7 @@
 #include "json/parse.hpp"
 #include "platform/fake_platform_test_support.hpp"
 #include "router/command_args.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -81,9 +82,7 @@ struct SharedFolder : ::testing::Test {
     AppHandle app;
     test_support::FakePlatform platform;
     void SetUp() override {
-        documents = fs::temp_directory_path() / ("ketterly-case-requests-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(documents);
+        documents = fresh_test_folder("ketterly-case-requests");
         shared = documents / "Brennock";
         fs::create_directories(shared);
         app.documents_folder = [d = documents]() -> Result<fs::path> { return d; };

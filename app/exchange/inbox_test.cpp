@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "files/read_file.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly::exchange {
 namespace {
@@ -19,11 +20,7 @@ struct InboxTest : ::testing::Test {
     fs::path dir;
     InboxTarget target;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ketterly-inbox-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-inbox");
         target = InboxTarget{dir / "Inbox" / "Ombrant", dir / "Inbox" / "Ketterly" / "sent"};
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "files/read_file.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -17,11 +18,7 @@ using namespace std::chrono_literals;
 struct AtomicWriteTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ketterly-atomic-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-atomic");
     }
     void TearDown() override { fs::remove_all(dir); }
 

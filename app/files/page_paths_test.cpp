@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "files/shared_folders.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -40,9 +41,7 @@ struct PagePathTest : ::testing::Test {
     AppState state;
     AppHandle app;
     void SetUp() override {
-        root = fs::temp_directory_path() / ("ketterly-page-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-page");
         motors = root / "Documents" / "Brennock" / "Motors";
         fs::create_directories(motors);
         app.state = &state;

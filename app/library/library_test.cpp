@@ -25,6 +25,7 @@
 #include "platform/platform.hpp"
 #include "propellant/propellant_document.hpp"
 #include "router/router.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -43,11 +44,7 @@ struct LibraryTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        documents = fs::temp_directory_path() /
-                    ("ketterly-library-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
-                    "Documents";
-        fs::remove_all(documents.parent_path());
+        documents = fresh_test_folder("ketterly-library") / "Documents";
         shared = documents / "Brennock";
         motors = shared / "Motors";
         fs::create_directories(motors);

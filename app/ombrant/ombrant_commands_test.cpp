@@ -24,6 +24,7 @@
 #include "prediction/result_basis.hpp"
 #include "propellant_library/propellant_link.hpp"
 #include "router/router.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -59,9 +60,7 @@ struct OmbrantTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("ketterly-ombrant-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-ombrant");
         documents = root / "Documents";
         shared = documents / "Brennock";
         fs::create_directories(documents);

@@ -14,6 +14,7 @@
 #include "library/templates.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_document.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -41,11 +42,7 @@ struct LibraryFolderTest : ::testing::Test {
     fs::path folder;
 
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("ketterly-proplib-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
-                 "Propellants";
-        fs::remove_all(folder.parent_path());
+        folder = fresh_test_folder("ketterly-proplib") / "Propellants";
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder.parent_path()); }

@@ -17,6 +17,7 @@
 #include "propellant/propellant_document.hpp"
 #include "propellant/propellant_json.hpp"
 #include "router/router.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -45,9 +46,7 @@ struct PropellantCommandsTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("ketterly-propcmd-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-propcmd");
         documents = root / "Documents";
         library = documents / "Brennock" / "Propellants";
         fs::create_directories(documents);

@@ -10,6 +10,7 @@
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -24,9 +25,7 @@ struct HardwareTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        data = fs::temp_directory_path() / ("ketterly-hardware-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
+        data = fresh_test_folder("ketterly-hardware");
         if (const char* v = std::getenv("XDG_DATA_HOME")) saved_variable = v;
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         AppHandle app;

@@ -13,6 +13,7 @@
 #include "reference/test_plan.hpp"
 #include "reference/test_plan_files.hpp"
 #include "router/router.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -43,9 +44,7 @@ struct ReferenceCommandsTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("ketterly-refmotor-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-refmotor");
         fs::create_directories(root / "Documents");
         AppHandle app;
         app.state = &state;

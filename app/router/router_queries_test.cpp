@@ -6,6 +6,7 @@
 #include <future>
 
 #include "json/write.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -18,9 +19,7 @@ struct QueriesTest : ::testing::Test {
     std::unique_ptr<Router> router;
 
     void SetUp() override {
-        documents = fs::temp_directory_path() / ("ketterly-queries-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(documents);
+        documents = fresh_test_folder("ketterly-queries");
         fs::create_directories(documents / "Brennock" / "Apps");
         AppHandle app;
         app.state = &state;

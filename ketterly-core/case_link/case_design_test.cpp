@@ -8,6 +8,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -21,11 +22,7 @@ const std::string kDesign = "ktd_0123456789abcdef01234567";
 struct CaseFolder : ::testing::Test {
     fs::path folder;
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("ketterly-cases-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = fresh_test_folder("ketterly-cases");
     }
     void TearDown() override { fs::remove_all(folder); }
     void write(const std::string& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "json/parse.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -51,10 +52,7 @@ SuggestedValue value(std::string key, double v, std::string unit) {
 struct InboxFolder : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ketterly-suggestions-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-suggestions");
     }
     void TearDown() override { fs::remove_all(dir); }
     void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }

@@ -1,4 +1,5 @@
 #include "case_link/waiting_request.hpp"
+#include "support/test_folder_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,10 +25,7 @@ std::string request(const std::string& id, const std::string& created, const std
 struct WendleInbox : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ketterly-waiting-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-waiting");
     }
     void TearDown() override { fs::remove_all(dir); }
     void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }

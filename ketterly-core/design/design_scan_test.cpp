@@ -9,6 +9,7 @@
 
 #include "design/design_file.hpp"
 #include "design/testdata/design_fixtures.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 class DesignScan : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("ketterly_scan_" + std::to_string(::getpid()) + "_" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fresh_test_folder("ketterly_scan");
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -12,6 +12,7 @@
 #include "fitting/fired_motor.hpp"
 #include "reference/reference_test_support.hpp"
 #include "reference/sizing.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -27,9 +28,7 @@ struct FiredReference : ::testing::Test {
     ModelInputs inputs;
 
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("ketterly-fired-ref-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-fired-ref");
         folder = root / "Firings" / "T1";
         fs::create_directories(folder);
         fs::create_directories(root / "Motors");

@@ -8,6 +8,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 struct InboxFolders : ::testing::Test {
     fs::path root, own, ombrant;
     void SetUp() override {
-        root = fs::temp_directory_path() / ("ketterly-replies-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = fresh_test_folder("ketterly-replies");
         own = root / "Inbox" / "Ketterly";
         ombrant = root / "Inbox" / "Ombrant";
     }

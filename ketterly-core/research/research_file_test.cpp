@@ -8,6 +8,7 @@
 
 #include "json/parse.hpp"
 #include "design/testdata/research_samples.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -163,9 +164,7 @@ struct ResearchFileOnDisk : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ketterly-research-file-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-research-file");
     }
     void TearDown() override { fs::remove_all(dir); }
 

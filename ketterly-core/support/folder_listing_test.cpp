@@ -1,4 +1,5 @@
 #include "support/folder_listing.hpp"
+#include "support/test_folder_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +15,7 @@ namespace fs = std::filesystem;
 struct FolderListingTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ketterly-listing-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("ketterly-listing");
     }
     void TearDown() override { fs::remove_all(dir); }
     void file(const std::string& name) { std::ofstream(dir / name) << "x"; }
