@@ -141,11 +141,9 @@ void write_f32_elements(TextChunks& text, const std::vector<float>& values) {
 }
 
 void write_f32_list(TextChunks& text, const std::vector<float>& values) {
-    *room(text, 1) = '[';
-    ++text.end;
+    put_char(text, '[');
     write_f32_elements(text, values);
-    *room(text, 1) = ']';
-    ++text.end;
+    put_char(text, ']');
 }
 
 void write_snapshot(TextChunks& text, const FluxSnapshot& s) {
@@ -159,19 +157,7 @@ void write_snapshot(TextChunks& text, const FluxSnapshot& s) {
     write_f32_list(text, s.port_d);
     text.end = put(room(text, 16), ",\"d_h\":");
     write_f32_list(text, s.d_h);
-    *room(text, 1) = '}';
-    ++text.end;
-}
-
-// The elements of a list of snapshots, without its brackets.
-void write_snapshots(TextChunks& text, const std::vector<FluxSnapshot>& snapshots) {
-    for (size_t i = 0; i < snapshots.size(); ++i) {
-        if (i > 0) {
-            *room(text, 1) = ',';
-            ++text.end;
-        }
-        write_snapshot(text, snapshots[i]);
-    }
+    put_char(text, '}');
 }
 
 }  // namespace
@@ -205,7 +191,7 @@ void append_flux_snapshots_field(std::string& out, std::string_view name, const 
     open_field(out, name);
     out += '[';
     TextChunks text{out};
-    write_snapshots(text, snapshots);
+    write_elements(text, snapshots, write_snapshot);
     hand_on(text);
     out += ']';
 }
@@ -220,13 +206,7 @@ std::string sim_result_json_text(const SimResult& r) {
     out += to_compact(write_sim_summary(r.summary));
     TextChunks text{out};
     text.end = put(text.end, ",\"steps\":[");
-    for (size_t i = 0; i < r.steps.size(); ++i) {
-        if (i > 0) {
-            *room(text, 1) = ',';
-            ++text.end;
-        }
-        write_step(text, r.steps[i]);
-    }
+    write_elements(text, r.steps, write_step);
     text.end = put(room(text, 16), "],\"stations\":[");
     for (size_t i = 0; i < r.stations.size(); ++i) {
         char* p = room(text, kMaxJsonNumberText + 1);
@@ -234,8 +214,8 @@ std::string sim_result_json_text(const SimResult& r) {
         text.end = write_json_number(p, r.stations[i]);
     }
     text.end = put(room(text, 16), "],\"snapshots\":[");
-    write_snapshots(text, r.snapshots);
-    text.end = put(room(text, 1), "]");
+    write_elements(text, r.snapshots, write_snapshot);
+    put_char(text, ']');
     hand_on(text);
     append_list_field(out, "warnings", r.warnings, append_json_string);
     out += '}';

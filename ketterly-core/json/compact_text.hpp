@@ -62,6 +62,22 @@ inline char* room(TextChunks& text, size_t size) {
     return text.end;
 }
 
+// One character.
+inline void put_char(TextChunks& text, char c) {
+    *room(text, 1) = c;
+    ++text.end;
+}
+
+// The elements of a list, without its brackets: each written by `write`,
+// commas between them.
+template <class T, class Write>
+void write_elements(TextChunks& text, const std::vector<T>& items, Write write) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) put_char(text, ',');
+        write(text, items[i]);
+    }
+}
+
 // A piece of text known when compiling, without its closing zero.
 template <size_t N>
 char* put(char* p, const char (&piece)[N]) {
