@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "json/schubfach.hpp"
+
 namespace ketterly {
 namespace {
 
@@ -633,11 +635,9 @@ constexpr Pow10 kPow10[617] = {
 };
 constexpr int kPow10First = -292;
 
-// floor(e log2 10), floor(e log10 2) and floor(e log10 (3/4 × 2)) for the
-// |e| a double has, by fixed-point products.
-constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
-constexpr int floor_log10_pow2(int e) { return (e * 1262611) >> 22; }
-constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+using schubfach::floor_log10_pow2;
+using schubfach::floor_log10_three_quarters_pow2;
+using schubfach::floor_log2_pow10;
 
 // x × g / 2^128 rounded to odd: the integer part, with its lowest bit set when
 // anything is left over (g's rounding up adds less than 2^64 to the product).
@@ -690,21 +690,8 @@ ShortestDecimal64 shortest_decimal(double value) {
     const uint64_t lower = vbl + (even ? 0 : 1);
     const uint64_t upper = vbr - (even ? 0 : 1);
 
-    const uint64_t s = vb / 4;
-    if (s >= 10) {
-        // One digit fewer, when exactly one of its two neighbours is inside.
-        const uint64_t sp = s / 10;
-        const bool up_inside = lower <= 40 * sp;
-        const bool wp_inside = 40 * sp + 40 <= upper;
-        if (up_inside != wp_inside) return strip_zeros(sp + (wp_inside ? 1 : 0), k + 1);
-    }
-    const bool u_inside = lower <= 4 * s;
-    const bool w_inside = 4 * s + 4 <= upper;
-    if (u_inside != w_inside) return strip_zeros(s + (w_inside ? 1 : 0), k);
-    // Both or neither: the nearer, ties to even.
-    const uint64_t mid = 4 * s + 2;
-    const bool round_up = vb > mid || (vb == mid && (s & 1) != 0);
-    return strip_zeros(s + (round_up ? 1 : 0), k);
+    const ShortestDecimal64 d = schubfach::choose_digits<ShortestDecimal64>(vb, lower, upper, k);
+    return strip_zeros(d.digits, d.exponent);
 }
 
 }  // namespace ketterly

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "json/schubfach.hpp"
+
 namespace ketterly {
 
 // value = digits × 10^exponent, with no trailing zero in digits (at most 9 of
@@ -49,11 +51,9 @@ inline constexpr uint64_t kPow10[77] = {
 };
 inline constexpr int kPow10First = -31;
 
-// floor(e log2 10), floor(e log10 2) and floor(e log10 (3/4 × 2)) for the
-// small |e| a float has, by fixed-point products.
-constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
-constexpr int floor_log10_pow2(int e) { return (e * 1262611) >> 22; }
-constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+using schubfach::floor_log10_pow2;
+using schubfach::floor_log10_three_quarters_pow2;
+using schubfach::floor_log2_pow10;
 
 // x × g / 2^64 rounded to odd: the integer part, with its lowest bit set when
 // anything is left over (g's rounding up adds less than 2^32 to the product).
@@ -122,21 +122,7 @@ inline ShortestDecimal shortest_decimal_with_zeros(float value) {
     const uint32_t lower = vbl + (even ? 0 : 1);
     const uint32_t upper = vbr - (even ? 0 : 1);
 
-    const uint32_t s = vb / 4;
-    if (s >= 10) {
-        // One digit fewer, when exactly one of its two neighbours is inside.
-        const uint32_t sp = s / 10;
-        const bool up_inside = lower <= 40 * sp;
-        const bool wp_inside = 40 * sp + 40 <= upper;
-        if (up_inside != wp_inside) return {sp + (wp_inside ? 1 : 0), k + 1};
-    }
-    const bool u_inside = lower <= 4 * s;
-    const bool w_inside = 4 * s + 4 <= upper;
-    if (u_inside != w_inside) return {s + (w_inside ? 1 : 0), k};
-    // Both or neither: the nearer, ties to even.
-    const uint32_t mid = 4 * s + 2;
-    const bool round_up = vb > mid || (vb == mid && (s & 1) != 0);
-    return {s + (round_up ? 1 : 0), k};
+    return schubfach::choose_digits<ShortestDecimal>(vb, lower, upper, k);
 }
 
 }  // namespace ketterly
