@@ -166,6 +166,12 @@ bool peer_closed(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+// True when the client has sent bytes not read yet, or has closed its end.
+bool has_bytes(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 // How long the client has sent nothing: since its last bytes, or since it
 // connected when it has sent none yet. The system keeps the count, so the time
 // a new connection spent waiting for a worker counts as well.
@@ -425,33 +431,107 @@ private:
 // The workers that serve connections, counting the connections open: those
 // being served and those waiting for a worker. The accept loop is the only
 // one to hand connections in, so the count it admits by cannot be overtaken.
+// Each worker notes the connection it serves: whether it waits for a request
+// and whether it has shown this run's token. When as many are open as
+// allowed, the one idle longest that has not shown the token is closed to
+// make room, so a pile of idle connections cannot keep the page's commands
+// out; the page's own connections, once they carried the token, stay.
 class ConnectionQueue final : public httplib::TaskQueue {
 public:
     ConnectionQueue(std::size_t workers, std::size_t at_most) : pool_(workers), at_most_(at_most) {}
 
-    // A connection beyond the number open at most is handled at once on
-    // the accept loop's own thread, which the server then sees as a
-    // refusal (see refusing_here).
+    // A connection beyond the number open at most, with no idle one to make
+    // room, is handled at once on the accept loop's own thread, which the
+    // server then sees as a refusal (see refusing_here).
     void enqueue(std::function<void()> serve) override {
-        if (open_.load() >= at_most_) {
+        bool admitted = false;
+        {
+            std::lock_guard lock(mutex_);
+            admitted = open_ < at_most_ || drop_oldest_idle();
+            if (admitted) ++open_;
+        }
+        if (!admitted) {
             refusing_.store(std::this_thread::get_id());
             serve();
             refusing_.store(std::thread::id());
             return;
         }
-        ++open_;
         pool_.enqueue([this, serve = std::move(serve)] {
             serve();
-            --open_;
+            std::lock_guard lock(mutex_);
+            const auto it = mine();
+            const bool dropped = it != served_.end() && it->dropped;
+            if (it != served_.end()) served_.erase(it);
+            if (!dropped) --open_;
         });
     }
     void shutdown() override { pool_.shutdown(); }
     bool refusing_here() const { return refusing_.load() == std::this_thread::get_id(); }
 
+    // The calling worker begins to serve `fd`, idle since `since`.
+    void begin(int fd, Clock::time_point since) {
+        std::lock_guard lock(mutex_);
+        served_.push_back(Served{std::this_thread::get_id(), fd, since});
+    }
+    // The worker's connection has sent bytes of a request; false when it was
+    // closed to make room first.
+    bool take_request() {
+        std::lock_guard lock(mutex_);
+        const auto it = mine();
+        if (it == served_.end()) return true;
+        if (it->dropped) return false;
+        it->idle = false;
+        return true;
+    }
+    void showed_token() {
+        std::lock_guard lock(mutex_);
+        if (const auto it = mine(); it != served_.end()) it->tokened = true;
+    }
+    void idle_again() {
+        std::lock_guard lock(mutex_);
+        if (const auto it = mine(); it != served_.end()) {
+            it->idle = true;
+            it->idle_since = Clock::now();
+        }
+    }
+
 private:
+    struct Served {
+        std::thread::id worker;
+        int fd = -1;
+        Clock::time_point idle_since;
+        bool idle = true;
+        bool tokened = false;
+        bool dropped = false;
+    };
+
+    std::vector<Served>::iterator mine() {
+        return std::find_if(served_.begin(), served_.end(),
+                            [id = std::this_thread::get_id()](const Served& c) { return c.worker == id; });
+    }
+
+    // Closes the idle connection without the token that has waited longest;
+    // its worker wakes at once and gives it up. It no longer counts as open.
+    // One whose request has begun to arrive, not yet seen by its worker, is
+    // not idle.
+    bool drop_oldest_idle() {
+        Served* oldest = nullptr;
+        for (Served& c : served_)
+            if (c.idle && !c.tokened && !c.dropped && (!oldest || c.idle_since < oldest->idle_since) &&
+                !has_bytes(c.fd))
+                oldest = &c;
+        if (!oldest) return false;
+        oldest->dropped = true;
+        ::shutdown(oldest->fd, SHUT_RDWR);
+        --open_;
+        return true;
+    }
+
     httplib::ThreadPool pool_;
     const std::size_t at_most_;
-    std::atomic<std::size_t> open_{0};
+    std::mutex mutex_;
+    std::size_t open_ = 0;
+    std::vector<Served> served_;  // one per busy worker
     std::atomic<std::thread::id> refusing_{};
 };
 
@@ -514,14 +594,21 @@ public:
         MemoryConnection connection(requests);
         for (int served = 0; served < 64 && !connection.exhausted(); ++served) {
             bool closed = false;
-            if (!process_request(connection, false, closed, {}) || closed) break;
+            if (!process_request(connection, false, closed, prepare) || closed) break;
         }
         return connection.take_written();
     }
 
+    // Set by the server before it runs: what is done to each request once
+    // its head is read, before it is answered, and whether it carries this
+    // run's token.
+    std::function<void(httplib::Request&)> prepare = [](httplib::Request&) {};
+    std::function<bool(const httplib::Request&)> presents_token = [](const httplib::Request&) { return false; };
+
 private:
     bool process_and_close_socket(socket_t sock) override {
-        if (const ConnectionQueue* queue = queue_.load(); queue && queue->refusing_here()) {
+        ConnectionQueue* const queue = queue_.load();
+        if (queue && queue->refusing_here()) {
             refuse_connection(sock);
             return true;
         }
@@ -530,17 +617,25 @@ private:
         const int on = 1;
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SocketConnection connection(sock, stop_fd_, limits_);
+        // A new connection's wait began when it connected: many idle ones
+        // queued for the workers are closed as soon as each is reached,
+        // instead of each holding a worker for the idle time.
+        const auto first_silence = silent_for(sock);
+        if (queue) queue->begin(sock, Clock::now() - first_silence);
+        const auto setup = [this, queue](httplib::Request& req) {
+            prepare(req);
+            if (queue && presents_token(req)) queue->showed_token();
+        };
         for (int served = 0; served < 100 && !stopping_; ++served) {
-            // A new connection's wait began when it connected: many idle
-            // ones queued for the workers are closed as soon as each is
-            // reached, instead of each holding a worker for the idle time.
-            const auto silent = served == 0 ? silent_for(sock) : std::chrono::milliseconds(0);
+            const auto silent = served == 0 ? first_silence : std::chrono::milliseconds(0);
             if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time - silent, stop_fd_)) break;
+            if (queue && !queue->take_request()) break;
             connection.begin_request();
             bool closed = false;
-            const bool answered = process_request(connection, stopping_ || served == 99, closed, {});
+            const bool answered = process_request(connection, stopping_ || served == 99, closed, setup);
             if (!connection.flush()) break;
             if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
+            if (queue) queue->idle_again();
         }
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
@@ -561,6 +656,10 @@ constexpr std::string_view kNoToken = "This request did not carry this run's tok
 constexpr std::string_view kNotOurs = "This request was not addressed to Ketterly's own address and was refused.";
 constexpr std::string_view kNoBodyHere =
     "Only commands, sent with POST to /invoke/<name>, take a request body; this request carried one and was refused.";
+constexpr std::string_view kTwoLengths =
+    "This request gave its body's length twice, differently, and was refused.";
+constexpr std::string_view kPastTheEnd =
+    "This request asked for a part of a page file that lies past its end and was refused.";
 constexpr std::string_view kTooManyStreams =
     "Too many of Ketterly's event streams are open. Close other Ketterly pages or tabs, then reload this one.";
 
@@ -594,6 +693,43 @@ bool announces_too_much(const httplib::Request& req, std::size_t max_body) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
     return ec != std::errc() || end != text.data() + text.size() || length > max_body;
 }
+
+// Whether the request names its body's length more than once, with values
+// that differ: which of them frames the body is then a guess.
+bool conflicting_lengths(const httplib::Request& req) {
+    const std::size_t count = req.get_header_value_count("Content-Length");
+    for (std::size_t i = 1; i < count; ++i)
+        if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length", 0)) return true;
+    return false;
+}
+
+// The page's files are answered in part for one range, brought within the
+// file: the HTTP library counts a range's length without looking at the
+// file's end. Several ranges, or a range of anything but a page file, get the
+// whole answer, as if none had been asked for. A range that lies wholly past
+// the end is left with its header and no range, which the refusal answers.
+void fit_ranges(httplib::Request& req, std::string_view bridge) {
+    if (req.ranges.empty()) return;
+    std::optional<ServedFile> file;
+    if (req.method == "GET" || req.method == "HEAD") file = find_page_file(req.path, bridge);
+    if (!file || req.ranges.size() > 1) {
+        req.ranges.clear();
+        req.headers.erase("Range");
+        return;
+    }
+    const auto size = static_cast<ssize_t>(file->bytes.size());
+    auto [first, last] = req.ranges.front();
+    if (first < 0) {  // the last `last` bytes
+        first = last > 0 ? std::max<ssize_t>(0, size - last) : size;
+        last = size - 1;
+    } else if (last < 0 || last >= size) {
+        last = size - 1;
+    }
+    req.ranges.clear();
+    if (first < size && first <= last) req.ranges.push_back({first, last});
+}
+
+bool range_past_the_end(const httplib::Request& req) { return req.has_header("Range") && req.ranges.empty(); }
 
 void refuse(httplib::Response& res, int status, std::string_view message) {
     answer_text(res, status, message);
@@ -645,6 +781,7 @@ struct ServeServer::Impl {
     // commands take a body, and none beyond the limit.
     std::optional<std::pair<int, std::string>> refusal(const httplib::Request& req) const {
         if (!host_allowed(req)) return std::pair{403, std::string(kNotOurs)};
+        if (conflicting_lengths(req)) return std::pair{400, std::string(kTwoLengths)};
         if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
             return std::pair{403, std::string(kNoToken)};
         if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))
@@ -652,10 +789,18 @@ struct ServeServer::Impl {
         if (carries_body(req) && !(req.method == "POST" && is_command_path(req.path)))
             return std::pair{400, std::string(kNoBodyHere)};
         if (announces_too_much(req, limits.max_body)) return std::pair{413, too_large_text(limits.max_body)};
+        if (range_past_the_end(req)) return std::pair{416, std::string(kPastTheEnd)};
         return std::nullopt;
     }
 
+    bool presents_token(const httplib::Request& req) const {
+        return same_secret(req.get_header_value("X-Ketterly-Token"), token) ||
+               (req.path == "/events" && same_secret(req.get_param_value("token"), token));
+    }
+
     void install() {
+        server.prepare = [](httplib::Request& req) { fit_ranges(req, http_bridge_script()); };
+        server.presents_token = [this](const httplib::Request& req) { return presents_token(req); };
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             auto refused = refusal(req);
             if (!refused) return httplib::Server::HandlerResponse::Unhandled;

@@ -555,6 +555,146 @@ TEST(Serve, ConnectionsBeyondTheirNumberAreRefusedAtOnce) {
     EXPECT_EQ(status, 200);
 }
 
+// When as many connections are open as Ketterly takes, a new one closes the
+// idle connection that has waited longest without showing this run's token;
+// the page's own connections, which carried it, stay open. With none to close,
+// the new one is refused as before.
+TEST(Serve, AFullHouseClosesAnIdleConnectionWithoutTheToken) {
+    ServeLimits limits;
+    limits.connections = 2;
+    limits.open_connections = 2;
+    limits.idle_time = std::chrono::seconds(60);  // none is closed for idling here
+    Served s(limits);
+    const std::string command = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                                "\r\nContent-Length: 2\r\n\r\n{}";
+    auto answered = [](const RawClient& client, const std::string& request) {
+        if (!client.send_text(request)) return std::string("not sent");
+        return client.read_head().value_or("no answer");
+    };
+
+    RawClient page(s.port);  // the page's connection: it has sent the token
+    EXPECT_TRUE(answered(page, command).starts_with("HTTP/1.1 200")) << "first command";
+    RawClient untokened(s.port);  // fetched a page file and went quiet
+    EXPECT_TRUE(answered(untokened, "GET /ketterly-bridge.js HTTP/1.1\r\nHost: " + s.host() + "\r\n\r\n")
+                    .starts_with("HTTP/1.1 200"));
+
+    // Sent again at once when refused: the quiet connection's worker marks
+    // it idle only just after its answer has gone out.
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    std::string newcomer_answer;
+    for (int attempt = 0; attempt < 50 && !newcomer_answer.starts_with("HTTP/1.1 200"); ++attempt) {
+        newcomers.push_back(std::make_unique<RawClient>(s.port));
+        newcomer_answer = answered(*newcomers.back(), command);
+    }
+    EXPECT_TRUE(newcomer_answer.starts_with("HTTP/1.1 200")) << newcomer_answer;
+    EXPECT_TRUE(untokened.closed_within(std::chrono::seconds(10))) << "the untokened connection stayed";
+    EXPECT_NE(answered(page, command).find("HTTP/1.1 200"), std::string::npos) << "the page's connection";
+
+    // Both open ones carried the token: the next is refused.
+    RawClient beyond(s.port);
+    const auto refused = beyond.read_to_close();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with("HTTP/1.1 503")) << *refused;
+    EXPECT_EQ(s.calls, 3);
+}
+
+// Hundreds of connections opened and left idle do not keep a command out:
+// sent at once, again without waiting when refused, it is answered, well
+// before the idle ones have waited their idle time out.
+TEST(Serve, ManyIdleConnectionsDoNotKeepACommandOut) {
+    ServeLimits limits;
+    limits.idle_time = std::chrono::seconds(30);
+    Served s(limits);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<RawClient>(s.port));
+
+    const auto asked = std::chrono::steady_clock::now();
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && status != 200; ++attempt) {
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(60, 0);
+        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+        status = answer ? answer->status : 0;
+    }
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
+    EXPECT_TRUE(idle.front()->closed_within(std::chrono::seconds(10)));
+}
+
+// A range of a page file is served within the file; one that starts past its
+// end is refused, several ranges or a range of a command's answer get the
+// whole answer.
+TEST(Serve, RangesStayWithinThePageFile) {
+    Served s;
+    const std::string file(find_page_file("/index.html", http_bridge_script())->bytes);
+    const std::size_t n = file.size();
+    ASSERT_GT(n, 100u);
+    struct Case {
+        std::string range;
+        int status;
+        std::string body;  // for 416, a part of the refusal
+    };
+    const Case cases[] = {
+        {"bytes=999999999-", 416, "past its end"},
+        {"bytes=" + std::to_string(n) + "-", 416, "past its end"},
+        {"bytes=" + std::to_string(n) + "-" + std::to_string(n + 10), 416, "past its end"},
+        {"bytes=0-4", 206, file.substr(0, 5)},
+        {"bytes=10-999999999", 206, file.substr(10)},
+        {"bytes=" + std::to_string(n - 1) + "-", 206, file.substr(n - 1)},
+        {"bytes=-5", 206, file.substr(n - 5)},
+        {"bytes=-999999999", 206, file},
+        {"bytes=0-1,5-6", 200, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(20, 0);
+        auto answer = client.Get("/index.html", {{"Range", c.range}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        if (c.status == 416) {
+            EXPECT_NE(answer->body.find(c.body), std::string::npos) << answer->body;
+            continue;
+        }
+        EXPECT_EQ(answer->body, c.body);
+        EXPECT_EQ(answer->get_header_value("Content-Length"), std::to_string(c.body.size()));
+    }
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(20, 0);
+    auto command = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}, {"Range", "bytes=999999999-"}},
+                               R"({"a":1})", "application/json");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->status, 200);
+    EXPECT_EQ(command->body, R"({"echo":{"a":1}})");
+}
+
+// A request that names its body's length twice, differently, is refused before
+// anything runs; the same length twice frames the body as once.
+TEST(Serve, ConflictingBodyLengthsAreRefused) {
+    Served s;
+    const std::string head = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                             "\r\nConnection: close\r\n";
+    struct Case {
+        std::string lengths;
+        std::string answer_starts;
+    };
+    const Case cases[] = {
+        {"Content-Length: 7\r\nContent-Length: 2\r\n", "HTTP/1.1 400"},
+        {"Content-Length: 2\r\nContent-Length: 7\r\n", "HTTP/1.1 400"},
+        {"Content-Length: 7\r\nContent-length: 7\r\n", "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(head + c.lengths + "\r\n" + R"({"a":1})"));
+        const auto answer = client.read_to_close();
+        ASSERT_TRUE(answer) << c.lengths;
+        EXPECT_TRUE(answer->starts_with(c.answer_starts)) << c.lengths << *answer;
+        if (c.answer_starts.ends_with("400"))
+            EXPECT_NE(answer->find("gave its body's length twice, differently"), std::string::npos) << *answer;
+    }
+    EXPECT_EQ(s.calls, 1);
+}
+
 // Writes a request head and then a chunked body piece by piece, until the
 // server answers or stops taking bytes, or `most` bytes are sent; answers
 // what the server sent and how much of the body went out.

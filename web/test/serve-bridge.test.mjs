@@ -8,10 +8,14 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { JSDOM } from 'jsdom';
 import { webDir } from './scripts.mjs';
+import { fakeClock, settle } from './fake-clock.mjs';
 
 // The bridge in a window whose requests answer `reply`: { status, body } or
-// 'unreachable'. Every request is kept with its headers.
-function bridgeAnswering(reply) {
+// 'unreachable', or a list of those, one per request in turn (the last for
+// every request after). Every request is kept with its headers; the window's
+// timers run on `clock`.
+function bridgeAnswering(reply, clock = fakeClock()) {
+  const replies = Array.isArray(reply) ? reply : [reply];
   const dom = new JSDOM('<!DOCTYPE html>', { url: 'http://127.0.0.1:8123/?token=old', runScripts: 'outside-only' });
   const sent = [];
   class FakeRequest {
@@ -22,6 +26,7 @@ function bridgeAnswering(reply) {
     getResponseHeader() { return 'application/json'; }
     send(body) {
       sent.push({ url: this.url, headers: this.headers, body });
+      const reply = replies[Math.min(sent.length, replies.length) - 1];
       queueMicrotask(() => {
         if (reply === 'unreachable') { this.onerror(); return; }
         this.readyState = 2;
@@ -33,6 +38,8 @@ function bridgeAnswering(reply) {
     }
   }
   dom.window.XMLHttpRequest = FakeRequest;
+  dom.window.setTimeout = clock.set;
+  dom.window.clearTimeout = clock.clear;
   const file = path.join(webDir, 'bridge', 'serve.js');
   new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(dom.getInternalVMContext());
   return { ketterly: dom.window.ketterly, sent };
@@ -53,5 +60,41 @@ test('a refused token or no answer at all asks for a reload; the program\'s own 
     const got = await ketterly.invoke('simulate', { motor: 1 }).then((value) => ({ value: JSON.parse(JSON.stringify(value)) }), (error) => ({ error }));
     assert.deepEqual(got, want, what);
     assert.deepEqual([sent[0].url, sent[0].headers['X-Ketterly-Token'], sent[0].body], ['/invoke/simulate', 'old', '{"motor":1}'], what);
+  }
+});
+
+// What a command comes to, with the clock moved on 50 ms at a time while it
+// is unsettled; and how long that took.
+async function outcome(ketterly, clock) {
+  let got = null;
+  ketterly.invoke('simulate', { motor: 1 }).then((value) => { got = { value: JSON.parse(JSON.stringify(value)) }; }, (error) => { got = { error }; });
+  for (let step = 0; step < 200 && got === null; ++step) {
+    await settle();
+    if (got === null) clock.advance(50);
+  }
+  return { ...got, after: clock.now() };
+}
+
+const FULL = { status: 503, body: 'Ketterly has as many connections open as it takes at once. Close other Ketterly pages or tabs, then reload this one.' };
+
+test('a command refused for too many connections is sent again a few times, briefly, before the refusal shows', async () => {
+  const cases = [
+    ['room at the second try', [FULL, { status: 200, body: { ok: 1 } }], { value: { ok: 1 } }, 2],
+    ['room at the last try', [FULL, FULL, FULL, FULL, { status: 200, body: { ok: 2 } }], { value: { ok: 2 } }, 5],
+    ['a refusal after a full house passes as it is', [FULL, { status: 400, body: 'The design has no grains.' }], { error: 'The design has no grains.' }, 2],
+    ['never room', [FULL], { error: FULL.body }, 5],
+    ['a command\'s own refusal is not sent again', [{ status: 400, body: 'The design has no grains.' }], { error: 'The design has no grains.' }, 1],
+    ['nothing listening is not sent again', ['unreachable'], { error: 'Ketterly did not answer: it may have been closed or started again. Reload the page to go on, or start Ketterly again if it is closed.' }, 1],
+  ];
+  for (const [what, replies, want, requests] of cases) {
+    const clock = fakeClock();
+    const { ketterly, sent } = bridgeAnswering(replies, clock);
+    const { after, ...got } = await outcome(ketterly, clock);
+    assert.deepEqual(got, want, what);
+    assert.equal(sent.length, requests, what);
+    for (const request of sent) assert.deepEqual([request.url, request.headers['X-Ketterly-Token'], request.body], ['/invoke/simulate', 'old', '{"motor":1}'], what);
+    // Brief: every try is over within two seconds.
+    assert.ok(after <= 2000, `${what}: ${after} ms`);
+    assert.equal(clock.pending(), 0, what);
   }
 });
