@@ -40,7 +40,7 @@ CommandAnswer open_design_command(const CommandCall& call) {
     auto opened = open_design(call.app, call.args.text_or_null("path"));
     if (!opened) return CommandAnswer::error(opened.error());
     if (!*opened) return CommandAnswer::value(nullptr);
-    return CommandAnswer::value(write_opened_design(**opened));
+    return CommandAnswer::written(opened_design_text(**opened));
 }
 
 CommandAnswer designs_list_command(const CommandCall& call) {

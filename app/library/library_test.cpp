@@ -262,8 +262,9 @@ TEST_F(LibraryTest, OpenGivesTheSavedMotorBack) {
     Json out = save(bates(), (motors / "B.kty").string());
     auto a = call("open_design", {{"path", (motors / "B.kty").string()}});
     ASSERT_TRUE(a.ok()) << a.error_text();
-    EXPECT_EQ((*a.json())["path"], (motors / "B.kty").string());
-    auto motor = read_motor(Json::parse((*a.json())["motor"].dump()));
+    const Json answer = Json::parse(a.take_json_text());
+    EXPECT_EQ(answer["path"], (motors / "B.kty").string());
+    auto motor = read_motor(answer["motor"]);
     ASSERT_TRUE(motor.ok());
     EXPECT_EQ(motor->id, out["id"].get<std::string>());
     EXPECT_EQ(motor->grains, bates().grains);
@@ -298,13 +299,14 @@ TEST_F(LibraryTest, OpenMotorFilesAreImportedByTheirExtension) {
 
     auto imported = open_chosen("Test.mk2.ric");
     ASSERT_TRUE(imported.ok()) << imported.error_text();
-    EXPECT_EQ((*imported.json())["path"], "");
-    EXPECT_EQ((*imported.json())["motor"]["name"], "Test.mk2");
+    const Json answer = Json::parse(imported.take_json_text());
+    EXPECT_EQ(answer["path"], "");
+    EXPECT_EQ(answer["motor"]["name"], "Test.mk2");
     EXPECT_TRUE(open_chosen("Motor.RIC").ok());
 
     // Only a leading dot: no extension, so it is read as a design file.
     auto refused = open_chosen(".ric");
-    EXPECT_TRUE(refused.error_text().starts_with("This is not a Ketterly design file: it is not valid JSON"))
+    EXPECT_TRUE(refused.error_text().starts_with("This is not a Ketterly design file: it has something other than"))
         << refused.error_text();
 }
 
@@ -532,7 +534,7 @@ TEST_F(LibraryTest, ADesignWhoseNameIsNotUtf8IsListedOpenedAndRemoved) {
 
     auto opened = call("open_design", {{"path", entry["path"]}});
     ASSERT_TRUE(opened.ok()) << opened.error_text();
-    Json open_answer = Json::parse(opened.json()->dump());
+    Json open_answer = Json::parse(opened.take_json_text());
     EXPECT_EQ(open_answer["path"], entry["path"]);
     EXPECT_EQ(open_answer["motor"]["id"], saved["id"]);
 

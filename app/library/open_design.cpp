@@ -9,6 +9,7 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "interop/openmotor_import.hpp"
+#include "json/write.hpp"
 #include "platform/platform.hpp"
 #include "support/text.hpp"
 
@@ -65,10 +66,12 @@ Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std:
     return std::optional<OpenedDesign>{OpenedDesign{path.string(), std::move(design->motor)}};
 }
 
-OrderedJson write_opened_design(const OpenedDesign& opened) {
-    OrderedJson out = OrderedJson::object();
-    out["path"] = page_text_of_path(opened.path);
-    out["motor"] = write_motor(opened.motor);
+std::string opened_design_text(const OpenedDesign& opened) {
+    std::string out = R"({"path":)";
+    append_json_string(out, page_text_of_path(opened.path));
+    out += R"(,"motor":)";
+    out += write_motor_compact(opened.motor);
+    out += '}';
     return out;
 }
 

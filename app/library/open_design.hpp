@@ -18,6 +18,8 @@ struct OpenedDesign {
 // Opens `path`, or asks with the open dialog when none; none when the user cancelled.
 Result<std::optional<OpenedDesign>> open_design(const AppHandle& app, const std::optional<std::string>& path);
 
-OrderedJson write_opened_design(const OpenedDesign& opened);
+// The answer {"path":…,"motor":…} as compact text, the design written as
+// every answer carrying a whole design writes it.
+std::string opened_design_text(const OpenedDesign& opened);
 
 }  // namespace ketterly

@@ -12,6 +12,7 @@
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 #include "library/templates.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "research/research_file.hpp"
@@ -90,7 +91,7 @@ TEST_F(OpenResearchResult, RefusesWhatItCannotOrMustNotRead) {
         // A pipe would hold the worker until someone wrote to it.
         {pipe, "Could not read the file: it is not a regular file"},
         {write("other.json", R"({"format":"brennock.other","version":1})"),
-         "This is not a Ketterly research result: missing field `result` at line 1 column 39"},
+         "This is not a Ketterly research result: it has no \"result\" entry (line 1, column 39)"},
         {write("blank.ktyresult", R"(["brennock.research-result",1,[" ","modeled"]])"), "The result has no label."},
         {write("newer.ktyresult", R"(["brennock.research-result",2,["a","modeled"]])"),
          "This research result is from a newer version; update Ketterly to open it."},
@@ -145,6 +146,38 @@ TEST_F(OpenResearchResult, ResultKeptInADesignSurvivesSaveAndOpen) {
     ASSERT_EQ(back->research.size(), 2u);
     EXPECT_EQ(back->research[1].along_core->frames[0].high, (std::vector<double>{1.3, 1.2}));
     EXPECT_EQ(back->erosive_run->extra, *parse_json(R"({"kept":{"x":[1]}})"));
+}
+
+// A design opened again answers its research results in their own number
+// form, as open_research_result does.
+TEST_F(OpenResearchResult, OpenedDesignWritesItsResearchNumbersInTheResultForm) {
+    const std::pair<double, const char*> forms[] = {
+        {1.0, "1.0"},   {0.00001, "0.00001"}, {0.000001, "1e-6"}, {1e15, "1000000000000000.0"},
+        {1e16, "1e16"}, {2.5e20, "2.5e20"},   {-1.5e-7, "-1.5e-7"}, {0.0, "0.0"},
+    };
+    Motor motor = template_entries()[1].motor;
+    ResearchResult result;
+    result.label = "Forms";
+    std::string expected = R"("thrust":[)";
+    for (const auto& [value, text] : forms) {
+        const double t = static_cast<double>(result.thrust.size());
+        result.thrust.push_back({t, value});
+        if (result.thrust.size() > 1) expected += ',';
+        expected += "[" + std::string(format_json_number(t)) + "," + text + "]";
+    }
+    expected += "]";
+    motor.research = {result};
+
+    const std::string file = (documents / "Brennock" / "Motors" / "Forms.kty").string();
+    auto saved = call("save_design", {{"motor", *parse_json(write_motor_compact(motor))}, {"path", file}});
+    ASSERT_TRUE(saved.ok()) << saved.error_text();
+    auto opened = call("open_design", {{"path", file}});
+    ASSERT_TRUE(opened.ok()) << opened.error_text();
+    const std::string text = opened.take_json_text();
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    auto back = read_motor((*parse_json(text))["motor"]);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->research.at(0).thrust, motor.research[0].thrust);
 }
 
 // A design's research list reads the same from a design file and from a
