@@ -54,6 +54,43 @@ TEST_F(PredictionCommands, PredictErosiveAnswersThePredictionOrTheRefusal) {
     EXPECT_EQ(unknown.error_text(), "Ketterly has no method m-lr. The ones it can compute are in Help, Erosive Burning.");
 }
 
+// Overrides are JSON values: a finite number sets the number of that name, a
+// text a text parameter, and any other value is passed over, not refused.
+TEST_F(PredictionCommands, OverridesTakeNumbersAndTextsAndPassOverOtherValues) {
+    auto summary_with = [&](const Json& overrides) -> Json {
+        auto a = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"overrides", overrides}});
+        if (!a.ok()) return Json(a.error_text());
+        return (*parse_json(a.take_json_text()))["summary"];
+    };
+    const Json stored = summary_with(nullptr);
+    const Json doubled = summary_with({{"k_G", 0.0004}});
+    ASSERT_TRUE(stored.is_object()) << stored;
+    ASSERT_TRUE(doubled.is_object()) << doubled;
+    ASSERT_GT(doubled["peak_eps"].get<double>(), stored["peak_eps"].get<double>());
+
+    struct Case {
+        const char* overrides;
+        const Json* same_as;
+    };
+    const Case cases[] = {
+        {R"({"k_G":null})", &stored},
+        {R"({"k_G":true})", &stored},
+        {R"({"k_G":[0.0004]})", &stored},
+        {R"({"k_G":{"value":0.0004}})", &stored},
+        {R"({"k_G":"0.0004"})", &stored},  // a text parameter, not the number
+        {R"({"k_G":0.0004,"a":null,"b":false,"c":[1,2],"d":{"e":1},"f":"x"})", &doubled},
+        {R"({"k_G":0.0004,"G_th":null})", &doubled},
+    };
+    for (const Case& c : cases) EXPECT_EQ(summary_with(*parse_json(c.overrides)), *c.same_as) << c.overrides;
+
+    for (const Json& bad : {Json(1.5), Json("k_G"), Json::array({1})}) {
+        auto a = call("predict_erosive", {{"motor", motor_arg(tl_motor())}, {"method", "M-TL"}, {"overrides", bad}});
+        ASSERT_FALSE(a.ok()) << bad.dump();
+        EXPECT_TRUE(a.error_text().starts_with("invalid args `overrides` for command `predict_erosive`: "))
+            << a.error_text();
+    }
+}
+
 TEST_F(PredictionCommands, CompareModelsListsEveryMethodOnce) {
     auto a = call("compare_models", {{"motor", motor_arg(tl_motor())}, {"run", nullptr}});
     ASSERT_TRUE(a.ok()) << a.error_text();

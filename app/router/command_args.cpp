@@ -11,8 +11,6 @@ namespace ketterly {
 
 namespace {
 
-Result<std::map<std::string, double>> read_overrides(const Json& v) { return map_of(read_f64)(v); }
-
 template <class T>
 Result<ArgValue> as_arg(Result<T> r) {
     if (!r) return std::move(r).take_error();
@@ -25,7 +23,6 @@ bool allows_no_value(ArgKind kind) {
         case ArgKind::number_or_null:
         case ArgKind::object_or_null:
         case ArgKind::erosive_inputs_or_null:
-        case ArgKind::overrides_or_null:
         case ArgKind::any_or_null:
             return true;
         default:
@@ -55,11 +52,6 @@ Result<ArgValue> read_value(ArgKind kind, const Json& v) {
         case ArgKind::list:
             if (!v.is_array()) return invalid_type(v, "a sequence");
             return ArgValue{v};
-        case ArgKind::overrides_or_null: {
-            auto r = read_overrides(v);
-            if (!r) return std::move(r).take_error();
-            return ArgValue{v};
-        }
         case ArgKind::record:
         case ArgKind::any_or_null: return ArgValue{v};
     }

@@ -32,7 +32,6 @@ enum class ArgKind {
     erosive_inputs_or_null,  // the erosive run conditions and overrides; absent or null: no value
     record,             // a record of another subsystem, read by that subsystem (any JSON value here)
     list,               // a JSON array of records of another subsystem
-    overrides_or_null,  // a JSON object of numbers by parameter name; absent or null: no value
     any_or_null,        // any JSON value; absent: no value
 };
 

@@ -171,7 +171,7 @@ TEST_F(RouterTest, EveryCommandAnswersAnEmptyRequestOnce) {
         auto required = std::find_if(entry.args.begin(), entry.args.end(), [](const ArgSpec& s) {
             return s.kind != ArgKind::text_or_null && s.kind != ArgKind::number_or_null &&
                    s.kind != ArgKind::object_or_null && s.kind != ArgKind::erosive_inputs_or_null &&
-                   s.kind != ArgKind::overrides_or_null && s.kind != ArgKind::any_or_null;
+                   s.kind != ArgKind::any_or_null;
         });
         if (required != entry.args.end()) {
             EXPECT_EQ(a.error_text(), invalid_args_text(entry.name, required->key,
