@@ -352,10 +352,10 @@ TEST_F(StudyCommands, ErosiveStudyPointsMatchThePrediction) {
     EXPECT_EQ(point["summary"]["designation"], prediction["designation"]);
 }
 
-// With a throat that wears, an erosive point reports the prediction's own
-// end throat and the specific impulse of the prediction's impulse, not those
-// of the no-erosion baseline.
-TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromThePrediction) {
+// With a throat that wears, an erosive point reports the prediction's burn
+// and the end throat and specific impulse of the no-erosion baseline, as the
+// prediction itself does.
+TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromTheBaseline) {
     Motor motor = tl_bates();
     motor.nozzle.erosion = ThroatErosion{ThroatErosionMode::rate, 2e-4};
     auto predicted = call("predict_erosive", {{"motor", motor_to_value(motor)}, {"method", "M-TL"}});
@@ -364,6 +364,7 @@ TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromThePrediction) {
     const Json& eroded = prediction["summary"];
     const Json& baseline = prediction["baseline"];
     ASSERT_NE(eroded["throat_d_end"].get<double>(), baseline["throat_d_end"].get<double>());
+    ASSERT_NE(eroded["total_impulse"].get<double>(), baseline["total_impulse"].get<double>());
 
     Json request = study_request(motor, {{"model", "erosive"}, {"erosive", {{"method", "M-TL"}}}, {"steps", 2}});
     request["variables"][0]["min"] = motor.nozzle.throat_d;
@@ -371,10 +372,9 @@ TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromThePrediction) {
     auto swept = call("study_sweep", {{"request", request}});
     ASSERT_TRUE(swept.ok()) << swept.error_text();
     const Json summary = answer_value(std::move(swept))[0]["summary"];
-    EXPECT_DOUBLE_EQ(summary["throat_d_end"].get<double>(), eroded["throat_d_end"].get<double>());
-    const double isp = eroded["total_impulse"].get<double>() / (summary["propellant_mass"].get<double>() * 9.80665);
-    EXPECT_NEAR(summary["isp"].get<double>(), isp, isp * 1e-12);
-    EXPECT_NE(summary["isp"].get<double>(), baseline["isp"].get<double>());
+    EXPECT_DOUBLE_EQ(summary["total_impulse"].get<double>(), eroded["total_impulse"].get<double>());
+    for (const char* key : {"throat_d_end", "isp", "propellant_mass"})
+        EXPECT_DOUBLE_EQ(summary[key].get<double>(), baseline[key].get<double>()) << key;
 }
 
 // The BATES stack the program opens on sizes its throat for 600 psi. The

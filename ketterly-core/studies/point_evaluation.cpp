@@ -26,13 +26,6 @@ double max_of(double a, double b) { return std::isnan(a) ? b : std::max(a, b); }
 double excess(double x) { return max_of(x, 0.0); }
 
 constexpr double kStartSeconds = 0.25;
-constexpr double kStandardGravityMps2 = 9.80665;
-
-// Specific impulse (s) of a burn's impulse over the propellant it burnt.
-double erosive_isp(double total_impulse, double propellant_mass) {
-    return propellant_mass > 0.0 ? total_impulse / (propellant_mass * kStandardGravityMps2) : 0.0;
-}
-
 // A study handed no erosive runner refuses erosion rather than fail each point.
 constexpr std::string_view kErosiveUnavailable =
     "Erosive burning cannot be used in design studies yet; choose the standard model.";
@@ -152,13 +145,10 @@ ErosiveRunner erosive_prediction_runner() {
         auto prediction = predict_erosive_burn(motor, map, *resolved->model, resolved->settings);
         if (!prediction) return std::move(prediction).take_error();
         SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
+        // The burn figures are the prediction's; the throat, specific impulse
+        // and the other figures of the design are its no-erosion baseline's.
         DesignEvaluation out;
         out.summary = std::move(sim.summary);
-        // An eroding motor's impulse and throat wear are the prediction's own;
-        // the no-erosion baseline would score every erosive point on the
-        // standard burn.
-        out.summary.throat_d_end = prediction->summary.throat_d_end;
-        out.summary.isp = erosive_isp(prediction->summary.total_impulse, out.summary.propellant_mass);
         out.curve.reserve(sim.steps.size());
         for (const SimStep& step : sim.steps) out.curve.push_back({step.t, step.thrust});
         out.peak_eps = prediction->summary.peak_eps;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "ballistics/test_motors.hpp"
 #include "prediction/run_prediction.hpp"
@@ -243,6 +244,50 @@ TEST(ErosivePredictionRunner, MatchesThePredictionOfTheDesign) {
     EXPECT_EQ(evaluation->summary.throat_d_end, prediction->summary.throat_d_end);
     ASSERT_EQ(evaluation->curve.size(), prediction->steps.size());
     EXPECT_EQ(evaluation->curve.back()[1], prediction->steps.back().thrust);
+}
+
+// With a throat that wears, an erosive study point scores the prediction's
+// burn and keeps the design's own figures (throat, specific impulse, mass) as
+// the no-erosion baseline gives them.
+TEST(EvaluateStudyPoint, ErosivePointTakesTheBurnFromThePredictionAndTheDesignFromTheBaseline) {
+    Request r = request_with(objective(ObjectiveKind::max_impulse));
+    r.motor.limits.resolution = Resolution::draft;
+    r.motor.nozzle.erosion = ThroatErosion{ThroatErosionMode::rate, 2e-4};
+    const double throat = r.motor.nozzle.throat_d;
+    r.variables = {{"Throat", {"nozzle.throat_d"}, throat, throat}};
+    const Json params = Json::parse(R"({"G_th":100,"k_G":0.0002})");
+    r.erosive = ErosiveSpec{"M-TL", params, std::nullopt};
+    const ErosiveRunner runner = erosive_prediction_runner();
+
+    const StudyPoint p = evaluate_study_point(r, {throat}, true, Resolution::draft, runner);
+    ASSERT_TRUE(p.ok) << p.error.value_or("");
+    ASSERT_TRUE(p.summary);
+    auto prediction = run_erosive_prediction(r.motor, "M-TL", params, std::nullopt);
+    ASSERT_TRUE(prediction) << prediction.error();
+    const PredictionSummary& eroded = prediction->summary;
+    const SimSummary& baseline = prediction->baseline;
+    ASSERT_NE(eroded.throat_d_end, baseline.throat_d_end);
+    ASSERT_NE(eroded.total_impulse, baseline.total_impulse);
+
+    const SimSummary& s = *p.summary;
+    const std::tuple<const char*, double, double> from_the_prediction[] = {
+        {"total_impulse", s.total_impulse, eroded.total_impulse}, {"avg_thrust", s.avg_thrust, eroded.avg_thrust},
+        {"peak_thrust", s.peak_thrust, eroded.peak_thrust},       {"burn_time", s.burn_time, eroded.burn_time},
+        {"peak_pressure", s.peak_pressure, eroded.peak_pressure}, {"avg_pressure", s.avg_pressure, eroded.avg_pressure},
+        {"peak_flux", s.peak_flux, eroded.peak_flux},             {"peak_kn", s.peak_kn, eroded.peak_kn},
+    };
+    for (const auto& [key, got, want] : from_the_prediction) EXPECT_EQ(got, want) << key;
+    const std::tuple<const char*, double, double> from_the_baseline[] = {
+        {"throat_d", s.throat_d, baseline.throat_d},
+        {"throat_d_end", s.throat_d_end, baseline.throat_d_end},
+        {"isp", s.isp, baseline.isp},
+        {"propellant_mass", s.propellant_mass, baseline.propellant_mass},
+        {"volume_loading", s.volume_loading, baseline.volume_loading},
+        {"initial_port_throat", s.initial_port_throat, baseline.initial_port_throat},
+    };
+    for (const auto& [key, got, want] : from_the_baseline) EXPECT_EQ(got, want) << key;
+    EXPECT_EQ(s.designation, eroded.designation);
+    EXPECT_EQ(p.peak_eps, eroded.peak_eps);
 }
 
 }  // namespace
