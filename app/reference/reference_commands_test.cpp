@@ -132,8 +132,10 @@ TEST_F(HardwareTest, AProfileThatIsThereButNotUsedSaysWhy) {
                                                "hardware.");
     }
     std::ofstream(file()) << "not json";
-    EXPECT_TRUE((*call("reference_hardware").json())["fallback"].get<std::string>().find("is not valid JSON") !=
-                std::string::npos);
+    EXPECT_EQ((*call("reference_hardware").json())["fallback"],
+              "The saved hardware profile " + file().string() +
+                  " is not used: it has a word other than true, false or null (line 1, column 2). "
+                  "Ketterly's placeholder profile stands in until you enter your own hardware.");
 }
 
 TEST_F(HardwareTest, SavingThePlaceholderRemovesTheDocument) {

@@ -151,7 +151,7 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
     UnreadableFile unreadable{file, {}, {}, {}};
     auto value = parse_json(without_byte_order_marks(bytes));
     if (!value) {
-        unreadable.reason = "It is not valid JSON (" + value.error() + ").";
+        unreadable.reason = "It is not valid JSON: " + value.error() + ".";
         return unreadable;
     }
     const Json& doc = *value;

@@ -95,8 +95,9 @@ TEST_F(CaseFolder, EachFaultSetsTheFileAsideWithItsReason) {
         EXPECT_EQ(got.name, expected[i].name);
         if (!expected[i].reason.empty()) { EXPECT_EQ(got.reason, expected[i].reason); }
     }
-    EXPECT_TRUE(listing.unreadable[0].reason.starts_with("It is not valid JSON (")) << listing.unreadable[0].reason;
-    EXPECT_NE(listing.unreadable[0].reason.find("line 1 column"), std::string::npos);
+    EXPECT_TRUE(listing.unreadable[0].reason.starts_with("It is not valid JSON: ")) << listing.unreadable[0].reason;
+    EXPECT_TRUE(listing.unreadable[0].reason.ends_with(")."));
+    EXPECT_NE(listing.unreadable[0].reason.find(" (line 1, column "), std::string::npos);
     EXPECT_TRUE(listing.unreadable.back().reason.starts_with("It could not be opened (it is over 8 MiB"))
         << listing.unreadable.back().reason;
 }

@@ -68,7 +68,7 @@ Result<DesignFile> read_design_file_value(const Json& value) { return read_recor
 Result<DesignFile> read_design_file(std::string_view text) {
     auto parsed = parse_design_text(text);
     if (!parsed)
-        return fail("This is not a Ketterly design file: it is not valid JSON (" + parsed.error() + ").");
+        return fail("This is not a Ketterly design file: " + parsed.error() + ".");
     const Json& doc = *parsed;
     static constexpr EnvelopeRules envelope{
         .format = design_file_format,

@@ -120,14 +120,21 @@ TEST(DesignFile, VersionAndFormatChecks) {
     }
 }
 
+// A file that is not JSON is refused with what is wrong in a reader's words,
+// the place after it.
 TEST(DesignFile, NotJson) {
-    const std::string prefix = "This is not a Ketterly design file: it is not valid JSON (";
-    for (std::string text : {std::string(" \xEF\xBB\xBF{}"), document("1", motor_json()) + " x", std::string("")}) {
+    const std::string prefix = "This is not a Ketterly design file: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "it ends before its JSON does (line 1, column 0)."},
+        {R"({"format":)", "it ends before its JSON does (line 1, column 10)."},
+        {"\xEF\xBB\xBF{}", "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)."},
+        {" \xEF\xBB\xBF{}", "it has something other than a value where a value should be (line 1, column 2)."},
+        {"{}\n x", "it goes on after its JSON has ended (line 2, column 2)."},
+    };
+    for (const auto& [text, error] : cases) {
         auto r = read_design_file(text);
         ASSERT_FALSE(r.ok());
-        EXPECT_TRUE(r.error().starts_with(prefix)) << r.error();
-        EXPECT_TRUE(r.error().ends_with(").")) << r.error();
-        EXPECT_NE(r.error().find("line 1 column"), std::string::npos) << r.error();
+        EXPECT_EQ(r.error(), prefix + error) << text;
     }
 }
 

@@ -352,20 +352,29 @@ TEST(JsonParse, NumberKindsAndDuplicates) {
     EXPECT_EQ(format_json_number(*parse_json("0.1")), "0.1");
 }
 
-TEST(JsonParse, FaultsNameLineAndColumn) {
+// Each fault says what is wrong in a reader's words, the place after it.
+TEST(JsonParse, FaultsSayWhatIsWrongThenLineAndColumn) {
     struct Case { std::string text; const char* error; };
     const Case cases[] = {
-        {"", "EOF while parsing a value at line 1 column 0"},
-        {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
-        {"{} x", "trailing characters at line 1 column 4"},
-        {"{\n  \"a\": tru }", "expected ident at line 2 column 11"},
-        {"[1,]", "trailing comma at line 1 column 4"},
-        {"{\"a\" 1}", "expected `:` at line 1 column 6"},
-        {"1e400", "number out of range at line 1 column 1"},
-        {"\"\\x\"", "invalid escape at line 1 column 3"},
-        {"[1", "EOF while parsing a list at line 1 column 2"},
-        {"{1:2}", "key must be a string at line 1 column 2"},
-        {"\"a\xff\"", "invalid unicode code point at line 1 column 3"},
+        {"", "it ends before its JSON does (line 1, column 0)"},
+        {"{\"a\": [1, 2", "it ends before its JSON does (line 1, column 11)"},
+        {"{\"a\": \"b", "it ends before its JSON does (line 1, column 9)"},
+        {"\xEF\xBB\xBF{}", "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)"},
+        {"{} x", "it goes on after its JSON has ended (line 1, column 4)"},
+        {"{\n  \"a\": tru }", "it has a word other than true, false or null (line 2, column 11)"},
+        {"[1,]", "a comma is followed by no value (line 1, column 4)"},
+        {"{\"a\":1,}", "a comma is followed by no value (line 1, column 8)"},
+        {"[1 2]", "a list lacks a comma or its closing ] (line 1, column 4)"},
+        {"{\"a\":1 \"b\":2}", "an object lacks a comma or its closing } (line 1, column 8)"},
+        {"{\"a\" 1}", "an object has a name without a colon after it (line 1, column 6)"},
+        {"{1:2}", "an object has a name that is not in quotes (line 1, column 2)"},
+        {"[x]", "it has something other than a value where a value should be (line 1, column 2)"},
+        {"1e400", "it has a number too large to hold (line 1, column 1)"},
+        {"01", "it has a number in a form JSON does not allow (line 1, column 2)"},
+        {"\"\\x\"", "a text has an escape with \\ that JSON does not know (line 1, column 3)"},
+        {"\"\\udc00\"", "a text has a \\u escape that names no character (line 1, column 8)"},
+        {"\"a\nb\"", "a text holds a line break or other control character that is not escaped (line 1, column 3)"},
+        {"\"a\xff\"", "a text has bytes that are not UTF-8 (line 1, column 3)"},
     };
     for (const auto& c : cases) {
         auto r = parse_json(c.text);
@@ -378,11 +387,12 @@ TEST(JsonParse, NestingDepthIsBounded) {
     std::string deep(100000, '[');
     auto r = parse_json(deep);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("recursion limit exceeded"), std::string::npos);
+    EXPECT_NE(r.error().find("nested more than 127 deep"), std::string::npos);
     std::string ok = std::string(max_json_depth - 1, '[') + std::string(max_json_depth - 1, ']');
     EXPECT_TRUE(parse_json(ok));
     std::string limit = std::string(max_json_depth, '[') + std::string(max_json_depth, ']');
-    EXPECT_EQ(parse_json(limit).error(), "recursion limit exceeded at line 1 column " + std::to_string(max_json_depth));
+    EXPECT_EQ(parse_json(limit).error(), "its lists and objects are nested more than 127 deep (line 1, column " +
+                                             std::to_string(max_json_depth) + ")");
 }
 
 // An invented record exercising the reading rules.

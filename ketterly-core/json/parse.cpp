@@ -9,15 +9,33 @@
 namespace ketterly {
 namespace {
 
+// The parser's faults in a reader's words; each caller says what the text is
+// ("This is not a Ketterly design file: …").
+constexpr const char* kEnds = "it ends before its JSON does";
+constexpr const char* kNoValue = "it has something other than a value where a value should be";
+constexpr const char* kNumberForm = "it has a number in a form JSON does not allow";
+constexpr const char* kNumberSize = "it has a number too large to hold";
+constexpr const char* kEscape = "a text has an escape with \\ that JSON does not know";
+constexpr const char* kBadCharacter = "a text has a \\u escape that names no character";
+constexpr const char* kCommaAlone = "a comma is followed by no value";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string too_deep() {
+    return "its lists and objects are nested more than " + std::to_string(max_json_depth - 1) + " deep";
+}
+
 class Parser {
 public:
     Parser(std::string_view text, std::vector<std::string>* repeated) : text_(text), repeated_(repeated) {}
 
     Result<Json> run() {
+        // As some editors save it: a mark JSON does not allow.
+        if (text_.starts_with(kByteOrderMark))
+            return fault_at("it begins with a byte-order mark, which JSON does not allow", 0);
         Json value;
         if (!parse_value(value, 0)) return fail(error_);
         skip_ws();
-        if (pos_ < text_.size()) return fault("trailing characters");
+        if (pos_ < text_.size()) return fault("it goes on after its JSON has ended");
         return value;
     }
 
@@ -69,7 +87,7 @@ private:
 
     bool parse_value(Json& out, int depth) {
         skip_ws();
-        if (at_end()) return set_fault("EOF while parsing a value");
+        if (at_end()) return set_fault(kEnds);
         char c = peek();
         switch (c) {
             case 'n': return parse_literal("null", out, Json(nullptr));
@@ -85,14 +103,14 @@ private:
             case '{': return parse_object(out, depth + 1);
             default:
                 if (c == '-' || (c >= '0' && c <= '9')) return parse_number(out);
-                return set_fault("expected value");
+                return set_fault(kNoValue);
         }
     }
 
     bool parse_literal(std::string_view word, Json& out, Json value) {
         for (size_t i = 0; i < word.size(); ++i) {
-            if (pos_ >= text_.size()) return set_fault("EOF while parsing a value");
-            if (text_[pos_] != word[i]) return set_fault("expected ident");
+            if (pos_ >= text_.size()) return set_fault(kEnds);
+            if (text_[pos_] != word[i]) return set_fault("it has a word other than true, false or null");
             ++pos_;
         }
         out = std::move(value);
@@ -100,11 +118,11 @@ private:
     }
 
     bool parse_list(Json& out, int depth) {
-        if (depth >= max_json_depth) return set_fault("recursion limit exceeded");
+        if (depth >= max_json_depth) return set_fault(too_deep());
         ++pos_;  // '['
         out = Json::array();
         skip_ws();
-        if (at_end()) return set_fault("EOF while parsing a list");
+        if (at_end()) return set_fault(kEnds);
         if (peek() == ']') { ++pos_; return true; }
         for (;;) {
             Json element;
@@ -113,33 +131,34 @@ private:
             if (repeated_) path_.pop_back();
             out.get_ref<Json::array_t&>().push_back(std::move(element));
             skip_ws();
-            if (at_end()) return set_fault("EOF while parsing a list");
+            if (at_end()) return set_fault(kEnds);
             char c = peek();
             if (c == ']') { ++pos_; return true; }
-            if (c != ',') return set_fault("expected `,` or `]`");
+            if (c != ',') return set_fault("a list lacks a comma or its closing ]");
             ++pos_;
             skip_ws();
-            if (!at_end() && peek() == ']') return set_fault("trailing comma");
+            if (!at_end() && peek() == ']') return set_fault(kCommaAlone);
         }
     }
 
     bool parse_object(Json& out, int depth) {
-        if (depth >= max_json_depth) return set_fault("recursion limit exceeded");
+        if (depth >= max_json_depth) return set_fault(too_deep());
         ++pos_;  // '{'
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
         skip_ws();
-        if (at_end()) return set_fault("EOF while parsing an object");
+        if (at_end()) return set_fault(kEnds);
         if (peek() == '}') { ++pos_; return true; }
         for (;;) {
             skip_ws();
-            if (at_end()) return set_fault("EOF while parsing an object");
-            if (peek() != '"') return set_fault(peek() == '}' ? "trailing comma" : "key must be a string");
+            if (at_end()) return set_fault(kEnds);
+            if (peek() != '"')
+                return set_fault(peek() == '}' ? kCommaAlone : "an object has a name that is not in quotes");
             std::string key;
             if (!parse_string(key)) return false;
             skip_ws();
-            if (at_end()) return set_fault("EOF while parsing an object");
-            if (peek() != ':') return set_fault("expected `:`");
+            if (at_end()) return set_fault(kEnds);
+            if (peek() != ':') return set_fault("an object has a name without a colon after it");
             ++pos_;
             Json value;
             if (repeated_) path_.push_back(key);
@@ -150,10 +169,10 @@ private:
             }
             members[std::move(key)] = std::move(value);  // a repeated key keeps its last value
             skip_ws();
-            if (at_end()) return set_fault("EOF while parsing an object");
+            if (at_end()) return set_fault(kEnds);
             char c = peek();
             if (c == '}') { ++pos_; return true; }
-            if (c != ',') return set_fault("expected `,` or `}`");
+            if (c != ',') return set_fault("an object lacks a comma or its closing }");
             ++pos_;
         }
     }
@@ -161,13 +180,13 @@ private:
     bool parse_hex4(uint32_t& out) {
         out = 0;
         for (int i = 0; i < 4; ++i) {
-            if (at_end()) return set_fault("EOF while parsing a string");
+            if (at_end()) return set_fault(kEnds);
             char c = text_[pos_];
             uint32_t d;
             if (c >= '0' && c <= '9') d = c - '0';
             else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
             else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return set_fault("invalid escape");
+            else return set_fault(kEscape);
             out = out * 16 + d;
             ++pos_;
         }
@@ -223,20 +242,20 @@ private:
                 ++pos_;
             }
             out.append(text_.substr(start, pos_ - start));
-            if (at_end()) return set_fault("EOF while parsing a string");
+            if (at_end()) return set_fault(kEnds);
             unsigned char c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"') { ++pos_; return true; }
-            if (c < 0x20) return set_fault("control character (\\u0000-\\u001F) found while parsing a string");
+            if (c < 0x20) return set_fault("a text holds a line break or other control character that is not escaped");
             if (c >= 0x80) {
                 size_t n = utf8_length(pos_);
-                if (n == 0) return set_fault("invalid unicode code point");
+                if (n == 0) return set_fault("a text has bytes that are not UTF-8");
                 out.append(text_.substr(pos_, n));
                 pos_ += n;
                 continue;
             }
             // backslash
             ++pos_;
-            if (at_end()) return set_fault("EOF while parsing a string");
+            if (at_end()) return set_fault(kEnds);
             char e = text_[pos_++];
             switch (e) {
                 case '"': out += '"'; break;
@@ -250,23 +269,23 @@ private:
                 case 'u': {
                     uint32_t cp;
                     if (!parse_hex4(cp)) return false;
-                    if (cp >= 0xDC00 && cp <= 0xDFFF) return set_fault("lone leading surrogate in hex escape");
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return set_fault(kBadCharacter);
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
                         if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
-                            if (pos_ >= text_.size()) return set_fault("EOF while parsing a string");
-                            return set_fault("unexpected end of hex escape");
+                            if (pos_ >= text_.size()) return set_fault(kEnds);
+                            return set_fault(kBadCharacter);
                         }
                         pos_ += 2;
                         uint32_t low;
                         if (!parse_hex4(low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return set_fault("lone leading surrogate in hex escape");
+                        if (low < 0xDC00 || low > 0xDFFF) return set_fault(kBadCharacter);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
                     append_utf8(out, cp);
                     break;
                 }
                 default:
-                    return set_fault_at("invalid escape", pos_ - 1);
+                    return set_fault_at(kEscape, pos_ - 1);
             }
         }
     }
@@ -276,10 +295,10 @@ private:
         bool negative = false;
         if (peek() == '-') { negative = true; ++pos_; }
         auto digit = [&] { return pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; };
-        if (!digit()) return set_fault("invalid number");
+        if (!digit()) return set_fault(kNumberForm);
         if (text_[pos_] == '0') {
             ++pos_;
-            if (digit()) return set_fault("invalid number");
+            if (digit()) return set_fault(kNumberForm);
         } else {
             while (digit()) ++pos_;
         }
@@ -287,14 +306,14 @@ private:
         if (pos_ < text_.size() && text_[pos_] == '.') {
             is_float = true;
             ++pos_;
-            if (!digit()) return set_fault(at_end() ? "EOF while parsing a value" : "invalid number");
+            if (!digit()) return set_fault(at_end() ? kEnds : kNumberForm);
             while (digit()) ++pos_;
         }
         if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
             is_float = true;
             ++pos_;
             if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (!digit()) return set_fault(at_end() ? "EOF while parsing a value" : "invalid number");
+            if (!digit()) return set_fault(at_end() ? kEnds : kNumberForm);
             while (digit()) ++pos_;
         }
         std::string_view lexeme = text_.substr(start, pos_ - start);
@@ -314,12 +333,12 @@ private:
         auto [p, ec] = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), d);
         if (ec == std::errc::result_out_of_range) {
             // Underflow reads as zero; overflow is refused.
-            if (std::fabs(d) > 1.0 || !has_small_exponent(lexeme)) return set_fault_at("number out of range", start);
+            if (std::fabs(d) > 1.0 || !has_small_exponent(lexeme)) return set_fault_at(kNumberSize, start);
             d = negative ? -0.0 : 0.0;
         } else if (ec != std::errc() || p != lexeme.data() + lexeme.size()) {
-            return set_fault_at("invalid number", start);
+            return set_fault_at(kNumberForm, start);
         }
-        if (!std::isfinite(d)) return set_fault_at("number out of range", start);
+        if (!std::isfinite(d)) return set_fault_at(kNumberSize, start);
         out = d;
         return true;
     }
@@ -338,7 +357,7 @@ std::string json_text_position(std::string_view text, size_t at) {
         if (text[i] == '\n') { ++line; col = 0; } else { ++col; }
     }
     if (at < text.size()) ++col;
-    return " at line " + std::to_string(line) + " column " + std::to_string(col);
+    return " (line " + std::to_string(line) + ", column " + std::to_string(col) + ")";
 }
 
 Result<Json> parse_json(std::string_view text) { return Parser(text, nullptr).run(); }

@@ -14,16 +14,18 @@ inline constexpr int max_json_depth = 128;
 
 // Parses one JSON value; only white space (space, tab, line feed, carriage
 // return) may follow it. A repeated key keeps its last value. A byte-order
-// mark is not skipped. Integers without fraction or exponent stay integers
-// (unsigned when not negative) while they fit in 64 bits. The error is the
-// reader's description of the fault ending with "at line L column C".
+// mark is refused. Integers without fraction or exponent stay integers
+// (unsigned when not negative) while they fit in 64 bits. The error says what
+// is wrong in a reader's words, as a clause about the text ("it ends before
+// its JSON does"), with the place after it as " (line L, column C)"; callers
+// put it in their own sentence after a colon.
 Result<Json> parse_json(std::string_view text);
 // The same, also noting each repeated key as the JSON pointer of the member
 // ("/case/id", "/values/1/unit"), in the order the repeats occur, for readers
 // whose formats refuse a member given twice.
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
 
-// " at line L column C" for the byte at `at` of `text`, as the parser's
+// " (line L, column C)" for the byte at `at` of `text`, as the parser's
 // refusals end: lines from 1, the column the byte's own (from 1), 0 at the
 // start of an empty line such as the end of a text ending in a line break.
 std::string json_text_position(std::string_view text, size_t at);

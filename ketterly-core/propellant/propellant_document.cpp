@@ -58,7 +58,7 @@ std::string first_non_finite(const OrderedJson& v, const std::string& path) {
 
 Result<PropellantDocument> parse_propellant_document(std::string_view bytes) {
     auto parsed = parse_json(bytes);
-    if (!parsed) return fail("This is not a Brennock propellant file: it is not JSON (" + parsed.error() + ").");
+    if (!parsed) return fail("This is not a Brennock propellant file: " + parsed.error() + ".");
     const Json& root = *parsed;
     static constexpr EnvelopeRules envelope{
         .format = propellant_format_tag,

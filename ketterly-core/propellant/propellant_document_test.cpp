@@ -36,9 +36,11 @@ TEST(PropellantDocument, RefusalsInOrder) {
     const std::string no_version = "This propellant file does not state its version.";
     struct Case { std::string bytes; std::string message; };
     const Case cases[] = {
-        {"", "This is not a Brennock propellant file: it is not JSON ("},
-        {"\xEF\xBB\xBF" + document(R"("version":1)"), "This is not a Brennock propellant file: it is not JSON ("},
-        {document(R"("version":1)") + " x", "This is not a Brennock propellant file: it is not JSON ("},
+        {"", "This is not a Brennock propellant file: it ends before its JSON does (line 1, column 0)."},
+        {"\xEF\xBB\xBF" + document(R"("version":1)"),
+         "This is not a Brennock propellant file: it begins with a byte-order mark, which JSON does not allow (line 1, "
+         "column 1)."},
+        {document(R"("version":1)") + " x", "This is not a Brennock propellant file: it goes on after its JSON has ended ("},
         {"[]", "This is not a Brennock propellant file."},
         {"{}", "This is not a Brennock propellant file."},
         {R"({"format":"Brennock.Propellant","version":1})", "This is not a Brennock propellant file."},

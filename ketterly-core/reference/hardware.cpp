@@ -77,7 +77,7 @@ std::string hardware_document_text(const Hardware& hardware) {
 StoredHardware hardware_from_document(std::string_view bytes) {
     const auto unused = [](std::string why) { return StoredHardware{placeholder_hardware(), std::move(why)}; };
     auto parsed = parse_json(bytes);
-    if (!parsed) return unused("it is not valid JSON (" + parsed.error() + ")");
+    if (!parsed) return unused(parsed.error());
     const Json& doc = *parsed;
     if (!names_format(doc, kDocumentFormat)) return unused("it is not a Ketterly hardware profile");
     if (auto newer = newer_hardware_document_version(bytes))

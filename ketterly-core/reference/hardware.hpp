@@ -47,7 +47,7 @@ std::string hardware_document_text(const Hardware& hardware);
 // The profile a stored document gives: its own when the document is of this
 // format and version 1 exactly, its profile reads, is not the placeholder and
 // has no blockers; the placeholder otherwise, with the reason why in a clause
-// ("it is not valid JSON (...)") for the caller's sentence.
+// ("it ends before its JSON does (line 1, column 9)") for the caller's sentence.
 struct StoredHardware {
     Hardware hardware;
     std::optional<std::string> unused_because;  // none when the stored profile is in use

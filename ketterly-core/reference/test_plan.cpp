@@ -175,7 +175,7 @@ Result<TestPlan> read_test_plan_file(std::string_view file_name, std::string_vie
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     while (bytes.starts_with(bom)) bytes.remove_prefix(bom.size());
     auto parsed = parse_json(bytes);
-    if (!parsed) return fail(name + " is not valid JSON (" + parsed.error() + ")");
+    if (!parsed) return fail(name + " is not valid JSON: " + parsed.error());
     const Json& doc = *parsed;
     const auto format = doc.is_object() ? doc.find("format") : doc.end();
     if (!doc.is_object() || format == doc.end() || !format->is_string() || *format != kTestPlanFormat)

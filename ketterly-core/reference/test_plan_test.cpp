@@ -122,7 +122,8 @@ TEST(TestPlan, ReadingRules) {
         auto read = read_test_plan_file("plan.json", to_compact(changed));
         EXPECT_EQ(read ? std::string() : read.error(), c.outcome) << c.outcome;
     }
-    EXPECT_TRUE(read_test_plan_file("plan.json", "[1").error().starts_with("plan.json is not valid JSON ("));
+    EXPECT_EQ(read_test_plan_file("plan.json", "[1").error(),
+              "plan.json is not valid JSON: it ends before its JSON does (line 1, column 2)");
 }
 
 }  // namespace

@@ -159,12 +159,14 @@ size_t pointed_at(const Placed& placed, const Json& value) {
     return value.is_structured() || placed.end == placed.begin ? placed.begin : placed.end - 1;
 }
 
+constexpr std::string_view kTooManyElements = "a list has more elements than it takes";
+
 // The reader's texts for a variant or a positional form that runs long, as
 // this format words them.
 std::string format_wording(std::string what) {
-    if (what.ends_with("expected fewer elements in array")) return "trailing characters";
+    if (what.ends_with("expected fewer elements in array")) return std::string(kTooManyElements);
     if (what.ends_with(", expected string or map") || what == "invalid value: map, expected map with a single key")
-        return "expected value";
+        return "it has something other than a value where a value should be";
     return what;
 }
 
@@ -194,7 +196,8 @@ std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, con
             if (auto fault = read_member(i, v.at(m.key), m.value.front())) return fault;
         }
         for (const auto& m : shape.members)
-            if (m.presence == Presence::required && !v.contains(m.key)) return Fault{missing_field(m.key).message, last};
+            if (m.presence == Presence::required && !v.contains(m.key))
+                return Fault{"it has no \"" + std::string(m.key) + "\" entry", last};
         return std::nullopt;
     }
     if (v.is_array() && !shape.extra) {
@@ -203,7 +206,8 @@ std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, con
         for (size_t i = v.size(); i < n; ++i)
             if (shape.members[i].presence == Presence::required)
                 return Fault{invalid_length(i, struct_with_elements(shape.name, n)).message, last};
-        if (v.size() > n) return Fault{"trailing characters", n < placed.members.size() ? placed.members[n].key_end : last};
+        if (v.size() > n)
+            return Fault{std::string(kTooManyElements), n < placed.members.size() ? placed.members[n].key_end : last};
         return std::nullopt;
     }
     return Fault{invalid_type(v, "struct " + std::string(shape.name)).message, pointed_at(placed, v)};
@@ -245,7 +249,7 @@ std::string located_refusal(std::string_view text, const Json& parsed, const std
         if (!fault) fault = Fault{refused, root.begin};
     }
     if (!repeated.empty()) {
-        Fault twice{"duplicate field `" + last_key(repeated.front()) + "`", repeated_member_at(root, repeated.front())};
+        Fault twice{"it has \"" + last_key(repeated.front()) + "\" twice", repeated_member_at(root, repeated.front())};
         if (!fault || twice.at < fault->at) fault = twice;
     }
     return fault->what + json_text_position(text, fault->at);

@@ -34,12 +34,12 @@ std::string nested_in_envelope(int levels) {
 
 // Where a one-line text's fault at `what` is reported.
 std::string position_of(const std::string& text, const std::string& what) {
-    return " at line 1 column " + std::to_string(text.find(what) + 1);
+    return " (line 1, column " + std::to_string(text.find(what) + 1) + ")";
 }
 
 // A one-line text's fault reported at the last byte of `what`.
 std::string ending(const std::string& text, const std::string& what) {
-    return " at line 1 column " + std::to_string(text.find(what) + what.size());
+    return " (line 1, column " + std::to_string(text.find(what) + what.size()) + ")";
 }
 
 TEST(ResearchFile, RefusalsInTheirOrder) {
@@ -51,16 +51,16 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
         std::string error;
     };
     const Case cases[] = {
-        {"empty", "", not_ours + "EOF while parsing a value at line 1 column 0"},
-        {"white space only", " \n\t", not_ours + "EOF while parsing a value at line 2 column 1"},
-        {"byte-order mark", "\xEF\xBB\xBF" + file_text(bench_a), not_ours + "expected value at line 1 column 1"},
-        {"number too large", huge, not_ours + "number out of range" + position_of(huge, "1e400")},
+        {"empty", "", not_ours + "it ends before its JSON does (line 1, column 0)"},
+        {"white space only", " \n\t", not_ours + "it ends before its JSON does (line 2, column 1)"},
+        {"byte-order mark", "\xEF\xBB\xBF" + file_text(bench_a), not_ours + "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)"},
+        {"number too large", huge, not_ours + "it has a number too large to hold" + position_of(huge, "1e400")},
         // Refused at the bracket that opens the 128th level.
         {"128 levels", nested_in_envelope(128),
-         not_ours + "recursion limit exceeded at line 1 column " +
-             std::to_string(nested_in_envelope(128).find('[') + 127)},
-        {"trailing text", file_text(bench_a) + " x", not_ours + "trailing characters at line 1 column " +
-                                                          std::to_string(file_text(bench_a).size() + 2)},
+         not_ours + "its lists and objects are nested more than 127 deep (line 1, column " +
+             std::to_string(nested_in_envelope(128).find('[') + 127) + ")"},
+        {"trailing text", file_text(bench_a) + " x", not_ours + "it goes on after its JSON has ended (line 1, column " +
+                                                          std::to_string(file_text(bench_a).size() + 2) + ")"},
         {"version newer", file_text(bench_a, "2"),
          "This research result is from a newer version; update Ketterly to open it."},
         {"version negative", file_text(bench_a, "-1"),
@@ -79,17 +79,17 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
         {"wrong tag, newer", file_text(bench_a, "7", "\"brennock.other\""), "This is not a Ketterly research result."},
         // A missing member is reported where its object closes.
         {"newer, no label", file_text(R"({"kind":"modeled"})", "7"),
-         not_ours + "missing field `label`" + ending(file_text(R"({"kind":"modeled"})", "7"), R"({"kind":"modeled"})")},
+         not_ours + "it has no \"label\" entry" + ending(file_text(R"({"kind":"modeled"})", "7"), R"({"kind":"modeled"})")},
         {"no result", R"({"format":"brennock.research-result","version":1})",
-         not_ours + "missing field `result` at line 1 column 49"},
+         not_ours + "it has no \"result\" entry (line 1, column 49)"},
         {"no version, empty result", R"({"format":"brennock.research-result","result":{}})",
-         not_ours + "missing field `label` at line 1 column 48"},
-        {"not an object", "[]", not_ours + "invalid length 0, expected struct ResultFile with 3 elements at line 1 column 2"},
-        {"a text", "\"x\"", not_ours + "invalid type: string \"x\", expected struct ResultFile at line 1 column 3"},
+         not_ours + "it has no \"label\" entry (line 1, column 48)"},
+        {"not an object", "[]", not_ours + "invalid length 0, expected struct ResultFile with 3 elements (line 1, column 2)"},
+        {"a text", "\"x\"", not_ours + "invalid type: string \"x\", expected struct ResultFile (line 1, column 3)"},
         {"key twice", R"({"format":"brennock.research-result","format":"x","version":1,"result":)" + bench_a + "}",
-         not_ours + "duplicate field `format` at line 1 column 45"},
+         not_ours + "it has \"format\" twice (line 1, column 45)"},
         {"result key twice", file_text(R"({"label":"a","kind":"modeled","label":"b"})"),
-         not_ours + "duplicate field `label`" +
+         not_ours + "it has \"label\" twice" +
              ending(file_text(R"({"label":"a","kind":"modeled","label":"b"})"), R"("label":"a","kind":"modeled","label")")},
         {"kind in capitals", file_text(R"({"label":"a","kind":"Modeled"})"),
          not_ours + "unknown variant `Modeled`, expected `modeled` or `measured`" +
@@ -99,21 +99,21 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
          not_ours + "invalid type: integer `5`, expected a string" +
              ending(file_text(R"({"label":5,"kind":"Modeled"})"), R"("label":5)")},
         {"kind neither text nor object", file_text(R"({"label":"a","kind":5})"),
-         not_ours + "expected value" + ending(file_text(R"({"label":"a","kind":5})"), R"("kind":5)")},
+         not_ours + "it has something other than a value where a value should be" + ending(file_text(R"({"label":"a","kind":5})"), R"("kind":5)")},
         {"kind object without members", file_text(R"({"label":"a","kind":{}})"),
-         not_ours + "expected value" + ending(file_text(R"({"label":"a","kind":{}})"), R"("kind":{)")},
+         not_ours + "it has something other than a value where a value should be" + ending(file_text(R"({"label":"a","kind":{}})"), R"("kind":{)")},
         {"four-element envelope", R"(["brennock.research-result",1,)" + bench_a + ",5]",
-         not_ours + "trailing characters at line 1 column " +
-             std::to_string((R"(["brennock.research-result",1,)" + bench_a + ",5]").size() - 1)},
+         not_ours + "a list has more elements than it takes (line 1, column " +
+             std::to_string((R"(["brennock.research-result",1,)" + bench_a + ",5]").size() - 1) + ")"},
         {"result array of fifteen", file_text(R"(["a","modeled",null,false,{},"","","",[],"",null,[],[],null,0])"),
-         not_ours + "trailing characters" +
+         not_ours + "a list has more elements than it takes" +
              ending(file_text(R"(["a","modeled",null,false,{},"","","",[],"",null,[],[],null,0])"), ",null,0")},
         {"three numbers in a thrust point", file_text(R"({"label":"a","kind":"modeled","thrust":[[0,1,2]]})"),
-         not_ours + "trailing characters" +
+         not_ours + "a list has more elements than it takes" +
              ending(file_text(R"({"label":"a","kind":"modeled","thrust":[[0,1,2]]})"), R"("thrust":[)")},
         {"over several lines",
          "{\n  \"format\": \"brennock.research-result\",\n  \"version\": 1,\n  \"result\": {\"kind\": \"modeled\"}\n}",
-         not_ours + "missing field `label` at line 4 column 31"},
+         not_ours + "it has no \"label\" entry (line 4, column 31)"},
         {"blank label", file_text(R"({"label":" \t","kind":"modeled"})"), "The result has no label."},
         {"empty first frame",
          file_text(R"({"label":"a","kind":"modeled","along_core":{"quantity":"q","frames":[{"t":0,"z":[],"values":[]}]}})"),
@@ -204,8 +204,8 @@ TEST_F(ResearchFileOnDisk, ReadsOnlyRegularUtf8FilesWithinTheCap) {
         {write("utf16.ktyresult", utf16), "Could not read the file: stream did not contain valid UTF-8"},
         // Within the cap the file is read whole; the zero bytes that pad it
         // are then no JSON.
-        {at_cap, "This is not a Ketterly research result: trailing characters at line 1 column " +
-                     std::to_string(file_text(bench_a).size() + 1)},
+        {at_cap, "This is not a Ketterly research result: it goes on after its JSON has ended (line 1, column " +
+                     std::to_string(file_text(bench_a).size() + 1) + ")"},
     };
     for (const auto& c : cases) {
         auto r = open_result_file(c.path);
