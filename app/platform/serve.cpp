@@ -442,13 +442,20 @@ public:
 
     // A connection beyond the number open at most, with no idle one to make
     // room, is handled at once on the accept loop's own thread, which the
-    // server then sees as a refusal (see refusing_here).
+    // server then sees as a refusal (see refusing_here). One let in by
+    // closing an idle one is served next, before those waiting longer: in a
+    // full house they are mostly idle ones themselves.
     void enqueue(std::function<void()> serve) override {
         bool admitted = false;
         {
             std::lock_guard lock(mutex_);
-            admitted = open_ < at_most_ || drop_oldest_idle();
-            if (admitted) ++open_;
+            const bool room = open_ < at_most_;
+            admitted = room || drop_oldest_idle();
+            if (admitted) {
+                ++open_;
+                if (room) waiting_.push_back(std::move(serve));
+                else waiting_.push_front(std::move(serve));
+            }
         }
         if (!admitted) {
             refusing_.store(std::this_thread::get_id());
@@ -456,8 +463,14 @@ public:
             refusing_.store(std::thread::id());
             return;
         }
-        pool_.enqueue([this, serve = std::move(serve)] {
-            serve();
+        pool_.enqueue([this] {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(mutex_);
+                next = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            next();
             std::lock_guard lock(mutex_);
             const auto it = mine();
             const bool dropped = it != served_.end() && it->dropped;
@@ -531,6 +544,7 @@ private:
     const std::size_t at_most_;
     std::mutex mutex_;
     std::size_t open_ = 0;
+    std::deque<std::function<void()>> waiting_;  // for a worker, one pool task each
     std::vector<Served> served_;  // one per busy worker
     std::atomic<std::thread::id> refusing_{};
 };

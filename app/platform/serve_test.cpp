@@ -598,9 +598,10 @@ TEST(Serve, AFullHouseClosesAnIdleConnectionWithoutTheToken) {
     EXPECT_EQ(s.calls, 3);
 }
 
-// Hundreds of connections opened and left idle do not keep a command out:
-// sent at once, again without waiting when refused, it is answered, well
-// before the idle ones have waited their idle time out.
+// Hundreds of connections opened and left idle do not keep a command out: it
+// is answered well before the idle ones have waited their idle time out,
+// ahead of those still waiting for a worker. (Sent again without waiting
+// when refused: a worker marks its connection idle only once it waits.)
 TEST(Serve, ManyIdleConnectionsDoNotKeepACommandOut) {
     ServeLimits limits;
     limits.idle_time = std::chrono::seconds(30);
