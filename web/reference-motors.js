@@ -113,6 +113,12 @@ function rmLoadedText(designId, nozzleId, grains, blocked) {
     (blocked ? ' It is not ready for a test stand yet; the design\'s notes say why.' : '');
 }
 
+// A design's rule as the card shows it: its SI quantities ("the 700 kg/(m2 s)
+// caution level") in the chosen units, with their usual decimals.
+function rmRuleText(rule) {
+  return siTextShown(String(rule || ''), (v, q) => fmt(v, U(q).d));
+}
+
 // ---------------------------------------------------------------- the card
 
 function rmSay(text) {
@@ -266,7 +272,7 @@ function rmRender() {
   const nodes = [];
   if (design) {
     nodes.push(el('p', { class: 'small muted' }, String(design.why || '')));
-    nodes.push(el('p', { class: 'small muted' }, el('b', null, 'Design rule: '), String(design.rule || '')));
+    nodes.push(el('p', { class: 'small muted' }, el('b', null, 'Design rule: '), rmRuleText(design.rule)));
   }
   const inst = RM.instance;
   if (!inst) {

@@ -37,6 +37,7 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   await waitForPage(page, 'the base-rate motor sized on the placeholder', () => RM.instance && !RM.busy && RM.instance.design_id === 'REF-BATES-50');
   assert.equal(await page.isVisible('#rm-placeholder'), true);
   assert.equal(await page.isDisabled('#rm-save-btn'), true);
+  assert.match(await page.textContent('#rm-body'), /the aft mass flux below the 1\.00 lb\/in²·s caution level/);
   const placeholderText = 'The hardware profile is still Ketterly\'s placeholder: 1.97 in grain OD, 23.62 in, 1450 psi case rating, safety factor 1.5.';
   assert.equal(await page.textContent('#rm-check'), 'This design cannot be sent to a test stand yet — 1 thing to fix.' + placeholderText +
     ' Enter your own case, mandrels and drills before sending a test plan to Tamsel.');

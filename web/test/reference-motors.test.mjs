@@ -40,6 +40,12 @@ test('a box changes the profile only past the rounding of its shown value, and o
   }
 });
 
+test('a design rule shows its caution level in the chosen units', () => {
+  const rule = 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 700 kg/(m2 s) caution level at every nozzle.';
+  assert.equal(pure('imperial')('rmRuleText')(rule), 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 1.00 lb/in²·s caution level at every nozzle.');
+  assert.equal(pure('si')('rmRuleText')(rule), 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 700 kg/m²·s caution level at every nozzle.');
+});
+
 test('the worst model is the first of the highest, and the saved message names the folder', () => {
   const get = pure();
   const worst = get('rmWorst')([{ method: 'M-SRV', p_ign_pa: 4e6 }, { method: 'M-TL', p_ign_pa: 5e6 }, { method: 'M-MP', p_ign_pa: 5e6 }]);
