@@ -231,7 +231,7 @@ test('in inches, a suggested value reads as Wendle sent it: a refused 90 mm stay
   assert.deepEqual(rows, [
     'Grain stack at most 90 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it.',
     'Nozzle throat 0.591 in Cannot be applied: Ketterly has no value of this kind to apply.',
-    'Grain OD at most 1.575 in',
+    'Grain OD at most 1.575 in 4 grains are wider than this. Ketterly asks before making them smaller.',
   ]);
   // Declined, the suggestion leaves the card and the design as it was.
   const limits = await page.evaluate(() => JSON.stringify(S.motor.limits));
