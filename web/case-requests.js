@@ -51,13 +51,39 @@ function crAmbient() {
   return Number.isFinite(limits.ambient_pressure) ? limits.ambient_pressure : 101325;
 }
 
-// How one checked value reads on the card.
+// A value as Wendle sent it: in the chosen units when it came in an SI unit
+// the page knows, else exactly as it came ("90 mm" stays 90 mm, whatever the
+// value's key wants).
+function crSentValue(check) {
+  const unit = check.unit == null ? '' : String(check.unit);
+  const q = siQuantity(unit);
+  if (q) return fqu(q, Number(check.value));
+  return String(check.value) + (unit && unit !== '-' ? ' ' + unit : '');
+}
+
+// How one checked value reads on the card; a key Ketterly has no name for
+// reads as words ("nozzle_throat": "Nozzle throat").
 function crValueWords(check) {
+  const sent = crSentValue(check);
   switch (check.key) {
-    case 'grain_od': return 'Grain OD at most ' + fqu('len', check.value);
-    case 'grain_length': return 'Grain stack at most ' + fqu('len', check.value);
-    case 'max_pressure': return 'Pressure limit from its rating, ' + crGauge(check.value);
-    default: return check.key + ' ' + check.value + ' ' + check.unit;
+    case 'grain_od': return 'Grain OD at most ' + sent;
+    case 'grain_length': return 'Grain stack at most ' + sent;
+    case 'max_pressure': return 'Pressure limit from its rating, ' + sent + ' gauge';
+    default: {
+      const words = String(check.key).replace(/_/g, ' ');
+      return words.charAt(0).toUpperCase() + words.slice(1) + ' ' + sent;
+    }
+  }
+}
+
+// Why a value cannot be applied, in the card's words; the engine's own
+// sentence (which names the value by its key, in SI) for any other reason.
+function crRefusalWords(check) {
+  switch (check.code) {
+    case 'unknown_key': return 'Ketterly has no value of this kind to apply.';
+    case 'wrong_unit': return 'Wendle sent it in ' + String(check.unit) + ', a unit Ketterly does not take for it.';
+    case 'outside_physical': return 'It is not a size or pressure a motor case can have.';
+    default: return String(check.refusal || '');
   }
 }
 
@@ -155,9 +181,10 @@ function crSuggestion(view) {
       ticks[i] = box.checked;
       crRender();
     });
-    const label = el('label', { class: 'check', title: check.refusal || null }, box, ' ', crValueWords(check));
+    const refusal = check.code ? crRefusalWords(check) : null;
+    const label = el('label', { class: 'check', title: refusal }, box, ' ', crValueWords(check));
     const extra = [];
-    if (check.code) extra.push(el('span', { class: 'problem', title: check.refusal }, ' Cannot be applied: ' + check.refusal));
+    if (check.code) extra.push(el('span', { class: 'problem', title: refusal }, ' Cannot be applied: ' + refusal));
     if (!check.code && check.shrinks > 0) {
       extra.push(el('span', { class: 'muted' }, ' ' + crGrains(check.shrinks) + ' wider than this. Ketterly asks before making ' +
         (check.shrinks === 1 ? 'it' : 'them') + ' smaller.'));

@@ -33,7 +33,6 @@ const RM_HW = [
 const RM_SAVE_TIP = 'Write one test plan per nozzle into Documents/Brennock/Test plans, where Tamsel\'s test setup lists them: the build sheet, the transducer channels and the alarm limits. Nothing is asked; plans made earlier for this design are replaced.';
 const RM_SAVE_BLOCKED_TIP = 'Fix the items above first. A plan sized to placeholder hardware looks checked and is not.';
 const RM_PLAN_FOLDER = 'Documents/Brennock/Test plans';
-const RM_OPEN_PLACEHOLDER_TEXT = 'Enter your own hardware under Your hardware first: a reference motor sized to Ketterly\'s placeholders would open as a design that looks checked and is not, so it opens only once the profile is yours.';
 const RM_PEAK_BELOW_TEXT = 'A peak below the no-erosion peak is not an error. Erosion spends the aft web first, so the aft end burns through while the head still holds propellant, and the late climb in burning area that a progressive motor depends on never happens. The early part of the burn is still above the baseline.';
 
 // ---------------------------------------------------------------- pure parts
@@ -103,12 +102,21 @@ function rmSavedText(paths, designId) {
   return 'Saved ' + n + ' test plan' + (n === 1 ? '' : 's') + ' in ' + rmPlanFolder(paths) + '. Open Tamsel and pick ' + designId + ' on its test setup page.';
 }
 
+// The native side words its sentences in the page's units.
 function rmRequest(hardware) {
-  return { design: RM.design, hardware, targets: null, run: typeof eiRun === 'function' ? eiRun() : null };
+  return { design: RM.design, hardware, targets: null, run: typeof eiRun === 'function' ? eiRun() : null, units: unitSystem() };
 }
 
-function rmLoadedText(designId, nozzleId, grains) {
-  return 'Loaded ' + designId + ' ' + nozzleId + ' as the design on screen. The gaps between segments are not in Ketterly\'s motor model, so the stack is ' + grains + ' grains of propellant with no spacer.';
+// `blocked`: what still stands before a test stand, which the design's notes list.
+function rmLoadedText(designId, nozzleId, grains, blocked) {
+  return 'Loaded ' + designId + ' ' + nozzleId + ' as the design on screen. The gaps between segments are not in Ketterly\'s motor model, so the stack is ' + grains + ' grains of propellant with no spacer.' +
+    (blocked ? ' It is not ready for a test stand yet; the design\'s notes say why.' : '');
+}
+
+// A design's rule as the card shows it: its SI quantities ("the 700 kg/(m2 s)
+// caution level") in the chosen units, with their usual decimals.
+function rmRuleText(rule) {
+  return siTextShown(String(rule || ''), (v, q) => fmt(v, U(q).d));
 }
 
 // ---------------------------------------------------------------- the card
@@ -186,7 +194,7 @@ async function rmRefresh(force) {
   if (RM.busy || !S.motor || !S.motor.propellant || !RM.hardware) return;
   const hw = rmReadHardware();
   const propellant = S.motor.propellant;
-  const key = JSON.stringify([RM.design, propellant, hw]);
+  const key = JSON.stringify([RM.design, propellant, hw, unitSystem()]);
   if (!force && key === RM.key) return;
   if (!rmSizable(propellant)) {
     RM.instance = null;
@@ -264,7 +272,7 @@ function rmRender() {
   const nodes = [];
   if (design) {
     nodes.push(el('p', { class: 'small muted' }, String(design.why || '')));
-    nodes.push(el('p', { class: 'small muted' }, el('b', null, 'Design rule: '), String(design.rule || '')));
+    nodes.push(el('p', { class: 'small muted' }, el('b', null, 'Design rule: '), rmRuleText(design.rule)));
   }
   const inst = RM.instance;
   if (!inst) {
@@ -314,12 +322,6 @@ function rmShowSheet() {
 async function rmLoadAsMotor() {
   const inst = RM.instance;
   if (!inst || !Array.isArray(inst.nozzles) || !inst.nozzles.length || !S.motor) return;
-  // The native side refuses the placeholder; say what to do before asking
-  // about unsaved changes for nothing.
-  if (inst.hardware && inst.hardware.placeholder === true) {
-    rmSay(RM_OPEN_PLACEHOLDER_TEXT);
-    return;
-  }
   if (!(await settleUnsaved())) return;
   const nozzle = inst.nozzles[0].id;
   try {
@@ -330,7 +332,7 @@ async function rmLoadAsMotor() {
     S.motor = motor;
     if (typeof eiFromMotor === 'function') eiFromMotor();
     changed({ structure: true });
-    rmSay(rmLoadedText(inst.design_id, nozzle, (motor.grains || []).length));
+    rmSay(rmLoadedText(inst.design_id, nozzle, (motor.grains || []).length, Array.isArray(inst.blockers) && inst.blockers.length > 0));
     renderAll();
   } catch (e) {
     rmSay(String(e));
@@ -418,5 +420,6 @@ registerPart('reference-motors', {
   view: 'burn',
   bind: bindRefMotors,
   burnDrawing: () => { rmRefresh(false); },
-  unitsChanged: () => { rmFillHardware(); rmRender(); rmRenderCompare(); },
+  // The sized motor's sentences come worded in the units they were asked in.
+  unitsChanged: () => { rmFillHardware(); rmRender(); rmRenderCompare(); rmRefresh(true); },
 });

@@ -140,8 +140,8 @@ function siFromShown(value, unit, key) {
 
 // Native texts (a row's ready-made value, its note) write quantities in SI as
 // "298.15 K" or "3.2542 mm/s at 1.000 MPa"; each such number with its unit,
-// shown in the chosen system and written by `format`. Units scaled from SI
-// carry their scale.
+// shown in the chosen system and written by `format` (given the shown value
+// and its quantity). Units scaled from SI carry their scale.
 const SI_TEXT_UNITS = [
   ['kg/(m2 s)', 'flux', 1], ['kg/m3', 'density', 1], ['J/(kg K)', 'heat', 1], ['W/(m K)', 'cond', 1], ['Pa s', 'visc', 1],
   ['MPa', 'pressure', 1e6], ['Pa', 'pressure', 1], ['mm/s', 'rate', 1e-3], ['m/s', 'vel', 1], ['K', 'temp', 1],
@@ -152,6 +152,6 @@ const SI_TEXT_PATTERN = new RegExp('(^|[^\\w.])(-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)
 function siTextShown(text, format) {
   return String(text).replace(SI_TEXT_PATTERN, (all, before, number, unit) => {
     const [, q, scale] = SI_TEXT_UNITS.find(([u]) => u === unit);
-    return before + format(toDisp(q, Number(number) * scale)) + ' ' + U(q).u;
+    return before + format(toDisp(q, Number(number) * scale), q) + ' ' + U(q).u;
   });
 }

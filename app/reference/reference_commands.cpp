@@ -6,6 +6,7 @@
 #include "files/read_file.hpp"
 #include "platform/platform.hpp"
 #include "reference/reference_designs.hpp"
+#include "support/text.hpp"
 
 namespace ketterly {
 
@@ -67,9 +68,9 @@ CommandAnswer reference_hardware_command(const CommandCall&) {
     else stored.unused_because = "it could not be read (" + bytes.error() + ")";
     OrderedJson answer = write_hardware(stored.hardware);
     if (stored.unused_because)
-        answer["fallback"] = "The saved hardware profile " + path->string() + " is not used: " +
-                             *stored.unused_because + ". Ketterly's placeholder profile stands in until you enter "
-                             "your own hardware.";
+        answer["fallback"] = with_full_stop("The saved hardware profile " + path->string() + " is not used: " +
+                                            *stored.unused_because) +
+                             " Ketterly's placeholder profile stands in until you enter your own hardware.";
     return CommandAnswer::value(std::move(answer));
 }
 

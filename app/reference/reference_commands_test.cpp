@@ -120,6 +120,11 @@ TEST_F(HardwareTest, AProfileThatIsThereButNotUsedSaysWhy) {
         {R"({"format": "brennock.other", "version": 1})", "it is not a Ketterly hardware profile"},
         {R"({"format": "brennock.ketterly.reference-hardware", "version": 1, "hardware": {"grain_od_m": 1}})",
          "its profile could not be read (missing field `max_grain_len_m`)"},
+        // The reason ends in a blocker's own full stop, which the next sentence does not double.
+        {R"({"format": "brennock.ketterly.reference-hardware", "version": 1, "hardware": {"grain_od_m": 0.038,
+            "max_grain_len_m": 0.3, "case_rating_pa": 8e6, "safety_factor": 0.8, "segment_gap_m": 0.002,
+            "drill_increment_m": 0.0005}})",
+         "it does not describe usable hardware: The safety factor must be at least 1"},
     };
     for (const auto& c : cases) {
         std::ofstream(file()) << c.text;

@@ -34,24 +34,22 @@ Result<std::optional<double>> number_or_null_arg(const CommandCall& call, std::s
     return std::optional<double>();
 }
 
-Result<ReferenceInstance> sized(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return std::move(request).take_error();
-    return size_reference_motor(call.args.propellant(), *request);
-}
-
 }  // namespace
 
 CommandAnswer reference_instance_command(const CommandCall& call) {
-    auto instance = sized(call);
+    auto request = request_arg(call);
+    if (!request) return CommandAnswer::error(request.error());
+    auto instance = size_reference_motor(call.args.propellant(), *request);
     if (!instance) return CommandAnswer::error(instance.error());
     return CommandAnswer::value(write_reference_instance(*instance));
 }
 
 CommandAnswer reference_build_sheet_command(const CommandCall& call) {
-    auto instance = sized(call);
+    auto request = request_arg(call);
+    if (!request) return CommandAnswer::error(request.error());
+    auto instance = size_reference_motor(call.args.propellant(), *request);
     if (!instance) return CommandAnswer::error(instance.error());
-    return CommandAnswer::value(write_build_sheet(build_sheet(*instance)));
+    return CommandAnswer::value(write_build_sheet(build_sheet(*instance, request->units)));
 }
 
 CommandAnswer reference_as_motor_command(const CommandCall& call) {
@@ -65,13 +63,6 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
     if (!instance) return CommandAnswer::error(instance.error());
     auto nozzle = instance_nozzle(*instance, *nozzle_id);
     if (!nozzle) return CommandAnswer::error(nozzle.error());
-    // A motor sized on a profile that is not the user's hardware would look
-    // like a checked design and is not one.
-    if (const auto blockers = hardware_blockers(instance->hardware); !blockers.empty())
-        return CommandAnswer::error("The reference motor cannot be opened as a design while the hardware profile "
-                                    "stands in the way: " +
-                                    joined_sentences(blockers) +
-                                    " Enter your own hardware under Your hardware, then open the motor again.");
     const double ratio = exit_ratio->value_or(8.0);
     const Motor motor = instance_as_motor(*instance, call.args.propellant(), **nozzle, ratio);
     // A number past the double's range would reach the page as null, and the

@@ -163,24 +163,39 @@ TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     Json wrong = args(request);
     wrong["nozzle"] = "n2";
     EXPECT_EQ(call("reference_as_motor", wrong).error_text(), "This instance has no nozzle n2.");
-    // On the placeholder (or any profile with blockers) the motor would look
-    // checked and is not.
-    Json placeholder = args({{"design", "REF-BATES-50"}});
-    placeholder["nozzle"] = "N2";
-    EXPECT_EQ(call("reference_as_motor", placeholder).error_text(),
-              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
-              "hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, safety "
-              "factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel. Enter your "
-              "own hardware under Your hardware, then open the motor again.");
-    // Any blocker of the profile, not only the placeholder's.
+    // On the placeholder, or on a profile with any other blocker, the motor
+    // still opens as a design; its notes say what stands before a test stand.
+    struct Blocked {
+        Json hardware;  // null: the placeholder
+        std::string blocker;
+    };
     Json weak = own_hardware();
     weak["safety_factor"] = 0.5;
-    Json unusable = args({{"design", "REF-BATES-50"}, {"hardware", weak}});
-    unusable["nozzle"] = "N2";
-    EXPECT_EQ(call("reference_as_motor", unusable).error_text(),
-              "The reference motor cannot be opened as a design while the hardware profile stands in the way: The "
-              "safety factor must be at least 1. Enter your own hardware under Your hardware, then open the motor "
-              "again.");
+    const Blocked blocked[] = {
+        {nullptr, "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, "
+                  "safety factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel."},
+        {weak, "The safety factor must be at least 1."},
+    };
+    for (const auto& b : blocked) {
+        Json sized{{"design", "REF-BATES-50"}};
+        if (!b.hardware.is_null()) sized["hardware"] = b.hardware;
+        Json payload = args(sized);
+        payload["nozzle"] = "N2";
+        const Json motor = answer("reference_as_motor", payload);
+        ASSERT_TRUE(motor.is_object());
+        const std::string notes = motor["notes"].get<std::string>();
+        EXPECT_TRUE(notes.starts_with("Generated from reference design REF-BATES-50 (Base-rate series: measuring a and "
+                                      "n). Not ready for a test stand yet: " +
+                                      b.blocker + " "))
+            << notes;
+        EXPECT_EQ(notes.find(".."), std::string::npos) << notes;
+        EXPECT_EQ(motor["grains"].size(), 2u);
+        // Sending its plan to the test stand is still refused.
+        payload["campaign"] = "C";
+        EXPECT_TRUE(call("reference_test_plan", payload)
+                        .error_text()
+                        .starts_with("This reference instance cannot be sent to a test stand yet: " + b.blocker));
+    }
 }
 
 TEST_F(ReferenceCommandsTest, BuildSheetAndOnePlan) {

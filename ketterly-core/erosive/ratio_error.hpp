@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include "erosive/method_descriptor.hpp"
+
 namespace ketterly {
 
 struct RatioMissing {
@@ -20,5 +22,10 @@ using RatioError = std::variant<RatioMissing, RatioInvalid, RatioNotSettled>;
 
 // "not recorded: cp_gas, mu_gas" for missing inputs; the message otherwise.
 std::string ratio_error_text(const RatioError& error);
+
+// The same for a user: missing inputs by the names the method gives them,
+// "its threshold mass flux (G_th) and slope above the threshold (k_G) are not
+// recorded"; a key the method does not describe stays as it is.
+std::string ratio_error_words(const RatioError& error, const MethodDescriptor& method);
 
 }  // namespace ketterly

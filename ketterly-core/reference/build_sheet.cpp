@@ -1,27 +1,24 @@
 #include "reference/build_sheet.hpp"
 
 #include "json/record.hpp"
-#include "support/text.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
 namespace {
 
-std::string one_decimal(double x) { return fixed_decimals(x, 1); }
-std::string whole(double x) { return fixed_decimals(x, 0); }
-
-std::string tap_position(std::string_view tap, double total_mm) {
+std::string tap_position(std::string_view tap, double total_m, UnitSystem units) {
     if (tap == "aft")
         return "Aft: in the aft closure or nozzle holder, upstream of the convergent section, at the downstream end "
                "of the grain (" +
-               whole(total_mm) + " mm from the head end).";
+               length_words(total_m, 0, units) + " from the head end).";
     if (tap == "head") return "Head: in the forward closure, ahead of the first segment's forward face.";
     return std::string(tap) + ": position not defined.";
 }
 
 }  // namespace
 
-BuildSheet build_sheet(const ReferenceInstance& inst) {
+BuildSheet build_sheet(const ReferenceInstance& inst, UnitSystem units) {
     BuildSheet s;
     s.design_id = inst.design_id;
     s.purpose = inst.purpose;
@@ -36,23 +33,26 @@ BuildSheet build_sheet(const ReferenceInstance& inst) {
     s.inhibit =
         "Inhibit the outside of every segment. Leave both end faces bare: the design's near-neutral behaviour "
         "depends on the faces burning.";
+    // The throats are drilled with the drills the profile's step belongs to.
+    const UnitSystem drills = drill_unit_system(inst.hardware.drill_increment_m, units);
     std::string throats;
     for (const auto& nz : inst.nozzles) {
         s.throats_mm.push_back(nz.throat_d_m * 1000.0);
         if (!throats.empty()) throats += ", ";
-        throats += nz.id + " at " + one_decimal(nz.throat_d_m * 1000.0) + " mm";
+        throats += nz.id + " at " + length_words(nz.throat_d_m, 1, drills);
     }
-    for (const auto& tap : inst.taps) s.tap_positions.push_back(tap_position(tap, s.total_length_mm));
+    for (const auto& tap : inst.taps) s.tap_positions.push_back(tap_position(tap, inst.total_grain_len_m, units));
+    const auto length = [units](double m) { return length_words(m, 1, units); };
     s.steps = {
-        "Cast " + std::to_string(inst.segments) + " segments, " + one_decimal(s.segment_length_mm) + " mm long, " +
-            one_decimal(s.grain_od_mm) + " mm OD, on a " + one_decimal(s.core_mandrel_mm) + " mm mandrel.",
-        "Measure every segment: mass to 0.1 g, and OD, core and length with calipers, three readings each. "
-        "Expected total " +
-            whole(s.expected_mass_g) + " g.",
+        "Cast " + std::to_string(inst.segments) + " segments, " + length(inst.seg_len_m) + " long, " +
+            length(inst.grain_od_m) + " OD, on a " + length(inst.core_d_m) + " mandrel.",
+        "Measure every segment: mass to " + mass_words(0.0001, 1, units) +
+            ", and OD, core and length with calipers, three readings each. Expected total " +
+            mass_words(inst.grain_mass_kg, 0, units) + ".",
         "Inhibit the outside only. Leave the end faces bare.",
-        "Space the segments " + one_decimal(s.segment_gap_mm) + " mm apart.",
-        "Condition every grain at one temperature, for example 24 hours at 20 to 25 °C, and record it: it is the "
-        "grain temperature at firing, and two of the models read it.",
+        "Space the segments " + length(inst.hardware.segment_gap_m) + " apart.",
+        "Condition every grain at one temperature, for example 24 hours at " + temperature_span_words(20, 25, units) +
+            ", and record it: it is the grain temperature at firing, and two of the models read it.",
         "Drill the throats: " + throats + ".",
         "Measure each throat before and after the firing.",
     };
@@ -60,8 +60,8 @@ BuildSheet build_sheet(const ReferenceInstance& inst) {
         "This is a research test motor. Ketterly's hardware check is a planning aid: it ignores the axial pressure "
         "drop and the ignition transient.",
         "It does not replace a pressure-rated case design, a proof test, or your club and range safety rules.",
-        "The worst model predicts " + fixed_decimals(inst.worst_p_pa / 1e6, 2) + " MPa at ignition against an "
-        "allowable of " + fixed_decimals(inst.allowable_pa / 1e6, 2) + " MPa.",
+        "The worst model predicts " + pressure_words(inst.worst_p_pa, 2, units) + " at ignition against an allowable of " +
+            pressure_words(inst.allowable_pa, 2, units) + ".",
     };
     return s;
 }

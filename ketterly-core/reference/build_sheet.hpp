@@ -1,12 +1,14 @@
 #pragma once
 // The build sheet of a sized reference motor: the numbers a builder works to,
 // in millimetres and grams, the throat drills, where the pressure taps go, the
-// steps in words and the safety lines. An answer only; never stored.
+// steps in words (in the page's units) and the safety lines. An answer only;
+// never stored.
 #include <string>
 #include <vector>
 
 #include "json/json.hpp"
 #include "reference/sizing.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -28,8 +30,9 @@ struct BuildSheet {
     std::vector<std::string> safety;
 };
 
-// The numbers are the instance's times 1000, unrounded; only the texts round.
-BuildSheet build_sheet(const ReferenceInstance& instance);
+// The numbers are the instance's times 1000, unrounded; only the texts round,
+// and write their numbers in `units` (the throats in their drills' units).
+BuildSheet build_sheet(const ReferenceInstance& instance, UnitSystem units = UnitSystem::si);
 
 OrderedJson write_build_sheet(const BuildSheet& sheet);
 

@@ -8,7 +8,7 @@
 namespace ketterly {
 namespace {
 
-TEST(BuildSheet, NumbersStayWholeAndTextsRound) {
+ReferenceInstance two_nozzles() {
     ReferenceInstance inst;
     inst.design_id = "REF-EB-50-HI";
     inst.segments = 3;
@@ -28,6 +28,11 @@ TEST(BuildSheet, NumbersStayWholeAndTextsRound) {
     n3.id = "N3";
     n3.throat_d_m = 0.0125;
     inst.nozzles = {n1, n3};
+    return inst;
+}
+
+TEST(BuildSheet, NumbersStayWholeAndTextsRound) {
+    const ReferenceInstance inst = two_nozzles();
     const BuildSheet sheet = build_sheet(inst);
     const std::string json = to_compact(write_build_sheet(sheet));
     EXPECT_NE(json.find("\"expected_mass_g\":123.456,"), std::string::npos) << json;
@@ -42,6 +47,28 @@ TEST(BuildSheet, NumbersStayWholeAndTextsRound) {
     EXPECT_TRUE(sheet.tap_positions[0].starts_with("Head: "));
     EXPECT_TRUE(sheet.tap_positions[1].ends_with("(253 mm from the head end)."));
     EXPECT_EQ(json.rfind("{\"design_id\":\"REF-EB-50-HI\",\"purpose\":\"base_rate\",", 0), 0u) << json;
+}
+
+TEST(BuildSheet, TheWordsFollowThePagesUnitsAndTheThroatsTheirDrills) {
+    ReferenceInstance inst = two_nozzles();
+    const BuildSheet metric_drills = build_sheet(inst, UnitSystem::imperial);
+    EXPECT_EQ(metric_drills.steps[0], "Cast 3 segments, 3.238 in long, 1.969 in OD, on a 0.571 in mandrel.");
+    EXPECT_EQ(metric_drills.steps[1],
+              "Measure every segment: mass to 0.00022 lb, and OD, core and length with calipers, three readings each. "
+              "Expected total 0.2722 lb.");
+    EXPECT_EQ(metric_drills.steps[3], "Space the segments 0.118 in apart.");
+    EXPECT_NE(metric_drills.steps[4].find("24 hours at 68 to 77 °F,"), std::string::npos);
+    // The placeholder's 0.1 mm step is a metric drill set: its sizes stay in mm.
+    EXPECT_EQ(metric_drills.steps[5], "Drill the throats: N1 at 7.1 mm, N3 at 12.5 mm.");
+    EXPECT_EQ(metric_drills.safety[2], "The worst model predicts 1073 psi at ignition against an allowable of 967 psi.");
+    EXPECT_TRUE(metric_drills.tap_positions[1].ends_with("(9.95 in from the head end)."));
+    // The numbers for other programs stay in millimetres and grams.
+    EXPECT_EQ(metric_drills.segment_length_mm, inst.seg_len_m * 1000.0);
+    EXPECT_EQ(metric_drills.expected_mass_g, inst.grain_mass_kg * 1000.0);
+
+    // Sixty-fourths of an inch are an inch drill set, in either system.
+    inst.hardware.drill_increment_m = 0.0254 / 64;
+    EXPECT_EQ(build_sheet(inst, UnitSystem::si).steps[5], "Drill the throats: N1 at 0.281 in, N3 at 0.492 in.");
 }
 
 }  // namespace

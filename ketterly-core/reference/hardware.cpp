@@ -49,14 +49,22 @@ Result<Hardware> read_hardware(const Json& value) { return read_record(hardware_
 
 OrderedJson write_hardware(const Hardware& h) { return write_record(hardware_shape(), h); }
 
-std::vector<std::string> hardware_blockers(const Hardware& h) {
+std::vector<std::string> hardware_blockers(const Hardware& h, UnitSystem units) {
     std::vector<std::string> blockers;
     // Written so that a NaN, which compares false, counts as failing.
     const auto above_zero = [](double v) { return v > 0.0; };
-    if (h.placeholder)
-        blockers.emplace_back(
-            "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, "
-            "safety factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel.");
+    if (h.placeholder) {
+        // The placeholder's own numbers, whatever the profile holds.
+        const Hardware p = placeholder_hardware();
+        const std::string numbers = units == UnitSystem::si
+                                        ? "50 mm grain OD, 0.6 m, 10 MPa case rating"
+                                        : length_words(p.grain_od_m, 0, units) + " grain OD, " +
+                                              length_words(p.max_grain_len_m, 0, units) + ", " +
+                                              pressure_words(p.case_rating_pa, 0, units) + " case rating";
+        blockers.push_back("The hardware profile is still Ketterly's placeholder: " + numbers +
+                           ", safety factor 1.5. Enter your own case, mandrels and drills before sending a test plan "
+                           "to Tamsel.");
+    }
     if (!above_zero(h.grain_od_m) || !above_zero(h.max_grain_len_m))
         blockers.emplace_back("The hardware profile needs a grain outside diameter and a maximum length above zero.");
     if (!above_zero(h.case_rating_pa))

@@ -10,6 +10,7 @@
 
 #include "json/json.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -36,8 +37,9 @@ Result<Hardware> read_hardware(const Json& value);
 OrderedJson write_hardware(const Hardware& hardware);
 
 // Why the profile may not be used for a test plan, in a fixed order; empty
-// when it may. A NaN fails every test it takes part in.
-std::vector<std::string> hardware_blockers(const Hardware& hardware);
+// when it may. A NaN fails every test it takes part in. The placeholder's
+// numbers are quoted in `units`.
+std::vector<std::string> hardware_blockers(const Hardware& hardware, UnitSystem units = UnitSystem::si);
 
 // The document reference-hardware.json ("brennock.ketterly.reference-hardware",
 // version 1): members in alphabetical order at both levels, indented, with a

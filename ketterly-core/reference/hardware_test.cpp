@@ -58,6 +58,13 @@ TEST(Hardware, ReadingRules) {
 
 TEST(Hardware, BlockersInTheirOrder) {
     EXPECT_EQ(hardware_blockers(placeholder_hardware()), std::vector<std::string>{kPlaceholderText});
+    // In inches and psi the placeholder's own numbers, whatever the profile holds.
+    Hardware changed = placeholder_hardware();
+    changed.grain_od_m = 0.1;
+    EXPECT_EQ(hardware_blockers(changed, UnitSystem::imperial),
+              std::vector<std::string>{"The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in, "
+                                       "1450 psi case rating, safety factor 1.5. Enter your own case, mandrels and "
+                                       "drills before sending a test plan to Tamsel."});
     Hardware h = *read_hardware(user_profile());
     EXPECT_TRUE(hardware_blockers(h).empty());
     h.grain_od_m = 0;

@@ -38,7 +38,7 @@ Result<GeneratedFlow> flow_with(const ErosiveModel& model, const Propellant& pro
     const auto ratio_at = [&](double G, double& eps) {
         const RatioResult r = model.erosive_ratio({inputs, params, p, G, d, r0, stack.total_len});
         if (!r) {
-            failure = code_text(model) + ": " + ratio_error_text(r.error());
+            failure = code_text(model) + ": " + ratio_error_words(r.error(), model.descriptor());
             return false;
         }
         eps = *r;

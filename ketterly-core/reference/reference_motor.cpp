@@ -5,6 +5,18 @@
 
 namespace ketterly {
 
+namespace {
+
+// What stands between the motor and a test stand comes first: the design opens
+// whatever the hardware profile holds, and its notes say what is still to fix.
+std::string notes_findings(const ReferenceInstance& inst) {
+    if (inst.blockers.empty()) return joined_sentences(inst.cautions);
+    return "Not ready for a test stand yet: " + joined_sentences(inst.blockers) + " " +
+           joined_sentences(inst.cautions);
+}
+
+}  // namespace
+
 Motor instance_as_motor(const ReferenceInstance& inst, const Propellant& propellant, const ReferenceNozzle& nozzle,
                         double exit_ratio) {
     Motor m;
@@ -37,7 +49,7 @@ Motor instance_as_motor(const ReferenceInstance& inst, const Propellant& propell
     m.notes = "Generated from reference design " + inst.design_id + " (" +
               (inst.purpose == FiringPurpose::erosive_characterization ? "Erosive characterization"
                                                                         : "Base-rate series: measuring a and n") +
-              "). " + joined_sentences(inst.cautions);
+              "). " + notes_findings(inst);
     return m;
 }
 

@@ -5,21 +5,20 @@
 #include <numbers>
 
 #include "erosive/gather_inputs.hpp"
+#include "erosive/ratio_error.hpp"
 #include "json/write.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/erosive_set_json.hpp"
 #include "propellant/gas_properties.hpp"
 #include "reference/reference_geometry.hpp"
 #include "support/text.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-std::string mpa(double pa, int decimals) { return fixed_decimals(pa / 1e6, decimals); }
-std::string mm(double m, int decimals) { return fixed_decimals(m * 1000.0, decimals); }
 
 // A number in its shortest form, a whole one without a decimal point.
 std::string shortest(double x) {
@@ -33,6 +32,27 @@ void add_once(std::vector<std::string>& list, std::string text) {
         if (t == text) return;
     list.push_back(std::move(text));
 }
+
+// "M-TL could not be evaluated for this design: …", once per method: the aft
+// ratio and the ignition estimate of one method mostly fail for one reason,
+// which the user should read once.
+struct MethodFailures {
+    std::vector<std::string> codes;
+    std::vector<std::string> texts;
+
+    static std::string sentence(const std::string& code, std::string_view why) {
+        // The estimate's own texts start with the method's code, said already.
+        const std::string prefix = code + ": ";
+        if (why.starts_with(prefix)) why.remove_prefix(prefix.size());
+        return with_full_stop(code + " could not be evaluated for this design: " + std::string(why));
+    }
+    void add(const std::string& code, std::string_view why) {
+        for (const auto& c : codes)
+            if (c == code) return;
+        codes.push_back(code);
+        texts.push_back(sentence(code, why));
+    }
+};
 
 struct Law {
     double a = 0.0;
@@ -107,15 +127,15 @@ Result<double> sizing_cstar(const Propellant& propellant) {
 
 Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, const Propellant& propellant,
                                                 const ModelInputs& inputs, const Hardware& hardware,
-                                                const std::optional<std::vector<double>>& targets) {
+                                                const std::optional<std::vector<double>>& targets, UnitSystem units) {
     const auto models = computing_models();
-    return size_reference_design(design, propellant, inputs, hardware, targets, models);
+    return size_reference_design(design, propellant, inputs, hardware, targets, models, units);
 }
 
 Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, const Propellant& propellant,
                                                 const ModelInputs& inputs, const Hardware& hardware,
                                                 const std::optional<std::vector<double>>& targets,
-                                                std::span<const ErosiveModel* const> models) {
+                                                std::span<const ErosiveModel* const> models, UnitSystem units) {
     auto law = sizing_law(propellant);
     if (!law) return std::move(law).take_error();
     auto cstar = sizing_cstar(propellant);
@@ -143,27 +163,27 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
     inst.burn_area_upstream_m2 = g.ab_up;
     for (auto tap : design.taps) inst.taps.emplace_back(tap);
 
-    inst.blockers = hardware_blockers(hardware);
+    inst.blockers = hardware_blockers(hardware, units);
     if (g.total_len > hardware.max_grain_len_m)
-        inst.blockers.push_back("The " + inst.design_id + " grain stack is " + mm(g.total_len, 0) +
-                                " mm long, and the hardware profile says the case takes " +
-                                mm(hardware.max_grain_len_m, 0) +
-                                " mm. Either use a shorter case rule or raise the maximum length.");
+        inst.blockers.push_back("The " + inst.design_id + " grain stack is " + length_words(g.total_len, 0, units) +
+                                " long, and the hardware profile says the case takes " +
+                                length_words(hardware.max_grain_len_m, 0, units) +
+                                ". Either use a shorter case rule or raise the maximum length.");
     if (!hardware.mandrels_m.empty()) {
         bool have = false;
         for (double m : hardware.mandrels_m) have = have || std::abs(m - g.core_d) < 0.0002;
         if (!have)
-            inst.cautions.push_back("This design wants a " + mm(g.core_d, 1) +
-                                    " mm core mandrel, which is not in the hardware profile's list. The nearest you "
+            inst.cautions.push_back("This design wants a " + length_words(g.core_d, 1, units) +
+                                    " core mandrel, which is not in the hardware profile's list. The nearest you "
                                     "have is " +
-                                    mm(*nearest_value(hardware.mandrels_m, g.core_d), 1) + " mm.");
+                                    length_words(*nearest_value(hardware.mandrels_m, g.core_d), 1, units) + ".");
     }
 
     const std::vector<double> chosen = targets && !targets->empty()
                                            ? *targets
                                            : default_target_pressures(propellant.tabs.front(), design.purpose);
     const double inc = hardware.drill_increment_m > 0.0 ? hardware.drill_increment_m : 0.0001;
-    std::vector<std::string> failures;
+    MethodFailures failures;
     std::vector<std::string> unsettled;
     double worst_p = 0.0;
     for (size_t i = 0; i < chosen.size(); ++i) {
@@ -173,7 +193,7 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
         const double dt = drilled(raw, inc);
         // A target of zero asks for an infinite throat: no drill makes that either.
         if (!(dt > 0.0) || !std::isfinite(dt)) {
-            inst.blockers.push_back("No usable throat for a target of " + mpa(target, 2) + " MPa.");
+            inst.blockers.push_back("No usable throat for a target of " + pressure_words(target, 2, units) + ".");
             continue;
         }
         ReferenceNozzle nz;
@@ -199,8 +219,8 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
                                         ", outside the 1.3 to 2.5 the design aims for. The mass flux will be higher "
                                         "or lower than intended.");
             if (nz.g_aft < kCautionFlux)
-                inst.cautions.push_back(inst.design_id + ": the aft mass flux is only " + fixed_decimals(nz.g_aft, 0) +
-                                        " kg/(m2 s), below the " + fixed_decimals(kCautionFlux, 0) +
+                inst.cautions.push_back(inst.design_id + ": the aft mass flux is only " + flux_words(nz.g_aft, 0, units) +
+                                        ", below the " + flux_words(kCautionFlux, 0, units) +
                                         " caution level, so this firing may show no erosion to calibrate against.");
         } else {
             if (nz.ap_over_at < 4.0)
@@ -208,8 +228,8 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
                                       " and a base-rate motor needs at least 4, or the fit will contain erosive "
                                       "burning.");
             if (nz.g_aft >= kCautionFlux)
-                nz.blockers.push_back("The aft mass flux is " + fixed_decimals(nz.g_aft, 0) +
-                                      " kg/(m2 s), at or above the " + fixed_decimals(kCautionFlux, 0) +
+                nz.blockers.push_back("The aft mass flux is " + flux_words(nz.g_aft, 0, units) + ", at or above the " +
+                                      flux_words(kCautionFlux, 0, units) +
                                       " caution level. A base-rate firing must stay below it.");
         }
         for (const ErosiveModel* model : models) {
@@ -218,7 +238,7 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
             const ParamValues params = set ? split_erosive_params(*set) : ParamValues{};
             const RatioResult eps = model->erosive_ratio({inputs, params, nz.p0_pa, nz.g_aft, g.core_d, r0, g.total_len});
             if (eps) nz.eps_aft.emplace_back(code, *eps);
-            else add_once(failures, code + " could not be evaluated for this design: " + ratio_error_text(eps.error()));
+            else failures.add(code, ratio_error_words(eps.error(), model->descriptor()));
             IgnitionOutcome est = ignition_estimate(*model, propellant, inputs, g, nz.p0_pa, at, cstar_eff);
             if (auto* e = std::get_if<IgnitionEstimate>(&est)) {
                 if (e->p_ign_pa > worst_p) {
@@ -228,9 +248,8 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
                 nz.ignition.push_back(std::move(*e));
             } else {
                 const auto& f = std::get<IgnitionFailure>(est);
-                std::string text = code + " could not be evaluated for this design: " + f.text;
-                if (f.unsettled) add_once(unsettled, text);
-                add_once(failures, std::move(text));
+                if (f.unsettled) add_once(unsettled, MethodFailures::sentence(code, f.text));
+                failures.add(code, f.text);
             }
         }
         inst.nozzles.push_back(std::move(nz));
@@ -247,18 +266,20 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
         inst.blockers.push_back(
             "The hardware check could not run: no erosive method could be evaluated for this propellant, so there is "
             "no worst case to compare with the case rating. " +
-            (failures.empty() ? std::string("No method is registered.") : joined_sentences(failures)));
-    } else if (!failures.empty()) {
+            (failures.texts.empty() ? std::string("No method is registered.") : joined_sentences(failures.texts)));
+    } else if (!failures.texts.empty()) {
         const size_t used = inst.nozzles.empty() ? 0 : inst.nozzles.front().ignition.size();
         inst.cautions.push_back("The hardware check used " + std::to_string(used) + " of " +
-                                std::to_string(models.size()) + " methods. " + joined_sentences(failures));
+                                std::to_string(models.size()) + " methods. " + joined_sentences(failures.texts));
     }
     if (inst.allowable_pa > 0.0 && worst_p > inst.allowable_pa)
-        inst.blockers.push_back("Hardware check failed: " + inst.worst_method + " predicts " + mpa(worst_p, 2) +
-                                " MPa at ignition, above the " + mpa(inst.allowable_pa, 2) + " MPa allowable (" +
-                                mpa(h.case_rating_pa, 1) + " MPa case rating divided by a safety factor of " +
-                                fixed_decimals(h.safety_factor, 2) +
-                                "). Open the core, close the throat, or use a stronger case.");
+        // A smaller throat raises the pressure: the throat opens, as the core does.
+        inst.blockers.push_back("Hardware check failed: " + inst.worst_method + " predicts " +
+                                pressure_words(worst_p, 2, units) + " at ignition, above the " +
+                                pressure_words(inst.allowable_pa, 2, units) + " allowable (" +
+                                pressure_words(h.case_rating_pa, 1, units) +
+                                " case rating divided by a safety factor of " + fixed_decimals(h.safety_factor, 2) +
+                                "). Open the core, open the throat, or use a stronger case.");
     // The worst case is the highest estimate of the methods that settled; one
     // that did not might have been higher still.
     if (worst_p > 0.0)
@@ -278,7 +299,7 @@ Result<ReferenceInstance> size_reference_motor(const Propellant& propellant, con
     if (!design) return std::move(design).take_error();
     const Hardware hardware = request.hardware ? *request.hardware : placeholder_hardware();
     const GatheredInputs gathered = gather_method_inputs(propellant, request.run);
-    return size_reference_design(**design, propellant, gathered.inputs, hardware, request.targets);
+    return size_reference_design(**design, propellant, gathered.inputs, hardware, request.targets, request.units);
 }
 
 Result<const ReferenceNozzle*> instance_nozzle(const ReferenceInstance& instance, std::string_view id) {

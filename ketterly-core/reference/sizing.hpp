@@ -16,6 +16,7 @@
 #include "reference/ignition.hpp"
 #include "reference/reference_designs.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -25,6 +26,7 @@ struct InstanceRequest {
     std::optional<Hardware> hardware;     // none: the placeholder profile
     std::optional<std::vector<double>> targets;  // Pa; none or empty: the design's defaults
     std::optional<RunIn> run;             // the design's erosive inputs, for the estimates
+    UnitSystem units = UnitSystem::si;    // the page's units, for the numbers in the sentences
 };
 
 struct ReferenceNozzle {
@@ -84,14 +86,17 @@ std::optional<double> nearest_value(std::span<const double> values, double x);
 // The effective c* the sizing uses, or the refusal.
 Result<double> sizing_cstar(const Propellant& propellant);
 
+// The blockers and cautions write their numbers in `units`.
 Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, const Propellant& propellant,
                                                 const ModelInputs& inputs, const Hardware& hardware,
-                                                const std::optional<std::vector<double>>& targets);
+                                                const std::optional<std::vector<double>>& targets,
+                                                UnitSystem units = UnitSystem::si);
 // The same with the methods to estimate with given (computing_models() above).
 Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, const Propellant& propellant,
                                                 const ModelInputs& inputs, const Hardware& hardware,
                                                 const std::optional<std::vector<double>>& targets,
-                                                std::span<const ErosiveModel* const> models);
+                                                std::span<const ErosiveModel* const> models,
+                                                UnitSystem units = UnitSystem::si);
 
 // Looks the design up, takes the placeholder when the request has no profile
 // and gathers the methods' inputs from the propellant and the request's run.

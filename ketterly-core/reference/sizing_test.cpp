@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -20,8 +21,9 @@ using test_support::worked_example_propellant;
 }
 
 ReferenceInstance sized(std::string design, std::optional<Hardware> hardware = std::nullopt,
-                        std::optional<std::vector<double>> targets = std::nullopt) {
-    auto inst = size_reference_motor(worked_example_propellant(), {std::move(design), hardware, targets, {}});
+                        std::optional<std::vector<double>> targets = std::nullopt,
+                        UnitSystem units = UnitSystem::si) {
+    auto inst = size_reference_motor(worked_example_propellant(), {std::move(design), hardware, targets, {}, units});
     EXPECT_TRUE(inst) << (inst ? "" : inst.error());
     return inst ? *inst : ReferenceInstance{};
 }
@@ -200,8 +202,51 @@ TEST(Sizing, HardwareFindings) {
     EXPECT_NE(std::find(failed.blockers.begin(), failed.blockers.end(),
                         "Hardware check failed: " + failed.worst_method +
                             " predicts 4.01 MPa at ignition, above the 2.00 MPa allowable (3.0 MPa case rating divided "
-                            "by a safety factor of 1.50). Open the core, close the throat, or use a stronger case."),
+                            "by a safety factor of 1.50). Open the core, open the throat, or use a stronger case."),
               failed.blockers.end());
+}
+
+TEST(Sizing, FindingsInThePagesImperialUnits) {
+    Hardware h = own_hardware();
+    h.grain_od_m = 0.1;
+    h.max_grain_len_m = 0.3;
+    h.mandrels_m = {0.02, 0.05};
+    const ReferenceInstance mid = sized("REF-EB-50-MID", h, std::nullopt, UnitSystem::imperial);
+    EXPECT_EQ(mid.blockers.front(),
+              "The REF-EB-50-MID grain stack is 20.14 in long, and the hardware profile says the case takes 11.81 in. "
+              "Either use a shorter case rule or raise the maximum length.");
+    EXPECT_EQ(mid.cautions.front(),
+              "This design wants a 1.457 in core mandrel, which is not in the hardware profile's list. The nearest you "
+              "have is 1.969 in.");
+
+    Hardware weak = own_hardware();
+    weak.case_rating_pa = 3e6;
+    const ReferenceInstance failed = sized("REF-EB-50-HI", weak, std::nullopt, UnitSystem::imperial);
+    EXPECT_NE(std::find(failed.blockers.begin(), failed.blockers.end(),
+                        "Hardware check failed: " + failed.worst_method +
+                            " predicts 582 psi at ignition, above the 290 psi allowable (435 psi case rating divided "
+                            "by a safety factor of 1.50). Open the core, open the throat, or use a stronger case."),
+              failed.blockers.end());
+    const ReferenceInstance base = sized("REF-BATES-50", own_hardware(), std::vector<double>{0.0, 8e6},
+                                         UnitSystem::imperial);
+    EXPECT_EQ(base.blockers.front(), "No usable throat for a target of 0 psi.");
+}
+
+TEST(Sizing, AMethodWithoutItsConstantsIsNamedOnceInTheHardwareCheck) {
+    // The worked propellant carries no M-TL constants: its aft ratio and its
+    // ignition estimate fail for the one reason, which is said once.
+    const ReferenceInstance inst = sized("REF-EB-50-HI");
+    const std::string said =
+        "M-TL could not be evaluated for this design: its threshold mass flux (G_th) and slope above the threshold "
+        "(k_G) are not recorded.";
+    std::string all;
+    for (const auto& c : inst.cautions) all += c + "\n";
+    for (const auto& b : inst.blockers) all += b + "\n";
+    const size_t first = all.find(said);
+    ASSERT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find(said, first + 1), std::string::npos) << all;
+    EXPECT_EQ(all.find("M-TL: "), std::string::npos) << all;
+    EXPECT_EQ(all.find("G_th, k_G"), std::string::npos) << all;
 }
 
 // A method of the test's own: its ratio is whatever `ratio` says.
@@ -233,7 +278,7 @@ TEST(Sizing, EveryMethodFailingLeavesNoWorstCase) {
     EXPECT_EQ(inst->blockers.back(),
               "The hardware check could not run: no erosive method could be evaluated for this propellant, so there "
               "is no worst case to compare with the case rating. M-TL could not be evaluated for this design: it is a "
-              "test M-TL could not be evaluated for this design: M-TL: it is a test");
+              "test.");
 }
 
 TEST(Sizing, AnIgnitionSolveThatDoesNotSettleBlocksTheTestPlan) {
@@ -256,7 +301,7 @@ TEST(Sizing, AnIgnitionSolveThatDoesNotSettleBlocksTheTestPlan) {
     ASSERT_TRUE(inst) << inst.error();
     EXPECT_TRUE(inst->nozzles.at(0).ignition.empty());
     const std::string text =
-        "M-TL could not be evaluated for this design: M-TL: the ignition solve did not settle on a pressure where the "
+        "M-TL could not be evaluated for this design: the ignition solve did not settle on a pressure where the "
         "grain makes as much gas as the throat passes, so this method gives no ignition pressure the hardware check "
         "can rely on. Check the method's inputs, or size for another target pressure.";
     // Alone it leaves no worst case at all; beside a method that settles, it

@@ -159,6 +159,11 @@ std::string fixed_decimals(double value, int decimals) {
     return text;
 }
 
+std::string with_full_stop(std::string text) {
+    if (!text.ends_with('.') && !text.ends_with('?') && !text.ends_with('!')) text += '.';
+    return text;
+}
+
 std::string percent_encode(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;

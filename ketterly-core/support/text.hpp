@@ -39,6 +39,11 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // "%.*f" writes it ("12.346" for 12.3456 and 3).
 std::string fixed_decimals(double value, int decimals);
 
+// The text ending in one full stop: one is added unless it already ends in a
+// full stop, a question mark or an exclamation mark, so that a sentence
+// joined after another never reads "1..".
+std::string with_full_stop(std::string text);
+
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 

@@ -77,5 +77,19 @@ TEST(FixedDecimals, RoundsTheStoredValueAndKeepsTheSign) {
     EXPECT_TRUE(widest.ends_with(".000000000000000")) << widest;
 }
 
+TEST(WithFullStop, EndsASentenceOnceWhateverItEndedWith) {
+    struct Case {
+        const char* text;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"The safety factor must be at least 1", "The safety factor must be at least 1."},
+        {"The safety factor must be at least 1.", "The safety factor must be at least 1."},
+        {"Is it yours?", "Is it yours?"},
+        {"Stop!", "Stop!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(with_full_stop(c.text), c.sentence) << c.text;
+}
+
 }  // namespace
 }  // namespace ketterly

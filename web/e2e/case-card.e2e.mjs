@@ -207,3 +207,37 @@ test('a suggestion Wendle left is answered: the reply goes to Wendle and the rat
   await waitForPage(page, 'the card to show nothing waiting', () => !document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
   session.assertNoProblems();
 });
+
+test('in inches, a suggested value reads as Wendle sent it: a refused 90 mm stays 90 mm, and no key reaches the card', async () => {
+  const { page, session } = file;
+  const shared = path.join(session.program.documents, 'Brennock');
+  const designId = await page.evaluate(() => S.motor.id);
+  const ketterlyInbox = path.join(shared, 'Inbox', 'Ketterly');
+  fs.writeFileSync(path.join(ketterlyInbox, 'wnd_units.json'), JSON.stringify({
+    format: 'brennock.case-suggestion', version: 1, id: 'wnd_units',
+    case: { id: CASE_A, revision: 3, name: 'Alpha tube' },
+    motor: { id: designId, revision: await page.evaluate(() => S.motor.revision) },
+    values: [
+      { key: 'grain_length', value: 90, unit: 'mm', provenance: 'computed' },
+      { key: 'nozzle_throat', value: 0.015, unit: 'm', provenance: 'computed' },
+      { key: 'grain_od', value: 0.04, unit: 'm', provenance: 'computed' },
+    ],
+    reason: 'Sized for the tube.', created_utc: '2026-12-17T12:00:00Z',
+  }));
+  await page.selectOption('#unit-system', 'imperial');
+  await pageCall(page, 'crRefresh');
+  await waitForPage(page, 'the suggestion on the card', () => document.querySelector('#case-requests .cr-suggestion[data-id="wnd_units"]'), undefined, WAIT_MS);
+  const rows = await page.$$eval('#case-requests .cr-suggestion[data-id="wnd_units"] .cr-value', (values) => values.map((v) => v.textContent.trim()));
+  assert.deepEqual(rows, [
+    'Grain stack at most 90 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it.',
+    'Nozzle throat 0.591 in Cannot be applied: Ketterly has no value of this kind to apply.',
+    'Grain OD at most 1.575 in 4 grains are wider than this. Ketterly asks before making them smaller.',
+  ]);
+  // Declined, the suggestion leaves the card and the design as it was.
+  const limits = await page.evaluate(() => JSON.stringify(S.motor.limits));
+  await page.click('#case-requests .cr-suggestion[data-id="wnd_units"] button:has-text("Decline all")');
+  await waitForPage(page, 'the card to show nothing waiting', () => !document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
+  assert.equal(await page.evaluate(() => JSON.stringify(S.motor.limits)), limits);
+  await page.selectOption('#unit-system', 'si');
+  session.assertNoProblems();
+});

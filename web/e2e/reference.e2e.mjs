@@ -1,9 +1,11 @@
 // The reference test motors on the Burn page, against the program's own
-// sizing: on the placeholder profile the motor is sized and nothing may be
-// sent; once the user's own hardware is entered it is kept for the next
-// start, the build sheet shows, the test plans are filed in the temporary
-// Documents folder for Tamsel, the motor opens as the design on screen (on
-// the placeholder it asks for the hardware first), and the models are compared.
+// sizing, in inches and psi: on the placeholder profile the motor is sized,
+// opens as a design whose notes say what stands before a test stand, and
+// nothing may be sent; once the user's own hardware is entered it is kept for
+// the next start, a weak case fails the hardware check in the chosen units,
+// the build sheet shows (its throats in the drills' own millimetres), the test
+// plans are filed in the temporary Documents folder for Tamsel, the motor opens
+// as the design on screen, and the models are compared.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,6 +15,7 @@ import { openBurnPage } from './design-page.mjs';
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
+    await page.selectOption('#unit-system', 'imperial');
     await openBurnPage(page);
     await page.evaluate(() => openBurnPartOf('rm-card'));
   },
@@ -34,13 +37,20 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   await waitForPage(page, 'the base-rate motor sized on the placeholder', () => RM.instance && !RM.busy && RM.instance.design_id === 'REF-BATES-50');
   assert.equal(await page.isVisible('#rm-placeholder'), true);
   assert.equal(await page.isDisabled('#rm-save-btn'), true);
-  assert.match(await page.textContent('#rm-check'), /^This design cannot be sent to a test stand yet — 1 thing to fix\.The hardware profile is still Ketterly's placeholder/);
+  assert.match(await page.textContent('#rm-body'), /the aft mass flux below the 1\.00 lb\/in²·s caution level/);
+  const placeholderText = 'The hardware profile is still Ketterly\'s placeholder: 1.97 in grain OD, 23.62 in, 1450 psi case rating, safety factor 1.5.';
+  assert.equal(await page.textContent('#rm-check'), 'This design cannot be sent to a test stand yet — 1 thing to fix.' + placeholderText +
+    ' Enter your own case, mandrels and drills before sending a test plan to Tamsel.');
   assert.equal(await page.$$eval('#rm-nozzles tbody tr:not(.rm-ignition):not(.rm-nozzle-blockers)', (rows) => rows.length), 3);
-  // Opening it as a design waits for the user's own hardware, and says so.
+  // A new user opens it as a design at once; its notes say what stands before a test stand.
   const untouched = await page.evaluate(() => S.motor.name);
   await page.click('#rm-open-btn');
-  await waitForPage(page, 'the placeholder refusal said', () => RM.msg.startsWith('Enter your own hardware'));
-  assert.equal(await page.isVisible('#confirm-dialog'), false);
+  if (await page.isVisible('#confirm-dialog')) await page.click('#confirm-buttons button:has-text("Don\'t save")');
+  await waitForPage(page, 'the placeholder motor on screen', () => S.motor.name.startsWith('REF-BATES-50 · '));
+  const notes = await page.evaluate(() => S.motor.notes);
+  assert.ok(notes.startsWith('Generated from reference design REF-BATES-50 (Base-rate series: measuring a and n). Not ready for a test stand yet: ' + placeholderText), notes);
+  assert.match(await page.textContent('#rm-msg'), /as the design on screen\..* It is not ready for a test stand yet; the design's notes say why\.$/);
+  await page.evaluate(() => undo());
   assert.equal(await page.evaluate(() => S.motor.name), untouched);
 
   // The user's own case: a real change of one box makes the profile theirs.
@@ -65,11 +75,27 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   assert.ok(Math.abs(profile.hardware.case_rating_pa - 12e6) < 1, String(profile.hardware.case_rating_pa));
   assert.equal(profile.hardware.placeholder, false);
 
+  // A case too weak for the worst model fails the check, in psi like its pass.
+  await page.fill('#rm-hw-rating', '500');
+  await page.dispatchEvent('#rm-hw-rating', 'change');
+  await waitForPage(page, 'the weak case sized', () => RM.instance && !RM.busy && Math.abs(RM.hardware.case_rating_pa - 500 * PSI_PA) < 1);
+  const failed = await page.textContent('#rm-check');
+  assert.match(failed, /Hardware check failed: .+ predicts \d+ psi at ignition, above the 333 psi allowable \(500 psi case rating divided by a safety factor of 1\.50\)\. Open the core, open the throat, or use a stronger case\./);
+  assert.doesNotMatch(failed, /MPa/);
+  await page.fill('#rm-hw-rating', await page.evaluate(() => String(toDisp('pressure', 12e6))));
+  await page.dispatchEvent('#rm-hw-rating', 'change');
+  await waitForPage(page, 'the case rated 12 MPa again', () => RM.instance && !RM.busy && Math.abs(RM.hardware.case_rating_pa - 12e6) < 1);
+
   // The build sheet opens under the nozzles.
   await page.click('#rm-sheet-btn');
   assert.equal(await page.$eval('#rm-sheet', (d) => d.open), true);
-  assert.match(await page.textContent('#rm-sheet'), /Cast 2 segments, 90\.0 mm long, 50\.0 mm OD, on a 30\.0 mm mandrel\./);
-  assert.match(await page.textContent('#rm-sheet'), /Drill the throats: N1 at .+ mm, N2 at .+ mm, N3 at .+ mm\./);
+  const sheet = await page.textContent('#rm-sheet');
+  assert.match(sheet, /Cast 2 segments, 3\.543 in long, 1\.969 in OD, on a 1\.181 in mandrel\./);
+  assert.match(sheet, /Space the segments 0\.118 in apart\./);
+  // The profile's 0.1 mm drill step is a metric drill set.
+  assert.match(sheet, /Drill the throats: N1 at \d+\.\d mm, N2 at \d+\.\d mm, N3 at \d+\.\d mm\./);
+  assert.match(sheet, /The worst model predicts \d+ psi at ignition against an allowable of 1160 psi\./);
+  assert.doesNotMatch(sheet, /MPa|\d g\b/);
 
   // One plan per nozzle, into the temporary Documents folder.
   await page.click('#rm-save-btn');

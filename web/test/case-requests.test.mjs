@@ -186,12 +186,32 @@ test('suggestions are drawn from the engine\'s checks: refused values cannot be 
   assert.deepEqual(ticks, [['grain_od', true, false], ['max_pressure', true, false], ['grain_length', false, true]]);
   assert.match(first.textContent, /Grain OD at most 50\.0 mm 1 grain is wider than this\. Ketterly asks before making it smaller\./);
   assert.match(first.textContent, /Pressure limit from its rating, 6\.50 MPa gauge/);
-  assert.match(first.textContent, /Cannot be applied: grain_length must be in m, and came in mm\./);
+  assert.match(first.textContent, /Grain stack at most 300 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it\./);
   assert.match(second.textContent, /This suggestion is for another design; open that design to accept it\./);
   assert.equal(second.querySelector('button.primary').disabled, true);
   assert.match(box.textContent, /Wendle sent something Ketterly cannot read \(wnd_bad\.json\)\. It is named as a case suggestion/);
   assert.match(box.querySelector('.cr-waiting').textContent, /not yet answered \(for revision 1; the design is now revision 2, so send it again from the Export page\)\. Open Wendle/);
   page.close();
+});
+
+test('each suggested value reads as it was sent, in the chosen units when it came in SI, with no raw key', async () => {
+  const checks = [check('grain_od', 0.05, 'm'), check('grain_length', 90, 'mm', 'wrong_unit', 'grain_length must be in m, and came in mm.'),
+    check('max_pressure', 6.5e6, 'Pa'), check('nozzle_throat', 0.015, 'm', 'unknown_key', 'Ketterly has no case value called nozzle_throat.'),
+    check('grain_length', 90, 'm', 'outside_physical', 'grain_length = 90 m is not a size or pressure a motor case can have.')];
+  const cases = [
+    ['imperial', ['Grain OD at most 1.969 in', 'Grain stack at most 90 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it.',
+      'Pressure limit from its rating, 943 psi gauge', 'Nozzle throat 0.591 in Cannot be applied: Ketterly has no value of this kind to apply.',
+      'Grain stack at most 3,543.307 in Cannot be applied: It is not a size or pressure a motor case can have.']],
+    ['si', ['Grain OD at most 50.0 mm', 'Grain stack at most 90 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it.',
+      'Pressure limit from its rating, 6.50 MPa gauge', 'Nozzle throat 15.0 mm Cannot be applied: Ketterly has no value of this kind to apply.',
+      'Grain stack at most 90,000.0 mm Cannot be applied: It is not a size or pressure a motor case can have.']],
+  ];
+  for (const [units, rows] of cases) {
+    const page = await casePage(savedMotor(), { wendle_state: READY, case_suggestions: { waiting: [view({ checks })], unreadable: [] } }, { units });
+    const shown = [...page.$('case-requests').querySelectorAll('.cr-value')].map((row) => row.textContent.trim());
+    assert.deepEqual(shown, rows, units);
+    page.close();
+  }
 });
 
 test('accepting asks before narrowing grains, sends the decisions and applies exactly what the engine accepted', async () => {

@@ -40,6 +40,12 @@ test('a box changes the profile only past the rounding of its shown value, and o
   }
 });
 
+test('a design rule shows its caution level in the chosen units', () => {
+  const rule = 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 700 kg/(m2 s) caution level at every nozzle.';
+  assert.equal(pure('imperial')('rmRuleText')(rule), 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 1.00 lb/in²·s caution level at every nozzle.');
+  assert.equal(pure('si')('rmRuleText')(rule), 'Ap/At at least 4 at every nozzle, and the aft mass flux below the 700 kg/m²·s caution level at every nozzle.');
+});
+
 test('the worst model is the first of the highest, and the saved message names the folder', () => {
   const get = pure();
   const worst = get('rmWorst')([{ method: 'M-SRV', p_ign_pa: 4e6 }, { method: 'M-TL', p_ign_pa: 5e6 }, { method: 'M-MP', p_ign_pa: 5e6 }]);
@@ -104,7 +110,7 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   assert.equal(save.disabled, true);
   assert.equal(save.title, 'Fix the items above first. A plan sized to placeholder hardware looks checked and is not.');
   const request = calls('reference_instance').at(-1).request;
-  assert.deepEqual(request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: request.run });
+  assert.deepEqual(request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: request.run, units: 'si' });
   assert.equal(calls('reference_hardware_save').length, 0, 'the placeholder is never kept');
   // The nozzle row, the models at ignition and the transducer line, on the first of the highest.
   const text = $('rm-nozzles').textContent;
@@ -114,17 +120,26 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   assert.match($('rm-sheet').textContent, /Build sheet.*Cast 2 segments\..*Inhibit: Inhibit the outside\./s);
 });
 
-test('Open as a design on the placeholder says to enter the hardware, and asks and sends nothing', async () => {
-  const { $, calls, get } = await card({ reference_as_motor: new Error('refused') });
-  get('S').dirty = true;
-  const before = get('S').motor;
+test('Open as a design on the placeholder opens it, and says that its notes hold what stands before a test stand', async () => {
+  const opened = { ...design(), name: 'REF-BATES-50 · Worked · N2', grains: [design().grains[0], design().grains[0]], notes: 'Generated from reference design REF-BATES-50 (Base-rate series: measuring a and n). Not ready for a test stand yet: The hardware profile is still Ketterly\'s placeholder.' };
+  const { $, calls, get } = await card({ reference_as_motor: opened });
   $('rm-open-btn').click();
   await settle();
-  assert.equal(calls('reference_as_motor').length, 0);
-  assert.equal($('confirm-dialog').open, false, 'no question about unsaved changes');
-  assert.equal(get('S').motor, before);
-  assert.equal($('rm-msg').hidden, false);
-  assert.equal($('rm-msg').textContent, 'Enter your own hardware under Your hardware first: a reference motor sized to Ketterly\'s placeholders would open as a design that looks checked and is not, so it opens only once the profile is yours.');
+  const sent = calls('reference_as_motor');
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].nozzle, 'N2');
+  assert.equal(sent[0].request.hardware.placeholder, true);
+  assert.equal(get('S').motor.name, 'REF-BATES-50 · Worked · N2');
+  assert.equal($('rm-msg').textContent, 'Loaded REF-BATES-50 N2 as the design on screen. The gaps between segments are not in Ketterly\'s motor model, so the stack is 2 grains of propellant with no spacer. It is not ready for a test stand yet; the design\'s notes say why.');
+});
+
+test('the sizing is asked again in the units the user switches to', async () => {
+  const { calls, get } = await card();
+  get('setUnitSystem')('imperial');
+  get('tellParts')('unitsChanged');
+  await settle();
+  assert.equal(calls('reference_instance').at(-1).request.units, 'imperial');
+  assert.equal(calls('reference_build_sheet').at(-1).request.units, 'imperial');
 });
 
 test('a real change of a box makes the profile the user\'s, keeps it, and allows the plans', async () => {

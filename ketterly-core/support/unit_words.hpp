@@ -1,0 +1,35 @@
+#pragma once
+// Quantities written into sentences in the unit system the user chose on the
+// page: SI (mm, MPa, kg/(m2 s), g, °C) or imperial (in, psi, lb/in²·s, lb,
+// °F), with the page's unit texts. Each function takes the decimals of its SI
+// form; the imperial form keeps about the same precision.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ketterly {
+
+enum class UnitSystem { si, imperial };
+
+// The page's names of the systems, "si" and "imperial".
+const std::vector<std::pair<std::string_view, UnitSystem>>& unit_system_names();
+
+// "12 mm" with mm_decimals 0, or "0.47 in" (two decimals more).
+std::string length_words(double m, int mm_decimals, UnitSystem units);
+// "4.01 MPa" with mpa_decimals 2, or "582 psi" (two decimals fewer, at least none).
+std::string pressure_words(double pa, int mpa_decimals, UnitSystem units);
+// "700 kg/(m2 s)" with decimals 0, or "1.00 lb/in²·s" (two decimals more).
+std::string flux_words(double kg_per_m2_s, int decimals, UnitSystem units);
+// "273 g" with g_decimals 0, or "0.6020 lb" (four decimals more).
+std::string mass_words(double kg, int g_decimals, UnitSystem units);
+// "20 to 25 °C" or "68 to 77 °F", whole degrees.
+std::string temperature_span_words(double low_c, double high_c, UnitSystem units);
+
+// The unit a drill set is sized in, read from its step: a whole number of
+// 1/64000 in (thousandths and sixty-fourths of an inch) is an inch set, a whole
+// number of hundredths of a millimetre a metric one. A step that is both, or
+// neither, says nothing, and the page's choice stands.
+UnitSystem drill_unit_system(double increment_m, UnitSystem page);
+
+}  // namespace ketterly
