@@ -406,6 +406,8 @@ function renderFlightCard() {
 
 function bindFlight() {
   if (!globalThis.document || !$('eng-name')) return;
+  const rule = $('eng-curve-rule');
+  if (rule) rule.textContent = EXPORT_CURVE_RULE;
   for (const id of ['eng-name', 'eng-delays', 'eng-curve', ...FX_FIELDS.map((f) => f.id)]) {
     const box = $(id);
     if (box) box.addEventListener('change', () => fxTyped(id));
