@@ -241,7 +241,7 @@ test('the throat-erosion choice shows its whole text', async () => {
     const select = document.getElementById('noz-erosion');
     const shown = select.getBoundingClientRect().width;
     // Laid out at its own width, a list fits its longest option.
-    select.style.width = 'auto';
+    select.style.width = 'max-content';
     const needed = select.getBoundingClientRect().width;
     select.style.width = '';
     return { shown, needed, text: select.selectedOptions[0].textContent };

@@ -337,6 +337,41 @@ gboolean on_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     return TRUE;
 }
 
+// The program's icon at every size it has, for the window and its dialogs;
+// the window manager picks the size it shows.
+GList* load_window_icons() {
+    GList* icons = nullptr;
+    for (const WindowIcon& icon : window_icons()) {
+        GInputStream* stream = g_memory_input_stream_new_from_data(icon.png, static_cast<gssize>(icon.bytes), nullptr);
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr))
+            icons = g_list_append(icons, pixbuf);
+        g_object_unref(stream);
+    }
+    return icons;
+}
+
+// The smoke test: the sizes of the icon the window manager was given, as
+// "16x16 32x32 …", read back from the window's _NET_WM_ICON property.
+void smoke_icon_record(GtkWidget* window, const fs::path& folder) {
+    std::ofstream out(folder / "icon.txt");
+    GdkWindow* own = window ? gtk_widget_get_window(window) : nullptr;
+    GdkAtom type{};
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    if (!own || !gdk_property_get(own, gdk_atom_intern_static_string("_NET_WM_ICON"), GDK_NONE, 0, G_MAXLONG, FALSE,
+                                  &type, &format, &length, &data))
+        return;
+    // 32-bit items come as longs: width, height, then width × height pixels, for each size.
+    const auto* items = reinterpret_cast<const long*>(data);
+    const std::size_t count = format == 32 ? static_cast<std::size_t>(length) / sizeof(long) : 0;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const auto width = static_cast<std::size_t>(items[at]), height = static_cast<std::size_t>(items[at + 1]);
+        out << (at ? " " : "") << width << "x" << height;
+        at += 2 + width * height;
+    }
+    g_free(data);
+}
+
 void smoke_snapshot_done(GObject* view, GAsyncResult* result, gpointer data) {
     auto* desktop = static_cast<Desktop*>(data);
     cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
@@ -375,41 +410,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     if (desktop->smoke_folder)
         webkit_web_view_call_async_javascript_function(view, "return await window.ketterly.invoke('app_version');", -1,
                                                        nullptr, nullptr, nullptr, nullptr, smoke_bridge_done, desktop);
-}
-
-// The program's icon at every size it has, for the window and its dialogs;
-// the window manager picks the size it shows.
-GList* load_window_icons() {
-    GList* icons = nullptr;
-    for (const WindowIcon& icon : window_icons()) {
-        GInputStream* stream = g_memory_input_stream_new_from_data(icon.png, static_cast<gssize>(icon.bytes), nullptr);
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr))
-            icons = g_list_append(icons, pixbuf);
-        g_object_unref(stream);
-    }
-    return icons;
-}
-
-// The smoke test: the sizes of the icon the window manager was given, as
-// "16x16 32x32 …", read back from the window's _NET_WM_ICON property.
-void smoke_icon_record(GtkWidget* window, const fs::path& folder) {
-    std::ofstream out(folder / "icon.txt");
-    GdkWindow* own = window ? gtk_widget_get_window(window) : nullptr;
-    GdkAtom type{};
-    gint format = 0, length = 0;
-    guchar* data = nullptr;
-    if (!own || !gdk_property_get(own, gdk_atom_intern_static_string("_NET_WM_ICON"), GDK_NONE, 0, G_MAXLONG, FALSE,
-                                  &type, &format, &length, &data))
-        return;
-    // 32-bit items come as longs: width, height, then width × height pixels, for each size.
-    const auto* items = reinterpret_cast<const long*>(data);
-    const std::size_t count = format == 32 ? static_cast<std::size_t>(length) / sizeof(long) : 0;
-    for (std::size_t at = 0; at + 2 <= count;) {
-        const auto width = static_cast<std::size_t>(items[at]), height = static_cast<std::size_t>(items[at + 1]);
-        out << (at ? " " : "") << width << "x" << height;
-        at += 2 + width * height;
-    }
-    g_free(data);
 }
 
 Status create_window(Desktop& desktop, const std::optional<fs::path>& data_folder) {
