@@ -489,6 +489,23 @@ function startSeen() {
   }
 }
 
+// Propellants of the templates that are real formulations, not examples.
+const START_REAL_PROPELLANTS = ['Wimpy Red'];
+
+// The first step names the design on screen and its propellant, so that it
+// stays true after another template is chosen.
+function startTemplateText(motor) {
+  const design = motor && typeof motor.name === 'string' ? motor.name.trim() : '';
+  const propellant = motor && motor.propellant && typeof motor.propellant.name === 'string' ? motor.propellant.name.trim() : '';
+  if (!design || !propellant) return '.';
+  return '; this ' + design + ' uses ' + propellant + (START_REAL_PROPELLANTS.includes(propellant) ? ', a real propellant.' : '.');
+}
+
+function renderStartHere() {
+  const step = globalThis.document ? $('start-template') : null;
+  if (step) step.replaceChildren('Start from a template with ', el('b', null, 'New…'), startTemplateText(S.motor));
+}
+
 function bindStartHere() {
   const box = $('start-here');
   if (!box) return;
@@ -506,8 +523,9 @@ function bindStartHere() {
   if (help) {
     help.addEventListener('click', () => {
       showView('help');
-      const body = $('help-body');  // the usual workflow opens the help text
-      if (body && typeof body.scrollIntoView === 'function') body.scrollIntoView({ behavior: 'smooth', block: 'start' });
+      // The usual workflow is the top of Help, right under its title.
+      const view = $('view-help');
+      if (view) view.scrollTop = 0;
     });
   }
 }
@@ -517,4 +535,5 @@ registerPart('files', {
     bindStartHere();
     bindFiles();
   },
+  render: renderStartHere,
 });

@@ -10,6 +10,7 @@ const FIT_CONTROL_TIP = 'The control applies no erosion, so there is nothing to 
 const FIT_MATCH_TEXT = 'The predicted curve matches the measurement to about the noise in the trace, which is as well as the data allows.';
 const FIT_MISMATCH_TEXT = 'The predicted curve does not follow the measurement closely. Check that the design on screen is the motor that was fired, and that this method suits this propellant: a fit that matches badly is worse than no fit.';
 const FIT_EXHAUSTED_TEXT = 'The search ran out of attempts before settling, so these are the best parameters it reached rather than the best there are.';
+const FIT_SENT_REASON = 'Already sent; waiting for Ombrant. Accept or decline it there.';
 const FIT_FAILED_VALIDATION_TEXT = 'A failed validation is a useful result: it tells you this method should not be trusted for this propellant without more evidence. Try another method, or calibrate Lenoir–Robillard from the same firings.';
 
 // ---------------------------------------------------------------- pure parts
@@ -192,6 +193,26 @@ function dropStaleFit() {
 
 // ---------------------------------------------------------------- drawing
 
+// Why the result cannot be offered to Ombrant, as the native side put it
+// (an edited copy, or no published law to be relative to), or null.
+function fitMissingBasis() {
+  if (P.fit) return typeof P.fit.basis_missing === 'string' && P.fit.basis_missing ? P.fit.basis_missing : null;
+  return (P.validation || []).map((r) => r && r.basis_missing).find((m) => typeof m === 'string' && m) || null;
+}
+
+// What the Export page's Ombrant line offers: null when there is nothing
+// Ombrant can take, { blocked } when the result cannot go, else { send }.
+function resultsHandOff() {
+  dropStaleFit();
+  const held = P.fit || (Array.isArray(P.validation) && P.validation.length);
+  if (!held) return null;
+  if (P.sent) return { blocked: FIT_SENT_REASON };
+  const missing = fitMissingBasis();
+  if (missing) return { blocked: missing };
+  if (typeof lkCanSendResults === 'function' && !lkCanSendResults()) return null;
+  return { blocked: null, send: sendResults };
+}
+
 function sendRow(what) {
   const name = (S.motor && S.motor.propellant && S.motor.propellant.name) || 'the propellant';
   if (P.sent) {
@@ -201,8 +222,7 @@ function sendRow(what) {
       ? el('p', { class: 'fit-send' }, el('b', null, 'Ombrant has answered. '), 'Its answer is in the notice at the top of this part.')
       : el('p', { class: 'fit-send' }, el('b', null, 'Waiting for Ombrant. '), 'Open ' + name + ' there and press Review to accept or decline it; this panel shows the answer when it comes.');
   }
-  const missing = P.fit ? P.fit.basis_missing
-    : (P.validation || []).map((r) => r && r.basis_missing).find((m) => typeof m === 'string' && m) || null;
+  const missing = fitMissingBasis();
   if (missing) return el('p', { class: 'fit-send' }, el('b', null, 'Not sent to Ombrant. '), String(missing));
   if (typeof lkCanSendResults === 'function' && !lkCanSendResults()) {
     return el('p', { class: 'fit-send' }, 'Ombrant keeps what a formulation carries. With Ombrant 0.66 or later installed and opened once, ' + what + ' can be sent there to accept with one click; until then, enter them on Ombrant\'s Erosive Burning page.');
@@ -300,4 +320,5 @@ registerPart('firings-fit', {
   shown: () => updateFitButton(),
   // After the erosive card's own drawing, which this result stands under.
   burnDrawing: () => renderFit(),
+  resultsHandOff,
 });

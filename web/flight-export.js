@@ -277,6 +277,24 @@ function skarrowLine() {
   return line;
 }
 
+const OMBRANT_READY = 'A calibration or validation from your firings is ready to send.';
+const OMBRANT_NOTHING = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
+
+// The calibration or validation from the Burn page, offered to Ombrant.
+function ombrantLine() {
+  const offer = askParts('resultsHandOff');
+  const blocked = offer ? offer.blocked : OMBRANT_NOTHING;
+  const line = bkLine({ id: 'bk-ombrant', label: 'Send results to Ombrant', blocked, state: OMBRANT_READY,
+    title: 'Offer the calibration or validation from your firings to the propellant in Ombrant. Nothing changes until you accept it there.',
+    onclick: async () => {
+      line.querySelector('button').disabled = true;
+      await offer.send();
+      renderBrennockExports();
+      refreshExportSteps();
+    } });
+  return line;
+}
+
 // The hand-offs to the family's programs, each on one line that says where it stands.
 function renderBrennockExports() {
   const box = globalThis.document ? $('bk-export-buttons') : null;
@@ -299,7 +317,10 @@ function renderBrennockExports() {
     bkLine({ id: 'bk-test-plans', label: 'Test plans for Tamsel…', state: 'Saved from the reference test motors on the Burn page: this goes there.',
       title: 'The reference test motors and their test plans are on the Burn page.',
       onclick: () => showView('burn') }),
+    // The case part draws its own line; a redraw here keeps it in its place.
+    $('cr-export-line'),
     RF.accepts ? skarrowLine() : null,
+    ombrantLine(),
   ];
   box.replaceChildren(...lines.filter(Boolean));
 }
@@ -385,6 +406,8 @@ function renderFlightCard() {
 
 function bindFlight() {
   if (!globalThis.document || !$('eng-name')) return;
+  const rule = $('eng-curve-rule');
+  if (rule) rule.textContent = EXPORT_CURVE_RULE;
   for (const id of ['eng-name', 'eng-delays', 'eng-curve', ...FX_FIELDS.map((f) => f.id)]) {
     const box = $(id);
     if (box) box.addEventListener('change', () => fxTyped(id));

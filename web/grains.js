@@ -297,16 +297,24 @@ function grainCountRow(m) {
     title: 'How many identical grains the motor stacks.',
   });
   box.value = String(count);
-  box.addEventListener('change', () => {
+  // Applied as typed once the text is a whole count within the bounds, so
+  // that "1" on the way to "12" changes nothing; leaving the box settles any
+  // other text: rounded and held to the bounds, or the count put back.
+  const apply = (settle) => {
+    const typed = typedNumber(box.value);
+    if (!settle && !(Number.isInteger(typed) && typed >= GRAIN_COUNT_MIN && typed <= GRAIN_COUNT_MAX)) return;
     const n = grainCountFrom(box.value, m.grains.length);
     if (n === m.grains.length) {
-      box.value = String(n);
+      if (settle) box.value = String(n);
       return;
     }
-    grainEdit(null, () => {
+    // Keystrokes of one count make one undo point.
+    grainEdit(settle ? null : 'grain-count', () => {
       m.grains = Array.from({ length: n }, () => deepCopy(m.grains[0]));
     }, true);
-  });
+  };
+  box.addEventListener('input', () => apply(false));
+  box.addEventListener('change', () => apply(true));
   return el('div', { class: 'grain-count-row' },
     el('label', { for: 'grain-count' }, 'Number of grains'), box,
     el('span', { class: 'muted grain-total' }, grainTotalText(m)));

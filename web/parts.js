@@ -34,6 +34,7 @@ const PAGE_MOMENTS = {
 const PAGE_QUESTIONS = {
   livePrediction: 'the live erosive prediction, or null',
   researchSeries: 'the research results drawn beside the Burn page\'s charts',
+  resultsHandOff: 'the calibration or validation the Export page can send to Ombrant, or why it cannot go',
 };
 
 const PAGE_PARTS = [];

@@ -400,6 +400,10 @@ function noteAction(state, entry) {
     onclick: () => tellParts('runPrediction') }, 'Predict with erosion (' + name + ')');
 }
 
+// Which thrust curve the .eng file and the Skarrow motor carry, said the same
+// way beside a prediction here and under the choice on the Export page.
+const EXPORT_CURVE_RULE = 'The .eng file and the Skarrow motor carry the thrust curve chosen on the Export page; until you choose, the curve last sent to Skarrow, else the erosive prediction when the design has one, else the standard simulation.';
+
 function renderErosionNote(s) {
   const box = resultsNode('erosion-note');
   if (!box) return;
@@ -419,7 +423,7 @@ function renderErosionNote(s) {
   const r = limit > 0 ? s.peak_flux / limit : 0;
   if (pred) {
     box.append(el('b', null, 'Under each number: the same motor with erosive burning'),
-      ' (' + name + '). An engineering estimate from an unverified method; confirm by static test. Exports use the standard simulation. ');
+      ' (' + name + '). An engineering estimate from an unverified method; confirm by static test. ' + EXPORT_CURVE_RULE + ' ');
     if (predictionShowsErosion(pred) && pred.summary.peak_pressure < s.peak_pressure) {
       box.append(el('div', { class: 'ero-lower' }, el('b', null, 'A lower peak pressure here is not good news. '),
         'Erosion is worst near the nozzle, so that end of the grain burns through first and the late rise in burning area never happens. The motor is in worse shape, not better.'));

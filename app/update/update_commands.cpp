@@ -20,9 +20,8 @@ UpdateConfig built_in_config() {
 }
 
 Result<OrderedJson> check_update(const UpdateConfig& config) {
-    // A copy built without an update address has nothing to ask: it answers
-    // as an up-to-date copy does, so the page's check shows no failure.
-    if (config.endpoint.empty()) return OrderedJson();
+    // A copy built without an update address and key says so: the page keeps
+    // the quiet check at start silent and shows it when the user asks.
     auto found = check_for_update(config);
     if (!found) return fail("Could not check for updates: " + found.error());
     if (!*found) return OrderedJson();

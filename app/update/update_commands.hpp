@@ -13,8 +13,8 @@ namespace ketterly::update {
 // KETTERLY_UPDATE_PUBLIC_KEY at configure time; empty when not set).
 UpdateConfig built_in_config();
 
-// check_update's work: the update information or null (also null when the
-// build has no update address: there is nothing to check).
+// check_update's work: the update information, or null when there is no
+// newer version; fails when the build has no update address and key.
 Result<OrderedJson> check_update(const UpdateConfig& config);
 
 // install_update's work up to the restart: sends "update-progress" per chunk

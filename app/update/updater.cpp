@@ -151,7 +151,9 @@ std::string text_member(const Json& object, const char* key) {
 }  // namespace
 
 Result<std::optional<Release>> check_for_update(const UpdateConfig& config) {
-    if (config.endpoint.empty()) return fail("this copy has no update address configured.");
+    // Both are build settings: an address without its key could find an update but never trust it.
+    if (config.endpoint.empty() || config.public_key.empty())
+        return fail("this copy was built without an update address and key, so it cannot update itself.");
     auto body = fetch(config.endpoint, nullptr, "Manifest", kManifestLimit);
     if (!body) return std::move(body).take_error();
     auto manifest = parse_json(*body);

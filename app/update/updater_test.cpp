@@ -169,20 +169,27 @@ TEST(Update, CheckAnswersNewerReleasesOnly) {
         EXPECT_EQ(install.error(), "This copy is already up to date.");
     }
 
-    auto offline = check_update(UpdateConfig{"http://127.0.0.1:1/ketterly/latest.json", "", "0.34.0"});
+    auto offline = check_update(UpdateConfig{"http://127.0.0.1:1/ketterly/latest.json", key.public_key_line(), "0.34.0"});
     ASSERT_FALSE(offline.ok());
     EXPECT_EQ(offline.error().rfind("Could not check for updates: ", 0), 0u);
+    EXPECT_EQ(offline.error().find("without an update address"), std::string::npos) << offline.error();
 }
 
-// A build without an update address: the check is quiet, installing says why.
-TEST(Update, WithoutAnUpdateAddressTheCheckFindsNothing) {
-    const UpdateConfig unset{"", "", "0.34.0"};
-    auto check = check_update(unset);
-    ASSERT_TRUE(check.ok()) << check.error();
-    EXPECT_TRUE(check->is_null());
-    auto install = install_update(unset, nullptr, fresh_folder("unset"));
-    ASSERT_FALSE(install.ok());
-    EXPECT_EQ(install.error(), "Could not check for updates: this copy has no update address configured.");
+// A build without its update address or its key: checking and installing both say why.
+TEST(Update, WithoutAnUpdateAddressAndKeyTheCheckSaysSo) {
+    SigningKey key(1);
+    const std::string said = "Could not check for updates: this copy was built without an update address and key, so it cannot update itself.";
+    const UpdateConfig unset[] = {{"", "", "0.34.0"},
+                                  {"", key.public_key_line(), "0.34.0"},
+                                  {"https://updates.example/ketterly/latest.json", "", "0.34.0"}};
+    for (const UpdateConfig& config : unset) {
+        auto check = check_update(config);
+        ASSERT_FALSE(check.ok()) << config.endpoint;
+        EXPECT_EQ(check.error(), said);
+        auto install = install_update(config, nullptr, fresh_folder("unset"));
+        ASSERT_FALSE(install.ok());
+        EXPECT_EQ(install.error(), said);
+    }
 }
 
 TEST(Update, AnOversizedManifestIsRefusedBeforeItFillsTheMemory) {

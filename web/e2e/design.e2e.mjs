@@ -216,3 +216,62 @@ test('the unit system and the dismissed first-run box outlive a reload; a stored
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
   session.assertNoProblems();
 });
+
+test('the number of grains applies as each digit is typed, without leaving the box', async () => {
+  await waitForResults(page);
+  await page.fill('#grain-count', '');
+  await page.type('#grain-count', '12');
+  await waitForPage(page, 'twelve grains while the box keeps the focus',
+    () => S.motor.grains.length === 12 && document.activeElement && document.activeElement.id === 'grain-count');
+  // A count typed on from a redrawn box goes on where the typing left off.
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('20');
+  await waitForPage(page, 'twenty grains', () => S.motor.grains.length === 20);
+  assert.equal(await page.inputValue('#grain-count'), '20');
+  await page.fill('#grain-count', '4');
+  await page.press('#grain-count', 'Tab');
+  await waitForPage(page, 'four grains again', () => S.motor.grains.length === 4);
+  session.assertNoProblems();
+});
+
+test('the throat-erosion choice shows its whole text', async () => {
+  await page.evaluate(() => { document.querySelector('#noz-erosion').closest('details').open = true; });
+  const widths = await page.evaluate(() => {
+    const select = document.getElementById('noz-erosion');
+    const shown = select.getBoundingClientRect().width;
+    // Laid out at its own width, a list fits its longest option.
+    select.style.width = 'max-content';
+    const needed = select.getBoundingClientRect().width;
+    select.style.width = '';
+    return { shown, needed, text: select.selectedOptions[0].textContent };
+  });
+  assert.equal(widths.text, 'None: the throat keeps its size');
+  assert.ok(widths.shown >= widths.needed - 0.5, `the list is ${widths.shown} px wide and needs ${widths.needed} px`);
+  session.assertNoProblems();
+});
+
+test('Help opens at its title, from the sidebar and from the first-run box', async () => {
+  const top = () => page.evaluate(() => {
+    const view = document.getElementById('view-help');
+    const title = view.querySelector('header.bar h1').getBoundingClientRect();
+    return { scroll: view.scrollTop, titleTop: title.top, viewTop: view.getBoundingClientRect().top };
+  });
+  await page.click('nav.side button.nav[data-view="help"]');
+  const fromSidebar = await top();
+  assert.equal(fromSidebar.scroll, 0, 'Help opened from the sidebar starts at its title');
+  assert.ok(fromSidebar.titleTop >= fromSidebar.viewTop, 'the title is in view');
+
+  // Scrolled down, then opened again from the first-run box: back at the top.
+  await page.evaluate(() => { document.getElementById('view-help').scrollTop = 2000; });
+  await page.click('nav.side button.nav[data-view="design"]');
+  await page.evaluate(() => { document.getElementById('start-here').hidden = false; });
+  await page.click('#start-help');
+  await waitForPage(page, 'Help in view', () => !document.getElementById('view-help').hidden);
+  const fromBox = await top();
+  assert.equal(fromBox.scroll, 0);
+  assert.ok(fromBox.titleTop >= fromBox.viewTop);
+  assert.match(await page.textContent('#help-body ol'), /Save the design to the design library/);
+  await page.click('nav.side button.nav[data-view="design"]');
+  session.assertNoProblems();
+});

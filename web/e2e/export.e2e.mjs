@@ -218,3 +218,36 @@ test('after a prediction on the Burn page, the .eng carries the erosive curve an
     `the file's ${impulse.toFixed(2)} N s against the prediction's ${predicted.impulse.toFixed(2)} N s`);
   session.assertNoProblems();
 });
+
+test('the Design page and the Export page state one rule for the thrust curve, and the files follow it', async () => {
+  // The prediction of the test above is still live; no curve is chosen.
+  await page.evaluate(() => { delete S.motor.flight_export; tellParts('render'); });
+  await page.click('button.nav[data-view="design"]');
+  await waitForPage(page, 'the prediction under the results', () => /Under each number/.test(document.getElementById('erosion-note').textContent));
+  const designNote = await page.textContent('#erosion-note');
+  await page.click('button.nav[data-view="export"]');
+  const rule = await page.textContent('#eng-curve-rule');
+  assert.match(rule, /^The \.eng file and the Skarrow motor carry the thrust curve chosen on the Export page; until you choose, /);
+  assert.ok(designNote.includes(rule), `the Design page says the Export page's rule: ${designNote}`);
+  assert.doesNotMatch(designNote, /Exports use the standard simulation/);
+
+  // Nothing chosen and nothing sent to Skarrow: the erosive prediction, on the card and in the file.
+  await waitForPage(page, 'the erosive curve preselected', () => document.getElementById('eng-curve').value === 'erosive' && RF.state);
+  const eng = out('BATES unchosen.eng');
+  const note = await exportFile('eng', eng);
+  assert.ok(note.warning.startsWith('The thrust curve is the erosive prediction (method M-MP v1). '), note.warning);
+
+  // A choice is kept with the design and stays while the prediction runs again.
+  await page.selectOption('#eng-curve', 'standard');
+  assert.deepEqual(await page.evaluate(() => S.motor.flight_export), { curve: 'standard' });
+  await page.evaluate(() => runPrediction());
+  await waitForPage(page, 'the prediction run again', () => !P.busy && P.prediction, undefined, 120000);
+  await page.click('button.nav[data-view="design"]');
+  await page.click('button.nav[data-view="export"]');
+  await waitForPage(page, 'the flight state asked again', () => RF.state && RF.state.curve === 'standard');
+  assert.equal(await page.inputValue('#eng-curve'), 'standard');
+  const standard = out('BATES standard.eng');
+  const chosen = await exportFile('eng', standard);
+  assert.doesNotMatch(chosen.warning || '', /erosive prediction/);
+  session.assertNoProblems();
+});

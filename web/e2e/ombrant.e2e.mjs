@@ -143,3 +143,58 @@ test('Ombrant\'s answer to a calibration stays until dismissed, even in a file n
   await waitForPage(page, 'the notices gone', () => !/Ombrant declined|could not be read/.test(document.getElementById('lk-burn').textContent));
   session.assertNoProblems();
 });
+
+test('the Export page sends a calibration to Ombrant from its own line, says it waits, and says why when it cannot', async () => {
+  const { page, session } = file;
+  const line = () => page.evaluate(() => {
+    const node = document.getElementById('bk-ombrant');
+    return { state: node.querySelector('.bk-state').textContent, disabled: node.querySelector('button').disabled,
+      title: node.querySelector('button').title };
+  });
+  // A calibration on the Burn page, as a run from firings leaves it.
+  const hold = (extra) => page.evaluate((more) => {
+    const p = S.motor.propellant;
+    const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
+    Object.assign(P, {
+      method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: currentFitKey(),
+      traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: '/nowhere/T1/samples.csv', truth_peak_pa: null }],
+      fit: {
+        method: 'M-TL', method_version: '1.0', params: { a: 0.02 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
+        evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured', units: {},
+        notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure',
+        basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
+        ...more,
+      },
+    });
+  }, extra);
+
+  await page.evaluate(() => Object.assign(P, { fit: null, validation: null, sent: null }));
+  await page.click('button.nav[data-view="export"]');
+  await waitForPage(page, 'the Ombrant line', () => document.getElementById('bk-ombrant'));
+  const nothing = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
+  assert.deepEqual(await line(), { state: nothing, disabled: true, title: nothing });
+
+  await hold({ basis_missing: 'The propellant is an edited copy, so Ombrant has no published law to hold this against.' });
+  await page.click('button.nav[data-view="design"]');
+  await page.click('button.nav[data-view="export"]');
+  assert.equal((await line()).state, 'The propellant is an edited copy, so Ombrant has no published law to hold this against.');
+  assert.equal((await line()).disabled, true);
+
+  await hold({});
+  await page.click('button.nav[data-view="design"]');
+  await page.click('button.nav[data-view="export"]');
+  assert.deepEqual(await line(), { state: 'A calibration or validation from your firings is ready to send.', disabled: false,
+    title: 'Offer the calibration or validation from your firings to the propellant in Ombrant. Nothing changes until you accept it there.' });
+  const before = jsonFiles(inbox('Ombrant'));
+  await page.click('#bk-ombrant button');
+  await waitUntil('the calibration in Ombrant\'s inbox', () => jsonFiles(inbox('Ombrant')).length === before.length + 1);
+  const [added] = jsonFiles(inbox('Ombrant')).filter((f) => !before.includes(f));
+  const doc = JSON.parse(fs.readFileSync(inbox('Ombrant', added), 'utf8'));
+  assert.equal(doc.items[0].kind, 'erosive_calibration');
+  assert.equal(doc.reason, 'M-TL calibrated from T1');
+  await waitForPage(page, 'the line saying it was sent', () => document.querySelector('#bk-ombrant .bk-state.blocked')?.textContent === 'Already sent; waiting for Ombrant. Accept or decline it there.');
+  assert.equal((await line()).disabled, true);
+  await page.evaluate(() => Object.assign(P, { fit: null, sent: null, traces: null }));
+  await page.click('button.nav[data-view="burn"]');
+  session.assertNoProblems();
+});

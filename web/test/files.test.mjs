@@ -351,6 +351,25 @@ test('the first-run box shows until "Got it", which is remembered', async () => 
   assert.equal(again.document.getElementById('start-here').hidden, true);
 });
 
+test('the first-run box names the design on screen and its propellant, whichever template was chosen', async () => {
+  const real = (name) => ({ ...MOTOR, name, propellant: { name: 'Wimpy Red', source: '' } });
+  const bridge = recorder({ templates: [TEMPLATE('bates', 'BATES stack')], take_link: null });
+  const { get, document } = await loadIndex({ bridge });
+  await settle();
+  const step = () => document.getElementById('start-template').textContent;
+  const cases = [
+    [real('BATES stack'), 'Start from a template with New…; this BATES stack uses Wimpy Red, a real propellant.'],
+    [{ ...MOTOR, name: 'Double taper', propellant: { name: 'Spreadsheet example', source: '' } }, 'Start from a template with New…; this Double taper uses Spreadsheet example.'],
+    [real('Star'), 'Start from a template with New…; this Star uses Wimpy Red, a real propellant.'],
+    [{ ...MOTOR, name: '' }, 'Start from a template with New….'],
+  ];
+  for (const [motor, text] of cases) {
+    get('load')(motor, null);
+    assert.equal(step(), text);
+    assert.equal(document.querySelector('#start-template b').textContent, 'New…');
+  }
+});
+
 test('a save that answers after another design came in leaves the new design alone', async () => {
   const { get, pending } = filesPage();
   setDesign(get, MOTOR, { path: '/m/Test motor.kty', dirty: true });

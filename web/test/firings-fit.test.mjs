@@ -229,3 +229,49 @@ test('a fit with a basis is offered to Ombrant, and once sent the panel waits fo
   assert.deepEqual(sent[0].traces.map((t) => t.id), ['T1', 'T2']);
   assert.ok(box().querySelector('.fit-send').textContent.startsWith('Waiting for Ombrant. Open KNSB there and press Review'));
 });
+
+test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then sent; a result for another propellant is dropped', async () => {
+  const presence = (accepts) => ({ format: 'brennock.app', version: 1, app: 'Ombrant', app_version: accepts ? '0.66.0' : '0.60.0',
+    deep_link_scheme: 'ombrant', accepts: accepts ? ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] : ['brennock.inbox-suggestion/1'] });
+  const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
+  delete withBasis.basis_missing;
+  const NOTHING = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
+  const READY = 'A calibration or validation from your firings is ready to send.';
+  const SENT = 'Already sent; waiting for Ombrant. Accept or decline it there.';
+  // [what the Burn page ran, whether Ombrant takes results, the line's state, whether it can be pressed]
+  const cases = [
+    [null, true, NOTHING, false],
+    [FIT, true, FIT.basis_missing, false],
+    [withBasis, false, NOTHING, false],
+    [withBasis, true, READY, true],
+    ['validation', true, 'No basis.', false],
+  ];
+  for (const [ran, accepts, state, enabled] of cases) {
+    const page = await fitPage({ calibrate_erosive: ran === 'validation' ? FIT : ran, ombrant_presence: presence(accepts),
+      ombrant_replies: { replies: [], waiting: [], unreadable: [] }, send_results_to_ombrant: 'kts_20261217T190000_abcdef' });
+    await page.get('lkRefresh')();
+    if (ran) {
+      page.pick(ran === 'validation' ? 'M-MP' : 'M-LR');
+      await page.click('eb-fit');
+    }
+    page.get('showView')('export');
+    await settle();
+    const line = page.document.getElementById('bk-ombrant');
+    const what = JSON.stringify([ran && (ran.method || ran), accepts]);
+    assert.equal(line.querySelector('button').textContent, 'Send results to Ombrant');
+    assert.equal(line.querySelector('.bk-state').textContent, state, what);
+    assert.equal(line.querySelector('button').disabled, !enabled, what);
+    if (!enabled) continue;
+    line.querySelector('button').click();
+    for (let i = 0; i < 6; i++) await settle();
+    assert.equal(page.calls('send_results_to_ombrant').length, 1);
+    const sent = page.document.getElementById('bk-ombrant');
+    assert.equal(sent.querySelector('.bk-state.blocked').textContent, SENT);
+    assert.equal(sent.querySelector('button').disabled, true);
+    // A change of the propellant's numbers drops the result before the line is drawn.
+    page.get('S.motor.propellant.density = 1800');
+    page.get('renderBrennockExports()');
+    assert.equal(page.document.getElementById('bk-ombrant').querySelector('.bk-state').textContent, NOTHING);
+    assert.equal(page.get('P.fit'), null);
+  }
+});

@@ -130,10 +130,13 @@ test('what Skarrow has, and what sending now would change', async () => {
 
   const absent = await flightPage(m, { answers: { skarrow_accepts: false, flight_state: estimates() } });
   assert.equal(absent.$('bk-skarrow'), null);
-  assert.deepEqual([...absent.document.querySelectorAll('#bk-export-buttons .bk-line')].map((n) => n.id), ['bk-library', 'bk-prediction', 'bk-test-plans']);
+  assert.deepEqual([...absent.document.querySelectorAll('#bk-export-buttons .bk-line')].map((n) => n.id), ['bk-library', 'bk-prediction', 'bk-test-plans', 'bk-ombrant']);
   assert.equal(absent.$('bk-library').querySelector('.bk-state.ok').textContent, 'Saved as revision 5.');
   assert.equal(absent.$('bk-prediction').querySelector('.bk-state').textContent, 'Run an erosive prediction on the Burn page first; this saves it for Tamsel.');
   assert.ok(absent.$('bk-prediction').querySelector('button').disabled);
+  // Nothing from the Burn page's firings to offer Ombrant.
+  assert.equal(absent.$('bk-ombrant').querySelector('.bk-state.blocked').textContent, 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.');
+  assert.ok(absent.$('bk-ombrant').querySelector('button').disabled);
   assert.equal(absent.$('eng-last').hidden, true);
 });
 

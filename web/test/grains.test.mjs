@@ -154,6 +154,32 @@ test('four identical grains are edited together; the outside diameter typed in i
   assert.equal(page.$('btn-add-grain').hidden, false);
 });
 
+test('the number of grains applies as typed once it is a count within the bounds, with one undo point', async () => {
+  const page = await designPage(motor([0, 1, 2, 3].map(() => grain(0.05, 0.1))));
+  const typed = (text) => {
+    const box = page.$('grain-count');
+    box.value = text;
+    fire(page, box, 'input');
+  };
+  // [text typed so far, grains after it]
+  const steps = [['1', 4], ['12', 12], ['', 12], ['4', 4], ['41', 4], ['2.5', 4], ['2', 2]];
+  for (const [text, count] of steps) {
+    typed(text);
+    assert.equal(page.S.motor.grains.length, count, JSON.stringify(text));
+  }
+  assert.equal(page.$('grain-count').value, '2');
+  assert.equal(page.S.undo.length, 1, 'one undo point for the typing');
+  // Leaving the box with a count out of the bounds holds it to them.
+  const box = page.$('grain-count');
+  box.value = '41';
+  fire(page, box, 'input');
+  fire(page, box, 'change');
+  assert.equal(page.S.motor.grains.length, 40);
+  page.get('undo()');
+  page.get('undo()');
+  assert.equal(page.S.motor.grains.length, 4);
+});
+
 test('the number of grains box: 1 gives 2, 99 gives 40, empty keeps the count', async () => {
   const page = await designPage(motor([0, 1, 2, 3].map(() => grain(0.05, 0.1))));
   const setCount = (text) => {

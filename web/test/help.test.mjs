@@ -50,7 +50,7 @@ test('the help holds every section under its heading, in order, each id once', (
   assert.deepEqual(headings, SECTIONS);
   const ids = Array.from(doc.querySelectorAll('[id]')).map((n) => n.id);
   assert.equal(new Set(ids).size, ids.length, 'no id twice');
-  for (const id of ['help-endburner', 'help-export-curve', 'help-skarrow']) {
+  for (const id of ['help-endburner', 'help-export-curve', 'help-wendle-request', 'help-skarrow']) {
     assert.ok(doc.getElementById(id) && doc.getElementById(id).textContent.length > 40, id);
   }
   // The Export help describes what the page has: the flight motor for
@@ -59,7 +59,13 @@ test('the help holds every section under its heading, in order, each id once', (
   for (let n = doc.getElementById('help-export').nextElementSibling; n && n.tagName !== 'H2'; n = n.nextElementSibling) exportHelp.push(n.textContent);
   assert.ok(exportHelp.join(' ').includes('.eng'));
   assert.match(exportHelp.join(' '), /Send to Skarrow writes the flight motor into Documents\/Brennock\/Thrust Curves\/Ketterly/);
-  assert.ok(exportHelp.join(' ').includes('Design a case in Wendle'));
+  // The case request is an item of the list, linked to the Case card's help, not a line of the lead paragraph.
+  const request = doc.getElementById('help-wendle-request');
+  assert.equal(request.tagName, 'LI');
+  assert.equal(request.parentNode, doc.getElementById('help-export-curve').parentNode);
+  assert.match(request.textContent, /^Case request: Design a case in Wendle… asks Wendle/);
+  assert.ok(request.querySelector('a[href="#help-case"]'));
+  assert.doesNotMatch(doc.getElementById('help-export').nextElementSibling.textContent, /Wendle/);
   const plain = Array.from(doc.querySelectorAll('h2:not([id])')).map((h) => h.textContent);
   assert.deepEqual(plain, ['Erosive burning on the Design page']);
   const about = doc.getElementById('help-about').parentNode;

@@ -18,6 +18,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "page/web_assets.hpp"
+#include "platform/gtk/window_icons.hpp"
 #include "platform/platform.hpp"
 #include "router/router.hpp"
 #include "startup/startup.hpp"
@@ -336,6 +337,41 @@ gboolean on_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     return TRUE;
 }
 
+// The program's icon at every size it has, for the window and its dialogs;
+// the window manager picks the size it shows.
+GList* load_window_icons() {
+    GList* icons = nullptr;
+    for (const WindowIcon& icon : window_icons()) {
+        GInputStream* stream = g_memory_input_stream_new_from_data(icon.png, static_cast<gssize>(icon.bytes), nullptr);
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr))
+            icons = g_list_append(icons, pixbuf);
+        g_object_unref(stream);
+    }
+    return icons;
+}
+
+// The smoke test: the sizes of the icon the window manager was given, as
+// "16x16 32x32 …", read back from the window's _NET_WM_ICON property.
+void smoke_icon_record(GtkWidget* window, const fs::path& folder) {
+    std::ofstream out(folder / "icon.txt");
+    GdkWindow* own = window ? gtk_widget_get_window(window) : nullptr;
+    GdkAtom type{};
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    if (!own || !gdk_property_get(own, gdk_atom_intern_static_string("_NET_WM_ICON"), GDK_NONE, 0, G_MAXLONG, FALSE,
+                                  &type, &format, &length, &data))
+        return;
+    // 32-bit items come as longs: width, height, then width × height pixels, for each size.
+    const auto* items = reinterpret_cast<const long*>(data);
+    const std::size_t count = format == 32 ? static_cast<std::size_t>(length) / sizeof(long) : 0;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const auto width = static_cast<std::size_t>(items[at]), height = static_cast<std::size_t>(items[at + 1]);
+        out << (at ? " " : "") << width << "x" << height;
+        at += 2 + width * height;
+    }
+    g_free(data);
+}
+
 void smoke_snapshot_done(GObject* view, GAsyncResult* result, gpointer data) {
     auto* desktop = static_cast<Desktop*>(data);
     cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
@@ -369,7 +405,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     auto* desktop = static_cast<Desktop*>(data);
     if (event != WEBKIT_LOAD_FINISHED) return;
     desktop->page_ready = true;
-    // The desktop smoke test: one command through the bridge, then a picture.
+    // The desktop smoke test: the window's icon, one command through the bridge, then a picture.
+    if (desktop->smoke_folder) smoke_icon_record(desktop->window, *desktop->smoke_folder);
     if (desktop->smoke_folder)
         webkit_web_view_call_async_javascript_function(view, "return await window.ketterly.invoke('app_version');", -1,
                                                        nullptr, nullptr, nullptr, nullptr, smoke_bridge_done, desktop);
@@ -409,6 +446,10 @@ Status create_window(Desktop& desktop, const std::optional<fs::path>& data_folde
     GtkWidget* window = gtk_application_window_new(desktop.application);
     if (!window) return fail("The main window could not be created.");
     gtk_window_set_title(GTK_WINDOW(window), "Ketterly - Motor Core Design");
+    GList* icons = load_window_icons();
+    gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
     gtk_window_set_default_size(GTK_WINDOW(window), 1400, 900);
     GdkGeometry limits{};
     limits.min_width = 1024;
@@ -429,6 +470,20 @@ Status create_window(Desktop& desktop, const std::optional<fs::path>& data_folde
     webkit_web_view_load_uri(desktop.view, (kPageOrigin + desktop.context.page).c_str());
     gtk_widget_show_all(window);
     return {};
+}
+
+// The application cannot be built: the first line says so, the second why.
+int startup_failure(const std::string& reason) {
+    std::cerr << "error while running Ketterly\n" << reason << "\n";
+    return 101;
+}
+
+Status open_display() {
+    GError* error = nullptr;
+    if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return {};
+    std::string reason = error && error->message ? error->message : "No display could be opened.";
+    g_clear_error(&error);
+    return fail(reason);
 }
 
 std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
@@ -478,6 +533,9 @@ int run_desktop(int argc, char** argv) {
         return 101;
     }
     desktop.context = std::move(*context);
+    // GTK ends the process itself when it finds no display; asked first, it
+    // says why, and the program ends as any other start-up failure does.
+    if (auto display = open_display(); !display) return startup_failure(display.error());
 
     desktop.handle.state = &desktop.state;
     desktop.handle.emit = [&desktop](std::string_view event, const Json& payload) {
@@ -491,10 +549,7 @@ int run_desktop(int argc, char** argv) {
     start_warm_up(*desktop.router);
 
     desktop.application = gtk_application_new(kAppId, G_APPLICATION_HANDLES_COMMAND_LINE);
-    if (!desktop.application) {
-        std::cerr << "error while running Ketterly: the application could not be created.\n";
-        return 101;
-    }
+    if (!desktop.application) return startup_failure("The application could not be created.");
     g_signal_connect(desktop.application, "command-line", G_CALLBACK(on_command_line), &desktop);
     const int status = g_application_run(G_APPLICATION(desktop.application), argc, argv);
     g_object_unref(desktop.application);

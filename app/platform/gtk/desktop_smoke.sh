@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop smoke test: starts the program on a virtual display with its own
 # session bus, lets the page answer one command through the bridge, and checks
-# that the window's picture shows the page, rendered with its style sheets.
+# that the window has the program's icon and its picture shows the page,
+# rendered with its style sheets.
 # Usage: desktop_smoke.sh <ketterly>
 set -euo pipefail
 program=$1
@@ -19,6 +20,11 @@ answer=$(cat "$work/bridge.txt" 2>/dev/null || true)
 if [[ $answer != "0.34.0" ]]; then
   grep -i console "$work/log.txt" || true
   echo "The page's command through the bridge answered '$answer', not the version."; exit 1
+fi
+# The window manager was given the program's icon at each size it ships.
+icon=$(cat "$work/icon.txt" 2>/dev/null || true)
+if [[ $icon != "16x16 32x32 48x48 256x256" ]]; then
+  echo "The window's icon holds '$icon', not the program's icon at 16, 32, 48 and 256 pixels."; exit 1
 fi
 spread=$(identify -format "%[fx:standard_deviation]" "$work/window.png")
 if ! awk -v s="$spread" 'BEGIN { exit !(s > 0.001) }'; then
@@ -39,4 +45,4 @@ fi
 for registry in eb-fields.json eb-reference-motors.json; do
   [[ -f $work/home/Documents/Brennock/$registry ]] || { echo "The registry $registry was not published."; exit 1; }
 done
-echo "Desktop smoke test passed: bridge answered $answer, picture spread $spread, $colours colours."
+echo "Desktop smoke test passed: bridge answered $answer, icon $icon, picture spread $spread, $colours colours."
