@@ -134,14 +134,21 @@ function eiEstimateText(action, row) {
   return m[1] + shown + ' (' + m[2] + ')';
 }
 
-// The label of an input the report names by its key, as its own row words it.
-function eiLabelOf(key) {
+// The row that names an input by its key: among `extra` rows first, then
+// the checklist's reports; null when none does.
+function eiKnownRow(key, extra = []) {
   const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
-  for (const report of reports) {
-    const row = Array.isArray(report.rows) ? report.rows.find((r) => r.key === key && r.label) : null;
-    if (row) return row.label;
+  for (const rows of [extra, ...reports.map((r) => r.rows)]) {
+    const row = Array.isArray(rows) ? rows.find((r) => r && r.key === key && r.label) : null;
+    if (row) return row;
   }
-  return String(key);
+  return null;
+}
+
+// The label of an input the report names by its key, as its own row words it.
+function eiLabelOf(key, extra = []) {
+  const row = eiKnownRow(key, extra);
+  return row ? row.label : String(key);
 }
 
 // An input's label inside a sentence: "gas viscosity", but "Prandtl number"
@@ -157,15 +164,20 @@ function eiJoinWords(words) {
 
 // A refusal from the native side as a sentence that names the inputs by
 // their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
-// "missing field `result`" name inputs and fields by their keys.
-function eiSentence(text) {
+// "missing field `result`" name inputs and fields by their keys. `rows`:
+// readiness rows of other methods, which name inputs the checklist's own do not.
+function eiSentence(text, rows = []) {
   const said = String(text);
   const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
   if (missing) {
     const keys = missing[2].split(',').map((k) => k.trim()).filter(Boolean);
-    const names = eiJoinWords(keys.map((k) => eiLabelInSentence(k)));
+    const names = eiJoinWords(keys.map((k) => eiLabelInSentence(k, eiLabelOf(k, rows))));
+    const them = keys.length === 1 ? 'it' : 'them';
+    // A model constant with no published value comes only from firings.
+    const fitted = keys.every((k) => { const row = eiKnownRow(k, rows); return row && row.role === 'constant'; });
     return missing[1] + ' cannot run: the ' + names + (keys.length === 1 ? ' is' : ' are') + ' not recorded for this propellant. ' +
-      'Enter ' + (keys.length === 1 ? 'it' : 'them') + ' in the Erosive inputs checklist, or in Ombrant, and predict again.';
+      (fitted ? 'Fit ' + them + ' from your own erosive firings with Fit from tests, or predict with another method.'
+        : 'Enter ' + them + ' in the Erosive inputs checklist, or in Ombrant, and predict again.');
   }
   return said.replace(/missing field `([^`]+)`$/, (_, key) => 'the ' + eiLabelInSentence(key) + ' part is missing.');
 }
@@ -226,7 +238,7 @@ function eiValueText(row) {
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
   // A reason that only repeats the provenance ("estimated · estimated") is said once.
   const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).filter((word) => word !== provenance);
-  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map(eiLabelOf).join(', '));
+  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map((k) => eiLabelOf(k)).join(', '));
   else if (row.state !== 'met' && reasons.length) parts.push(reasons.join('; '));
   return parts.join(' · ');
 }
@@ -291,7 +303,7 @@ function eiNoEstimateText(action, row) {
   const where = (open && eiWhere(open)) || 'Ombrant';
   const edit = eiEditButtonText(row);
   const here = edit ? ' with ' + edit + ', or' : '';
-  const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map(eiLabelOf).join(', ') + '.' : '';
+  const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map((k) => eiLabelOf(k)).join(', ') + '.' : '';
   return 'Ketterly cannot work out this estimate of ' + eiLabelInSentence(row.key, label) + ' (' + String(action.label).replace(/^[^:]+: /, '') +
     '): the propellant does not record all it is worked out from.' + blockers +
     ' Enter the value' + here + ' in ' + where + ', then publish the propellant again.';
@@ -609,7 +621,7 @@ function eiBody() {
   const nodes = [el('h3', { class: 'eb-inputs-head' }, 'Erosive burning (' + (data.method_name || '') + ') — ' + (data.headline || ''))];
   if (report.provisional) nodes.push(eiCaution('◌ Provisional — not verified. ' + (data.method_summary || '')));
   if (data.computes === false) {
-    nodes.push(eiCaution('Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that nobody has verified it, are visible.'));
+    nodes.push(eiCaution('Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that it is not verified, are visible.'));
   }
   if (report.class_note) nodes.push(eiCaution(report.class_note));
   for (const caution of Array.isArray(data.cautions) ? data.cautions : []) nodes.push(eiCaution(caution));

@@ -397,7 +397,7 @@ test('a method that computes nothing: shown whole with its cautions, Predict dis
   assert.equal(predict.title, 'M-KG is provisional: Ketterly computes nothing for it, so there is nothing to predict.');
   assert.deepEqual(Array.from(box().querySelectorAll('.eb-caution')).map((p) => p.textContent), [
     '◌ Provisional — not verified. A model nobody has checked.',
-    'Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that nobody has verified it, are visible.',
+    'Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that it is not verified, are visible.',
   ]);
   assert.equal(box().querySelector('.eb-ready'), null);
   assert.ok(!box().querySelector('.eb-inputs-box').classList.contains('unavailable'));
@@ -827,17 +827,22 @@ test('a refusal names the inputs by their labels, in a sentence', () => {
   get('EI.data = ' + JSON.stringify({ readiness: { rows: [
     { key: 'mu_gas', label: 'Gas viscosity at chamber temperature' }, { key: 'c_solid', label: 'Solid propellant specific heat' }, { key: 'Pr', label: 'Prandtl number' },
   ] } }));
-  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux' }] } }]));
+  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux', role: 'constant' }] } }]));
   const cases = [
     ['M-MP: not recorded: mu_gas',
       'M-MP cannot run: the gas viscosity at chamber temperature is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['M-LR: not recorded: mu_gas, c_solid, Pr',
       'M-LR cannot run: the gas viscosity at chamber temperature, solid propellant specific heat and Prandtl number are not recorded for this propellant. Enter them in the Erosive inputs checklist, or in Ombrant, and predict again.'],
-    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Fit it from your own erosive firings with Fit from tests, or predict with another method.'],
+    ['M-TL: not recorded: k_G', 'M-TL cannot run: the k_G is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['This is not a Ketterly research result: missing field `result`', 'This is not a Ketterly research result: the result part is missing.'],
     ['Could not read the file: it is not a regular file', 'Could not read the file: it is not a regular file'],
   ];
   for (const [said, want] of cases) assert.equal(get(`eiSentence(${JSON.stringify(said)})`), want, said);
+  // Rows of another method name what the checklist's own do not.
+  const rows = [{ key: 'k_G', label: 'Slope above the threshold', role: 'constant' }];
+  assert.equal(get(`eiSentence("M-TL: not recorded: G_th, k_G", ${JSON.stringify(rows)})`),
+    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Fit from tests, or predict with another method.');
 });
 
 test('a prediction refused for a missing input says which one, by its label', async () => {
