@@ -229,7 +229,7 @@ function eiGroupRows(rows) {
 }
 
 // The value cell's line: the value, its provenance, then what holds it back.
-function eiValueText(row) {
+function eiValueText(row, rows = []) {
   const parts = [];
   if (row.display != null && row.display !== '') parts.push(eiNoteText(row.display));
   else if (typeof row.value === 'number') parts.push(eiShownText(row.value, row));
@@ -238,7 +238,7 @@ function eiValueText(row) {
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
   // A reason that only repeats the provenance ("estimated · estimated") is said once.
   const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).filter((word) => word !== provenance);
-  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map((k) => eiLabelOf(k)).join(', '));
+  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map((k) => eiLabelOf(k, rows)).join(', '));
   else if (row.state !== 'met' && reasons.length) parts.push(reasons.join('; '));
   return parts.join(' · ');
 }
