@@ -152,6 +152,6 @@ const SI_TEXT_PATTERN = new RegExp('(^|[^\\w.])(-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)
 function siTextShown(text, format) {
   return String(text).replace(SI_TEXT_PATTERN, (all, before, number, unit) => {
     const [, q, scale] = SI_TEXT_UNITS.find(([u]) => u === unit);
-    return before + format(toDisp(q, Number(number) * scale)) + ' ' + U(q).u;
+    return before + format(toDisp(q, Number(number) * scale), q) + ' ' + U(q).u;
   });
 }
