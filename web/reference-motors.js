@@ -378,14 +378,15 @@ async function rmCompare() {
   const run = typeof eiRun === 'function' ? eiRun() : null;
   rmCompareSay('Predicting with every method that can run…');
   try {
-    RM.compare = await invoke('compare_models', { motor: deepCopy(S.motor), run });
-    RM.compareFor = key;
-    RM.compareRows = [];
+    const propellant = deepCopy(S.motor.propellant);
+    const answer = await invoke('compare_models', { motor: deepCopy(S.motor), run });
     // The inputs a refusal names are named as each method's checklist names them.
-    if (S.motor.propellant && (RM.compare.refused || []).some((r) => /: not recorded: /.test(String(r[1])))) {
-      const all = await invoke('erosive_inputs_all', { propellant: deepCopy(S.motor.propellant), run }).catch(() => []);
-      RM.compareRows = (Array.isArray(all) ? all : []).flatMap((m) => (m && m.readiness && Array.isArray(m.readiness.rows) ? m.readiness.rows : []));
+    let rows = [];
+    if (propellant && (answer.refused || []).some((r) => /: not recorded: /.test(String(r[1])))) {
+      const all = await invoke('erosive_inputs_all', { propellant, run }).catch(() => []);
+      rows = (Array.isArray(all) ? all : []).flatMap((m) => (m && m.readiness && Array.isArray(m.readiness.rows) ? m.readiness.rows : []));
     }
+    Object.assign(RM, { compare: answer, compareFor: key, compareRows: rows });
     rmCompareSay('');
   } catch (e) {
     RM.compare = null;
