@@ -130,3 +130,15 @@ test('Compare models answers beside its button, and a comparison of an edited de
   await waitForPage(page, 'the comparison stale after undo', () => document.querySelector('#rm-compare .rm-compare-box.rm-stale') !== null);
   session.assertNoProblems();
 });
+
+test('the Propellant page gives the flame temperature in the unit the checklist uses', async () => {
+  const { page, session } = file;
+  await page.click('nav.side button.nav[data-view="propellant"]');
+  const box = page.locator('#prop-tc');
+  await box.waitFor();
+  assert.equal(await page.textContent('label:has(#prop-tc) .field-name'), 'Flame temperature (°F)');
+  // Wimpy Red burns at 2,607 K: 4,232.8 °F.
+  assert.ok(Math.abs(Number(await box.inputValue()) - 4232.84) < 0.1, await box.inputValue());
+  await page.click('nav.side button.nav[data-view="burn"]');
+  session.assertNoProblems();
+});
