@@ -26,6 +26,7 @@ const EI = {
   timer: null,            // the pending refresh after an edit
   flash: null,            // the pending end of a row's flash
   motor: null,            // the design the values were taken from
+  msg: null,              // the last message, { key, text }: drawn under the row whose button caused it
 };
 
 const EI_ICON = EB_STATE_ICON;
@@ -110,29 +111,50 @@ function eiNoteText(text) {
   return siTextShown(text, eiNum);
 }
 
-// An estimate's label names its number in SI ("Use estimate: 1729 kg/m3 (…)");
-// shown in the chosen system like the row's value.
+// An estimate's button names the number it would use, in the chosen units.
+// A label that states the number itself, in SI ("Use estimate: 1000 K (…)",
+// "Use the default: smooth, 0"), has it shown in its place; one that names
+// only the way it is worked out ("Compute: μ·cp/Pr") gets it after the colon.
 function eiEstimateText(action, row) {
   const text = String(action.label || '');
-  const m = /^(Use estimate: )(-?[0-9.]+(?:e[-+]?[0-9]+)?) (.*)$/.exec(text);
-  if (!m || typeof action.value !== 'number' || !m[3].startsWith(String(row.unit) + ' ')) return text;
-  return m[1] + eiShownText(action.value, row) + m[3].slice(String(row.unit).length);
+  if (typeof action.value !== 'number' || !Number.isFinite(action.value)) return text;
+  const m = /^([^:]+: )(.*)$/.exec(text);
+  if (!m) return text;
+  const shown = eiShownText(action.value, row);
+  const unit = row.unit && row.unit !== '-' ? String(row.unit) : '';
+  const number = /(^|[\s,(])(-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)(?= |,|\)|$)/g;
+  for (let hit = number.exec(m[2]); hit; hit = number.exec(m[2])) {
+    const value = Number(hit[2]);
+    if (Math.abs(value - action.value) > 1e-9 * Math.max(1, Math.abs(action.value))) continue;
+    const start = hit.index + hit[1].length;
+    let end = start + hit[2].length;
+    if (unit && m[2].startsWith(' ' + unit, end)) end += unit.length + 1;
+    return m[1] + m[2].slice(0, start) + shown + m[2].slice(end);
+  }
+  return m[1] + shown + ' (' + m[2] + ')';
+}
+
+// The row that names an input by its key: among `extra` rows first, then
+// the checklist's reports; null when none does.
+function eiKnownRow(key, extra = []) {
+  const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
+  for (const rows of [extra, ...reports.map((r) => r.rows)]) {
+    const row = Array.isArray(rows) ? rows.find((r) => r && r.key === key && r.label) : null;
+    if (row) return row;
+  }
+  return null;
 }
 
 // The label of an input the report names by its key, as its own row words it.
-function eiLabelOf(key) {
-  const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
-  for (const report of reports) {
-    const row = Array.isArray(report.rows) ? report.rows.find((r) => r.key === key && r.label) : null;
-    if (row) return row.label;
-  }
-  return String(key);
+function eiLabelOf(key, extra = []) {
+  const row = eiKnownRow(key, extra);
+  return row ? row.label : String(key);
 }
 
 // An input's label inside a sentence: "gas viscosity", but "Prandtl number"
 // and "M-MP" keep their capitals.
-function eiLabelInSentence(key) {
-  const label = eiLabelOf(key);
+function eiLabelInSentence(key, known) {
+  const label = known || eiLabelOf(key);
   return /^[A-Z][a-z]/.test(label) && !/^(Prandtl|Reynolds)\b/.test(label) ? label[0].toLowerCase() + label.slice(1) : label;
 }
 
@@ -142,15 +164,20 @@ function eiJoinWords(words) {
 
 // A refusal from the native side as a sentence that names the inputs by
 // their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
-// "missing field `result`" name inputs and fields by their keys.
-function eiSentence(text) {
+// "missing field `result`" name inputs and fields by their keys. `rows`:
+// readiness rows of other methods, which name inputs the checklist's own do not.
+function eiSentence(text, rows = []) {
   const said = String(text);
   const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
   if (missing) {
     const keys = missing[2].split(',').map((k) => k.trim()).filter(Boolean);
-    const names = eiJoinWords(keys.map(eiLabelInSentence));
+    const names = eiJoinWords(keys.map((k) => eiLabelInSentence(k, eiLabelOf(k, rows))));
+    const them = keys.length === 1 ? 'it' : 'them';
+    // A model constant with no published value comes only from firings.
+    const fitted = keys.every((k) => { const row = eiKnownRow(k, rows); return row && row.role === 'constant'; });
     return missing[1] + ' cannot run: the ' + names + (keys.length === 1 ? ' is' : ' are') + ' not recorded for this propellant. ' +
-      'Enter ' + (keys.length === 1 ? 'it' : 'them') + ' in the Erosive inputs checklist, or in Ombrant, and predict again.';
+      (fitted ? 'Fit ' + them + ' from your own erosive firings with Fit from tests, or predict with another method.'
+        : 'Enter ' + them + ' in the Erosive inputs checklist, or in Ombrant, and predict again.');
   }
   return said.replace(/missing field `([^`]+)`$/, (_, key) => 'the ' + eiLabelInSentence(key) + ' part is missing.');
 }
@@ -202,15 +229,17 @@ function eiGroupRows(rows) {
 }
 
 // The value cell's line: the value, its provenance, then what holds it back.
-function eiValueText(row) {
+function eiValueText(row, rows = []) {
   const parts = [];
   if (row.display != null && row.display !== '') parts.push(eiNoteText(row.display));
   else if (typeof row.value === 'number') parts.push(eiShownText(row.value, row));
-  if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
+  const provenance = row.provenance ? String(row.provenance).replace(/_/g, ' ') : '';
+  if (provenance) parts.push(provenance);
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
-  const reasons = Array.isArray(row.reasons) ? row.reasons : [];
-  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map(eiLabelOf).join(', '));
-  else if (row.state !== 'met' && reasons.length) parts.push(reasons.map(eiReasonWord).join('; '));
+  // A reason that only repeats the provenance ("estimated · estimated") is said once.
+  const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).filter((word) => word !== provenance);
+  if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map((k) => eiLabelOf(k, rows)).join(', '));
+  else if (row.state !== 'met' && reasons.length) parts.push(reasons.join('; '));
   return parts.join(' · ');
 }
 
@@ -254,22 +283,36 @@ function eiEstimateOffer(action) {
   return /^(Use |Compute\b|No )/.test(String(action.label || ''));
 }
 
+// The text of the row's button that opens its editor, or null when it has none:
+// a message names only buttons that are there.
+function eiEditButtonText(row) {
+  const held = Object.prototype.hasOwnProperty.call(EI.overrides, row.key);
+  for (const action of Array.isArray(row.actions) ? row.actions : []) {
+    if (action.action !== 'enter_here' && action.action !== 'change') continue;
+    return eiActionButton(action, row, held).text;
+  }
+  return null;
+}
+
 function eiNoEstimateText(action, row) {
   const label = row.label || row.key;
   // "No class default for …": the offer already says why and what to do.
   if (/^No /.test(action.label)) return String(action.label).replace(/([^.])$/, '$1.');
-  const open = (Array.isArray(row.actions) ? row.actions : []).find((a) => a.action === 'open_in_ombrant');
+  const actions = Array.isArray(row.actions) ? row.actions : [];
+  const open = actions.find((a) => a.action === 'open_in_ombrant');
   const where = (open && eiWhere(open)) || 'Ombrant';
-  const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map(eiLabelOf).join(', ') + '.' : '';
-  return 'Ketterly cannot work out this estimate of ' + label + ' (' + String(action.label).replace(/^Use estimate: /, '') +
-    ') from what the propellant holds, so there is no number to use.' + blockers +
-    ' Enter ' + label + ' with Enter here, or in ' + where + ', then publish the propellant again.';
+  const edit = eiEditButtonText(row);
+  const here = edit ? ' with ' + edit + ', or' : '';
+  const blockers = Array.isArray(row.blocked_by) && row.blocked_by.length ? ' It waits on ' + row.blocked_by.map((k) => eiLabelOf(k)).join(', ') + '.' : '';
+  return 'Ketterly cannot work out this estimate of ' + eiLabelInSentence(row.key, label) + ' (' + String(action.label).replace(/^[^:]+: /, '') +
+    '): the propellant does not record all it is worked out from.' + blockers +
+    ' Enter the value' + here + ' in ' + where + ', then publish the propellant again.';
 }
 
 function eiMathText(row) {
   const label = row.label || row.key;
   if (Object.prototype.hasOwnProperty.call(EI_MATH, row.key)) return label + ': ' + EI_MATH[row.key];
-  const inputs = Array.isArray(row.blocked_by) && row.blocked_by.length ? row.blocked_by.join(', ') : 'the propellant\'s other values';
+  const inputs = Array.isArray(row.blocked_by) && row.blocked_by.length ? eiJoinWords(row.blocked_by.map((k) => eiLabelInSentence(k))) : 'the propellant\'s other values';
   return label + ' is worked out from ' + inputs + '.';
 }
 
@@ -518,11 +561,23 @@ function eiWanted() {
 
 // ---------------------------------------------------------------- messages
 
-function eiSay(text) {
-  const line = $('eb-inputs-msg');
-  if (!line) return;
-  line.textContent = text;
-  line.hidden = false;
+// Says something about a row, under that row: the button that caused it is
+// in view, so the answer is too. The message stays until the next one and is
+// dropped when its row is no longer in the checklist.
+function eiSay(text, key) {
+  EI.msg = { key, text };
+  eiPlaceMsg();
+}
+
+function eiPlaceMsg() {
+  const box = $('eb-inputs');
+  if (!box) return;
+  for (const old of box.querySelectorAll('tr.eb-msg-row')) old.remove();
+  const row = EI.msg ? Array.from(box.querySelectorAll('tr[data-key]')).find((tr) => tr.dataset.key === EI.msg.key) : null;
+  if (!row) return;
+  const after = row.nextElementSibling && row.nextElementSibling.classList.contains('eb-editor-row') ? row.nextElementSibling : row;
+  after.after(el('tr', { class: 'eb-msg-row' }, el('td', { colspan: '4' },
+    el('p', { id: 'eb-inputs-msg', class: 'eb-inputs-msg', role: 'status', 'aria-live': 'polite' }, EI.msg.text))));
 }
 
 // ---------------------------------------------------------------- drawing
@@ -550,6 +605,7 @@ function eiRender() {
     const draft = eiEditorDraft();
     box.replaceChildren(...eiBody());
     eiRestoreDraft(draft);
+    eiPlaceMsg();
   }
   refreshBurnSteps();
 }
@@ -565,7 +621,7 @@ function eiBody() {
   const nodes = [el('h3', { class: 'eb-inputs-head' }, 'Erosive burning (' + (data.method_name || '') + ') — ' + (data.headline || ''))];
   if (report.provisional) nodes.push(eiCaution('◌ Provisional — not verified. ' + (data.method_summary || '')));
   if (data.computes === false) {
-    nodes.push(eiCaution('Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that nobody has verified it, are visible.'));
+    nodes.push(eiCaution('Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that it is not verified, are visible.'));
   }
   if (report.class_note) nodes.push(eiCaution(report.class_note));
   for (const caution of Array.isArray(data.cautions) ? data.cautions : []) nodes.push(eiCaution(caution));
@@ -615,7 +671,7 @@ function eiAct(kind, action, row) {
   switch (kind) {
     case 'open': eiOpenInOmbrant(row, eiWhere(action)); break;
     case 'where':
-      if (eiEstimateOffer(action)) eiSay(eiNoEstimateText(action, row));
+      if (eiEstimateOffer(action)) eiSay(eiNoEstimateText(action, row), row.key);
       else eiOpenInOmbrant(row, String(action.label || ''));
       break;
     case 'edit':
@@ -625,14 +681,14 @@ function eiAct(kind, action, row) {
       break;
     case 'estimate': eiUseEstimate(action, row); break;
     case 'plan':
-      eiSay(eiPlanText(action));
+      eiSay(eiPlanText(action), row.key);
       gotoBurnPart('rm-card');
       break;
-    case 'math': eiSay(eiMathText(row)); break;
-    case 'why': eiSay(eiWhyText(row)); break;
+    case 'math': eiSay(eiMathText(row), row.key); break;
+    case 'why': eiSay(eiWhyText(row), row.key); break;
     case 'guide': ebOpenField(action.help_id); break;
     case 'push': eiPush(row); break;
-    default: eiSay(label);
+    default: eiSay(label, row.key);
   }
 }
 
@@ -643,17 +699,18 @@ async function eiUseEstimate(action, row) {
   await eiSetOverride(row.key, action.value, 'estimated', String(action.label || '') || null);
   if (EI.busy) return;
   if (EI.data && EI.data.error) {
-    eiSay('The estimate for ' + label + ' could not be checked: ' + EI.data.error);
+    eiSay('The estimate for ' + label + ' could not be checked: ' + EI.data.error, row.key);
     return;
   }
   const now = eiRows().find((r) => r.key === row.key);
   if (now && now.state === 'missing') {
     const reasons = (Array.isArray(now.reasons) ? now.reasons : []).map(eiReasonWord).join('; ');
-    eiSay('The estimate for ' + label + ' was not taken' + (reasons ? ': ' + reasons : '') + '.' + (now.detail ? ' ' + eiNoteText(now.detail) : '') +
-      ' Enter a value with Enter here instead.');
+    const edit = eiEditButtonText(now);
+    const here = edit ? ' Enter a value with ' + edit + ' instead.' : '';
+    eiSay('The estimate for ' + label + ' was not taken' + (reasons ? ': ' + reasons : '') + '.' + (now.detail ? ' ' + eiNoteText(now.detail) : '') + here, row.key);
     return;
   }
-  eiSay('Using ' + eiShownText(action.value, row) + ' for ' + label + ', marked as estimated. Replace it with a measured value when you have one.');
+  eiSay('Using ' + eiShownText(action.value, row) + ' for ' + label + ', marked as estimated. Replace it with a measured value when you have one.', row.key);
 }
 
 function eiFocusEditor() {
@@ -674,7 +731,7 @@ function eiEditor(row, override) {
   const save = () => {
     const taken = eiOverrideFromEditor(label, value.value, provenance.value, note.value);
     if (taken.error) {
-      eiSay(taken.error);
+      eiSay(taken.error, row.key);
       return;
     }
     // Typed in the chosen unit, kept in SI like every value of the design.
@@ -761,14 +818,14 @@ async function eiOpenInOmbrant(row, where) {
   const label = row.label || row.key;
   const id = eiPropellantId();
   if (!eiCanLink() || !id) {
-    eiSay('Enter ' + label + ' in ' + where + ', then publish the propellant again. Ketterly notices the new revision and offers to update this design.');
+    eiSay('Enter ' + label + ' in ' + where + ', then publish the propellant again. Ketterly notices the new revision and offers to update this design.', row.key);
     return;
   }
   try {
     await invoke('open_in_ombrant', { id, field: row.key });
-    eiSay('Asked Ombrant to open ' + label + '. Publish the propellant again when it is entered, and Ketterly picks it up.');
+    eiSay('Asked Ombrant to open ' + label + '. Publish the propellant again when it is entered, and Ketterly picks it up.', row.key);
   } catch (error) {
-    eiSay(errorText(error) + ' Enter ' + label + ' in ' + where + ', then publish the propellant again.');
+    eiSay(errorText(error) + ' Enter ' + label + ' in ' + where + ', then publish the propellant again.', row.key);
   }
 }
 
@@ -788,16 +845,15 @@ async function eiPush(row) {
       const n = values.length;
       eiSay(n === 1
         ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
-        : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.');
+        : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.', row.key);
       if (typeof lkRefresh === 'function') lkRefresh();
     } catch (error) {
-      eiSay(errorText(error));
+      eiSay(errorText(error), row.key);
     }
     return;
   }
-  const unit = row.unit && row.unit !== '-' ? row.unit : '';
-  eiSay('In Ombrant, pin ' + (row.label || row.key) + ' = ' + override.value + ' ' + unit + ' with provenance "' + override.provenance +
-    '", then publish the propellant again. This value stays here until the library has it.');
+  eiSay('In Ombrant, pin ' + (row.label || row.key) + ' = ' + eiShownText(override.value, row) + ' with provenance "' + override.provenance +
+    '", then publish the propellant again. This value stays here until the library has it.', row.key);
 }
 
 // ---------------------------------------------------------------- going to a missing input

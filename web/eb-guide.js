@@ -323,21 +323,17 @@ function ebRender() {
   body.scrollTop = 0;
 }
 
+// A row's line as the Erosive inputs panel writes it, then its detail.
 // rows: the report's rows, which name by label the inputs a row waits on.
 function ebRowDetails(row, rows = []) {
-  const labelOf = (key) => (rows.find((r) => r.key === key && r.label) || { label: key }).label;
-  const parts = [];
-  const note = (text) => siTextShown(text, (v) => fmt(v, 4));
-  if (row.display) parts.push(note(row.display));
-  else if (typeof row.value === 'number') {
-    const shown = siShown(row.value, row.unit, row.key);
-    parts.push(fmt(shown.value, 4) + (shown.unit ? ' ' + shown.unit : ''));
-  }
-  if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
-  if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.map(labelOf).join(', '));
-  if (row.detail) parts.push(note(row.detail));
+  const parts = [eiValueText(row, rows)].filter(Boolean);
+  if (row.detail) parts.push(eiNoteText(row.detail));
   return parts.join(' · ');
 }
+
+// The no-erosion control: the propellant's own burn law, with nothing taken
+// from a paper to check.
+const EB_CONTROL = 'M-SRV';
 
 // The same rows as the Erosive inputs panel, without its buttons: the drawer
 // explains and points at the panel, it never offers a second place to act.
@@ -362,8 +358,8 @@ function ebChecklist(answer, entry) {
     el('td', {}, row.label || row.key, row.role === 'constant' ? [' ', el('span', { class: 'tag' }, 'constant')] : null),
     el('td', {}, ebRowDetails(row, rows)))))));
   if (report.class_note) box.appendChild(el('p', { class: 'warn eb-caution' }, report.class_note));
-  if (entry && entry.verification && entry.verification.citation_checked === false) {
-    box.appendChild(el('p', { class: 'warn eb-caution' }, entry.code + '\'s citation has not been compared with its paper. Every method here is unverified, whatever the checklist says.'));
+  if (entry && entry.code !== EB_CONTROL && entry.verification && entry.verification.citation_checked === false) {
+    box.appendChild(el('p', { class: 'warn eb-caution' }, entry.code + ' is taken from secondary sources and has not been checked against its original paper. Treat it as unverified, whatever the checklist says.'));
   }
   return box;
 }

@@ -54,6 +54,12 @@ function fqu(q, v, extra = 0) {
   return fq(q, v, extra) + ' ' + U(q).u;
 }
 
+// A native sentence that writes its quantities in SI ("passed 700 kg/(m2 s)",
+// "reaches 7.2 MPa"), with each in the chosen units and the page's usual decimals.
+function fqText(text) {
+  return siTextShown(text, (v, q) => fmt(v, U(q).d));
+}
+
 // The text put into an input box: one decimal more than the display precision
 // and never fewer than four significant figures, no grouping, no trailing zeros.
 function inputNum(x, d = 0) {

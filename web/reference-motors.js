@@ -13,6 +13,9 @@ const RM = {
   instance: null,           // the sized motor
   sheet: null,              // its build sheet
   compare: null,            // the comparison of methods
+  compareFor: null,         // JSON text of the design and run the comparison was made for
+  compareRows: [],          // every method's readiness rows, to name the inputs a refusal names
+  compareMsg: '',           // what Compare models last said, beside its button
   busy: false,
   key: null,                // JSON text of [design id, propellant, hardware] the instance belongs to
   msg: '',                  // the last message, shown in rm-msg
@@ -350,15 +353,46 @@ async function rmSendPlan() {
   }
 }
 
+// What a comparison describes: the design on screen and the erosive inputs
+// it runs with. A comparison made for other ones is stale.
+function rmCompareKey() {
+  return JSON.stringify([S.motor, typeof eiRun === 'function' ? eiRun() : null]);
+}
+
+function rmCompareSay(text) {
+  RM.compareMsg = text || '';
+  const line = $('rm-compare-msg');
+  if (!line) return;
+  line.textContent = RM.compareMsg;
+  line.hidden = !RM.compareMsg;
+}
+
+// A refusal in words: a method that lacks inputs names them as the
+// checklist does; any other reason follows "{code} did not run:".
+function rmRefusalText(code, reason, rows) {
+  const said = typeof eiSentence === 'function' ? eiSentence(String(reason), rows) : String(reason);
+  return said !== String(reason) ? said : String(code) + ' did not run: ' + String(reason);
+}
+
 async function rmCompare() {
   if (!S.motor) return;
-  rmSay('Predicting with every method that can run…');
+  const key = rmCompareKey();
+  const run = typeof eiRun === 'function' ? eiRun() : null;
+  rmCompareSay('Predicting with every method that can run…');
   try {
-    RM.compare = await invoke('compare_models', { motor: deepCopy(S.motor), run: typeof eiRun === 'function' ? eiRun() : null });
-    rmSay('');
+    const propellant = deepCopy(S.motor.propellant);
+    const answer = await invoke('compare_models', { motor: deepCopy(S.motor), run });
+    // The inputs a refusal names are named as each method's checklist names them.
+    let rows = [];
+    if (propellant && (answer.refused || []).some((r) => /: not recorded: /.test(String(r[1])))) {
+      const all = await invoke('erosive_inputs_all', { propellant, run }).catch(() => []);
+      rows = (Array.isArray(all) ? all : []).flatMap((m) => (m && m.readiness && Array.isArray(m.readiness.rows) ? m.readiness.rows : []));
+    }
+    Object.assign(RM, { compare: answer, compareFor: key, compareRows: rows });
+    rmCompareSay('');
   } catch (e) {
     RM.compare = null;
-    rmSay(String(e));
+    rmCompareSay(String(e));
   }
   rmRenderCompare();
 }
@@ -385,14 +419,17 @@ function rmRenderCompare() {
       el('td', null, fmt(m.burn_time_s, 3) + ' s'))),
   ];
   const below = models.some((m) => Number(m.peak_pressure_ratio) < 1);
-  box.replaceChildren(el('div', { class: 'eb-status-box rm-compare-box' },
+  const stale = RM.compareFor !== rmCompareKey();
+  box.replaceChildren(el('div', { class: 'eb-status-box rm-compare-box' + (stale ? ' rm-stale' : '') },
+    stale ? el('p', { class: 'warn rm-stale-note' }, 'The design has changed since these were predicted, so they describe the earlier design. ',
+      el('button', { type: 'button', class: 'small', id: 'rm-compare-again', title: 'Predict the design on screen with every method again.', onclick: () => rmCompare() }, 'Compare again')) : null,
     el('h3', null, 'The models disagree by ' + fmt(c.spread_pc, 1) + ' percentage points on the ignition pressure.'),
     el('p', null, 'That spread is the reason to fire an erosive test. Until you have, the honest answer is the range, not one model\'s number.'),
     el('table', { class: 'eb-table' },
       el('thead', null, el('tr', null, ['Method', 'Ignition', '× no erosion', 'Peak', '× no erosion', 'Peak ε', 'Burn'].map((h) => el('th', null, h)))),
       el('tbody', null, rows)),
     below ? el('p', { class: 'small' }, RM_PEAK_BELOW_TEXT) : null,
-    (c.refused || []).map((r) => el('p', { class: 'small muted' }, String(r[0]) + ' did not run: ' + String(r[1])))));
+    (c.refused || []).map((r) => el('p', { class: 'small muted' }, rmRefusalText(r[0], r[1], RM.compareRows)))));
 }
 
 // ---------------------------------------------------------------- wiring
@@ -419,7 +456,11 @@ function bindRefMotors() {
 registerPart('reference-motors', {
   view: 'burn',
   bind: bindRefMotors,
-  burnDrawing: () => { rmRefresh(false); },
+  burnDrawing: () => { rmRefresh(false); rmRenderCompare(); },
   // The sized motor's sentences come worded in the units they were asked in.
   unitsChanged: () => { rmFillHardware(); rmRender(); rmRenderCompare(); rmRefresh(true); },
+  // A comparison is marked stale as soon as the design it describes is gone.
+  edited: () => rmRenderCompare(),
+  loaded: () => rmRenderCompare(),
+  restored: () => rmRenderCompare(),
 });

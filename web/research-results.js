@@ -320,7 +320,7 @@ function renderEligibility() {
     words.steps ? el('p', null, words.steps) : null,
     words.recorded ? el('p', null, words.recorded) : null,
     words.notes.length > 0 ? el('ul', { class: 'muted eb-status-notes' }, words.notes.map((m) => el('li', null, m))) : null);
-  box.replaceChildren(status, ...words.cautions.map(rrCaution));
+  box.replaceChildren(status, ...words.cautions.map((c) => rrCaution(fqText(c))));
 }
 
 // The description of the chosen method's research model.
@@ -333,7 +333,7 @@ function renderModelAbout() {
     box.replaceChildren(...(method ? [el('p', null, method.summary || ''), el('h4', null, 'Reference'), el('p', null, method.citation || '')] : []));
     return;
   }
-  const list = (items) => el('ul', null, (Array.isArray(items) ? items : []).map((t) => el('li', null, t)));
+  const list = (items) => el('ul', null, (Array.isArray(items) ? items : []).map((t) => el('li', null, fqText(t))));
   const project = (card.requirements || []).filter((r) => r && r.basis === 'project').map((r) => String(r.input).replace(/_/g, ' '));
   box.replaceChildren(
     el('p', null, card.summary || ''),

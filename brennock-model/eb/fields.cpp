@@ -234,7 +234,7 @@ struct Computed {
 
 const Computed computed[] = {
     {"G", "Port mass flux", "G", "kg/(m2 s)", {"kg/(m2 s)", "lb/(in2 s)"}, zero_allowed, {}, {"F3", "F7", "F8"},
-     "At the aft end, G ≈ P/(c*·Ap/At). The caution level is 700 kg/(m2 s), about 1.0 lb/(in2 s)"},
+     "At the aft end, G ≈ P/(c*·Ap/At). The caution level is 700 kg/(m2 s)."},
     {"D_h", "Port hydraulic diameter", "D_h", "m", {"m", "mm", "in"}, 0.0, {}, {"F2"},
      "D_h = 4·Ap/perimeter, which is the core diameter for a round core"},
     {"P", "Chamber pressure", "P", "Pa", {"Pa", "MPa", "psi"}, 0.0, {}, {},

@@ -27,6 +27,13 @@ std::string fixed(double x, int decimals) {
     return buf;
 }
 
+// A name inside a sentence: "the threshold mass flux".
+std::string lower_first(std::string_view name) {
+    std::string out(name);
+    if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+    return out;
+}
+
 std::string plural(std::size_t n, std::string_view word) {
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
@@ -111,20 +118,57 @@ const TypicalRange* typical_for(const FieldSpec& f, PropellantClass c) {
     return nullptr;
 }
 
-// The offer of the field's first estimator, when it makes one.
-std::optional<RowAction> estimate_offer(const FieldSpec& f, PropellantClass c) {
+std::optional<double> supplied_value(const SuppliedInputs& s, std::string_view key) {
+    const InputValue* v = lookup(s, key);
+    return v ? v->value : std::nullopt;
+}
+
+std::optional<double> positive_supplied(const SuppliedInputs& s, std::string_view key) {
+    auto v = supplied_value(s, key);
+    if (v && std::isfinite(*v) && *v > 0.0) return v;
+    return std::nullopt;
+}
+
+// μ·cp/Pr from the three supplied gas properties, when all are usable.
+std::optional<double> conductivity_from_gas(const SuppliedInputs& s) {
+    auto mu = positive_supplied(s, "mu_gas"), cp = positive_supplied(s, "cp_gas"), pr = positive_supplied(s, "Pr");
+    if (!mu || !cp || !pr) return std::nullopt;
+    return *mu * *cp / *pr;
+}
+
+// Eucken's Prandtl number from the ratio of specific heats.
+std::optional<double> eucken_prandtl(const SuppliedInputs& s) {
+    auto gamma = positive_supplied(s, "gamma");
+    if (!gamma || *gamma <= 1.0) return std::nullopt;
+    return 4.0 * *gamma / (9.0 * *gamma - 5.0);
+}
+
+// The gas viscosity's power law in the flame temperature, scaled by the
+// square root of the molar mass.
+std::optional<double> viscosity_power_law(const SuppliedInputs& s) {
+    auto molar = positive_supplied(s, "M_gas_kg_per_kmol"), flame = positive_supplied(s, "T_flame");
+    if (!molar || !flame) return std::nullopt;
+    return 1.184e-7 * std::sqrt(*molar) * std::pow(*flame, 0.6);
+}
+
+// The offer of the field's first estimator, when it makes one, with its value
+// when the propellant holds what the estimator works from.
+std::optional<RowAction> estimate_offer(const FieldSpec& f, const SuppliedInputs& s) {
     if (f.estimators.empty()) return std::nullopt;
     const std::string_view name = f.estimators.front();
+    const PropellantClass c = s.propellant_class;
     RowAction a{ActionKind::use_estimate};
     a.estimator = name;
     if (name == "room_temperature" || name == "burn_law_conditioning") return std::nullopt;
     if (name == "eucken") {
         a.label = "Use estimate: Eucken, 4γ/(9γ − 5)";
+        a.value = eucken_prandtl(s);
     } else if (name == "smooth_zero") {
         a.label = "Use the default: smooth, 0";
         a.value = 0.0;
     } else if (name == "mu_cp_over_pr") {
         a.label = "Compute: μ·cp/Pr";
+        a.value = conductivity_from_gas(s);
     } else if (name == "class_default") {
         const TypicalRange* t = typical_for(f, c);
         if (t && t->class_default) {
@@ -138,7 +182,8 @@ std::optional<RowAction> estimate_offer(const FieldSpec& f, PropellantClass c) {
     } else if (name == "theoretical_95pc") {
         a.label = "Use estimate: 95% of theoretical density";
     } else if (name == "power_law_appendix_a") {
-        a.label = "Use estimate: viscosity power law in temperature (Appendix A)";
+        a.label = "Use estimate: viscosity power law in temperature";
+        a.value = viscosity_power_law(s);
     } else if (name == "ingredient_mass_weighted") {
         a.label = "Estimate in Ombrant (mass-weighted from the ingredients)";
     } else {
@@ -182,11 +227,6 @@ RowReason provenance_reason(ProvenanceKind p) {
         case P::unknown: break;
     }
     return R::estimated;
-}
-
-std::optional<double> supplied_value(const SuppliedInputs& s, std::string_view key) {
-    const InputValue* v = lookup(s, key);
-    return v ? v->value : std::nullopt;
 }
 
 // A refusal of step 1 or 2: the value kept, and what can be done about it.
@@ -270,7 +310,7 @@ InputRow judge_supplied(const FieldSpec& f, const InputValue& v, const Context& 
     if (caveat) {
         row.actions.push_back(action(ActionKind::why_caveat));
         row.actions.push_back(open_action(f, c.supplied));
-        if (auto offer = estimate_offer(f, c.supplied.propellant_class)) row.actions.push_back(std::move(*offer));
+        if (auto offer = estimate_offer(f, c.supplied)) row.actions.push_back(std::move(*offer));
     } else {
         row.actions.push_back(keyed(ActionKind::history, f.key));
     }
@@ -411,7 +451,7 @@ InputRow other_field_row(const FieldSpec& f, const InputRequirement& req, const 
     row.reasons = {R::absent};
     row.detail = "Not recorded. " + std::string(c.method.code) + " needs it: " + std::string(f.sensitivity);
     row.actions = {open_action(f, c.supplied), keyed(ActionKind::enter_here, f.key, f.unit_si)};
-    if (auto offer = estimate_offer(f, c.supplied.propellant_class)) row.actions.push_back(std::move(*offer));
+    if (auto offer = estimate_offer(f, c.supplied)) row.actions.push_back(std::move(*offer));
     row.actions.push_back(help_action(f.help_id));
     return row;
 }
@@ -462,19 +502,6 @@ void mark_blocked(InputRow& row, const std::vector<std::string_view>& blockers, 
     row.reasons = {R::blocked};
     row.blocked_by = blockers;
     row.detail = std::move(detail);
-}
-
-std::optional<double> positive_supplied(const SuppliedInputs& s, std::string_view key) {
-    auto v = supplied_value(s, key);
-    if (v && std::isfinite(*v) && *v > 0.0) return v;
-    return std::nullopt;
-}
-
-// μ·cp/Pr from the three supplied gas properties, when all are usable.
-std::optional<double> conductivity_from_gas(const SuppliedInputs& s) {
-    auto mu = positive_supplied(s, "mu_gas"), cp = positive_supplied(s, "cp_gas"), pr = positive_supplied(s, "Pr");
-    if (!mu || !cp || !pr) return std::nullopt;
-    return *mu * *cp / *pr;
 }
 
 int state_badness(RowState state) {
@@ -549,8 +576,9 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
     InputRow row;
     row.key = policy.key;
     const FieldSpec* f = field_spec(policy.key);
-    row.label = f ? f->label : policy.key;
-    row.symbol = policy.key;
+    const ConstantName name = constant_name(policy.key);
+    row.label = f ? f->label : name.label;
+    row.symbol = name.symbol.empty() ? policy.key : name.symbol;
     row.unit = "-";
     row.role = FieldRole::constant;
     row.help_id = constants_help;
@@ -642,7 +670,7 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
             } else {
                 row.state = S::missing;
                 row.reasons = {R::not_fitted};
-                row.detail = "No published value exists for " + std::string(policy.key) +
+                row.detail = "No published value exists for the " + lower_first(row.label) +
                              ": it comes only from fitting erosive firings. Plan a campaign (Guide B) and Ketterly "
                              "will fit it.";
                 row.actions = {campaign_action(), help_action(constants_help)};
@@ -667,9 +695,9 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
                 } else {
                     row.state = S::missing;
                     row.reasons = {R::not_fitted};
-                    row.detail = std::string(policy.key) +
+                    row.detail = "The " + lower_first(row.label) +
                                  " is set to be supplied rather than computed, and no value has been supplied. Fit it "
-                                 "with beta from an erosive campaign, or switch it back to computed from the "
+                                 "with the " + lower_first(constant_name("beta").label) + " from an erosive campaign, or switch it back to computed from the "
                                  "propellant's properties.";
                     row.actions = {campaign_action(), help_action(constants_help)};
                 }

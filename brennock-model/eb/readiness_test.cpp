@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -184,7 +186,7 @@ TEST(Readiness, EstimateOffersOfMissingInputs) {
     const InputRow& pr = row(ma, "Pr");
     ASSERT_EQ(kinds(pr), (std::vector{A::open_in_ombrant, A::enter_here, A::use_estimate, A::how_do_i_get_this}));
     EXPECT_EQ(pr.actions[2].label, "Use estimate: Eucken, 4γ/(9γ − 5)");
-    EXPECT_FALSE(pr.actions[2].value);
+    EXPECT_NEAR(*pr.actions[2].value, 4.8 / 5.8, 1e-12) << "from the recorded γ of 1.2";
     const RowAction surface = row(ma, "T_surface").actions[2];
     EXPECT_EQ(surface.estimator, "class_default");
     EXPECT_EQ(surface.label, "Use estimate: 1000 K (ap composite class default)");
@@ -194,6 +196,72 @@ TEST(Readiness, EstimateOffersOfMissingInputs) {
     const RowAction none = row(f.assess("M-MA"), "T_surface").actions[2];
     EXPECT_EQ(none.label, "No class default for a unknown propellant — name the class in Ombrant, or enter a value");
     EXPECT_FALSE(none.value);
+}
+
+// The three estimates worked out from other gas properties carry their value
+// when the propellant holds those properties, on a missing row and on an
+// estimated one alike, and none when one of them is absent. (A conductivity
+// whose inputs are absent is blocked, and offers nothing.)
+TEST(Readiness, EstimatesWorkedOutFromTheGas) {
+    struct Case {
+        std::string key;
+        std::string label;
+        double value;  // NaN: no value
+        std::vector<std::string> erase;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double mu = 1.184e-7 * std::sqrt(25.0) * std::pow(3000.0, 0.6);
+    const std::vector<Case> cases = {
+        {"Pr", "Use estimate: Eucken, 4γ/(9γ − 5)", 4.8 / 5.8, {"Pr"}},
+        {"Pr", "Use estimate: Eucken, 4γ/(9γ − 5)", nan, {"Pr", "gamma"}},
+        {"mu_gas", "Use estimate: viscosity power law in temperature", mu, {"mu_gas"}},
+        {"mu_gas", "Use estimate: viscosity power law in temperature", nan, {"mu_gas", "M_gas_kg_per_kmol"}},
+        {"lambda_gas", "Compute: μ·cp/Pr", 8e-5 * 2000.0 / 0.8, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (const auto& key : c.erase) f.s.recorded.erase(key);
+        // A published conductivity of estimated provenance is a caveat that
+        // offers its estimate; the other two are offered while missing.
+        f.put("lambda_gas", 0.2, P::estimated);
+        const ReadinessReport ma = f.assess("M-MA");
+        const InputRow& r = row(ma, c.key);
+        const auto offer = std::find_if(r.actions.begin(), r.actions.end(), [](const RowAction& a) { return a.kind == A::use_estimate; });
+        ASSERT_NE(offer, r.actions.end()) << c.key;
+        EXPECT_EQ(offer->label, c.label);
+        if (std::isnan(c.value))
+            EXPECT_FALSE(offer->value) << c.key << " without " << c.erase.back();
+        else
+            EXPECT_NEAR(*offer->value, c.value, 1e-12 * c.value) << c.key;
+    }
+}
+
+// Model constants are named for people, with the method's symbol where it
+// writes one, and the sentences about them use the name, not the key.
+TEST(Readiness, ConstantsByName) {
+    struct Case {
+        std::string method, key, label, symbol;
+    };
+    const std::vector<Case> cases = {
+        {"M-LR", "beta", "Blowing constant", "β"},
+        {"M-LR", "alpha", "Heat-transfer coefficient", "α"},
+        {"M-MP", "g_th", "Threshold of the corrected mass flux", "g_th"},
+        {"M-MP", "coef", "Erosion coefficient", "coef"},
+        {"M-MP", "re_exp", "Reynolds exponent", "re_exp"},
+        {"M-MA", "kappa", "Property-ratio exponent", "κ"},
+        {"M-TL", "G_th", "Threshold mass flux", "G_th"},
+        {"M-TL", "k_G", "Slope above the threshold", "k_G"},
+        {"M-KG", "king_constants", "King's model constants", "king_constants"},
+    };
+    Fixture f;
+    for (const auto& c : cases) {
+        const InputRow& r = row(f.assess(c.method), c.key);
+        EXPECT_EQ(r.label, c.label) << c.key;
+        EXPECT_EQ(r.symbol, c.symbol) << c.key;
+    }
+    const InputRow& threshold = row(f.assess("M-TL"), "G_th");
+    ASSERT_TRUE(threshold.detail);
+    EXPECT_TRUE(threshold.detail->starts_with("No published value exists for the threshold mass flux: ")) << *threshold.detail;
 }
 
 TEST(Readiness, BurnLaw) {

@@ -109,8 +109,9 @@ constexpr std::array lr_policies{
 
 constexpr std::array kg_policies{
     ConstantPolicy{"king_constants", K::provisional, std::nullopt, false, std::nullopt,
-                   "as defined by King's two published papers (1979, 1981), which nobody has read yet; until they are "
-                   "read the method computes nothing, and its input list is a provisional reading"},
+                   "as defined by King's two published papers (1979, 1981), whose equations have not yet been taken "
+                   "from them; until they are, the method computes nothing, and its input list is a provisional "
+                   "reading"},
 };
 
 constexpr std::array mp_policies{
@@ -172,6 +173,29 @@ const MethodRequirements* requirements_for(std::string_view code) {
     for (const auto& r : registry)
         if (r.code == code) return &r;
     return nullptr;
+}
+
+ConstantName constant_name(std::string_view key) {
+    struct Entry {
+        std::string_view key;
+        ConstantName name;
+    };
+    static constexpr Entry names[] = {
+        {"beta", {"Blowing constant", "β"}},
+        {"alpha", {"Heat-transfer coefficient", "α"}},
+        {"king_constants", {"King's model constants", ""}},
+        {"g_th", {"Threshold of the corrected mass flux", "g_th"}},
+        {"coef", {"Erosion coefficient", ""}},
+        {"exp", {"Mass-flux exponent", ""}},
+        {"re_ref", {"Reference Reynolds number", "Re_ref"}},
+        {"re_exp", {"Reynolds exponent", ""}},
+        {"kappa", {"Property-ratio exponent", "κ"}},
+        {"G_th", {"Threshold mass flux", "G_th"}},
+        {"k_G", {"Slope above the threshold", "k_G"}},
+    };
+    for (const auto& entry : names)
+        if (entry.key == key) return entry.name;
+    return {key, key};
 }
 
 std::string_view policy_kind_text(PolicyKind kind) {

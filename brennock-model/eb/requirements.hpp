@@ -55,6 +55,15 @@ std::span<const MethodRequirements> requirement_registry();
 // The record of exactly that code, or null.
 const MethodRequirements* requirements_for(std::string_view code);
 
+// What a page calls a model constant: a name for people and, where the
+// method writes it with one, its symbol. A key the methods do not know is
+// its own name.
+struct ConstantName {
+    std::string_view label;
+    std::string_view symbol;
+};
+ConstantName constant_name(std::string_view key);
+
 std::string_view policy_kind_text(PolicyKind kind);
 std::string_view characterized_by_text(CharacterizedBy by);
 

@@ -20,9 +20,9 @@ public:
     const MethodDescriptor& descriptor() const override { return king_descriptor(); }
     RatioResult erosive_ratio(const StationInputs&) const override {
         return RatioInvalid{
-            "M-KG is provisional and not verified: nobody has read King (1979) or King (1981), so Ketterly has no "
-            "equations to compute. It is in the registry so that its requirement list and its unverified status are "
-            "visible, not so that it can predict. Pick Mukunda-Paul for a start with no calibration, Ma (2020) for a "
+            "M-KG is provisional and not verified: its equations have not yet been taken from King (1979) or King "
+            "(1981), so Ketterly has none to compute. It is listed so that what it would need and its unverified "
+            "status are visible, not so that it can predict. Pick Mukunda-Paul for a start with no calibration, Ma (2020) for a "
             "physics-based model, or Lenoir-Robillard if you will run erosive tests."};
     }
 };

@@ -113,7 +113,7 @@ TEST(BaseAndKing, IgnoreTheirInputs) {
     auto king = fine.ratio(king_model());
     ASSERT_FALSE(king);
     EXPECT_TRUE(std::holds_alternative<RatioInvalid>(king.error()));
-    EXPECT_TRUE(ratio_error_text(king.error()).starts_with("M-KG is provisional and not verified: nobody has read"));
+    EXPECT_TRUE(ratio_error_text(king.error()).starts_with("M-KG is provisional and not verified: its equations have not yet been taken"));
 }
 
 TEST(ThresholdLinear, Cases) {

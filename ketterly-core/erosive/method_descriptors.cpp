@@ -179,8 +179,8 @@ const MethodDescriptor kg{
     .name = "King (1979, 1981) \u2014 provisional, not verified",
     .summary = "Predicts erosive burning in AP composite propellants from the zero-crossflow burn law plus "
                "composition and oxidizer particle size, by the bending of the diffusion flames in the crossflow. "
-               "Ketterly does not compute it: nobody has read the papers, and the requirement list below is a "
-               "provisional reading rather than the model's own.",
+               "Ketterly does not compute it: its equations have not yet been taken from King's papers, and the "
+               "requirement list below is a provisional reading rather than the model's own.",
     .citation = "M. K. King, journal paper on the erosive burning of composite solid propellants (1979), and M. K. "
                 "King, paper on erosive burning of composite propellants in the Eighteenth Symposium (International) "
                 "on Combustion, The Combustion Institute (1981). NEITHER PAPER HAS BEEN READ. King's 1975 "

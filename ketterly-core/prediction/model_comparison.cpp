@@ -118,9 +118,8 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
         const MethodDescriptor& d = model->descriptor();
         if (d.computes) continue;
         out.refused.emplace_back(std::string(d.code),
-                                 std::string(d.code) +
-                                     " is in the registry for its requirement list and its unverified status; "
-                                     "Ketterly computes nothing for it.");
+                                 "it is provisional: Ketterly shows what it would need, and has no equations to "
+                                 "compute it with.");
     }
     out.spread_pc = ignition_spread_pc(out.models);
     return out;

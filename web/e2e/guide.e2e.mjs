@@ -41,7 +41,7 @@ test('the guide opens beside the page, shows every tab, keeps its links inside, 
   const labels = await page.evaluate(() => Array.from(document.querySelectorAll('#eb-drawer-body .eb-check tr td:nth-child(2)')).map((td) => td.textContent));
   assert.deepEqual(labels, ['Propellant density', 'Burn-rate law', 'Characteristic velocity', 'Gas viscosity at chamber temperature',
     'Port mass flux', 'Port hydraulic diameter', 'Chamber pressure', 'Port Reynolds number',
-    'g_th constant', 'coef constant', 'exp constant', 're_ref constant', 're_exp constant']);
+    'Threshold of the corrected mass flux constant', 'Erosion coefficient constant', 'Mass-flux exponent constant', 'Reference Reynolds number constant', 'Reynolds exponent constant']);
   assert.match(await page.textContent('#eb-drawer-title'), /^M-MP — /);
   assert.deepEqual(await selectedTab(), ['eb-tab-checklist']);
 

@@ -125,7 +125,9 @@ test('a row\'s value line: the value or its text, the provenance, then what hold
   const get = pure();
   const cases = [
     ['a met row lists no reasons', { state: 'met', value: 1729.3886, unit: 'kg/m^3', provenance: 'measured', reasons: ['local_override'] }, '1,729 kg/m^3 · measured'],
-    ['no unit for "-"', { state: 'caveat', value: 0.58, unit: '-', provenance: 'estimated', reasons: ['estimated', 'outside_typical'] }, '0.58 · estimated · estimated; outside the typical range for this propellant class'],
+    ['no unit for "-", and the provenance said once', { state: 'caveat', value: 0.58, unit: '-', provenance: 'estimated', reasons: ['estimated', 'outside_typical'] }, '0.58 · estimated · outside the typical range for this propellant class'],
+    ['an estimate and nothing else', { state: 'caveat', value: 0.58, unit: '-', provenance: 'estimated', reasons: ['estimated'] }, '0.58 · estimated'],
+    ['a reason that differs from the provenance stays', { state: 'caveat', value: 0.58, unit: '-', provenance: 'literature', reasons: ['estimated'] }, '0.58 · literature · estimated'],
     ['the ready-made text wins over the value', { state: 'info', value: 3, display: 'from the motor', unit: 'K', provenance: 'computed_from_inputs', reasons: ['computed_at_prediction'] }, 'from the motor · computed from inputs · Ketterly works it out at prediction time'],
     ['a blocked row names what it waits on', { state: 'blocked', unit: '-', reasons: ['blocked'], blocked_by: ['mu_gas', 'cp_gas'] }, 'blocked by mu_gas, cp_gas'],
     ['a blocked row without names gives its reasons', { state: 'blocked', unit: '-', reasons: ['blocked'], blocked_by: [] }, 'waiting on other inputs'],
@@ -273,7 +275,7 @@ test('the messages of show math, why and plan', () => {
   const lambda = mpRows().find((r) => r.key === 'lambda_gas');
   assert.equal(call(get, 'eiMathText', lambda), 'Gas thermal conductivity: λ = μ · cp / Pr', 'a formula of the table wins over the inputs it waits on');
   assert.equal(call(get, 'eiMathText', { key: 'alpha', label: 'α' }), 'α: α = 0.0288 · cp · μ^0.2 · Pr^(-2/3) · (T_f − T_s) / (ρp · c_s · (T_s − T_i))');
-  assert.equal(call(get, 'eiMathText', { key: 'r0', label: 'Base burn rate', blocked_by: ['P', 'burn_rate_law'] }), 'Base burn rate is worked out from P, burn_rate_law.');
+  assert.equal(call(get, 'eiMathText', { key: 'r0', label: 'Base burn rate', blocked_by: ['P', 'burn_rate_law'] }), 'Base burn rate is worked out from P and burn_rate_law.');
   assert.equal(call(get, 'eiMathText', { key: 'L_port', label: 'Port length', blocked_by: [] }), 'Port length is worked out from the propellant\'s other values.');
   assert.equal(call(get, 'eiWhyText', { label: 'Prandtl number', reasons: ['estimated', 'outside_typical'], detail: 'From the gas law.' }),
     'Prandtl number: estimated; outside the typical range for this propellant class. From the gas law.');
@@ -322,7 +324,7 @@ test('the checklist draws the report in its groups, with its cautions, words and
   const cells = (key) => Array.from(rowOf(key).cells).map((c) => c.textContent);
   assert.deepEqual(cells('rho_p'), ['✅ Met', 'Propellant density ρp', '1,729 kg/m^3 · measured', 'About this']);
   assert.deepEqual(cells('mu_gas'), ['❌ Missing', 'Gas viscosity μ', 'not recorded anywhere', 'Open in OmbrantEnter hereEstimate from the flame temperatureHow do I get this?']);
-  assert.deepEqual(cells('Pr'), ['⚠ Caveat', 'Prandtl number', '0.58 · estimated · estimated; outside the typical range for this propellant classFrom the gas law.', 'Why ⚠?']);
+  assert.deepEqual(cells('Pr'), ['⚠ Caveat', 'Prandtl number', '0.58 · estimated · outside the typical range for this propellant classFrom the gas law.', 'Why ⚠?']);
   assert.deepEqual(cells('lambda_gas'), ['⊘ Blocked', 'Gas thermal conductivity λ', 'blocked by Gas viscosity, Gas heat capacity', 'Show math']);
   assert.deepEqual(cells('beta'), ['⚠ Caveat', 'Blowing constant <b>β</b>', '53 · literature · a published default, not calibrated for this propellant; calibration exhausted', 'Plan erosive test'],
     'text from the native side stays text; history has no button');
@@ -395,7 +397,7 @@ test('a method that computes nothing: shown whole with its cautions, Predict dis
   assert.equal(predict.title, 'M-KG is provisional: Ketterly computes nothing for it, so there is nothing to predict.');
   assert.deepEqual(Array.from(box().querySelectorAll('.eb-caution')).map((p) => p.textContent), [
     '◌ Provisional — not verified. A model nobody has checked.',
-    'Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that nobody has verified it, are visible.',
+    'Ketterly cannot compute this method, whatever the checklist says. It is listed so that what it would need, and the fact that it is not verified, are visible.',
   ]);
   assert.equal(box().querySelector('.eb-ready'), null);
   assert.ok(!box().querySelector('.eb-inputs-box').classList.contains('unavailable'));
@@ -517,26 +519,38 @@ test('going to the first missing input focuses it and flashes it for 1,200 ms', 
   assert.ok(!first.classList.contains('eb-flash'));
 });
 
-test('the row buttons: estimates, the way to a value, the formula, the reason and the test plan go to the message line', async () => {
+test('the row buttons: estimates, the way to a value, the formula, the reason and the test plan each answer under their own row', async () => {
   const sentence = 'The command open_in_ombrant is not available in this version of Ketterly yet; its work comes with a later version.';
-  const { button, click, msg, calls, get, document } = await checklistPage({ open_in_ombrant: new Error(sentence) });
-  assert.equal(document.getElementById('eb-inputs-msg').hidden, true, 'hidden until the first message');
+  const { button, click, msg, calls, get, document, rowOf, box } = await checklistPage({ open_in_ombrant: new Error(sentence) });
+  assert.equal(document.getElementById('eb-inputs-msg'), null, 'no message before the first');
+  // The message is the one line right under the row whose button was pressed.
+  const under = (key) => {
+    assert.equal(box().querySelectorAll('#eb-inputs-msg').length, 1);
+    assert.equal(rowOf(key).nextElementSibling.querySelector('#eb-inputs-msg'), document.getElementById('eb-inputs-msg'), key);
+  };
 
   await click(button('cp_gas', 'Ask the thermochemistry program'));
-  assert.equal(document.getElementById('eb-inputs-msg').hidden, false);
+  under('cp_gas');
   assert.equal(msg(), sentence + ' Enter Gas heat capacity in Ask the thermochemistry program, then publish the propellant again.');
   assert.deepEqual(calls('open_in_ombrant'), [{ id: 'bkp_1', field: 'cp_gas' }]);
   assert.deepEqual(plain(get('EI.overrides')), {}, 'an estimate without a value sets nothing');
 
   await click(button('mu_gas', 'Open in Ombrant'));
+  under('mu_gas');
   assert.equal(msg(), sentence + ' Enter Gas viscosity in Ombrant › Erosive Burning › Gas viscosity, then publish the propellant again.');
 
   await click(button('lambda_gas', 'Show math'));
+  under('lambda_gas');
   assert.equal(msg(), 'Gas thermal conductivity: λ = μ · cp / Pr');
   await click(button('Pr', 'Why ⚠?'));
+  under('Pr');
   assert.equal(msg(), 'Prandtl number: estimated; outside the typical range for this propellant class. From the gas law.');
   await click(button('beta', 'Plan erosive test'));
+  under('beta');
   assert.match(msg(), /^Erosive campaign: REF-EB-50-HI and REF-EB-50-LO\. /);
+  // A redraw keeps the message under its row.
+  await get('eiRefresh(true)');
+  under('beta');
 
   await click(button('mu_gas', 'Estimate from the flame temperature'));
   await settle();
@@ -551,7 +565,7 @@ test('without a propellant id the way to a value is said in words, and a push gi
   get('EI.overrides.mu_gas = { value: 0.00009, provenance: "measured", note: null }');
   await get('eiRefresh(true)');
   await click(button('mu_gas', 'Push to Ombrant'));
-  assert.equal(msg(), 'In Ombrant, pin Gas viscosity = 0.00009 Pa·s with provenance "measured", then publish the propellant again. This value stays here until the library has it.');
+  assert.equal(msg(), 'In Ombrant, pin Gas viscosity = 9e-5 Pa·s with provenance "measured", then publish the propellant again. This value stays here until the library has it.');
 });
 
 test('an Ombrant that takes no links or suggestions is told what to do by hand, and no command is sent', async () => {
@@ -561,7 +575,7 @@ test('an Ombrant that takes no links or suggestions is told what to do by hand, 
   get('EI.overrides.mu_gas = { value: 0.00009, provenance: "measured", note: null }');
   await get('eiRefresh(true)');
   await click(button('mu_gas', 'Push to Ombrant'));
-  assert.match(msg(), /^In Ombrant, pin Gas viscosity = 0\.00009 Pa·s with provenance "measured"/);
+  assert.match(msg(), /^In Ombrant, pin Gas viscosity = 9e-5 Pa·s with provenance "measured"/);
   assert.deepEqual([calls('open_in_ombrant').length, calls('push_to_ombrant').length], [0, 0]);
 });
 
@@ -729,6 +743,18 @@ test('a row\'s value and its estimate read in the chosen unit system', () => {
   const offer = (label, value) => call(get, 'eiActionButton', { action: 'use_estimate', label, value }, density, false).text;
   assert.equal(offer('Use estimate: 1729.3886 kg/m3 (ap composite class default)', 1729.3886), 'Use estimate: 0.06248 lb/in³ (ap composite class default)');
   assert.equal(offer('Use estimate: 95% of theoretical density', null), 'Use estimate: 95% of theoretical density', 'no number, nothing to convert');
+  // Every offer with a value names it in the chosen units: in its place when
+  // the label states it, else after the colon with the way it is worked out.
+  const offers = [
+    [{ key: 'Pr', unit: '-' }, 'Use estimate: Eucken, 4γ/(9γ − 5)', 4.8 / 5.8, 'Use estimate: 0.8276 (Eucken, 4γ/(9γ − 5))'],
+    [{ key: 'lambda_gas', unit: 'W/(m K)' }, 'Compute: μ·cp/Pr', 0.2, 'Compute: 0.1156 BTU/h·ft·°F (μ·cp/Pr)'],
+    [{ key: 'mu_gas', unit: 'Pa s' }, 'Use estimate: viscosity power law in temperature', 7.2e-5, 'Use estimate: 4.838e-5 lb/ft·s (viscosity power law in temperature)'],
+    [{ key: 'T_surface', unit: 'K' }, 'Use estimate: 1000 K (ap composite class default)', 1000, 'Use estimate: 1,340 °F (ap composite class default)'],
+    [{ key: 'surface_roughness_m', unit: 'm' }, 'Use the default: smooth, 0', 0, 'Use the default: smooth, 0 in'],
+  ];
+  for (const [r, label, value, want] of offers) {
+    assert.equal(call(get, 'eiActionButton', { action: 'use_estimate', label, value }, { ...r, label: r.key, state: 'missing' }, false).text, want, label);
+  }
 });
 
 function unitAnswer(args = {}) {
@@ -775,8 +801,9 @@ test('in imperial units the checklist and its editor speak imperial, keep SI in 
 test('Use estimate applies the estimate and says so, or says why it cannot', async () => {
   const { button, click, msg, get, calls } = await checklistPage({ erosive_inputs: unitAnswer }, { units: 'imperial' });
   await click(button('lambda_gas', 'Use estimate: Eucken, 4γ/(9γ − 5)'));
-  assert.equal(msg(), 'Ketterly cannot work out this estimate of Gas thermal conductivity (Eucken, 4γ/(9γ − 5)) from what the propellant holds, so there is no number to use.' +
-    ' It waits on Ratio of specific heats. Enter Gas thermal conductivity with Enter here, or in Ombrant › Erosive Burning › Thermal conductivity, then publish the propellant again.');
+  // The row offers no Enter here, so the message names none.
+  assert.equal(msg(), 'Ketterly cannot work out this estimate of gas thermal conductivity (Eucken, 4γ/(9γ − 5)): the propellant does not record all it is worked out from.' +
+    ' It waits on Ratio of specific heats. Enter the value in Ombrant › Erosive Burning › Thermal conductivity, then publish the propellant again.');
   assert.equal(calls('open_in_ombrant').length, 0, 'the program is not asked to open an estimate');
   assert.deepEqual(plain(get('EI.overrides')), {});
 
@@ -792,7 +819,7 @@ test('Use estimate applies the estimate and says so, or says why it cannot', asy
   await settle(); await settle();
   await click(button('mu_gas', 'Use estimate: 0.00672 lb/ft·s (a slip)'));
   await settle();
-  assert.equal(msg(), 'The estimate for Gas viscosity at chamber temperature was not taken: physically impossible. That viscosity is a liquid\'s. Enter a value with Enter here instead.');
+  assert.equal(msg(), 'The estimate for Gas viscosity at chamber temperature was not taken: physically impossible. That viscosity is a liquid\'s. Enter a value with Change instead.');
 });
 
 test('a refusal names the inputs by their labels, in a sentence', () => {
@@ -800,17 +827,22 @@ test('a refusal names the inputs by their labels, in a sentence', () => {
   get('EI.data = ' + JSON.stringify({ readiness: { rows: [
     { key: 'mu_gas', label: 'Gas viscosity at chamber temperature' }, { key: 'c_solid', label: 'Solid propellant specific heat' }, { key: 'Pr', label: 'Prandtl number' },
   ] } }));
-  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux' }] } }]));
+  get('EI.all = ' + JSON.stringify([{ readiness: { rows: [{ key: 'G_th', label: 'Threshold mass flux', role: 'constant' }] } }]));
   const cases = [
     ['M-MP: not recorded: mu_gas',
       'M-MP cannot run: the gas viscosity at chamber temperature is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['M-LR: not recorded: mu_gas, c_solid, Pr',
       'M-LR cannot run: the gas viscosity at chamber temperature, solid propellant specific heat and Prandtl number are not recorded for this propellant. Enter them in the Erosive inputs checklist, or in Ombrant, and predict again.'],
-    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
+    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Fit it from your own erosive firings with Fit from tests, or predict with another method.'],
+    ['M-TL: not recorded: k_G', 'M-TL cannot run: the k_G is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['This is not a Ketterly research result: missing field `result`', 'This is not a Ketterly research result: the result part is missing.'],
     ['Could not read the file: it is not a regular file', 'Could not read the file: it is not a regular file'],
   ];
   for (const [said, want] of cases) assert.equal(get(`eiSentence(${JSON.stringify(said)})`), want, said);
+  // Rows of another method name what the checklist's own do not.
+  const rows = [{ key: 'k_G', label: 'Slope above the threshold', role: 'constant' }];
+  assert.equal(get(`eiSentence("M-TL: not recorded: G_th, k_G", ${JSON.stringify(rows)})`),
+    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Fit from tests, or predict with another method.');
 });
 
 test('a prediction refused for a missing input says which one, by its label', async () => {

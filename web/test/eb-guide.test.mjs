@@ -150,6 +150,7 @@ const READY = {
       { key: 'beta', label: 'beta', unit: '-', role: 'constant', value: 53, provenance: 'literature', state: 'caveat', detail: 'A published default.' },
       { key: 'alpha', label: 'alpha', unit: '-', role: 'derived', value: null, display: 'computed', provenance: 'computed_from_inputs', state: 'blocked', blocked_by: ['cp_gas', 'Pr'], detail: null },
       { key: 'Pr', label: 'Prandtl number', unit: '-', role: 'propellant', value: 0.7, provenance: 'measured', state: 'met', detail: null },
+      { key: 'T_initial', label: 'Grain temperature at firing', unit: 'K', role: 'run_condition', value: 298.15, provenance: 'estimated', state: 'caveat', reasons: ['estimated', 'default'], detail: null },
     ],
   },
 };
@@ -213,17 +214,22 @@ test('the read-only checklist: rows with their states, details and cautions, and
   assert.equal(box.querySelector('p').textContent, 'Press Predict in Erosive burning, behind this panel. Having every input is not the same as the answer being right: see Method for what this one cannot tell you.');
   const rows = Array.from(box.querySelectorAll('tr')).map((tr) => [tr.className, ...Array.from(tr.cells).map((c) => c.textContent)]);
   assert.deepEqual(rows, [
-    ['eb-r-met', '✅ Met', 'Propellant density', '1.8000 g/cm³ · measured'],
-    ['eb-r-caveat', '⚠ Caveat', 'beta constant', '53.0000 · literature · A published default.'],
-    ['eb-r-blocked', '⊘ Blocked', 'alpha', 'computed · computed from inputs · waiting on cp_gas, Prandtl number'],
-    ['eb-r-met', '✅ Met', 'Prandtl number', '0.7000 · measured'],
+    ['eb-r-met', '✅ Met', 'Propellant density', '1.8 g/cm³ · measured'],
+    ['eb-r-caveat', '⚠ Caveat', 'beta constant', '53 · literature · A published default.'],
+    ['eb-r-blocked', '⊘ Blocked', 'alpha', 'computed · computed from inputs · blocked by cp_gas, Prandtl number'],
+    ['eb-r-met', '✅ Met', 'Prandtl number', '0.7 · measured'],
+    ['eb-r-caveat', '⚠ Caveat', 'Grain temperature at firing', '25 °C · estimated · a default, because nothing states it'],
   ]);
   assert.equal(box.querySelectorAll('button').length, 0);
   assert.deepEqual(Array.from(box.querySelectorAll('.eb-caution')).map((p) => p.textContent), [
     'Developed on AP composites.',
-    'M-LR\'s citation has not been compared with its paper. Every method here is unverified, whatever the checklist says.',
+    'M-LR is taken from secondary sources and has not been checked against its original paper. Treat it as unverified, whatever the checklist says.',
   ]);
   assert.equal(get('document.getElementById("eb-drawer-title").textContent'), 'M-LR — Lenoir–Robillard');
+  // The no-erosion control takes nothing from a paper, so it carries no such note.
+  get('P.method = "M-SRV"; EB.method = "M-SRV"');
+  get('ebRender()');
+  assert.deepEqual(Array.from(body().querySelectorAll('.eb-caution')).map((p) => p.textContent), ['Developed on AP composites.']);
 });
 
 test('the checklist\'s lead follows what is missing and whether the method computes', async () => {

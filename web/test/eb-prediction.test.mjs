@@ -193,9 +193,9 @@ function predictAnswer(args) {
 
 // The whole page with a star design and its simulation, the method list
 // answered, and page timers on a fake clock.
-async function predictionPage(answers = {}) {
+async function predictionPage(answers = {}, units = 'si') {
   const b = bridge({ erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: predictAnswer, liner_exposure: new Error('no liner'), set_dirty: null, ...answers });
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' } });
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
   const clock = fakeClock();
   get('SIM').clock = clock;
@@ -367,4 +367,15 @@ test('along the core: the prediction\'s ratios over the port, or the reason ther
   get('renderAlongCore()');
   assert.equal(view().querySelector('b').textContent, 'M-SRV predicts no erosive burning in this motor');
   assert.match(view().querySelector('p').textContent, /^Every station stayed below this method's threshold for the whole burn/);
+});
+
+test('the prediction\'s cautions read in the chosen units', async () => {
+  const cautions = ['3 of 40 stations passed 700 kg/(m2 s), where erosive burning is expected.',
+    'The head-to-aft pressure difference shown is the momentum pressure drop alone, 0.123 MPa at its largest.'];
+  const { box, click } = await predictionPage({ predict_erosive: (args) => ({ ...predictAnswer(args), cautions }) }, 'imperial');
+  await click('eb-predict');
+  assert.deepEqual(Array.from(box().querySelectorAll('.eb-caution')).map((p) => p.textContent), [
+    '3 of 40 stations passed 1.00 lb/in²·s, where erosive burning is expected.',
+    'The head-to-aft pressure difference shown is the momentum pressure drop alone, 18 psi at its largest.',
+  ]);
 });

@@ -103,3 +103,24 @@ test('choosing a unit system is remembered', () => {
   assert.equal(storage.get('ketterly-units'), 'si');
   assert.equal(get('U')('len').u, 'mm');
 });
+
+test('a native sentence reads in the chosen units, with the page\'s usual decimals', () => {
+  const texts = [
+    ['12 of 40 stations passed 700 kg/(m2 s), where erosive burning is expected.',
+      '12 of 40 stations passed 1.00 lb/in²·s, where erosive burning is expected.',
+      '12 of 40 stations passed 700 kg/m²·s, where erosive burning is expected.'],
+    ['The prediction reaches 7.2 MPa, above the 6.9 MPa the burn-rate law was fitted over.',
+      'The prediction reaches 1,044 psi, above the 1,001 psi the burn-rate law was fitted over.',
+      'The prediction reaches 7.20 MPa, above the 6.90 MPa the burn-rate law was fitted over.'],
+    ['the momentum pressure drop alone, 0.123 MPa at its largest', 'the momentum pressure drop alone, 18 psi at its largest', 'the momentum pressure drop alone, 0.12 MPa at its largest'],
+    ['from 1.345 to 2.494 at 6 MPa and a mass flux of 2000 kg/(m2 s).', 'from 1.345 to 2.494 at 870 psi and a mass flux of 2.84 lb/in²·s.', 'from 1.345 to 2.494 at 6.00 MPa and a mass flux of 2,000 kg/m²·s.'],
+    ['a grain at 298.15 K', 'a grain at 77 °F', 'a grain at 25.0 °C'],
+    ['Nothing to convert: 3 grains, 1.5 s.', 'Nothing to convert: 3 grains, 1.5 s.', 'Nothing to convert: 3 grains, 1.5 s.'],
+  ];
+  const imperial = page().get;
+  const si = page({ 'ketterly-units': 'si' }).get;
+  for (const [text, inImperial, inSi] of texts) {
+    assert.equal(imperial('fqText')(text), inImperial, text);
+    assert.equal(si('fqText')(text), inSi, text);
+  }
+});

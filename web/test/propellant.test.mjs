@@ -444,3 +444,14 @@ test('the link notices show what the engine says of the propellant; the Design p
     assert.deepEqual(page.names().slice(before).sort(), ['library_list', 'propellant_link']);
   }
 });
+
+test('the flame temperature reads and is typed in the chosen unit, and is kept in kelvin', async () => {
+  for (const [units, shown, label, typed, kelvin] of [['imperial', 4580.33, 'Flame temperature (°F)', '4000', 2477.594], ['si', 2526.85, 'Flame temperature (°C)', '2200', 2473.15]]) {
+    const page = await propPage({ ...published(), chamber_t: 2800 }, { units });
+    const box = page.$('prop-tc');
+    assert.equal(box.closest('label').querySelector('.field-name').textContent, label, units);
+    assert.ok(Math.abs(Number(box.value) - shown) < 0.1, units + ': ' + box.value);
+    type(page, box, typed);
+    assert.ok(Math.abs(page.S.motor.propellant.chamber_t - kelvin) < 1e-3, units);
+  }
+});

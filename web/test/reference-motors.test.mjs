@@ -208,10 +208,14 @@ test('Compare models predicts the design on screen and shows the spread, the pea
       { method: 'M-MP', method_name: 'Mukunda–Paul', p_ignition_pa: 4.2e6, p_ignition_ratio: 1.05, peak_pressure_pa: 4.9e6, peak_pressure_ratio: 0.98, peak_eps: 1.3, burn_time_s: 1.8 },
       { method: 'M-LR', method_name: 'Lenoir–Robillard', p_ignition_pa: 4.6e6, p_ignition_ratio: 1.15, peak_pressure_pa: 5.2e6, peak_pressure_ratio: 1.04, peak_eps: 1.5, burn_time_s: 1.7 },
     ],
-    refused: [['M-TL', 'not recorded: G_th, k_G']],
+    refused: [['M-TL', 'M-TL: not recorded: G_th, k_G'], ['M-KG', 'it is provisional.']],
   };
-  const { $, calls } = await card({ compare_models: comparison });
+  const constant = (key, label) => ({ key, label, role: 'constant', state: 'missing' });
+  const all = [{ readiness: { method: 'M-TL', rows: [constant('G_th', 'Threshold mass flux'), constant('k_G', 'Slope above the threshold')] } }];
+  const { $, calls } = await card({ compare_models: comparison, erosive_inputs_all: all });
   $('rm-compare-btn').click();
+  assert.equal($('rm-compare-msg').textContent, 'Predicting with every method that can run…', 'said beside the button');
+  assert.equal($('rm-compare-msg').hidden, false);
   await settle();
   const sent = calls('compare_models');
   assert.equal(sent.length, 1);
@@ -221,7 +225,41 @@ test('Compare models predicts the design on screen and shows the spread, the pea
   assert.match(text, /No erosive model4\.00 MPa1\.0005\.00 MPa1\.0001\.000—/);
   assert.match(text, /M-MPMukunda–Paul4\.20 MPa1\.0504\.90 MPa0\.9801\.3001\.800 s/);
   assert.match(text, /A peak below the no-erosion peak is not an error\./);
-  assert.match(text, /M-TL did not run: not recorded: G_th, k_G$/);
+  const refusals = Array.from($('rm-compare').querySelectorAll('p.small.muted')).map((p) => p.textContent);
+  assert.deepEqual(refusals, [
+    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Fit from tests, or predict with another method.',
+    'M-KG did not run: it is provisional.',
+  ]);
   assert.equal($('rm-compare').querySelectorAll('td.eb-r-caveat').length, 1);
   assert.equal($('rm-msg').hidden, true);
+  assert.equal($('rm-compare-msg').hidden, true, 'nothing left to say once drawn');
+});
+
+test('a comparison of a design that has since changed is marked stale until it is run again, and a failure is said beside the button', async () => {
+  const comparison = { spread_pc: 1, baseline_p_ignition_pa: 4e6, baseline_peak_pressure_pa: 5e6, models: [], refused: [] };
+  const answers = [comparison, comparison, comparison, new Error('The design has no grains.')];
+  const { $, calls, get } = await card({ compare_models: () => { const a = answers.shift(); if (a instanceof Error) throw a.message; return a; } });
+  const box = () => $('rm-compare').querySelector('.rm-compare-box');
+  $('rm-compare-btn').click();
+  await settle();
+  assert.equal(box().classList.contains('rm-stale'), false);
+  assert.equal($('rm-compare-again'), null);
+  for (const [what, edit, moment] of [
+    ['an edit', 'S.motor.nozzle.throat_d = 0.012', 'edited'],
+    ['another design', 'S.motor = { ...S.motor, name: "Other" }', 'loaded'],
+  ]) {
+    get(edit);
+    get(`tellParts(${JSON.stringify(moment)})`);
+    assert.equal(box().classList.contains('rm-stale'), true, what);
+    assert.match(box().querySelector('.rm-stale-note').textContent, /^The design has changed since these were predicted, so they describe the earlier design\./, what);
+    $('rm-compare-again').click();
+    await settle();
+    assert.equal(box().classList.contains('rm-stale'), false, what + ', compared again');
+  }
+  assert.equal(calls('compare_models').at(-1).motor.name, 'Other', 'the design on screen');
+  get('S.motor.nozzle.throat_d = 0.013');
+  $('rm-compare-btn').click();
+  await settle();
+  assert.equal($('rm-compare-msg').textContent, 'The design has no grains.');
+  assert.equal($('rm-compare').textContent, '', 'a failed comparison leaves none');
 });
