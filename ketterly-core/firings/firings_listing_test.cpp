@@ -121,7 +121,9 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
     write("Campaigns/a.json", campaign_doc("1.0", "[]"));
     write("Campaigns/b.json", campaign_doc("-1", "[]"));
     write("Campaigns/c.json", campaign_doc("3", "[]"));
-    write("Campaigns/d.json", "\xEF\xBB\xBF" + campaign_doc("1", "[]"));
+    // A byte-order mark is skipped at the start only, as spreadsheets save it.
+    write("Campaigns/d.json", " \xEF\xBB\xBF" + campaign_doc("1", "[]"));
+    write("Campaigns/g.json", "\xEF\xBB\xBF" + campaign_doc("1", R"([{"campaign_id":"C-BOM"}])"));
     write("Campaigns/e.JSON", "not read at all");
     write("Campaigns/f.json", R"({"format":"brennock.other","version":1})");
     fs::create_directories(c / "x.json");
@@ -136,6 +138,8 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
                                             "Ketterly reads version 1). Update Ketterly.",
                   (c / "d.json").string() + ": not readable", (c / "x.json").string() + ": not readable",
                   (c / "y.json").string() + ": not readable"}));
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    EXPECT_EQ(l.campaigns[0].id, "C-BOM");
 }
 
 }  // namespace

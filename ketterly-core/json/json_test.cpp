@@ -356,7 +356,8 @@ TEST(JsonParse, FaultsNameLineAndColumn) {
     struct Case { std::string text; const char* error; };
     const Case cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},
-        {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+        {" \xEF\xBB\xBF{}", "expected value at line 1 column 2"},
+        {"{}\xEF\xBB\xBF", "trailing characters at line 1 column 3"},
         {"{} x", "trailing characters at line 1 column 4"},
         {"{\n  \"a\": tru }", "expected ident at line 2 column 11"},
         {"[1,]", "trailing comma at line 1 column 4"},

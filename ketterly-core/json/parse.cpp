@@ -341,10 +341,16 @@ std::string json_text_position(std::string_view text, size_t at) {
     return " at line " + std::to_string(line) + " column " + std::to_string(col);
 }
 
-Result<Json> parse_json(std::string_view text) { return Parser(text, nullptr).run(); }
+std::string_view without_byte_order_marks(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (text.starts_with(mark)) text.remove_prefix(mark.size());
+    return text;
+}
+
+Result<Json> parse_json(std::string_view text) { return Parser(without_byte_order_marks(text), nullptr).run(); }
 
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys) {
-    return Parser(text, &repeated_keys).run();
+    return Parser(without_byte_order_marks(text), &repeated_keys).run();
 }
 
 }  // namespace ketterly

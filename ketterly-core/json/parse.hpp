@@ -13,8 +13,9 @@ namespace ketterly {
 inline constexpr int max_json_depth = 128;
 
 // Parses one JSON value; only white space (space, tab, line feed, carriage
-// return) may follow it. A repeated key keeps its last value. A byte-order
-// mark is not skipped. Integers without fraction or exponent stay integers
+// return) may follow it. Byte-order marks at the very start are skipped, as
+// spreadsheets and editors of the family's files write them; one after white
+// space is a fault. A repeated key keeps its last value. Integers without fraction or exponent stay integers
 // (unsigned when not negative) while they fit in 64 bits. The error is the
 // reader's description of the fault ending with "at line L column C".
 Result<Json> parse_json(std::string_view text);
@@ -22,6 +23,9 @@ Result<Json> parse_json(std::string_view text);
 // ("/case/id", "/values/1/unit"), in the order the repeats occur, for readers
 // whose formats refuse a member given twice.
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
+
+// The text without the UTF-8 byte-order marks it starts with, if any.
+std::string_view without_byte_order_marks(std::string_view text);
 
 // " at line L column C" for the byte at `at` of `text`, as the parser's
 // refusals end: lines from 1, the column the byte's own (from 1), 0 at the

@@ -37,7 +37,7 @@ TEST(PropellantDocument, RefusalsInOrder) {
     struct Case { std::string bytes; std::string message; };
     const Case cases[] = {
         {"", "This is not a Brennock propellant file: it is not JSON ("},
-        {"\xEF\xBB\xBF" + document(R"("version":1)"), "This is not a Brennock propellant file: it is not JSON ("},
+        {"\xEF\xBB\xBF" + document(R"("version":1)"), "(read)"},
         {document(R"("version":1)") + " x", "This is not a Brennock propellant file: it is not JSON ("},
         {"[]", "This is not a Brennock propellant file."},
         {"{}", "This is not a Brennock propellant file."},
