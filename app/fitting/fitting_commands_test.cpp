@@ -11,6 +11,7 @@
 #include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
+#include "studies/progress_events.hpp"
 
 namespace ketterly {
 namespace {

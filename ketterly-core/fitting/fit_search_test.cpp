@@ -159,8 +159,8 @@ TEST(FitSearch, AStopDuringAnEvaluationPredictsNoFurtherFiring) {
     ASSERT_TRUE(map.ok());
     ASSERT_TRUE(march_erosive_burn(firings[0].motor, *map, alone,
                                    prediction_settings_for_fit("M-LR", first, knsb_inputs())).ok());
-    EXPECT_GT(alone.ratios, 0);
-    EXPECT_EQ(stopping.ratios, alone.ratios);
+    EXPECT_GT(alone.ratios.load(), 0);
+    EXPECT_EQ(stopping.ratios.load(), alone.ratios.load());
 }
 
 TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {
@@ -180,7 +180,7 @@ TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {
     auto once = fit_erosive_constants({a}, one_firing, knsb_inputs(), setup);
     auto many = fit_erosive_constants(std::vector<SelectedFiring>(300, a), many_firings, knsb_inputs(), setup);
     ASSERT_TRUE(once.ok() && many.ok());
-    EXPECT_EQ(many_firings.ratios, one_firing.ratios);
+    EXPECT_EQ(many_firings.ratios.load(), one_firing.ratios.load());
     EXPECT_NEAR(many->params.at("beta"), once->params.at("beta"), 1e-9 * once->params.at("beta"));
     EXPECT_NEAR(many->rms_rel, once->rms_rel, 1e-12);
     EXPECT_EQ(many->per_test.size(), 300u);
