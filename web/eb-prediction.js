@@ -19,6 +19,8 @@ const P = {
   fit: null,          // the calibration and validation state of the fitting tools
   validation: null,
   fitError: null,
+  fitStopped: null,   // the sentence of a calibration or validation the user stopped
+  fitRun: null,       // the running one: { purpose, payload, stopping }
   fitFor: null,
   dropped: null,
   sent: null,
@@ -218,7 +220,7 @@ async function loadErosiveMethods() {
 function methodChanged() {
   if (typeof syncResearchModel === 'function') syncResearchModel();
   EB.key = null;
-  Object.assign(P, { fit: null, validation: null, fitError: null, dropped: null, overrides: null });
+  Object.assign(P, { fit: null, validation: null, fitError: null, fitStopped: null, dropped: null, overrides: null });
   Object.assign(P, { prediction: null, error: null, forKey: null });
   eiRefresh(false);
   ebRefresh();

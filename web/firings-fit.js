@@ -51,6 +51,22 @@ function fitValueText(v) {
   return v.toFixed(decimals);
 }
 
+// The line that follows a running calibration or validation, from the last
+// "study-progress" report (or none yet).
+function fitProgressText(purpose, payload) {
+  const count = payload && Number.isFinite(Number(payload.evaluations)) ? Number(payload.evaluations) : 0;
+  if (purpose === 'validation') {
+    if (!count) return 'Validating: predicting the first firing…';
+    return 'Validating: ' + count + ' firing' + (count === 1 ? '' : 's') + ' compared with the prediction so far.';
+  }
+  if (!count) return 'Calibrating: predicting the firings at the first constants…';
+  const stages = Number(payload.stages) || 0;
+  const step = stages ? 'Step ' + (Number(payload.stage) + 1) + ' of ' + stages + ' · ' : '';
+  const rms = payload.best && typeof payload.best.curve_error === 'number' ? payload.best.curve_error : null;
+  const best = rms === null ? '' : ' · best so far ' + (rms * 100).toFixed(2) + '% in pressure';
+  return 'Calibrating: ' + step + count + ' evaluations' + best + '.';
+}
+
 // A percentage with one decimal and its sign: +10.0%, -2.5%.
 function signedPercent(v) {
   if (typeof v !== 'number' || !Number.isFinite(v)) return String(v) + '%';
@@ -125,12 +141,33 @@ function redrawFit() {
   else renderFit();
 }
 
+// A progress report of the running calibration or validation.
+function onFitProgress(payload) {
+  if (!P.fitRun) return;
+  P.fitRun.payload = payload;
+  const line = globalThis.document ? $('fit-progress-text') : null;
+  if (line) line.textContent = fitProgressText(P.fitRun.purpose, payload);
+}
+
+// Stop asks the run to end; it answers by itself, with no result.
+function stopFit() {
+  if (!P.fitRun || P.fitRun.stopping) return;
+  P.fitRun.stopping = true;
+  const button = globalThis.document ? $('fit-stop') : null;
+  if (button) {
+    button.disabled = true;
+    button.textContent = 'Stopping…';
+  }
+  invoke('study_cancel').catch(() => {});
+}
+
 async function runFit() {
   if (P.busy) return;
   const route = fitRoute(P.method ? fitEntry() : null);
   if (!route.command || !S.motor) return;
   P.busy = true;
   P.fitError = null;
+  P.fitStopped = null;
   updateFitButton();
   // The prediction waits for the calibration, and says so.
   predictButtonBusy();
@@ -143,6 +180,8 @@ async function runFit() {
       P.dropped = null;
       const hardware = typeof RM !== 'undefined' && RM && RM.hardware ? RM.hardware : null;
       const args = { motor: deepCopy(S.motor), traces, run: eiRun(), hardware };
+      P.fitRun = { purpose: route.command === 'calibrate_erosive' ? 'calibration' : 'validation', payload: null, stopping: false };
+      redrawFit();
       if (route.command === 'calibrate_erosive') {
         P.fit = await invoke('calibrate_erosive', { ...args, method: P.method });
         P.validation = null;
@@ -156,8 +195,11 @@ async function runFit() {
   } catch (error) {
     P.fit = null;
     P.validation = null;
-    P.fitError = errorText(error);
+    // A run the user stopped ended as asked: a note, not an error.
+    if (P.fitRun && P.fitRun.stopping) P.fitStopped = errorText(error);
+    else P.fitError = errorText(error);
   }
+  P.fitRun = null;
   P.busy = false;
   if (typeof eiUpdatePredict === 'function') eiUpdatePredict();
   renderPrediction();
@@ -267,11 +309,27 @@ function renderCalibration(fit) {
     sendRow('these constants'));
 }
 
+// The running calibration or validation: how far it has come, and Stop.
+function renderFitRun(run) {
+  return el('div', { class: 'eb-status-box fit-running' },
+    el('p', { id: 'fit-progress-text', role: 'status' }, fitProgressText(run.purpose, run.payload)),
+    el('progress', { id: 'fit-progress' }),
+    ' ',
+    el('button', {
+      type: 'button', id: 'fit-stop', class: 'small', disabled: Boolean(run.stopping),
+      title: 'Stop the ' + run.purpose + '. Nothing is kept of a stopped run.', onclick: () => stopFit(),
+    }, run.stopping ? 'Stopping…' : 'Stop'));
+}
+
 function renderFit() {
   const box = globalThis.document ? $('eb-fit-result') : null;
   dropStaleFit();
   updateFitButton();
   if (!box) return;
+  if (P.fitRun) {
+    box.replaceChildren(renderFitRun(P.fitRun));
+    return;
+  }
   const validation = Array.isArray(P.validation) && P.validation.length ? P.validation : null;
   if (P.dropped && !P.fit && !validation && !P.fitError) {
     box.replaceChildren(el('p', { class: 'warn', role: 'status' }, P.dropped));
@@ -279,6 +337,10 @@ function renderFit() {
   }
   if (P.fitError) {
     box.replaceChildren(el('p', { class: 'error eb-error', role: 'alert' }, P.fitError));
+    return;
+  }
+  if (P.fitStopped) {
+    box.replaceChildren(el('p', { id: 'fit-stopped', class: 'warn', role: 'status' }, el('b', null, 'Stopped. '), P.fitStopped));
     return;
   }
   if (validation) {
@@ -311,6 +373,7 @@ function bindFit() {
   if (!button || button.dataset.bound) return;
   button.dataset.bound = '1';
   button.addEventListener('click', () => runFit());
+  listen('study-progress', ({ payload }) => onFitProgress(payload));
   updateFitButton();
 }
 

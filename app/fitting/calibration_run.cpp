@@ -24,7 +24,8 @@ std::string_view no_constants_reason(std::string_view code) {
 
 }  // namespace
 
-Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationRequest& request, const CancelToken* stop) {
+Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationRequest& request, const CancelToken* stop,
+                                   const FitProgress& progress) {
     const ErosiveModel* model = model_by_code(request.method);
     if (!model) return fail("Ketterly has no method " + request.method + ".");
     const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
@@ -66,7 +67,7 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
     setup.max_evaluations = kCalibrationEvaluations;
     setup.early_window = true;
     setup.log_metric = true;
-    auto fit = fit_erosive_constants(selection->firings, *model, selection->inputs, setup, stop);
+    auto fit = fit_erosive_constants(selection->firings, *model, selection->inputs, setup, stop, progress);
     if (!fit) return fit;
     for (auto& caution : selection->cautions) fit->notes.push_back(std::move(caution));
     fill_result_basis(request.motor.propellant, propellant_library_or_empty(app), fit->basis, fit->basis_missing);

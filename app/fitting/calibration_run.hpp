@@ -10,6 +10,7 @@
 #include "design/run_in.hpp"
 #include "firings/fit_records.hpp"
 #include "firings/loaded_trace.hpp"
+#include "fitting/fit_search.hpp"
 #include "reference/hardware.hpp"
 #include "studies/study_cancel.hpp"
 #include "support/result.hpp"
@@ -28,8 +29,9 @@ struct CalibrationRequest {
 inline constexpr uint64_t kCalibrationEvaluations = 600;
 
 // The finished fit, notes and basis included, or the sentence that turned the
-// request away. `stop` may end the fit early.
+// request away. `stop` may end the fit early; `progress` hears how far the
+// search has come.
 Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationRequest& request,
-                                   const CancelToken* stop = nullptr);
+                                   const CancelToken* stop = nullptr, const FitProgress& progress = {});
 
 }  // namespace ketterly

@@ -5,6 +5,7 @@
 #include "firings/validation_report_json.hpp"
 #include "fitting/calibration_run.hpp"
 #include "fitting/validation_run.hpp"
+#include "studies/progress_events.hpp"
 #include "studies/study_runner.hpp"
 
 namespace ketterly {
@@ -25,6 +26,19 @@ Result<std::optional<Hardware>> hardware_arg(const CommandCall& call) {
     return std::optional<Hardware>{std::move(*hardware)};
 }
 
+// A fit's report as the studies send theirs: the best constants are the
+// point's values, its residual the point's curve error, and the search's
+// phase the stage.
+void emit_fit_progress(const AppHandle& app, const FitProgressReport& report) {
+    StudyPoint best;
+    for (const auto& [name, value] : report.best) best.values.push_back(value);
+    best.ok = true;
+    best.feasible = true;
+    best.score = -report.best_rms;
+    best.curve_error = report.best_rms;
+    (void)emit_study_progress(app, report.evaluations, best, StudyStage{report.phase, FitProgressReport::phases});
+}
+
 }  // namespace
 
 CommandAnswer validate_erosive_command(const CommandCall& call) {
@@ -34,9 +48,14 @@ CommandAnswer validate_erosive_command(const CommandCall& call) {
     if (!hardware) return CommandAnswer::error(hardware.error());
     const ValidationRequest request{call.args.motor(), std::move(*traces), call.args.number_or_null("tolerancePc"),
                                     call.args.run_in_or_null(), std::move(*hardware)};
-    auto reports = validate_erosive_body(call.app, request);
-    if (!reports) return CommandAnswer::error(reports.error());
-    return CommandAnswer::value(write_validation_reports(*reports));
+    return run_study(call, [&](const StudyRun& run) -> Result<std::string> {
+        // A validation has no best point; its reports count the firings compared.
+        auto reports = validate_erosive_body(run.app, request, &run.context.cancel, [&](uint64_t compared) {
+            (void)emit_study_progress(run.app, compared, StudyPoint{});
+        });
+        if (!reports) return std::move(reports).take_error();
+        return write_validation_reports(*reports).dump();
+    });
 }
 
 CommandAnswer calibrate_erosive_command(const CommandCall& call) {
@@ -47,7 +66,8 @@ CommandAnswer calibrate_erosive_command(const CommandCall& call) {
     const CalibrationRequest request{call.args.motor(), call.args.text("method"), std::move(*traces),
                                      call.args.run_in_or_null(), std::move(*hardware)};
     return run_study(call, [&](const StudyRun& run) -> Result<std::string> {
-        auto fit = calibrate_erosive_body(run.app, request, &run.context.cancel);
+        auto fit = calibrate_erosive_body(run.app, request, &run.context.cancel,
+                                          [&](const FitProgressReport& report) { emit_fit_progress(run.app, report); });
         if (!fit) return std::move(fit).take_error();
         return write_fit(*fit).dump();
     });

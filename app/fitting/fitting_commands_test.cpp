@@ -11,6 +11,7 @@
 #include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
+#include "studies/progress_events.hpp"
 
 namespace ketterly {
 namespace {
@@ -81,6 +82,9 @@ TEST_F(FittingCommands, CalibrationRefusals) {
         {"M-XX", {one}, "Ketterly has no method M-XX."},
         {"M-LR", {twin, again},
          "T1 copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once."},
+        {"M-LR", std::vector<LoadedTrace>(51, one),
+         "Ketterly calibrates or validates from at most 50 firings at a time, and 51 were chosen. Choose fewer: a few "
+         "firings at different mass fluxes say as much as many of the same motor."},
     };
     for (const Case& c : cases)
         for (const char* command : {"calibrate_erosive", "fit_erosive"}) {
@@ -112,6 +116,51 @@ TEST_F(FittingCommands, CalibrationRecoversTheConstantTheFiringsWereMadeWith) {
     // The propellant was never published, so there is nothing to send it against.
     EXPECT_TRUE(fit.contains("basis_missing"));
     EXPECT_FALSE(fit.contains("basis"));
+}
+
+// Stops every running study at the first "study-progress" event, as the
+// page's Stop does, and keeps the events.
+struct StoppedFitting : FittingCommands {
+    std::vector<Json> progress;
+    void SetUp() override {
+        FittingCommands::SetUp();
+        app.emit = [this](std::string_view event, const Json& payload) -> Status {
+            if (event != kEventStudyProgress) return {};
+            progress.push_back(payload);
+            state.studies.cancel_all();
+            return {};
+        };
+        router = std::make_unique<Router>(app, RouterOptions{1, 2});
+    }
+};
+
+TEST_F(StoppedFitting, ACalibrationReportsItsProgressAndStops) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 120.0}}, {}};
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, lr, truth, "HI"), firing_at(0.0135, lr, truth, "MID")};
+    auto a = call("calibrate_erosive", args(traces, {{"method", "M-LR"}}));
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error_text(), "The calibration was stopped before it finished, so there is no fit.");
+    // One report, after the first few evaluations: the stop reached the search at once.
+    ASSERT_EQ(progress.size(), 1u);
+    const Json& report = progress[0];
+    EXPECT_GT(report["evaluations"].get<uint64_t>(), 0u);
+    EXPECT_LE(report["evaluations"].get<uint64_t>(), 16u);
+    EXPECT_EQ(report["stage"], 0);
+    EXPECT_EQ(report["stages"], 3);
+    EXPECT_EQ(report["best"]["values"].size(), 1u);  // beta
+    EXPECT_GT(report["best"]["curve_error"].get<double>(), 0.0);
+}
+
+TEST_F(StoppedFitting, AValidationReportsEachFiringAndStopsAtTheNext) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, mp, {}, "HI"), firing_at(0.0135, mp, {}, "MID"),
+                                          firing_at(0.0125, mp, {}, "LO")};
+    auto a = call("validate_erosive", args(traces));
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error_text(), "The validation was stopped before it finished, so there is no report.");
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0]["evaluations"], 1);
 }
 
 TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {

@@ -9,7 +9,9 @@
 
 namespace ketterly {
 
-Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request) {
+Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request,
+                                                            const CancelToken* stop,
+                                                            const std::function<void(uint64_t)>& compared) {
     if (request.traces.empty()) return fail("A validation needs at least one erosive firing to compare against.");
     const double tolerance = validation_tolerance(request.tolerance_pc);
     const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
@@ -21,12 +23,17 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
     std::vector<ValidationReport> reports;
     // Methods that were tried and could not be validated, each with its reason.
     std::vector<std::string> dropped;
+    uint64_t comparisons = 0;
     for (const ErosiveModel* model : all_models()) {
         const std::string_view code = model->descriptor().code;
         if (code == "M-SRV") continue;
         const MethodRequirements* requirements = requirements_for(code);
         if (!requirements || requirements->characterized_requires != CharacterizedBy::validation) continue;
-        auto report = validate_erosive_model(*model, false, selection->inputs, selection->firings, tolerance);
+        auto report = validate_erosive_model(*model, false, selection->inputs, selection->firings, tolerance, stop,
+                                             [&] {
+                                                 if (compared) compared(++comparisons);
+                                             });
+        if (stop && stop->cancelled()) return fail(std::string(kValidationStoppedText));
         if (report)
             reports.push_back(std::move(*report));
         else

@@ -1,6 +1,8 @@
 #pragma once
 // A validation: every erosive method characterized by validation compared
 // with the user's erosive firings of the propellant on screen.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "firings/fit_records.hpp"
 #include "firings/loaded_trace.hpp"
 #include "reference/hardware.hpp"
+#include "studies/study_cancel.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -24,7 +27,11 @@ struct ValidationRequest {
 
 // One report per method that could be validated, in registry order, each with
 // the selection's cautions and its basis; a method that could not be
-// validated leaves a caution saying why on every report.
-Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request);
+// validated leaves a caution saying why on every report. `stop` ends the run
+// early with a sentence; `compared` hears how many firings were compared so
+// far, all methods together.
+Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request,
+                                                            const CancelToken* stop = nullptr,
+                                                            const std::function<void(uint64_t)>& compared = {});
 
 }  // namespace ketterly

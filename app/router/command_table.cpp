@@ -158,8 +158,8 @@ std::vector<CommandEntry> build_table() {
         study_row("study_tradeoff", {request}, study_command<request_arg<read_tradeoff_request>, tradeoff_study>),
         {"take_link", sync, {}, take_link_command},
         {"templates", routed, {}, templates_query},
-        {"validate_erosive", async,
-         {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null}, validate_erosive_command},
+        study_row("validate_erosive", {motor, traces, {"tolerancePc", K::number_or_null}, run, hardware_or_null},
+                  validate_erosive_command),
         {"wendle_state", sync, {}, wendle_state_command},
         {"write_case_loads", async, {motor, {"path", K::text_or_null}}, write_case_loads_command},
     };

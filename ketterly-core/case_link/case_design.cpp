@@ -81,11 +81,6 @@ bool is_case_design_file_name(std::string_view name) {
     return equals_ignoring_ascii_case(name.substr(dot + 1), kCaseDesignExtension);
 }
 
-std::string_view without_byte_order_marks(std::string_view text) {
-    while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return text;
-}
-
 const Json* member(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;
     auto it = object.find(key);
@@ -149,7 +144,7 @@ std::pair<Interface, std::vector<std::string>> read_case_design_value(const Json
 
 std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view bytes, std::string file) {
     UnreadableFile unreadable{file, {}, {}, {}};
-    auto value = parse_json(without_byte_order_marks(bytes));
+    auto value = parse_json(bytes);
     if (!value) {
         unreadable.reason = "It is not valid JSON: " + value.error() + ".";
         return unreadable;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::string_view suggestion_format = "brennock.case-suggestion";
 constexpr uint64_t suggestion_version = 1;
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 const RecordShape<MotorRef> motor_ref_shape{"MotorRef",
                                             {
@@ -66,8 +65,6 @@ Result<std::optional<MotorRef>> read_motor_ref(const Json& value) {
 Result<Suggestion> read_suggestion(const Json& value) { return read_record(suggestion_shape, value); }
 
 CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
-    while (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-
     std::vector<std::string> repeated;
     auto parsed = parse_json(text, repeated);
     if (!parsed || !parsed->is_object()) return NotCaseSuggestion{};

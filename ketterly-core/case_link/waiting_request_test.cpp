@@ -36,7 +36,7 @@ TEST_F(WendleInbox, NoFolderOrNothingOfTheDesignIsNull) {
     EXPECT_EQ(write_waiting_request(find_waiting_case_request(dir / "none", kDesign)), "null");
     put("wnq_1.json", request("wnq_1", "2026-01-01T00:00:00Z", "3", "1", "ktd_AAAAAAAAAAAAAAAAAAAAAAAA"));
     put("WNQ_2.json", request("wnq_2", "2026-01-01T00:00:00Z"));
-    put("wnq_3.json", "\xEF\xBB\xBF" + request("wnq_3", "2026-01-01T00:00:00Z"));
+    put("wnq_3.json", " \xEF\xBB\xBF" + request("wnq_3", "2026-01-01T00:00:00Z"));
     fs::create_directories(dir / "wnq_4.json");
     EXPECT_EQ(answer(), "null");
 }

@@ -11,8 +11,6 @@
 namespace ketterly {
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 // A summary figure that is not finite cannot be written as a number; the
 // optional ones become absent, and the total impulse its reading default.
 Saved finite_summary(Saved s) {
@@ -44,7 +42,6 @@ const RecordShape<DesignFile>& design_file_shape() {
 }  // namespace
 
 Result<Json> parse_design_text(std::string_view text) {
-    while (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     return parse_json(text);
 }
 

@@ -175,9 +175,7 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
         }
         return fail(shown + " could not be opened (" + bytes.error() + ").");
     }
-    std::string_view text = *bytes;
-    while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    auto value = parse_json(text);
+    auto value = parse_json(*bytes);
     if (!value) return fail(shown + " is not valid JSON: " + value.error() + ".");
     if (json_text(*value, "format") != std::string("brennock.batch")) return fail(shown + " is not a batch file.");
     if (auto version = json_whole(*value, "version"); version && *version >= 2)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "json/parse.hpp"
@@ -87,8 +88,27 @@ std::uint32_t count(const Json& object, std::string_view key) {
     return json_revision(object, key).value_or(0);
 }
 
+// About what one listed firing takes, held and written: its texts and
+// advisories, and a little for the rest.
+std::size_t listed_bytes(const FiringRecord& f) {
+    std::size_t bytes = 512 + f.test_id.size() + f.test_number.size() + f.folder.size() + f.samples.size() +
+                        f.test_type.size() + f.provenance.size() + f.design.size() + f.notes.size();
+    for (const Advisory& a : f.advisories) bytes += 64 + a.code.size() + a.detail.size();
+    if (f.formulation) bytes += f.formulation->name.size() + f.formulation->id.value_or("").size();
+    if (f.batch) bytes += f.batch->id.size();
+    return bytes + f.excluded.value_or("").size() + f.reason_code.value_or("").size() + f.design_id.value_or("").size();
+}
+
+// What the campaigns may still list: a firing is listed again for each
+// campaign that names it, so a small campaign file naming one large record
+// many times would otherwise grow the listing without end.
+struct ListingBudget {
+    std::size_t bytes_left = kMostCampaignListingBytes;
+    bool ran_out = false;
+};
+
 CampaignProgress read_campaign(const Json& entry, const std::map<std::string, FiringRecord>& used,
-                               std::vector<std::string>& claimed) {
+                               std::set<std::string>& claimed, ListingBudget& budget) {
     CampaignProgress c;
     const auto id = json_text(entry, "campaign_id");
     c.id = id.value_or("");
@@ -102,6 +122,7 @@ CampaignProgress read_campaign(const Json& entry, const std::map<std::string, Fi
     c.blocking = collect_json_texts(json_member(entry, "blocking"));
     const Json* tests = json_member(entry, "tests");
     if (!tests || !tests->is_array()) return c;
+    std::set<std::string> listed;
     for (const Json& test : *tests) {
         const auto test_id = json_text(test, "test_id");
         if (!test_id) continue;
@@ -110,12 +131,21 @@ CampaignProgress read_campaign(const Json& entry, const std::map<std::string, Fi
             c.not_here.push_back(*test_id);
             continue;
         }
+        // A test named twice in one campaign is one firing of it.
+        if (!listed.insert(*test_id).second) continue;
+        const std::size_t bytes = listed_bytes(it->second);
+        if (bytes > budget.bytes_left) {
+            budget.ran_out = true;
+            claimed.insert(*test_id);
+            continue;
+        }
+        budget.bytes_left -= bytes;
         FiringRecord firing = it->second;
         firing.usable = json_text(test, "state") == std::string("usable");
         firing.reason_code = json_text(test, "reason_code");
         firing.notes = json_text(test, "notes").value_or("");
         c.firings.push_back(std::move(firing));
-        claimed.push_back(*test_id);
+        claimed.insert(*test_id);
     }
     return c;
 }
@@ -212,7 +242,8 @@ FiringsListing list_firings(const fs::path& root) {
     }
 
     // Campaign status documents.
-    std::vector<std::string> claimed;
+    std::set<std::string> claimed;
+    ListingBudget budget;
     for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
         auto bytes = read_whole_file(file, kMaxDocumentBytes);
         auto value = bytes ? parse_json(*bytes) : Result<Json>(fail(""));
@@ -235,11 +266,15 @@ FiringsListing list_firings(const fs::path& root) {
         }
         const Json* campaigns = json_member(*value, "campaigns");
         if (!campaigns || !campaigns->is_array()) continue;
-        for (const Json& entry : *campaigns) listing.campaigns.push_back(read_campaign(entry, used, claimed));
+        for (const Json& entry : *campaigns) listing.campaigns.push_back(read_campaign(entry, used, claimed, budget));
     }
+    if (budget.ran_out)
+        listing.warnings.push_back(
+            "The campaign files name their firings more often than Ketterly lists at once, so some campaigns are "
+            "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
 
     for (auto& [test_id, firing] : used)
-        if (std::find(claimed.begin(), claimed.end(), test_id) == claimed.end()) listing.loose.push_back(firing);
+        if (!claimed.contains(test_id)) listing.loose.push_back(firing);
     return listing;
 }
 

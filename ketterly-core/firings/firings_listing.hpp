@@ -17,6 +17,8 @@ namespace ketterly {
 
 inline constexpr std::string_view kCampaignStatusFormat = "brennock.eb-campaign-status";
 inline constexpr std::uint64_t kNewestCampaignStatusVersion = 1;
+// About the most the campaigns' firings take together in one listing.
+inline constexpr std::size_t kMostCampaignListingBytes = 8u << 20;
 
 // The status of one test campaign as its status document gives it, with the
 // campaign's firings found on this computer.

@@ -121,7 +121,9 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
     write("Campaigns/a.json", campaign_doc("1.0", "[]"));
     write("Campaigns/b.json", campaign_doc("-1", "[]"));
     write("Campaigns/c.json", campaign_doc("3", "[]"));
-    write("Campaigns/d.json", "\xEF\xBB\xBF" + campaign_doc("1", "[]"));
+    // A byte-order mark is skipped at the start only, as spreadsheets save it.
+    write("Campaigns/d.json", " \xEF\xBB\xBF" + campaign_doc("1", "[]"));
+    write("Campaigns/g.json", "\xEF\xBB\xBF" + campaign_doc("1", R"([{"campaign_id":"C-BOM"}])"));
     write("Campaigns/e.JSON", "not read at all");
     write("Campaigns/f.json", R"({"format":"brennock.other","version":1})");
     fs::create_directories(c / "x.json");
@@ -136,6 +138,33 @@ TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
                                             "Ketterly reads version 1). Update Ketterly.",
                   (c / "d.json").string() + ": not readable", (c / "x.json").string() + ": not readable",
                   (c / "y.json").string() + ": not readable"}));
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    EXPECT_EQ(l.campaigns[0].id, "C-BOM");
+}
+
+TEST_F(Listing, ALargeRecordNamedOverAndOverIsListedBoundedly) {
+    // A record of 3,000 advisories (about 20 KB) that one small campaign file
+    // names a thousand times in one campaign and once in each of 600 others.
+    std::string advisories;
+    for (int i = 0; i < 3000; ++i) advisories += std::string(i ? "," : "") + "\"a" + std::to_string(i) + "\"";
+    firing("big", record_text("BIG", R"("advisories":[)" + advisories + "]"));
+    std::string again = R"({"campaign_id":"A","tests":[)";
+    for (int i = 0; i < 1000; ++i) again += std::string(i ? "," : "") + R"({"test_id":"BIG"})";
+    std::string campaigns = "[" + again + "]}";
+    for (int i = 0; i < 600; ++i) campaigns += R"(,{"campaign_id":"C","tests":[{"test_id":"BIG"}]})";
+    write("Campaigns/many.json", campaign_doc("1", campaigns + "]"));
+
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.campaigns.size(), 601u);
+    ASSERT_EQ(l.campaigns[0].firings.size(), 1u);  // named a thousand times, one firing
+    EXPECT_EQ(l.campaigns[0].firings[0].advisories.size(), 3000u);
+    const std::size_t written = to_compact(write_firings_listing(l)).size();
+    EXPECT_LT(written, kMostCampaignListingBytes + (1u << 20));
+    EXPECT_TRUE(l.loose.empty());
+    ASSERT_EQ(l.warnings.size(), 1u);
+    EXPECT_EQ(l.warnings[0],
+              "The campaign files name their firings more often than Ketterly lists at once, so some campaigns are "
+              "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
 }
 
 }  // namespace

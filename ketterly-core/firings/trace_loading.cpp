@@ -1,5 +1,6 @@
 #include "firings/trace_loading.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,13 +79,42 @@ std::string_view without_cr(std::string_view line) {
     return line;
 }
 
+// A cell as quoted in a sentence: enough to find it in the file.
+constexpr size_t kQuotedCellChars = 40;
+
 std::string row_text(size_t row, std::string_view cell, const char* what) {
-    return "Row " + std::to_string(row) + ": " + well_formed_utf8(cell) + " is not a " + what + ".";
+    return "Row " + std::to_string(row) + ": " + text_excerpt(cell, kQuotedCellChars) + " is not a " + what + ".";
+}
+
+std::string grouped(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
+// Every k-th sample, k the smallest step that leaves at most
+// kMostTraceSamples, counted from where the highest pressure stays among them.
+Result<TraceSamples> thinned(TraceSamples samples) {
+    const size_t n = samples.p_head.size();
+    if (n <= kMostTraceSamples) return samples;
+    const size_t k = (n + kMostTraceSamples - 1) / kMostTraceSamples;
+    const double rate = 1.0 / samples.dt;
+    const double kept_rate = rate / static_cast<double>(k);
+    if (rate >= kSlowestUsableRateHz && kept_rate < kSlowestUsableRateHz)
+        return fail("This trace holds " + grouped(n) + " samples, more than Ketterly keeps of one firing (" +
+                    grouped(kMostTraceSamples) + " at " + fixed_decimals(kErosiveFitRateHz, 0) +
+                    " or more a second, as an erosive fit needs). Cut the trace to the firing and load it again.");
+    const auto peak = std::max_element(samples.p_head.begin(), samples.p_head.end()) - samples.p_head.begin();
+    std::vector<double> kept;
+    kept.reserve(n / k + 1);
+    for (size_t i = static_cast<size_t>(peak) % k; i < n; i += k) kept.push_back(samples.p_head[i]);
+    return TraceSamples{samples.dt * static_cast<double>(k), std::move(kept)};
 }
 
 }  // namespace
 
 Result<TraceSamples> read_trace_samples(std::string_view text) {
+    text = without_byte_order_marks(text);
     const auto first_lf = text.find('\n');
     if (first_lf == std::string_view::npos && text.empty()) return fail("The file is empty.");
     const std::string_view header = without_cr(text.substr(0, first_lf));
@@ -141,7 +171,7 @@ Result<TraceSamples> read_trace_samples(std::string_view text) {
             return fail("The samples are not evenly spaced (row " + std::to_string(rows[k]) +
                         "). Ketterly's analysis assumes a fixed sample rate.");
     }
-    return TraceSamples{dt, std::move(pressures)};
+    return thinned(TraceSamples{dt, std::move(pressures)});
 }
 
 namespace {
@@ -270,9 +300,15 @@ Result<LoadedTrace> load_trace(const fs::path& path) {
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths) {
     std::vector<LoadedTrace> out;
     out.reserve(paths.size());
+    size_t samples = 0;
     for (const auto& path : paths) {
         auto trace = load_trace(path);
         if (!trace) return std::move(trace).take_error();
+        samples += trace->p_head.size();
+        if (samples > kMostLoadedSamples)
+            return fail("These traces hold more than " + grouped(kMostLoadedSamples) +
+                        " samples together, more than Ketterly takes for one fit. Choose fewer firings, or cut long "
+                        "traces to the firing.");
         out.push_back(std::move(*trace));
     }
     return out;

@@ -18,6 +18,11 @@ namespace ketterly {
 inline constexpr std::uint64_t kMaxTraceBytes = 256ull * 1024 * 1024;
 // Fewer samples than this are no recorded firing.
 inline constexpr size_t kFewestTraceSamples = 50;
+// A longer trace is thinned to this many samples as it is read, so that the
+// firings chosen for a fit still fit in one request to the program.
+inline constexpr size_t kMostTraceSamples = 500'000;
+// The most samples one load of several traces keeps together.
+inline constexpr size_t kMostLoadedSamples = 2'000'000;
 
 // The samples of a trace file's text, at one fixed interval.
 struct TraceSamples {
@@ -29,7 +34,11 @@ struct TraceSamples {
 // place, others ignored), each later line that is not blank is one sample.
 // Every time and pressure must be a finite decimal number; the times must
 // advance at one interval, each step within a quarter of it. Rows in messages
-// are the file's own line numbers, the header being row 1.
+// are the file's own line numbers, the header being row 1; a cell is quoted
+// by its first few dozen characters. Byte-order marks before the header are
+// skipped. A trace of more than kMostTraceSamples samples keeps every k-th
+// one, the peak among them, unless that would leave a trace recorded for an
+// erosive fit too coarse for one: that trace is refused.
 Result<TraceSamples> read_trace_samples(std::string_view text);
 
 // The trace at `path` made a LoadedTrace, with what synthetic-test.json and
@@ -42,7 +51,8 @@ Result<LoadedTrace> load_trace(const std::filesystem::path& path);
 Status check_trace_record(LoadedTrace& trace, const Json& record, const std::filesystem::path& record_path,
                           bool synthetic_read);
 
-// Loads each path in order; the first failure is the answer.
+// Loads each path in order; the first failure is the answer, and so is a
+// sentence when the traces hold more than kMostLoadedSamples together.
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace ketterly

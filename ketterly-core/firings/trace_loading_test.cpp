@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "firings/firing_fixture_test_support.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "json/write.hpp"
@@ -62,6 +65,11 @@ TEST(TraceSamples, HeaderAndCellRefusals) {
         {with(4, "0.004,1e400"), "Row 6: 1e400 is not a pressure."},
         {with(4, "0.004,0x10"), "Row 6: 0x10 is not a pressure."},
         {with(4, "0.004,1,000"), "(loaded)"},  // the third cell is another column
+        // A huge cell is quoted by its start only.
+        {with(4, "0.004," + std::string(1'000'000, '7') + "x"), "Row 6: " + std::string(40, '7') + "… is not a pressure."},
+        // As spreadsheets save a CSV: a byte-order mark before the header.
+        {"\xEF\xBB\xBF" + trace_of(rows), "(loaded)"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + trace_of(rows), "(loaded)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 60);
 }
@@ -101,6 +109,35 @@ TEST(TraceSamples, SpacingAndAdvance) {
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_NEAR(r->dt, 0.002, 1e-15);
     EXPECT_EQ(r->p_head.front(), 7.0);
+}
+
+// A trace at `dt` with one pressure spike at sample `peak`.
+std::string spiked_trace(size_t rows, double dt, size_t peak) {
+    std::string out = "t_s,P_head_Pa\n";
+    out.reserve(rows * 24);
+    char line[64];
+    for (size_t i = 0; i < rows; ++i) {
+        std::snprintf(line, sizeof line, "%.9g,%d\n", static_cast<double>(i) * dt, i == peak ? 9000000 : 2000000);
+        out += line;
+    }
+    return out;
+}
+
+TEST(TraceSamples, ALongTraceIsThinnedKeepingItsPeak) {
+    // Twice the samples kept and one more: every third is kept, the spike with them.
+    const size_t rows = 2 * kMostTraceSamples + 1;
+    for (size_t peak : {size_t{12'347}, rows - 1}) {
+        auto r = read_trace_samples(spiked_trace(rows, 1e-4, peak));
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_LE(r->p_head.size(), kMostTraceSamples);
+        EXPECT_GE(r->p_head.size(), rows / 3);
+        EXPECT_NEAR(r->dt, 3e-4, 1e-12);
+        EXPECT_EQ(*std::max_element(r->p_head.begin(), r->p_head.end()), 9e6) << peak;
+    }
+    // At 1000 a second, thinning would leave too few samples for an erosive fit.
+    EXPECT_EQ(error_of(spiked_trace(kMostTraceSamples + 1, 1e-3, 7)),
+              "This trace holds 500,001 samples, more than Ketterly keeps of one firing (500,000 at 1000 or more a "
+              "second, as an erosive fit needs). Cut the trace to the firing and load it again.");
 }
 
 struct TraceFolder : test_support::FiringTree {
@@ -226,6 +263,22 @@ TEST_F(TraceFolder, LoadingSeveralStopsAtTheFirstFailure) {
     auto none = load_traces({});
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->empty());
+}
+
+TEST_F(TraceFolder, OneLoadHoldsABoundedNumberOfSamples) {
+    // A long trace named again and again: the load stops with a sentence once the
+    // samples together pass the bound, rather than holding copy after copy.
+    static_assert(kMostLoadedSamples == 4 * kMostTraceSamples);
+    put("samples.csv", spiked_trace(kMostTraceSamples, 1e-4, 10));
+    const std::vector<fs::path> five(5, trace());
+    auto held = load_traces({five.begin(), five.begin() + 4});
+    ASSERT_TRUE(held.ok()) << held.error();
+    EXPECT_EQ(held->size(), 4u);
+    auto refused = load_traces(five);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(),
+              "These traces hold more than 2,000,000 samples together, more than Ketterly takes for one fit. Choose "
+              "fewer firings, or cut long traces to the firing.");
 }
 
 }  // namespace

@@ -8,6 +8,11 @@ namespace ketterly {
 Result<FitFirings> select_fit_firings(const Motor& design, const std::vector<LoadedTrace>& traces,
                                       const ModelInputs& inputs, const Hardware& hardware,
                                       const FiringFolders& folders) {
+    if (traces.size() > kMostFiringsPerRun)
+        return fail("Ketterly calibrates or validates from at most " + std::to_string(kMostFiringsPerRun) +
+                    " firings at a time, and " + std::to_string(traces.size()) +
+                    " were chosen. Choose fewer: a few firings at different mass fluxes say as much as many of the "
+                    "same motor.");
     const FiredMotorRebuild rebuild = [&](const std::vector<LoadedTrace>& chosen,
                                           std::vector<std::string>& notes) -> Result<std::vector<Motor>> {
         auto fired = rebuild_fired_motors(design, chosen, hardware, inputs, folders.library, notes);

@@ -1,6 +1,7 @@
 #pragma once
 // The firings chosen for a calibration or a validation, checked by the firing
 // selection and each rebuilt as the motor that was fired, ready to be scored.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "support/result.hpp"
 
 namespace ketterly {
+
+// The most firings one calibration or validation takes: each is predicted at
+// every step of a search, and a few at different mass fluxes say what many do.
+inline constexpr std::size_t kMostFiringsPerRun = 50;
 
 struct FitFirings {
     ModelInputs inputs;                   // as the firings settle them
@@ -28,7 +33,8 @@ struct FiringFolders {
 };
 
 // The selection's checks and refusals, with the fired-motor rebuild for the
-// design on screen and the hardware profile on screen.
+// design on screen and the hardware profile on screen. More than
+// kMostFiringsPerRun firings are refused with a sentence before any is read.
 Result<FitFirings> select_fit_firings(const Motor& design, const std::vector<LoadedTrace>& traces,
                                       const ModelInputs& inputs, const Hardware& hardware,
                                       const FiringFolders& folders);

@@ -22,6 +22,21 @@ ProvenanceKind weakest_provenance(const std::vector<SelectedFiring>& firings) {
     return weakest;
 }
 
+std::vector<std::size_t> same_motor_as(const std::vector<SelectedFiring>& firings) {
+    std::vector<std::size_t> first(firings.size());
+    std::vector<std::size_t> leaders;
+    for (std::size_t i = 0; i < firings.size(); ++i) {
+        first[i] = i;
+        for (std::size_t j : leaders)
+            if (firings[j].motor == firings[i].motor) {
+                first[i] = j;
+                break;
+            }
+        if (first[i] == i) leaders.push_back(i);
+    }
+    return first;
+}
+
 std::optional<std::string> check_fit_trace(const SelectedFiring& f) {
     if (!burn_window(f.p_head, f.p_amb)) return f.id + ": the trace never rises above ambient, so there is nothing to fit to.";
     if (!(f.dt > 0.0)) return f.id + ": the trace has no sample interval.";
@@ -39,15 +54,27 @@ bool total_less(double a, double b) {
     return a < b;
 }
 
-// Everything one fit shares between its evaluations: the firings with the
-// burn maps built once for them.
+std::string stopped_text() { return "The calibration was stopped before it finished, so there is no fit."; }
+
+// Everything one fit shares between its evaluations: the firings, and one
+// burn map for each motor they were fired in.
 class FitContext {
 public:
-    FitContext(const std::vector<SelectedFiring>& firings, std::vector<BurnMap> maps, const ErosiveModel& model,
-               const ModelInputs& inputs, const FitSetup& setup, const CancelToken* stop)
+    FitContext(const std::vector<SelectedFiring>& firings, const std::vector<std::size_t>& same_motor,
+               std::vector<BurnMap> maps, const ErosiveModel& model, const ModelInputs& inputs, const FitSetup& setup,
+               const CancelToken* stop)
         : firings_(firings), maps_(std::move(maps)), model_(model), inputs_(inputs), setup_(setup), stop_(stop) {
-        indices_.resize(firings_.size());
-        std::iota(indices_.begin(), indices_.end(), std::size_t{0});
+        for (std::size_t i = 0; i < firings_.size(); ++i) {
+            if (same_motor[i] == i) {
+                leaders_.push_back(i);
+                groups_.push_back({i});
+            } else {
+                const auto k = std::find(leaders_.begin(), leaders_.end(), same_motor[i]) - leaders_.begin();
+                groups_[static_cast<std::size_t>(k)].push_back(i);
+            }
+        }
+        motors_.resize(leaders_.size());
+        std::iota(motors_.begin(), motors_.end(), std::size_t{0});
     }
 
     ParamValues params_at(const TrialPoint& x) const {
@@ -60,16 +87,17 @@ public:
 
     bool stopped() const { return stop_ && stop_->cancelled(); }
 
-    // Every firing compared at these constants, in firing order.
+    // Every firing compared at these constants, in firing order; each motor
+    // is predicted once for all the firings made in it.
     Result<std::vector<FiringResiduals>> residuals(const ParamValues& params) const {
         const PredictionSettings settings = prediction_settings_for_fit(model_.descriptor().code, params, inputs_);
-        auto each = parallel_map(
-            indices_, [&](std::size_t i) { return std::optional<Result<FiringResiduals>>(one_firing(i, settings)); });
-        std::vector<FiringResiduals> out;
-        out.reserve(each.size());
-        for (auto& r : each) {
-            if (!*r) return std::move(*r).take_error();
-            out.push_back(std::move(**r));
+        auto each = parallel_map(motors_, [&](std::size_t k) {
+            return std::optional<Result<std::vector<FiringResiduals>>>(motor_residuals(k, settings));
+        });
+        std::vector<FiringResiduals> out(firings_.size());
+        for (std::size_t k = 0; k < each.size(); ++k) {
+            if (!*each[k]) return std::move(*each[k]).take_error();
+            for (std::size_t j = 0; j < groups_[k].size(); ++j) out[groups_[k][j]] = std::move((**each[k])[j]);
         }
         return out;
     }
@@ -92,24 +120,44 @@ public:
     }
 
 private:
-    Result<FiringResiduals> one_firing(std::size_t i, const PredictionSettings& settings) const {
-        const SelectedFiring& f = firings_[i];
-        const BurnMap& map = maps_[i];
-        auto marched = march_erosive_burn(f.motor, map, model_, settings);
+    // The firings of the k-th motor, in their order; a stop is looked at
+    // before the motor is predicted and before each firing is compared.
+    Result<std::vector<FiringResiduals>> motor_residuals(std::size_t k, const PredictionSettings& settings) const {
+        if (stopped()) return fail(stopped_text());
+        const Motor& motor = firings_[leaders_[k]].motor;
+        const BurnMap& map = maps_[k];
+        auto marched = march_erosive_burn(motor, map, model_, settings);
         if (!marched) return std::move(marched).take_error();
         const auto& steps = marched->steps;
+        const double t_end =
+            setup_.early_window ? early_erosive_window_end(motor, map, steps, marched->snapshots) : 0.0;
+        const PredictedCurve curve(steps, motor.limits.ambient_pressure);
+        const PredictionSummary summary = summarize_steps(steps);
+        double lowest = kInfinity;
+        for (const auto& step : steps) lowest = std::min(lowest, step.pressure);
+
+        std::vector<FiringResiduals> out;
+        out.reserve(groups_[k].size());
+        for (std::size_t i : groups_[k]) {
+            if (stopped()) return fail(stopped_text());
+            FiringResiduals r = compare(firings_[i], curve, t_end);
+            r.peak_flux = summary.peak_flux;
+            r.peak_pressure = summary.peak_pressure;
+            r.lowest_pressure = lowest;
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+
+    FiringResiduals compare(const SelectedFiring& f, const PredictedCurve& curve, double t_end) const {
         // Checked before the search: every fitted trace has its burn window.
         TraceWindow window = *burn_window(f.p_head, f.p_amb);
-        if (setup_.early_window) {
-            const double t_end = early_erosive_window_end(f.motor, map, steps, marched->snapshots);
-            window = early_window(window, f.p_head.size(), t_end, f.dt);
-        }
+        if (setup_.early_window) window = early_window(window, f.p_head.size(), t_end, f.dt);
         double measured_peak = 0.0;
         for (std::size_t i2 = window.first; i2 <= window.last; ++i2)
             if (f.p_head[i2] > measured_peak) measured_peak = f.p_head[i2];
         const double scale = std::max(measured_peak, f.p_amb);
         const double floor = std::max(f.p_amb, 1.0);
-        const PredictedCurve curve(steps, f.motor.limits.ambient_pressure);
 
         FiringResiduals out;
         out.row.id = f.id;
@@ -128,21 +176,18 @@ private:
             ++out.row.samples;
         }
         out.row.rms_rel = std::sqrt(out.sum_squares / static_cast<double>(std::max<uint64_t>(out.row.samples, 1)));
-        const PredictionSummary summary = summarize_steps(steps);
-        out.peak_flux = summary.peak_flux;
-        out.peak_pressure = summary.peak_pressure;
-        out.lowest_pressure = kInfinity;
-        for (const auto& step : steps) out.lowest_pressure = std::min(out.lowest_pressure, step.pressure);
         return out;
     }
 
     const std::vector<SelectedFiring>& firings_;
-    std::vector<BurnMap> maps_;
+    std::vector<BurnMap> maps_;  // one per motor, in the order of motors_
     const ErosiveModel& model_;
     const ModelInputs& inputs_;
     const FitSetup& setup_;
     const CancelToken* stop_;
-    std::vector<std::size_t> indices_;
+    std::vector<std::size_t> motors_;                   // 0, 1, ... one per motor
+    std::vector<std::size_t> leaders_;                  // the first firing of each motor
+    std::vector<std::vector<std::size_t>> groups_;      // the firings of each motor, in order
 };
 
 struct Vertex {
@@ -157,20 +202,39 @@ struct RunEnd {
 
 class Search {
 public:
-    explicit Search(const FitContext& context, uint64_t budget) : context_(context), budget_(budget) {}
+    Search(const FitContext& context, uint64_t budget, const std::vector<FitParam>& params,
+           const FitProgress& progress)
+        : context_(context), budget_(budget), params_(params), progress_(progress) {}
 
     uint64_t evaluations() const { return counter_; }
     bool budget_left() const { return counter_ < budget_; }
+    void begin_phase(std::size_t phase) { phase_ = phase; }
 
     double evaluate(const TrialPoint& x) {
         ++counter_;
-        return context_.objective(x);
+        const double value = context_.objective(x);
+        note(x, value);
+        return value;
     }
 
     // Several points at once; the values come back in the points' order.
     std::vector<double> evaluate_all(const std::vector<TrialPoint>& points) {
         counter_ += points.size();
-        return parallel_map(points, [&](const TrialPoint& x) { return context_.objective(x); });
+        auto values = parallel_map(points, [&](const TrialPoint& x) { return context_.objective(x); });
+        for (std::size_t i = 0; i < points.size(); ++i) note(points[i], values[i]);
+        return values;
+    }
+
+    // Tells the caller how far the search has come, once it has a best point.
+    void report() const {
+        if (!progress_ || !best_seen_ || context_.stopped()) return;
+        FitProgressReport out;
+        out.phase = phase_;
+        out.evaluations = counter_;
+        for (std::size_t i = 0; i < params_.size() && i < best_seen_->x.size(); ++i)
+            out.best[params_[i].name] = constant_value(params_[i], best_seen_->x[i]);
+        out.best_rms = best_seen_->value;
+        progress_(out);
     }
 
     RunEnd simplex(const TrialPoint& start, double step) {
@@ -188,6 +252,7 @@ public:
         bool converged = false;
         for (;;) {
             if (!budget_left() || context_.stopped()) break;
+            report();
             sort(vs);
             const Vertex& best = vs.front();
             const Vertex& worst = vs.back();
@@ -232,17 +297,27 @@ private:
         std::stable_sort(vs.begin(), vs.end(), [](const Vertex& a, const Vertex& b) { return total_less(a.value, b.value); });
     }
 
+    void note(const TrialPoint& x, double value) {
+        if (std::isfinite(value) && (!best_seen_ || value < best_seen_->value)) best_seen_ = Vertex{x, value};
+    }
+
     const FitContext& context_;
     uint64_t budget_;
+    const std::vector<FitParam>& params_;
+    const FitProgress& progress_;
     uint64_t counter_ = 0;
+    std::size_t phase_ = 0;
+    std::optional<Vertex> best_seen_;  // the lowest finite residual yet, for the reports
 };
 
-std::string stopped_text() { return "The calibration was stopped before it finished, so there is no fit."; }
+// Grid points evaluated between two reports: a few rounds of the pool.
+constexpr std::size_t kGridBatch = 16;
 
 }  // namespace
 
 Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, const ErosiveModel& model,
-                                  const ModelInputs& inputs, const FitSetup& setup, const CancelToken* stop) {
+                                  const ModelInputs& inputs, const FitSetup& setup, const CancelToken* stop,
+                                  const FitProgress& progress) {
     if (firings.empty()) return fail("A fit needs at least one firing to fit to.");
     if (setup.params.empty()) return fail("A fit needs at least one free parameter.");
     for (const auto& p : setup.params)
@@ -250,35 +325,42 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
     for (const auto& f : firings)
         if (auto refusal = check_fit_trace(f)) return fail(std::move(*refusal));
 
-    // Each firing's burn map is built once and serves every evaluation.
+    // Each motor's burn map is built once and serves every evaluation of
+    // every firing made in it.
+    const std::vector<std::size_t> same_motor = same_motor_as(firings);
     std::vector<BurnMap> maps;
-    maps.reserve(firings.size());
-    for (const auto& f : firings) {
-        auto map = validated_burn_map(f.motor);
-        if (!map) return fail(f.id + ": " + map.error());
+    for (std::size_t i = 0; i < firings.size(); ++i) {
+        if (same_motor[i] != i) continue;
+        if (stop && stop->cancelled()) return fail(stopped_text());
+        auto map = validated_burn_map(firings[i].motor);
+        if (!map) return fail(firings[i].id + ": " + map.error());
         maps.push_back(std::move(*map));
     }
-    const FitContext context(firings, std::move(maps), model, inputs, setup, stop);
-    Search search(context, setup.max_evaluations);
+    const FitContext context(firings, same_motor, std::move(maps), model, inputs, setup, stop);
+    Search search(context, setup.max_evaluations, setup.params, progress);
 
     const auto grid = grid_trial_points(setup.params);
     const std::size_t affordable =
         static_cast<std::size_t>(std::min<uint64_t>(grid.size(), setup.max_evaluations));
     std::optional<Vertex> kept;
-    if (affordable > 0) {
-        const std::vector<TrialPoint> tried(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(affordable));
+    for (std::size_t from = 0; from < affordable && !context.stopped(); from += kGridBatch) {
+        const auto to = static_cast<std::ptrdiff_t>(std::min(affordable, from + kGridBatch));
+        const std::vector<TrialPoint> tried(grid.begin() + static_cast<std::ptrdiff_t>(from), grid.begin() + to);
         const auto values = search.evaluate_all(tried);
         for (std::size_t i = 0; i < tried.size(); ++i)
             if (!kept || values[i] < kept->value || (std::isnan(kept->value) && !std::isnan(values[i])))
                 kept = Vertex{tried[i], values[i]};
+        search.report();
     }
     if (context.stopped()) return fail(stopped_text());
     const TrialPoint start = kept ? kept->x : log_start_point(setup.params);
     const double step = grid_step(setup.params);
 
+    search.begin_phase(1);
     RunEnd answer = search.simplex(start, step);
     bool converged = answer.converged;
     if (search.budget_left() && !context.stopped()) {
+        search.begin_phase(2);
         RunEnd second = search.simplex(start, 2.5 * step);
         converged = converged || second.converged;
         if (second.best.value < answer.best.value) answer = second;

@@ -4,6 +4,7 @@
 // best point, each evaluation predicting every firing with the method and
 // comparing the prediction with the measured head-end pressure.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,14 +36,34 @@ struct FiringResiduals {
     double lowest_pressure = 0.0;
 };
 
+// How far a fit has come: the search's phase (0 the grid over the whole
+// range, 1 and 2 its two simplex searches), the evaluations made so far and
+// the best constants yet, with their relative root-mean-square residual.
+struct FitProgressReport {
+    std::size_t phase = 0;
+    static constexpr std::size_t phases = 3;
+    uint64_t evaluations = 0;
+    std::map<std::string, double> best;
+    double best_rms = 0.0;
+};
+// Called on the search's own thread, after every few evaluations.
+using FitProgress = std::function<void(const FitProgressReport&)>;
+
+// For each firing, the index of the first firing fired in the same motor:
+// firings of one motor share its burn map and its prediction.
+std::vector<std::size_t> same_motor_as(const std::vector<SelectedFiring>& firings);
+
 // A refusal for a trace with no burn to fit to or no sample interval, in the
 // fit's words; none when the firing can be fitted.
 std::optional<std::string> check_fit_trace(const SelectedFiring& firing);
 
 // The fitted constants, rows and search record; notes and basis are the
 // caller's. Evaluations run on the data-parallel pool, the answer is the same
-// for any number of threads. `stop` ends the search early with a refusal.
+// for any number of threads. `stop` ends the search early with a refusal; it
+// is looked at before each firing is predicted, so it takes effect within one
+// prediction.
 Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, const ErosiveModel& model,
-                                  const ModelInputs& inputs, const FitSetup& setup, const CancelToken* stop = nullptr);
+                                  const ModelInputs& inputs, const FitSetup& setup, const CancelToken* stop = nullptr,
+                                  const FitProgress& progress = {});
 
 }  // namespace ketterly

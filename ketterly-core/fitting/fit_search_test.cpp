@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
 
+#include <atomic>
 #include <limits>
 
 #include "firings/fit_json.hpp"
@@ -88,6 +89,101 @@ TEST(FitSearch, AStopEndsTheSearchWithASentence) {
     auto fit = fit_erosive_constants({flat_firing()}, FlatModel{}, knsb_inputs(), FitSetup{.params = {beta}}, &stop);
     ASSERT_FALSE(fit.ok());
     EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
+}
+
+// Lenoir-Robillard counting the stations it computes, and asking the fit to
+// stop at the first when given a stop token.
+struct CountingModel final : ErosiveModel {
+    const ErosiveModel& inner = lenoir_robillard_model();
+    const CancelToken* stop_at_first = nullptr;
+    mutable std::atomic<int> ratios{0};
+    const MethodDescriptor& descriptor() const override { return inner.descriptor(); }
+    RatioResult erosive_ratio(const StationInputs& in) const override {
+        ++ratios;
+        if (stop_at_first) stop_at_first->cancel();
+        return inner.erosive_ratio(in);
+    }
+};
+
+TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                              predicted_firing(erosive_motor(0.0135), lr, truth, "B")};
+    std::vector<FitProgressReport> reports;
+    auto fit = fit_erosive_constants(firings, lr, knsb_inputs(), FitSetup{.params = {beta}, .max_evaluations = 60},
+                                     nullptr, [&](const FitProgressReport& r) { reports.push_back(r); });
+    ASSERT_TRUE(fit.ok()) << fit.error();
+    ASSERT_GE(reports.size(), 4u);
+    uint64_t before = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (const FitProgressReport& r : reports) {
+        // No long silence: a report at least every grid batch or simplex step.
+        EXPECT_GT(r.evaluations, before);
+        EXPECT_LE(r.evaluations - before, 16u);
+        EXPECT_LE(r.best_rms, best);  // the best so far never gets worse
+        EXPECT_LT(r.phase, FitProgressReport::phases);
+        ASSERT_EQ(r.best.size(), 1u);
+        EXPECT_GE(r.best.at("beta"), beta.min);
+        EXPECT_LE(r.best.at("beta"), beta.max);
+        before = r.evaluations;
+        best = r.best_rms;
+    }
+    EXPECT_EQ(reports.front().phase, 0u);
+    EXPECT_GE(reports.back().phase, 1u);
+    EXPECT_LE(reports.back().evaluations, fit->evaluations);
+    EXPECT_GE(reports.back().best_rms, fit->rms_rel);
+}
+
+TEST(FitSearch, AStopDuringAnEvaluationPredictsNoFurtherFiring) {
+    // Eight firings of different motors: a stop while the first is being
+    // predicted leaves the other seven unpredicted, on one thread.
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    std::vector<SelectedFiring> firings;
+    for (int i = 0; i < 8; ++i)
+        firings.push_back(predicted_firing(erosive_motor(0.0115 + 0.0002 * i), lr, truth, "F" + std::to_string(i)));
+    CancelToken stop;
+    CountingModel stopping;
+    stopping.stop_at_first = &stop;
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    auto fit = fit_erosive_constants(firings, stopping, knsb_inputs(), FitSetup{.params = {beta}}, &stop);
+    ASSERT_FALSE(fit.ok());
+    EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
+
+    // The stations of the one prediction under way, at the grid's first point:
+    // not eight firings' worth, nor a whole batch of points.
+    CountingModel alone;
+    const ParamValues first{{{"beta", constant_value(beta, grid_trial_points({beta}).at(0).at(0))}}, {}};
+    auto map = validated_burn_map(firings[0].motor);
+    ASSERT_TRUE(map.ok());
+    ASSERT_TRUE(march_erosive_burn(firings[0].motor, *map, alone,
+                                   prediction_settings_for_fit("M-LR", first, knsb_inputs())).ok());
+    EXPECT_GT(alone.ratios.load(), 0);
+    EXPECT_EQ(stopping.ratios.load(), alone.ratios.load());
+}
+
+TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    const SelectedFiring a = predicted_firing(erosive_motor(0.0115), lr, truth, "A");
+    const SelectedFiring b = predicted_firing(erosive_motor(0.0135), lr, truth, "B");
+    SelectedFiring a_again = a;
+    a_again.id = "A2";
+    EXPECT_EQ(same_motor_as({a, b, a_again, b, a}), (std::vector<std::size_t>{0, 1, 0, 1, 0}));
+    EXPECT_EQ(same_motor_as({}), std::vector<std::size_t>{});
+
+    // Three hundred firings of one motor predict it once per evaluation.
+    const FitSetup setup{.params = {beta}, .max_evaluations = 4};
+    CountingModel one_firing, many_firings;
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    auto once = fit_erosive_constants({a}, one_firing, knsb_inputs(), setup);
+    auto many = fit_erosive_constants(std::vector<SelectedFiring>(300, a), many_firings, knsb_inputs(), setup);
+    ASSERT_TRUE(once.ok() && many.ok());
+    EXPECT_EQ(many_firings.ratios.load(), one_firing.ratios.load());
+    EXPECT_NEAR(many->params.at("beta"), once->params.at("beta"), 1e-9 * once->params.at("beta"));
+    EXPECT_NEAR(many->rms_rel, once->rms_rel, 1e-12);
+    EXPECT_EQ(many->per_test.size(), 300u);
 }
 
 TEST(FitSearch, ARecordThatReadsBackAndTheSameAnswerOnOneThreadAndMany) {

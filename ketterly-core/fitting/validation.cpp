@@ -84,13 +84,15 @@ std::optional<std::string> check_validation_sample_rate(const std::vector<Select
 }
 
 Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool calibrated, const ModelInputs& inputs,
-                                                const std::vector<SelectedFiring>& firings, double tolerance_pc) {
+                                                const std::vector<SelectedFiring>& firings, double tolerance_pc,
+                                                const CancelToken* stop, const std::function<void()>& compared) {
     if (auto slow = check_validation_sample_rate(firings)) return fail(std::move(*slow));
     const MethodDescriptor& d = model.descriptor();
     const std::string code(d.code);
     ValidationReport report;
     bool first = true;
     for (const SelectedFiring& f : firings) {
+        if (stop && stop->cancelled()) return fail(std::string(kValidationStoppedText));
         if (!d.computes)
             return fail(code + " computes nothing in Ketterly, so there is no prediction to compare. " +
                         std::string(d.summary));
@@ -136,6 +138,7 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
             report.provenance = std::max(report.provenance, f.provenance);
         }
         report.per_test.push_back(std::move(row));
+        if (compared) compared();
     }
     if (first) return fail("A validation needs at least one erosive firing to compare against.");
     report.validated = std::all_of(report.per_test.begin(), report.per_test.end(), [](const auto& r) { return r.pass; });

@@ -3,6 +3,7 @@
 // predicted with the method's published constants and its head-end pressure
 // compared with the measured trace, peak and integral, over the early
 // erosive part of the burn only.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "firings/fit_records.hpp"
 #include "fitting/selected_firing.hpp"
 #include "fitting/trace_window.hpp"
+#include "studies/study_cancel.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -33,8 +35,14 @@ TestValidation compare_with_trace(const SelectedFiring& firing, TraceWindow wind
 
 // One report for the method; the first refusal ends the call.
 // `calibrated` says the method is characterized by calibration, which a
-// validation turns away.
+// validation turns away. `stop`, looked at before each firing, ends the call
+// with kValidationStoppedText; `compared` is called after each firing.
 Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool calibrated, const ModelInputs& inputs,
-                                                const std::vector<SelectedFiring>& firings, double tolerance_pc);
+                                                const std::vector<SelectedFiring>& firings, double tolerance_pc,
+                                                const CancelToken* stop = nullptr,
+                                                const std::function<void()>& compared = {});
+
+inline constexpr std::string_view kValidationStoppedText =
+    "The validation was stopped before it finished, so there is no report.";
 
 }  // namespace ketterly

@@ -18,7 +18,6 @@ constexpr const char* kNumberSize = "it has a number too large to hold";
 constexpr const char* kEscape = "a text has an escape with \\ that JSON does not know";
 constexpr const char* kBadCharacter = "a text has a \\u escape that names no character";
 constexpr const char* kCommaAlone = "a comma is followed by no value";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string too_deep() {
     return "its lists and objects are nested more than " + std::to_string(max_json_depth - 1) + " deep";
@@ -29,9 +28,6 @@ public:
     Parser(std::string_view text, std::vector<std::string>* repeated) : text_(text), repeated_(repeated) {}
 
     Result<Json> run() {
-        // As some editors save it: a mark JSON does not allow.
-        if (text_.starts_with(kByteOrderMark))
-            return fault_at("it begins with a byte-order mark, which JSON does not allow", 0);
         Json value;
         if (!parse_value(value, 0)) return fail(error_);
         skip_ws();
@@ -360,10 +356,16 @@ std::string json_text_position(std::string_view text, size_t at) {
     return " (line " + std::to_string(line) + ", column " + std::to_string(col) + ")";
 }
 
-Result<Json> parse_json(std::string_view text) { return Parser(text, nullptr).run(); }
+std::string_view without_byte_order_marks(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (text.starts_with(mark)) text.remove_prefix(mark.size());
+    return text;
+}
+
+Result<Json> parse_json(std::string_view text) { return Parser(without_byte_order_marks(text), nullptr).run(); }
 
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys) {
-    return Parser(text, &repeated_keys).run();
+    return Parser(without_byte_order_marks(text), &repeated_keys).run();
 }
 
 }  // namespace ketterly

@@ -13,17 +13,22 @@ namespace ketterly {
 inline constexpr int max_json_depth = 128;
 
 // Parses one JSON value; only white space (space, tab, line feed, carriage
-// return) may follow it. A repeated key keeps its last value. A byte-order
-// mark is refused. Integers without fraction or exponent stay integers
-// (unsigned when not negative) while they fit in 64 bits. The error says what
-// is wrong in a reader's words, as a clause about the text ("it ends before
-// its JSON does"), with the place after it as " (line L, column C)"; callers
-// put it in their own sentence after a colon.
+// return) may follow it. Byte-order marks at the very start are skipped, as
+// spreadsheets and editors of the family's files write them; one after white
+// space is a fault. A repeated key keeps its last value. Integers without
+// fraction or exponent stay integers (unsigned when not negative) while they
+// fit in 64 bits. The error says what is wrong in a reader's words, as a
+// clause about the text ("it ends before its JSON does"), with the place after
+// it as " (line L, column C)"; callers put it in their own sentence after a
+// colon.
 Result<Json> parse_json(std::string_view text);
 // The same, also noting each repeated key as the JSON pointer of the member
 // ("/case/id", "/values/1/unit"), in the order the repeats occur, for readers
 // whose formats refuse a member given twice.
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
+
+// The text without the UTF-8 byte-order marks it starts with, if any.
+std::string_view without_byte_order_marks(std::string_view text);
 
 // " (line L, column C)" for the byte at `at` of `text`, as the parser's
 // refusals end: lines from 1, the column the byte's own (from 1), 0 at the

@@ -37,9 +37,7 @@ TEST(PropellantDocument, RefusalsInOrder) {
     struct Case { std::string bytes; std::string message; };
     const Case cases[] = {
         {"", "This is not a Brennock propellant file: it ends before its JSON does (line 1, column 0)."},
-        {"\xEF\xBB\xBF" + document(R"("version":1)"),
-         "This is not a Brennock propellant file: it begins with a byte-order mark, which JSON does not allow (line 1, "
-         "column 1)."},
+        {"\xEF\xBB\xBF" + document(R"("version":1)"), "(read)"},
         {document(R"("version":1)") + " x", "This is not a Brennock propellant file: it goes on after its JSON has ended ("},
         {"[]", "This is not a Brennock propellant file."},
         {"{}", "This is not a Brennock propellant file."},

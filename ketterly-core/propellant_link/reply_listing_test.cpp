@@ -46,7 +46,7 @@ TEST_F(InboxFolders, NoInboxFolderListsNothing) {
 
 TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
     write(own / "kts_a1.JSON", reply("kts_a1", 1));
-    write(own / "kts_bom.json", "\xEF\xBB\xBF" + reply("kts_bom", 1));
+    write(own / "kts_bom.json", " \xEF\xBB\xBF" + reply("kts_bom", 1));
     write(own / "kts_new.json", reply("kts_new", 3));
     write(own / "kts_old.json", reply("kts_old", 0));
     write(own / "kts_tail.json", reply("kts_tail", 1) + " trailing");

@@ -29,7 +29,7 @@ TEST(ReplyRecord, TheFourRequiredMembersAloneReadWithEmptyLists) {
 TEST(ReplyRecord, DamagedRepliesAreRefusedWhole) {
     const std::string prop = R"("propellant":{"id":"bkp_x","revision_seen":3})";
     const std::string refused[] = {
-        "\xEF\xBB\xBF" + reply_text("1", prop),                         // byte-order mark
+        " \xEF\xBB\xBF" + reply_text("1", prop),                        // byte-order mark after a blank
         reply_text("1", prop) + " {}",                                  // trailing value
         reply_text("1", prop) + "x",                                    // trailing text
         reply_text("1", prop + R"(,"accepted":[],"accepted":[])"),      // member named twice

@@ -172,8 +172,6 @@ Result<std::string> test_plan_document_text(const TestPlan& plan) {
 
 Result<TestPlan> read_test_plan_file(std::string_view file_name, std::string_view bytes) {
     const std::string name(file_name);
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
-    while (bytes.starts_with(bom)) bytes.remove_prefix(bom.size());
     auto parsed = parse_json(bytes);
     if (!parsed) return fail(name + " is not valid JSON: " + parsed.error());
     const Json& doc = *parsed;

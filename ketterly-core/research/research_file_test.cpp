@@ -53,7 +53,8 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
     const Case cases[] = {
         {"empty", "", not_ours + "it ends before its JSON does (line 1, column 0)"},
         {"white space only", " \n\t", not_ours + "it ends before its JSON does (line 2, column 1)"},
-        {"byte-order mark", "\xEF\xBB\xBF" + file_text(bench_a), not_ours + "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)"},
+        {"byte-order mark after white space", " \xEF\xBB\xBF" + file_text(bench_a),
+         not_ours + "it has something other than a value where a value should be (line 1, column 2)"},
         {"number too large", huge, not_ours + "it has a number too large to hold" + position_of(huge, "1e400")},
         // Refused at the bracket that opens the 128th level.
         {"128 levels", nested_in_envelope(128),
@@ -144,6 +145,7 @@ TEST(ResearchFile, AcceptedForms) {
                                        R"("version":1,"result":)" + bench_a + "}"},
         {"array envelope", R"(["brennock.research-result",1,)" + bench_a + "]"},
         {"surrounding white space", " \r\n" + file_text(bench_a) + "\n\t "},
+        {"byte-order mark", "\xEF\xBB\xBF" + file_text(bench_a)},
         {"127 levels", nested_in_envelope(127)},
     };
     for (const auto& c : cases) {

@@ -140,6 +140,18 @@ std::string well_formed_utf8(std::string_view text) {
     return out;
 }
 
+std::string text_excerpt(std::string_view text, std::size_t max_chars) {
+    std::size_t end = 0;
+    for (std::size_t chars = 0; end < text.size() && chars < max_chars; ++chars) {
+        char32_t code = 0;
+        const std::size_t length = utf8_sequence_at(text, end, code);
+        end += length == 0 ? 1 : length;
+    }
+    std::string out = well_formed_utf8(text.substr(0, end));
+    if (end < text.size()) out += "…";
+    return out;
+}
+
 std::string ascii_lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = ascii_lower(c);

@@ -47,6 +47,23 @@ TEST(WellFormedUtf8, StrayBytesBecomeReplacementCharacters) {
     for (const auto& c : cases) EXPECT_EQ(well_formed_utf8(c.in), c.out) << c.in;
 }
 
+TEST(TextExcerpt, KeepsWholeCharactersAndMarksWhatIsLeftOut) {
+    struct Case {
+        std::string_view in;
+        std::size_t max;
+        std::string_view out;
+    };
+    const Case cases[] = {
+        {"12.5", 4, "12.5"},                                   // fits: unchanged, no mark
+        {"12.5x", 4, "12.5…"},
+        {"", 3, ""},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9…"},  // characters, not bytes
+        {"a\xE9bc", 2, "a\xEF\xBF\xBD…"},                     // a stray byte counts as one
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_excerpt(c.in, c.max), c.out) << c.in;
+    EXPECT_EQ(text_excerpt(std::string(50'000'000, '9'), 40), std::string(40, '9') + "…");
+}
+
 TEST(FixedDecimals, RoundsToTheGivenDecimals) {
     EXPECT_EQ(fixed_decimals(12.3456, 3), "12.346");
     EXPECT_EQ(fixed_decimals(700.0, 0), "700");

@@ -21,12 +21,9 @@ const file = sessionPerFile({
   },
 });
 
-test('a calibration of M-LR from two firings shows its fit under the prediction', async () => {
-  const { page } = file;
-  await page.selectOption('#eb-method', 'M-LR');
-  await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
-
-  // Two firings sampled at 1 kHz from the program's own prediction at beta 120.
+// Publishes two firings sampled at 1 kHz from the program's own prediction
+// of the design on screen at beta 120, with their campaign, as Tamsel would.
+async function publishFirings(page) {
   const made = await page.evaluate(async () => {
     const prediction = await invoke('predict_erosive', { motor: deepCopy(S.motor), method: 'M-LR', overrides: { beta: 120 }, run: null });
     const dt = 0.001;
@@ -63,13 +60,24 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
       tests: [{ test_id: 'TAM-0001-HI', state: 'usable' }, { test_id: 'TAM-0002-MID', state: 'usable' }],
     }],
   }));
+}
 
+// Chooses M-LR and starts its calibration from the two published firings.
+async function startCalibration(page) {
+  await page.selectOption('#eb-method', 'M-LR');
+  await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
+  await publishFirings(page);
   await page.click('#eb-fit');
   await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
   assert.ok((await page.textContent('#firings-list')).includes('LR erosive'));
   assert.equal(await page.textContent('#firings-go'), 'Calibrate from 2 firings');
   await page.click('#firings-go');
+}
+
+test('a calibration of M-LR from two firings shows its fit under the prediction', async () => {
+  const { page } = file;
+  await startCalibration(page);
   await waitForPage(page, 'the calibration', () => !P.busy && (P.fit || P.fitError), undefined, 240000);
   assert.equal(await page.evaluate(() => P.fitError), null);
   assert.equal(await page.textContent('#eb-fit-result h3'), 'Calibrated M-LR to 2 firings: HI, MID.');
@@ -85,4 +93,23 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
   await page.click('#fit-apply');
   await waitForPage(page, 'the prediction with the fitted beta', () => !P.busy && P.prediction && P.overrides);
   assert.equal(await page.evaluate(() => P.overrides.beta), beta);
+});
+
+test('a running calibration shows its progress, and Stop ends it within about a second', async () => {
+  const { page } = file;
+  await page.evaluate(() => { P.fit = null; P.overrides = null; });
+  await startCalibration(page);
+  await waitForPage(page, 'a progress report of the calibration', () =>
+    /Calibrating: Step \d of 3 · \d+ evaluations · best so far/.test(document.getElementById('fit-progress-text')?.textContent || ''),
+  undefined, 120000);
+  assert.equal(await page.isVisible('#fit-progress'), true);
+  const pressed = Date.now();
+  await page.click('#fit-stop');
+  await waitForPage(page, 'the calibration to end', () => !P.busy, undefined, 10000);
+  const took = Date.now() - pressed;
+  assert.ok(took < 1500, `the calibration ended ${took} ms after Stop`);
+  assert.equal(await page.textContent('#fit-stopped'), 'Stopped. The calibration was stopped before it finished, so there is no fit.');
+  assert.equal(await page.evaluate(() => P.fit), null);
+  assert.equal(await page.evaluate(() => P.fitError), null);
+  assert.equal(await page.isEnabled('#eb-fit'), true);
 });

@@ -87,6 +87,21 @@ test('a residual of exactly 2% reads as not following the measurement', () => {
   assert.deepEqual(edge.rows[1], ['Residual', '2.00% in pressure, over the early erosive window of 75 samples']);
 });
 
+test('the progress line of a running calibration or validation', () => {
+  const fitProgressText = pure()('fitProgressText');
+  const point = (rms) => ({ values: [118.7], ok: true, curve_error: rms });
+  const cases = [
+    ['calibration', null, 'Calibrating: predicting the firings at the first constants…'],
+    ['calibration', { evaluations: 16, best: point(0.034123), stage: 0, stages: 3 }, 'Calibrating: Step 1 of 3 · 16 evaluations · best so far 3.41% in pressure.'],
+    ['calibration', { evaluations: 240, best: point(0.0089), stage: 2, stages: 3 }, 'Calibrating: Step 3 of 3 · 240 evaluations · best so far 0.89% in pressure.'],
+    ['calibration', { evaluations: 5, best: { values: [] } }, 'Calibrating: 5 evaluations.'],
+    ['validation', { evaluations: 0, best: {} }, 'Validating: predicting the first firing…'],
+    ['validation', { evaluations: 1, best: {} }, 'Validating: 1 firing compared with the prediction so far.'],
+    ['validation', { evaluations: 7, best: {} }, 'Validating: 7 firings compared with the prediction so far.'],
+  ];
+  for (const [purpose, payload, text] of cases) assert.equal(fitProgressText(purpose, payload), text, JSON.stringify(payload));
+});
+
 // The whole page with a design on screen, the method list answered and the
 // firings dialog stubbed to answer two loaded traces.
 async function fitPage(answers = {}, { chooser = true } = {}) {
@@ -188,6 +203,37 @@ test('while a calibration runs the prediction waits, and says so', async () => {
   assert.equal(get('P.busy'), false);
   assert.equal(document.getElementById('eb-fit').disabled, false);
   assert.notEqual(document.getElementById('eb-prediction').textContent, 'Predicting…');
+});
+
+test('a running calibration shows its progress and stops on Stop, ending as stopped rather than failed', async () => {
+  let answer;
+  const pending = new Promise((resolve, reject) => { answer = { resolve, reject }; });
+  const stopped = 'The calibration was stopped before it finished, so there is no fit.';
+  const { pick, click, get, calls, box, document } = await fitPage({ calibrate_erosive: () => pending, study_cancel: null });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(document.getElementById('fit-progress-text').textContent, 'Calibrating: predicting the firings at the first constants…');
+  get('onFitProgress({ evaluations: 32, stage: 0, stages: 3, best: { values: [90], curve_error: 0.05 } })');
+  assert.equal(document.getElementById('fit-progress-text').textContent, 'Calibrating: Step 1 of 3 · 32 evaluations · best so far 5.00% in pressure.');
+  assert.ok(document.getElementById('fit-progress'), 'a progress bar runs beside the line');
+
+  await click('fit-stop');
+  assert.equal(calls('study_cancel').length, 1);
+  assert.equal(document.getElementById('fit-stop').disabled, true);
+  assert.equal(document.getElementById('fit-stop').textContent, 'Stopping…');
+  await click('fit-stop');
+  assert.equal(calls('study_cancel').length, 1, 'a second press asks nothing more');
+
+  answer.reject(stopped);
+  for (let i = 0; i < 6; i++) await settle();
+  assert.equal(get('P.busy'), false);
+  assert.equal(get('P.fitError'), null);
+  assert.equal(get('P.fit'), null);
+  assert.equal(box().textContent, 'Stopped. ' + stopped);
+  assert.equal(box().querySelector('[role="alert"]'), null, 'a stop the user asked for is no alarm');
+  assert.equal(document.getElementById('eb-fit').disabled, false);
+  get('onFitProgress({ evaluations: 48 })');
+  assert.equal(box().textContent, 'Stopped. ' + stopped, 'a late report changes nothing');
 });
 
 test('without the firings dialog the trace files are opened, and a cancelled choice changes nothing', async () => {
