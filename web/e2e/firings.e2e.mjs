@@ -54,7 +54,7 @@ function fixture() {
 test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers them loaded', async () => {
   const { page } = file;
   const paths = fixture();
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog with its rows', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 4);
   const text = await page.textContent('#firings-list');
@@ -80,7 +80,7 @@ test('the dialog lists the campaign from the shared folder, ticks its usable ero
 
 test('Escape answers null, and Choose files instead… answers the files picked in the dialog', async () => {
   const { page, session } = file;
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'validate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'validate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   assert.equal(await page.textContent('#firings-title'), 'Validate against which firings?');
   await page.keyboard.press('Escape');
@@ -94,7 +94,7 @@ test('Escape answers null, and Choose files instead… answers the files picked 
     fs.writeFileSync(p, samples(80));
   }
   session.program.answerDialogs(`${a}\t${b}`);
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((x) => { globalThis.__fdAnswer = x; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((x) => { globalThis.__fdAnswer = x; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   await page.click('#firings-browse');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
