@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
+import { waitForDesign } from './design-page.mjs';
 
 const file = sessionPerFile();
 
@@ -106,4 +107,40 @@ test('Escape answers null, and Choose files instead… answers the files picked 
   const refused = await page.evaluate((p) => invoke('load_traces', { paths: [p] }).then(() => 'loaded', (e) => String(e)),
     path.join(session.program.work, 'elsewhere.csv'));
   assert.match(refused, /^Ketterly loads traces only from the firing folders in /);
+});
+
+test('a firing whose record names another propellant, with no id to settle it, starts unticked and says which', async () => {
+  const { page } = file;
+  await waitForDesign(page, 'BATES stack');
+  assert.equal(await page.evaluate(() => S.motor.propellant.name), 'Wimpy Red');
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  fs.rmSync(path.join(brennock, 'Firings'), { recursive: true, force: true });
+  fs.rmSync(path.join(brennock, 'Campaigns'), { recursive: true, force: true });
+  const paths = {
+    same: firing(brennock, 'run_5_AAAA0005', { test_id: 'AAAA-0005-X', test_number: 'T5', formulation: { name: 'Wimpy Red' } }),
+    other: firing(brennock, 'run_6_AAAA0006', { test_id: 'AAAA-0006-X', test_number: 'T6', formulation: { name: 'KNSB' } }),
+  };
+  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
+  fs.writeFileSync(path.join(brennock, 'Campaigns', 'red.json'), JSON.stringify({
+    format: 'brennock.eb-campaign-status', version: 1,
+    campaigns: [{
+      campaign_id: 'C-RED', name: 'Red erosive', purpose: 'erosive_characterization', state: 'firing', planned: 2, fired: 2, usable: 2,
+      tests: [{ test_id: 'AAAA-0005-X', state: 'usable' }, { test_id: 'AAAA-0006-X', state: 'usable' }],
+    }],
+  }));
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await waitForPage(page, 'the firings dialog with its two rows', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 2);
+  const rows = await page.$$eval('#firings-list label.fd-row', (labels) => labels.map((l) => {
+    const box = l.querySelector('input');
+    const tag = [...l.querySelectorAll('.tag')].find((t) => t.textContent.startsWith('fired with'));
+    return { samples: box.dataset.samples, ticked: box.checked, enabled: !box.disabled, tag: tag ? tag.textContent : null, tip: tag ? tag.title : null };
+  }));
+  const other = rows.find((r) => r.samples === paths.other);
+  assert.deepEqual(rows.find((r) => r.samples === paths.same), { samples: paths.same, ticked: true, enabled: true, tag: null, tip: null });
+  assert.deepEqual({ ticked: other.ticked, enabled: other.enabled, tag: other.tag }, { ticked: false, enabled: true, tag: 'fired with KNSB' });
+  assert.match(other.tip, /^Its record names KNSB, not Wimpy Red,/);
+  assert.equal(await page.textContent('#firings-go'), 'Calibrate from 1 firing');
+  await page.keyboard.press('Escape');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
 });
