@@ -8,6 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign } from './design-page.mjs';
+import { usableCampaign, writeCampaigns } from './campaigns.mjs';
 
 const file = sessionPerFile();
 
@@ -37,16 +38,12 @@ function fixture() {
     base: firing(brennock, 'run_3_AAAA0003', { test_id: 'AAAA-0003-X', test_number: 'T3', test_type: 'base_rate' }),
     slow: firing(brennock, 'run_4_AAAA0004', { test_id: 'AAAA-0004-X', test_number: 'T4', sample_rate_hz: 500 }),
   };
-  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
-  fs.writeFileSync(path.join(brennock, 'Campaigns', 'knsb.json'), JSON.stringify({
-    format: 'brennock.eb-campaign-status', version: 1,
-    campaigns: [{
-      campaign_id: 'C-KNSB', name: 'KNSB erosive', purpose: 'erosive_characterization', state: 'firing', planned: 5, fired: 4, usable: 2,
-      blocking: ['One more firing at high mass flux.'],
-      tests: [{ test_id: 'AAAA-0001-X', state: 'usable' }, { test_id: 'AAAA-0002-X', state: 'usable' },
-        { test_id: 'AAAA-0003-X', state: 'usable' }, { test_id: 'AAAA-0004-X', state: 'usable' }, { test_id: 'AAAA-0009-X' }],
-    }],
-  }));
+  writeCampaigns(brennock, 'knsb', [{
+    campaign_id: 'C-KNSB', name: 'KNSB erosive', purpose: 'erosive_characterization', state: 'firing', planned: 5, fired: 4, usable: 2,
+    blocking: ['One more firing at high mass flux.'],
+    tests: [{ test_id: 'AAAA-0001-X', state: 'usable' }, { test_id: 'AAAA-0002-X', state: 'usable' },
+      { test_id: 'AAAA-0003-X', state: 'usable' }, { test_id: 'AAAA-0004-X', state: 'usable' }, { test_id: 'AAAA-0009-X' }],
+  }]);
   // A folder the listing cannot use, named in the trouble box.
   fs.mkdirSync(path.join(brennock, 'Firings', 'stray'), { recursive: true });
   return paths;
@@ -120,14 +117,7 @@ test('a firing whose record names another propellant, with no id to settle it, s
     same: firing(brennock, 'run_5_AAAA0005', { test_id: 'AAAA-0005-X', test_number: 'T5', formulation: { name: 'Wimpy Red' } }),
     other: firing(brennock, 'run_6_AAAA0006', { test_id: 'AAAA-0006-X', test_number: 'T6', formulation: { name: 'KNSB' } }),
   };
-  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
-  fs.writeFileSync(path.join(brennock, 'Campaigns', 'red.json'), JSON.stringify({
-    format: 'brennock.eb-campaign-status', version: 1,
-    campaigns: [{
-      campaign_id: 'C-RED', name: 'Red erosive', purpose: 'erosive_characterization', state: 'firing', planned: 2, fired: 2, usable: 2,
-      tests: [{ test_id: 'AAAA-0005-X', state: 'usable' }, { test_id: 'AAAA-0006-X', state: 'usable' }],
-    }],
-  }));
+  writeCampaigns(brennock, 'red', [usableCampaign('C-RED', 'Red erosive', ['AAAA-0005-X', 'AAAA-0006-X'], 'firing')]);
   await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog with its two rows', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 2);

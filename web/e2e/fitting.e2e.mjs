@@ -10,6 +10,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
+import { usableCampaign, writeCampaigns } from './campaigns.mjs';
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
@@ -53,14 +54,7 @@ async function writeFirings(page) {
       sample_rate_hz: 1000, provenance: 'synthetic', started_utc: '2026-05-01T10:00:00Z', conditions: { p_amb_Pa: 101325 },
     }));
   }
-  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
-  fs.writeFileSync(path.join(brennock, 'Campaigns', 'lr.json'), JSON.stringify({
-    format: 'brennock.eb-campaign-status', version: 1,
-    campaigns: [{
-      campaign_id: 'C-LR', name: 'LR erosive', purpose: 'erosive_characterization', state: 'complete', planned: 2, fired: 2, usable: 2,
-      tests: [{ test_id: 'TAM-0001-HI', state: 'usable' }, { test_id: 'TAM-0002-MID', state: 'usable' }],
-    }],
-  }));
+  writeCampaigns(brennock, 'lr', [usableCampaign('C-LR', 'LR erosive', ['TAM-0001-HI', 'TAM-0002-MID'])]);
 }
 
 test('a calibration of M-LR from two firings shows its fit under the prediction', async () => {
