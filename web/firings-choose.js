@@ -17,7 +17,8 @@ const FD_SYNTHETIC_TIP = 'Generated, not fired: good for checking the pipeline, 
 const FD_BASE_RATE_TIP = 'A base-rate firing is for fitting the burn law in Tamsel, not erosive constants: it was kept at low mass flux on purpose.';
 
 // list: the firings list on screen; chosen: samples paths in the order they
-// were ticked; resolve: the pending answer; route: { validate, why }.
+// were ticked; resolve: the pending answer; route: the fit button's route
+// ({ command, text, tip }, see fitRoute) the dialog was opened for.
 const FD = { list: null, chosen: [], resolve: null, route: null };
 
 function fdEmptyList(root) {
@@ -33,6 +34,7 @@ function fdScreenPropellant() {
     editedFrom: edited && edited.id ? edited.id : null,
     revision: prop.revision == null ? null : prop.revision,
     name: prop.name || 'the propellant on screen',
+    ownName: typeof prop.name === 'string' ? prop.name : '',
   };
 }
 
@@ -48,13 +50,26 @@ function fdOtherPropellant(f, screen) {
   return Boolean(fired && own && fired !== own);
 }
 
+const fdNameKey = (name) => name.trim().replace(/\s+/g, ' ').toLowerCase();
+
+// A record naming another propellant by name where no shared id can settle
+// it: the design's propellant or the record's carries none. It may still be
+// the same propellant under another name, so it can be ticked by hand.
+function fdNamesOther(f, screen) {
+  const form = f.formulation;
+  const named = form && typeof form.name === 'string' && form.name.trim() ? form.name : '';
+  if (!named || !screen.ownName.trim()) return false;
+  if (form.id && fdScreenId(screen)) return false;  // the ids decide
+  return fdNameKey(named) !== fdNameKey(screen.ownName);
+}
+
 const fdBaseRate = (f) => f.test_type === 'base_rate';
 const fdTooSlow = (f) => f.too_slow_for != null;
 const fdDimmed = (f, screen) => fdBaseRate(f) || fdTooSlow(f) || fdOtherPropellant(f, screen);
 
 function fdCandidate(f, screen) {
   return f.test_type === 'erosive_characterization' && f.usable !== false && !fdTooSlow(f) && !f.excluded
-    && !fdOtherPropellant(f, screen);
+    && !fdOtherPropellant(f, screen) && !fdNamesOther(f, screen);
 }
 
 // The firings ticked at the start: the candidates of the newest campaign (the
@@ -124,6 +139,11 @@ function fdPropellantTag(f, screen) {
     return fdTag('fired with ' + shown, 'warn', 'Fired with ' + (form.name || form.id) + ', not ' + screen.name
       + '. A result from it cannot be credited to ' + screen.name + ': open a design that uses ' + (form.name || 'that propellant') + '.');
   }
+  if (fdNamesOther(f, screen)) {
+    return fdTag('fired with ' + form.name, 'warn', 'Its record names ' + form.name + ', not ' + screen.name
+      + ', and no Ombrant id on both can tell whether they are the same propellant. It is not chosen unless you tick it; '
+      + 'ticked, it is predicted with ' + screen.name + '.');
+  }
   if (screen.id && form.id === screen.id && form.revision != null && screen.revision != null && form.revision !== screen.revision) {
     return fdTag('propellant revision ' + form.revision, 'muted', 'Fired with revision ' + form.revision + ' of '
       + (form.name || screen.name) + '; the design uses revision ' + screen.revision + '. It can be used, and the result will say so.');
@@ -173,12 +193,16 @@ function fdCampaignHead(c) {
   return el('div', { class: 'fd-head' }, el('b', null, c.name || '?'), el('span', { class: 'muted' }, text));
 }
 
+// True when the dialog chooses firings for a validation rather than a calibration.
+function fdValidating() {
+  return Boolean(FD.route && FD.route.command === 'validate_erosive');
+}
+
 function fdRender() {
   const list = FD.list || fdEmptyList('');
   const screen = fdScreenPropellant();
-  const validate = Boolean(FD.route && FD.route.validate);
-  setTextOf('firings-title', validate ? 'Validate against which firings?' : 'Calibrate from which firings?');
-  setTextOf('firings-why', (FD.route && FD.route.why) || '');
+  setTextOf('firings-title', fdValidating() ? 'Validate against which firings?' : 'Calibrate from which firings?');
+  setTextOf('firings-why', (FD.route && FD.route.tip) || '');
   const campaigns = list.campaigns || [];
   const loose = list.loose || [];
   const anyHere = campaigns.some((c) => (c.firings || []).length) || loose.length > 0;
@@ -214,7 +238,7 @@ function fdUpdateGo() {
   const go = $('firings-go');
   if (!go) return;
   const n = FD.chosen.length;
-  const validate = Boolean(FD.route && FD.route.validate);
+  const validate = fdValidating();
   go.disabled = n === 0;
   if (n === 0) go.textContent = 'Choose at least one firing';
   else go.textContent = (validate ? 'Validate against ' : 'Calibrate from ') + n + ' firing' + (n === 1 ? '' : 's');
@@ -237,13 +261,14 @@ function fdFail(error) {
   if (typeof renderBurn === 'function') renderBurn();
 }
 
-// Opens the dialog. purpose: "validate" (or "validate_erosive") to validate,
-// anything else to calibrate; preselected: samples paths to tick instead of
-// the default choice; why: the line under the title. Answers the chosen
-// firings loaded as traces, in the order ticked, or null.
-async function chooseFirings({ purpose, preselected, why } = {}) {
+// Opens the dialog for the fit button's route: its command says whether the
+// firings are for a validation or a calibration, its tip is the line under
+// the title. preselected: samples paths to tick instead of the default
+// choice. Answers the chosen firings loaded as traces, in the order ticked,
+// or null.
+async function chooseFirings(route, preselected) {
   if (FD.resolve) fdFinish(null);
-  FD.route = { validate: purpose === 'validate' || purpose === 'validate_erosive', why: why || '' };
+  FD.route = route && typeof route === 'object' ? route : null;
   try {
     FD.list = await invoke('firings_list', {});
   } catch (error) {

@@ -73,14 +73,30 @@ function signedPercent(v) {
   return (v >= 0 ? '+' : '') + v.toFixed(1) + '%';
 }
 
-// The texts of a calibration: { heading, rows: [[label, value]], judgement, exhausted, provenance }.
+// A fitted constant in the chosen units, five significant figures.
+function fitConstantText(fit, name) {
+  const shown = siShown((fit.params || {})[name], (fit.units || {})[name], name);
+  return fitValueText(shown.value) + (shown.unit ? ' ' + shown.unit : '');
+}
+
+// The sentence for the constants that ended on an edge of their search range,
+// or null: such a value is where the search stopped, not a fit.
+function fitBoundText(fit) {
+  const edges = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
+  const names = Object.keys(edges).filter((name) => (edges[name] === 'lower' || edges[name] === 'upper')
+    && Object.prototype.hasOwnProperty.call(fit.params || {}, name));
+  if (!names.length) return null;
+  const clauses = names.map((name, i) => (i === 0
+    ? name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end of the range it was searched over'
+    : name + ' at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end'));
+  return clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
+    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.');
+}
+
+// The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, exhausted, provenance }.
 function fitSummary(fit) {
   const tests = Array.isArray(fit.tests) ? fit.tests : [];
-  const units = fit.units || {};
-  const rows = Object.entries(fit.params || {}).map(([name, value]) => {
-    const unit = units[name];
-    return [name, fitValueText(value) + (unit && unit !== '-' ? ' ' + unit : '')];
-  });
+  const rows = Object.keys(fit.params || {}).map((name) => [name, fitConstantText(fit, name)]);
   const samples = (Array.isArray(fit.per_test) ? fit.per_test : []).reduce((sum, row) => sum + (Number(row && row.samples) || 0), 0);
   rows.push(['Residual', (Number(fit.rms_rel) * 100).toFixed(2) + '% in pressure, over the early erosive window of ' + samples + ' samples']);
   const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;
@@ -90,6 +106,7 @@ function fitSummary(fit) {
     heading: 'Calibrated ' + fit.method + ' to ' + tests.length + ' firing' + (tests.length === 1 ? '' : 's') + ': ' + tests.join(', ') + '.',
     rows,
     judgement: Number(fit.rms_rel) < 0.02 ? FIT_MATCH_TEXT : FIT_MISMATCH_TEXT,
+    bound: fitBoundText(fit),
     exhausted: fit.exhausted ? FIT_EXHAUSTED_TEXT : null,
     provenance: 'Provenance: ' + String(fit.provenance || 'unknown').replace(/_/g, ' ') + '. A fit to synthetic or fictitious traces is make-believe however well it fits, and fit quality is not provenance.',
   };
@@ -124,10 +141,9 @@ function updateFitButton() {
 
 // The loaded traces the user chose, or null when the choice was cancelled.
 async function chooseFitTraces(route) {
-  const purpose = route.command === 'calibrate_erosive' ? 'calibration' : 'validation';
   if (typeof chooseFirings === 'function') {
     const preselected = (P.traces || []).map((t) => t && t.path).filter(Boolean);
-    const traces = await chooseFirings({ purpose, preselected });
+    const traces = await chooseFirings(route, preselected);
     return Array.isArray(traces) && traces.length ? traces : null;
   }
   // Without the dialog, the files are chosen by hand.
@@ -274,7 +290,20 @@ function sendRow(what) {
     el('span', { class: 'muted' }, ' Ombrant checks it against the recipe\'s current burn-rate law before you accept.'));
 }
 
+const fitCautions = (report) => (Array.isArray(report.cautions) ? report.cautions : []).map(String);
+
+// The cautions every report carries, said once after the reports rather than
+// once for each method; none when there is a single report.
+function sharedCautions(reports) {
+  if (reports.length < 2) return [];
+  const [first, ...rest] = reports.map(fitCautions);
+  return first.filter((c, i) => first.indexOf(c) === i && rest.every((own) => own.includes(c)));
+}
+
+const cautionLine = (text) => el('p', { class: 'warn eb-caution' }, eiNoteText(text));
+
 function renderValidation(reports) {
+  const shared = sharedCautions(reports);
   const blocks = reports.map((report) => {
     const rows = (Array.isArray(report.per_test) ? report.per_test : []).map((row) => el('tr', { class: row.pass ? null : 'eb-r-caveat' },
       el('td', null, String(row.test_id)),
@@ -286,21 +315,27 @@ function renderValidation(reports) {
       el('table', { class: 'eb-table fit-table' },
         el('thead', null, el('tr', null, ['Firing', 'Peak, predicted / measured', 'Peak error', 'Integral error'].map((h) => el('th', { scope: 'col' }, h)))),
         el('tbody', null, rows)),
-      (Array.isArray(report.cautions) ? report.cautions : []).map((c) => el('p', { class: 'warn eb-caution' }, String(c))),
+      fitCautions(report).filter((c) => !shared.includes(c)).map(cautionLine),
       report.validated ? null : el('p', null, FIT_FAILED_VALIDATION_TEXT));
   });
-  return el('div', { class: 'eb-status-box fit-validation', role: 'status' }, blocks, sendRow('this validation'));
+  return el('div', { class: 'eb-status-box fit-validation', role: 'status' }, blocks,
+    shared.length ? el('div', { class: 'fit-shared' }, shared.map(cautionLine)) : null,
+    sendRow('this validation'));
 }
 
 function renderCalibration(fit) {
   const said = fitSummary(fit);
+  const atBound = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
+  const names = Object.keys(fit.params || {});  // the first rows, in order
   return el('div', { class: 'eb-status-box fit-calibration', role: 'status' },
     el('h3', null, said.heading),
     el('table', { class: 'eb-table fit-table' },
-      el('tbody', null, said.rows.map(([label, value]) => el('tr', null, el('th', { scope: 'row' }, label), el('td', null, value))))),
+      el('tbody', null, said.rows.map(([label, value], i) => el('tr', { class: atBound[names[i]] ? 'eb-r-caveat' : null },
+        el('th', { scope: 'row' }, label), el('td', null, value))))),
     el('p', null, said.judgement),
+    said.bound ? el('p', { class: 'warn eb-caution fit-bound' }, said.bound) : null,
     said.exhausted ? el('p', { class: 'warn eb-caution' }, said.exhausted) : null,
-    (Array.isArray(fit.notes) ? fit.notes : []).map((n) => el('p', { class: 'muted small' }, String(n))),
+    (Array.isArray(fit.notes) ? fit.notes : []).map((n) => el('p', { class: 'muted small' }, eiNoteText(String(n)))),
     el('p', { class: 'warn eb-caution' }, said.provenance),
     el('p', null,
       el('button', { type: 'button', id: 'fit-apply', class: 'small primary', title: 'Predict with these parameters instead of the propellant\'s own.', onclick: () => applyFit() }, 'Predict with these'),

@@ -46,9 +46,9 @@ LoadedTrace firing_at(double throat_d, const ErosiveModel& model, const ParamVal
 }
 
 struct FittingCommands : testing_support::ScriptedRouterTest {
-    Json args(std::vector<LoadedTrace> traces, Json extra = Json::object()) {
+    Json args(std::vector<LoadedTrace> traces, Json extra = Json::object(), const Motor& motor = on_screen()) {
         Json a = extra;
-        a["motor"] = *parse_json(write_motor_compact(on_screen()));
+        a["motor"] = *parse_json(write_motor_compact(motor));
         a["traces"] = Json::parse(write_loaded_traces(traces).dump());
         a["run"] = nullptr;
         a["hardware"] = nullptr;
@@ -163,7 +163,49 @@ TEST_F(StoppedFitting, AValidationReportsEachFiringAndStopsAtTheNext) {
     EXPECT_EQ(progress[0]["evaluations"], 1);
 }
 
-TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {
+// The methods each report names, and how many of its cautions begin with `start`.
+std::vector<std::string> methods_of(const Json& reports) {
+    std::vector<std::string> out;
+    for (const Json& r : reports) out.push_back(r["method"].get<std::string>());
+    return out;
+}
+
+size_t cautions_starting(const Json& report, std::string_view start) {
+    size_t n = 0;
+    for (const Json& c : report["cautions"]) n += c.get<std::string>().starts_with(start) ? 1 : 0;
+    return n;
+}
+
+TEST_F(FittingCommands, ValidationLeavesOutWhatNeverRunsAndNamesWhatFailedHere) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, mp, {}, "HI"), firing_at(0.0135, mp, {}, "MID")};
+    // Without the gas's specific heat Ma cannot predict these firings, though a user could expect it to.
+    Motor without_cp = on_screen();
+    without_cp.propellant.properties.erase("cp_gas");
+    struct Case {
+        const Motor motor;
+        std::vector<std::string> methods;
+        size_t ma_failed;
+    };
+    const Case cases[] = {{on_screen(), {"M-MP", "M-MA"}, 0}, {without_cp, {"M-MP"}, 1}};
+    for (const Case& c : cases) {
+        auto a = call("validate_erosive", args(traces, {{"tolerancePc", nullptr}}, c.motor));
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        const Json reports = *parse_json(a.take_json_text());
+        EXPECT_EQ(methods_of(reports), c.methods);
+        for (const Json& report : reports) {
+            // King is provisional and computes nothing: it leaves no word at all.
+            for (const Json& caution : report["cautions"])
+                EXPECT_EQ(caution.get<std::string>().find("M-KG"), std::string::npos) << caution.dump();
+            EXPECT_EQ(cautions_starting(report, "M-MA could not be validated against these firings:"), c.ma_failed);
+            // Two firings whose windows end apart, and one window said.
+            EXPECT_EQ(cautions_starting(report, "Compared over the early, erosive window only"), 1u)
+                << report["cautions"].dump();
+        }
+    }
+}
+
+TEST_F(FittingCommands, ValidationToleranceAndRefusals) {
     const ErosiveModel& mp = mukunda_paul_model();
     const std::vector<LoadedTrace> traces{firing_at(0.0115, mp, {}, "HI"), firing_at(0.0135, mp, {}, "MID")};
     for (const Json& tolerance : {Json(nullptr), Json(0), Json(-5)}) {
@@ -172,14 +214,7 @@ TEST_F(FittingCommands, ValidationReportsEveryMethodItCouldNotValidate) {
         const Json reports = *parse_json(a.take_json_text());
         ASSERT_GE(reports.size(), 1u);
         EXPECT_EQ(reports[0]["method"], "M-MP");
-        for (const Json& report : reports) {
-            EXPECT_EQ(report["tolerance_pc"], 10.0);
-            // King computes nothing, and the report says so rather than dropping it unseen.
-            bool king = false;
-            for (const Json& c : report["cautions"])
-                king = king || c.get<std::string>().starts_with("M-KG could not be validated against these firings:");
-            EXPECT_TRUE(king) << report["cautions"].dump();
-        }
+        for (const Json& report : reports) EXPECT_EQ(report["tolerance_pc"], 10.0);
     }
     auto none = call("validate_erosive", args({}));
     EXPECT_EQ(none.error_text(), "A validation needs at least one erosive firing to compare against.");

@@ -21,12 +21,16 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
 
     const LibraryListing library = propellant_library_or_empty(app);
     std::vector<ValidationReport> reports;
-    // Methods that were tried and could not be validated, each with its reason.
+    // Methods that compute and still could not be validated on these firings,
+    // each with its reason.
     std::vector<std::string> dropped;
     uint64_t comparisons = 0;
     for (const ErosiveModel* model : all_models()) {
-        const std::string_view code = model->descriptor().code;
-        if (code == "M-SRV") continue;
+        const MethodDescriptor& d = model->descriptor();
+        const std::string_view code = d.code;
+        // The control and a method that computes nothing can never be
+        // validated: they are left out without a word.
+        if (code == "M-SRV" || !d.computes) continue;
         const MethodRequirements* requirements = requirements_for(code);
         if (!requirements || requirements->characterized_requires != CharacterizedBy::validation) continue;
         auto report = validate_erosive_model(*model, false, selection->inputs, selection->firings, tolerance, stop,

@@ -26,8 +26,9 @@ struct ValidationRequest {
 };
 
 // One report per method that could be validated, in registry order, each with
-// the selection's cautions and its basis; a method that could not be
-// validated leaves a caution saying why on every report. `stop` ends the run
+// the selection's cautions and its basis. A method that computes and could
+// not be validated on these firings leaves a caution saying why on every
+// report; one that computes nothing is left out unseen. `stop` ends the run
 // early with a sentence; `compared` hears how many firings were compared so
 // far, all methods together.
 Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request,

@@ -36,7 +36,7 @@ std::string short_batch_id(std::string_view id) {
 }
 
 std::string temperature_label(double kelvin) {
-    return fixed_decimals(kelvin, 1) + " K (" + fixed_decimals(kelvin - 273.15, 1) + " \u00B0C)";
+    return fixed_decimals(kelvin, 2) + " K";
 }
 
 namespace {
@@ -83,7 +83,7 @@ SettledTemperature settle_grain_temperature(const std::vector<RecordedTemperatur
         return {mean, caution + "."};
     }
     std::vector<std::string> each;
-    for (const auto& f : firings) each.push_back(f.label + " " + fixed_decimals(*f.t_grain_k, 1) + " K");
+    for (const auto& f : firings) each.push_back(f.label + " " + temperature_label(*f.t_grain_k));
     return {t_initial, "Grain temperature: the firings recorded different temperatures (" + joined(each, ", ") +
                            "). They are scored at one temperature, and the Erosive inputs panel's " +
                            panel_label(t_initial) + " was used. Calibrate firings made at one temperature together."};
@@ -119,8 +119,9 @@ Status check_propellants(const std::vector<Firing>& firings, const Propellant& s
             continue;
         }
         if (!formulation->id) {
-            cautions.push_back(label + ": its record names a propellant with no Ombrant id, so Ketterly cannot check "
-                                       "it is " + name + ".");
+            const std::string named = formulation->name.empty() ? std::string("a propellant") : formulation->name;
+            cautions.push_back(label + ": its record names " + named + " with no Ombrant id, so Ketterly cannot "
+                                       "check it is " + name + "; it was predicted with " + name + ".");
             continue;
         }
         const std::string fired = fired_name(*formulation);

@@ -43,7 +43,7 @@ bool is_batch_id(std::string_view id);
 // The first 12 characters of a batch id, as messages show it.
 std::string short_batch_id(std::string_view id);
 
-// "299.0 K (25.9 °C)"
+// "299.00 K": kelvin alone, which the page shows in the user's own unit.
 std::string temperature_label(double kelvin);
 
 // One firing's recorded grain temperature, by its label.

@@ -13,24 +13,24 @@ using test_support::record_text;
 TEST(GrainTemperature, SettledFromTheFirings) {
     auto two = settle_grain_temperature({{"A", 298.0}, {"B", 300.0}}, std::nullopt);
     EXPECT_EQ(two.t_initial, 299.0);
-    EXPECT_EQ(two.caution, "Grain temperature: the 299.0 K (25.9 \u00B0C) recorded with the firings was used.");
+    EXPECT_EQ(two.caution, "Grain temperature: the 299.00 K recorded with the firings was used.");
 
     auto spread = settle_grain_temperature({{"A", 298.0}, {"B", 300.5}}, std::nullopt);
     EXPECT_EQ(spread.t_initial, std::nullopt);
     EXPECT_EQ(spread.caution,
-              "Grain temperature: the firings recorded different temperatures (A 298.0 K, B 300.5 K). They are scored "
+              "Grain temperature: the firings recorded different temperatures (A 298.00 K, B 300.50 K). They are scored "
               "at one temperature, and the Erosive inputs panel's no grain temperature was used. Calibrate firings "
               "made at one temperature together.");
 
     auto one = settle_grain_temperature({{"A", 290.0}}, 298.15);
     EXPECT_EQ(one.t_initial, 290.0);
-    EXPECT_EQ(one.caution, "Grain temperature: the 290.0 K (16.9 \u00B0C) recorded with the firing was used, not the "
-                           "298.1 K (25.0 \u00B0C) on the Erosive inputs panel.");
+    EXPECT_EQ(one.caution, "Grain temperature: the 290.00 K recorded with the firing was used, not the 298.15 K "
+                           "on the Erosive inputs panel.");
 
     auto missing = settle_grain_temperature({{"A", 290.0}, {"B", std::nullopt}, {"C", std::nullopt}}, 298.0);
     EXPECT_EQ(missing.t_initial, 298.0);
-    EXPECT_EQ(missing.caution, "Grain temperature: B and C recorded none, so the Erosive inputs panel's 298.0 K "
-                               "(24.9 \u00B0C) was used.");
+    EXPECT_EQ(missing.caution, "Grain temperature: B and C recorded none, so the Erosive inputs panel's 298.00 K "
+                               "was used.");
     EXPECT_EQ(settle_grain_temperature({}, 300.0).caution, std::nullopt);
 }
 
@@ -106,6 +106,12 @@ TEST_F(Selection, AnotherPropellantIsRefusedAndARevisionIsACaution) {
     EXPECT_EQ(r.error(), "o was fired with Other (bkp_ffffffffffffffffffffffff), and the propellant on screen is KNSB "
                          "(bkp_0123456789abcdef01234567). A result from this firing cannot be credited to another "
                          "propellant. Open a design that uses Other, or leave this firing out.");
+    // Without an id the record can only be named, and the caution names what it holds.
+    auto unnamed = trace("u", record_text("u", R"("formulation":{"name":"KNDX"})"));
+    r = select({unnamed});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->cautions.front(), "u: its record names KNDX with no Ombrant id, so Ketterly cannot check it is KNSB; "
+                                   "it was predicted with KNSB.");
     auto older = trace("r", record_text("r", R"("formulation":{"name":"KNSB","id":"bkp_0123456789abcdef01234567","revision":3})"));
     r = select({older});
     ASSERT_TRUE(r.ok()) << r.error();
@@ -137,7 +143,7 @@ TEST_F(Selection, BatchFileDensityMeasuredGrainsAndTemperature) {
                                "the file's values were used.",
                                "The batch's measured density, 1750 kg/m3 (batch revision 2), was used in place of the "
                                "recipe's.",
-                               "Grain temperature: the 299.0 K (25.9 \u00B0C) recorded with the firings was used.",
+                               "Grain temperature: the 299.00 K recorded with the firings was used.",
                                "b: this firing was set aside in Tamsel (late ignition), and was chosen here all the same.",
                                "b: Tamsel noted clipping."}));
 }

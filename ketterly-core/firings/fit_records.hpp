@@ -45,6 +45,9 @@ struct Fit {
     std::string metric;
     std::optional<Basis> basis;
     std::optional<std::string> basis_missing;
+    // The fitted constants that ended on an edge of their search range, by
+    // name: "lower" or "upper". Such a value is a limit of the search, not a fit.
+    std::map<std::string, std::string> at_bound;
 
     bool operator==(const Fit&) const = default;
 };

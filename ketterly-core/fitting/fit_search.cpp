@@ -382,6 +382,7 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
         const double value = constant_value(p, answer.best.x[i]);
         fit.params[p.name] = value;
         numbers[p.name] = value;
+        if (auto edge = range_edge_reached(p, value)) fit.at_bound[p.name] = std::move(*edge);
         std::string unit;
         for (const MethodParam& mp : d.params)
             if (mp.name == p.name) unit = std::string(mp.unit);

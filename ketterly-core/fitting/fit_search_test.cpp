@@ -213,10 +213,26 @@ TEST(FitSearch, ARecordThatReadsBackAndTheSameAnswerOnOneThreadAndMany) {
     EXPECT_GT(many->valid_g.second, 0.0);
     EXPECT_GT(many->valid_p_pa.first, 0.0);
     EXPECT_GE(many->per_test.at(0).samples, 21u);
+    EXPECT_TRUE(many->at_bound.empty()) << "beta " << many->params.at("beta") << " was fitted inside its range";
     // Every number the record carries is finite, so it reads back as it was.
     auto back = read_fit(Json::parse(write_fit(*many).dump()));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, *many);
+}
+
+TEST(FitSearch, FiringsWithNoErosionLeaveTheConstantOnTheEdgeOfItsRangeAndSaySo) {
+    // Fired as the no-erosion control predicts: the least erosion Lenoir-Robillard
+    // can give is at the largest beta, and the search ends there.
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), FlatModel{}, {}, "A"),
+                                              predicted_firing(erosive_motor(0.0135), FlatModel{}, {}, "B")};
+    auto fit = fit_erosive_constants(firings, lr, knsb_inputs(), FitSetup{.params = {beta}, .max_evaluations = 30});
+    ASSERT_TRUE(fit.ok()) << fit.error();
+    EXPECT_GE(fit->params.at("beta"), 478.0);
+    EXPECT_EQ(fit->at_bound, (std::map<std::string, std::string>{{"beta", "upper"}}));
+    auto back = read_fit(Json::parse(write_fit(*fit).dump()));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->at_bound, fit->at_bound);
 }
 
 }  // namespace

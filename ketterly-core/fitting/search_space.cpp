@@ -97,6 +97,15 @@ double constant_value(const FitParam& param, double x) {
     return std::min(std::max(v, param.lo), param.hi);
 }
 
+std::optional<std::string> range_edge_reached(const FitParam& param, double value) {
+    const double width = std::log(param.hi) - std::log(param.lo);
+    if (!(width > 0.0) || !(value > 0.0)) return std::nullopt;
+    const double near = 0.01 * width;
+    if (std::log(value) - std::log(param.lo) <= near) return "lower";
+    if (std::log(param.hi) - std::log(value) <= near) return "upper";
+    return std::nullopt;
+}
+
 double grid_step(const std::vector<FitParam>& params) {
     const std::size_t per = grid_points_per_constant(params.size());
     double step = 0.0;

@@ -57,6 +57,12 @@ TrialPoint halfway_to_best(const TrialPoint& best, const TrialPoint& v);
 // exp(x) held within [lo, hi]; NaN stays NaN.
 double constant_value(const FitParam& param, double x);
 
+// "lower" or "upper" when a fitted value sits on that edge of its range
+// (within a hundredth of the range's logarithmic width), none when it lies
+// inside it or the range is a single value. A constant on an edge was not
+// fitted: the best value is at or beyond it.
+std::optional<std::string> range_edge_reached(const FitParam& param, double value);
+
 // The largest grid spacing over the constants: the simplex's first step.
 double grid_step(const std::vector<FitParam>& params);
 

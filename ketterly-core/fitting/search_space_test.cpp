@@ -30,6 +30,30 @@ TEST(SearchSpace, RangesAndStartsByKey) {
     }
 }
 
+TEST(SearchSpace, AValueOnAnEdgeOfItsRangeIsNamedByThatEdge) {
+    const FitParam beta{"beta", 53, 5, 500};
+    const FitParam k_g{"k_G", 2e-4, 1e-7, 0.01};
+    const FitParam single{"x", 2, 2, 2};
+    struct Case {
+        const FitParam* param;
+        double value;
+        std::optional<std::string> edge;
+    };
+    const Case cases[] = {
+        {&beta, 500.0, "upper"},
+        {&beta, 480.0, "upper"},   // within a hundredth of the logarithmic width
+        {&beta, 470.0, std::nullopt},
+        {&beta, 120.0, std::nullopt},
+        {&beta, 5.0005, "lower"},  // the grid's nudged lower end
+        {&k_g, 1e-7, "lower"},
+        {&k_g, 1.5e-7, std::nullopt},
+        {&k_g, 0.01, "upper"},
+        {&single, 2.0, std::nullopt},  // a single value has no edge to hit
+        {&beta, std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(range_edge_reached(*c.param, c.value), c.edge) << c.param->name << " " << c.value;
+}
+
 TEST(SearchSpace, OnlyCalibratableFittablePoliciesAndNeverAlpha) {
     EXPECT_TRUE(is_fitted_constant("beta", true, "literature_default"));
     EXPECT_TRUE(is_fitted_constant("x", true, "fit_only"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ballistics/simulate_command.hpp"
 #include "fitting/method_params.hpp"
@@ -19,12 +20,9 @@ double error_pc(double predicted, double measured) {
     return measured > 0.0 ? (predicted - measured) * 100.0 / measured : 0.0;
 }
 
-std::vector<std::string> firing_cautions(const MethodDescriptor& d, const SelectedFiring& f, double t_end,
+std::vector<std::string> firing_cautions(const MethodDescriptor& d, const SelectedFiring& f,
                                          const TestValidation& row, double tolerance) {
     std::vector<std::string> out;
-    out.push_back("Compared over the early, erosive window only: from ignition to " + fixed_decimals(t_end, 3) +
-                  " s, which is where the predicted port-to-throat ratio passes 3 or 40% of the web is burned. Later "
-                  "in the burn every model agrees, so including it would make any model look validated.");
     if (f.provenance == ProvenanceKind::synthetic || f.provenance == ProvenanceKind::fictitious)
         out.push_back("The firings are synthetic, so this validation says the model agrees with another model's "
                       "arithmetic. It is a test of the pipe, not of the propellant.");
@@ -42,6 +40,22 @@ std::vector<std::string> firing_cautions(const MethodDescriptor& d, const Select
 }
 
 }  // namespace
+
+std::string compared_window_caution(const std::vector<TestValidation>& rows) {
+    double shortest = std::numeric_limits<double>::infinity(), longest = 0.0;
+    for (const TestValidation& row : rows) {
+        shortest = std::min(shortest, row.window_s.second);
+        longest = std::max(longest, row.window_s.second);
+    }
+    const std::string from = fixed_decimals(rows.empty() ? 0.0 : shortest, 3), to = fixed_decimals(longest, 3);
+    const std::string where =
+        "where the predicted port-to-throat ratio passes 3 or 40% of the web is burned (21 samples at least)";
+    const std::string span = from == to ? "from ignition to " + to + " s, " + where
+                                        : "from ignition to " + where + ", which is " + from + " s to " + to +
+                                              " s depending on the firing";
+    return "Compared over the early, erosive window only: " + span +
+           ". Later in the burn every model agrees, so including it would make any model look validated.";
+}
 
 TestValidation compare_with_trace(const SelectedFiring& f, TraceWindow window, const PredictedCurve& curve,
                                   double tolerance_pc) {
@@ -116,7 +130,7 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
         const PredictedCurve curve(marched->steps, f.motor.limits.ambient_pressure);
 
         TestValidation row = compare_with_trace(f, window, curve, tolerance_pc);
-        const auto cautions = firing_cautions(d, f, t_end, row, tolerance_pc);
+        const auto cautions = firing_cautions(d, f, row, tolerance_pc);
 
         const double abs_error = std::abs(row.peak_error_pc);
         if (first) {
@@ -141,6 +155,8 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
         if (compared) compared();
     }
     if (first) return fail("A validation needs at least one erosive firing to compare against.");
+    // One window for the whole report, said before what the firings showed.
+    report.cautions.insert(report.cautions.begin(), compared_window_caution(report.per_test));
     report.validated = std::all_of(report.per_test.begin(), report.per_test.end(), [](const auto& r) { return r.pass; });
     return report;
 }

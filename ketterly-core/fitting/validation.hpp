@@ -33,6 +33,11 @@ std::optional<std::string> check_validation_sample_rate(const std::vector<Select
 TestValidation compare_with_trace(const SelectedFiring& firing, TraceWindow window, const PredictedCurve& curve,
                                   double tolerance_pc);
 
+// The one caution that says which part of each burn a report compared: the
+// rows' windows from ignition, a single end when they all end alike to the
+// millisecond, else the shortest and longest.
+std::string compared_window_caution(const std::vector<TestValidation>& rows);
+
 // One report for the method; the first refusal ends the call.
 // `calibrated` says the method is characterized by calibration, which a
 // validation turns away. `stop`, looked at before each firing, ends the call

@@ -89,6 +89,29 @@ TEST(Validation, TheEarlyWindowHoldsAtLeastTwentyOneSamples) {
     }
 }
 
+TEST(Validation, OneWindowIsSaidForTheWholeReport) {
+    const auto rows_ending = [](std::vector<double> ends) {
+        std::vector<TestValidation> rows;
+        for (double end : ends) rows.push_back(TestValidation{.window_s = {0.0, end}});
+        return rows;
+    };
+    const std::string where =
+        "where the predicted port-to-throat ratio passes 3 or 40% of the web is burned (21 samples at least)";
+    const std::string later = ". Later in the burn every model agrees, so including it would make any model look validated.";
+    struct Case {
+        std::vector<double> ends;
+        std::string caution;
+    };
+    const Case cases[] = {
+        {{0.132}, "Compared over the early, erosive window only: from ignition to 0.132 s, " + where + later},
+        {{0.1321, 0.1324}, "Compared over the early, erosive window only: from ignition to 0.132 s, " + where + later},
+        {{0.132, 0.020, 0.05},
+         "Compared over the early, erosive window only: from ignition to " + where +
+             ", which is 0.020 s to 0.132 s depending on the firing" + later},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compared_window_caution(rows_ending(c.ends)), c.caution);
+}
+
 TEST(Validation, ToleranceFallsBackToTen) {
     for (std::optional<double> given : {std::optional<double>{0.0}, std::optional<double>{-5.0},
                                         std::optional<double>{nan}, std::optional<double>{}})
@@ -158,9 +181,15 @@ TEST(Validation, AReportOfTwoFiringsThatReadsBack) {
     EXPECT_EQ(report->provenance, ProvenanceKind::synthetic);
     EXPECT_EQ(report->window, "early_erosive");
     EXPECT_EQ(report->params_used.at("g_th"), 35.0);
-    size_t synthetic = 0;
-    for (const auto& c : report->cautions) synthetic += c.starts_with("The firings are synthetic") ? 1 : 0;
+    size_t synthetic = 0, windows = 0;
+    for (const auto& c : report->cautions) {
+        synthetic += c.starts_with("The firings are synthetic") ? 1 : 0;
+        windows += c.starts_with("Compared over the early, erosive window only") ? 1 : 0;
+    }
     EXPECT_EQ(synthetic, 1u);
+    // The two motors' windows end apart, and the report still names one window.
+    EXPECT_EQ(windows, 1u);
+    EXPECT_EQ(report->cautions.front(), compared_window_caution(report->per_test));
     auto back = read_validation_report(Json::parse(write_validation_report(*report).dump()));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, *report);

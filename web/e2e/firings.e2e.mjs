@@ -7,6 +7,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
+import { waitForDesign } from './design-page.mjs';
+import { usableCampaign, writeCampaigns } from './campaigns.mjs';
 
 const file = sessionPerFile();
 
@@ -36,16 +38,12 @@ function fixture() {
     base: firing(brennock, 'run_3_AAAA0003', { test_id: 'AAAA-0003-X', test_number: 'T3', test_type: 'base_rate' }),
     slow: firing(brennock, 'run_4_AAAA0004', { test_id: 'AAAA-0004-X', test_number: 'T4', sample_rate_hz: 500 }),
   };
-  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
-  fs.writeFileSync(path.join(brennock, 'Campaigns', 'knsb.json'), JSON.stringify({
-    format: 'brennock.eb-campaign-status', version: 1,
-    campaigns: [{
-      campaign_id: 'C-KNSB', name: 'KNSB erosive', purpose: 'erosive_characterization', state: 'firing', planned: 5, fired: 4, usable: 2,
-      blocking: ['One more firing at high mass flux.'],
-      tests: [{ test_id: 'AAAA-0001-X', state: 'usable' }, { test_id: 'AAAA-0002-X', state: 'usable' },
-        { test_id: 'AAAA-0003-X', state: 'usable' }, { test_id: 'AAAA-0004-X', state: 'usable' }, { test_id: 'AAAA-0009-X' }],
-    }],
-  }));
+  writeCampaigns(brennock, 'knsb', [{
+    campaign_id: 'C-KNSB', name: 'KNSB erosive', purpose: 'erosive_characterization', state: 'firing', planned: 5, fired: 4, usable: 2,
+    blocking: ['One more firing at high mass flux.'],
+    tests: [{ test_id: 'AAAA-0001-X', state: 'usable' }, { test_id: 'AAAA-0002-X', state: 'usable' },
+      { test_id: 'AAAA-0003-X', state: 'usable' }, { test_id: 'AAAA-0004-X', state: 'usable' }, { test_id: 'AAAA-0009-X' }],
+  }]);
   // A folder the listing cannot use, named in the trouble box.
   fs.mkdirSync(path.join(brennock, 'Firings', 'stray'), { recursive: true });
   return paths;
@@ -54,7 +52,7 @@ function fixture() {
 test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers them loaded', async () => {
   const { page } = file;
   const paths = fixture();
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog with its rows', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 4);
   const text = await page.textContent('#firings-list');
@@ -80,7 +78,7 @@ test('the dialog lists the campaign from the shared folder, ticks its usable ero
 
 test('Escape answers null, and Choose files instead… answers the files picked in the dialog', async () => {
   const { page, session } = file;
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'validate' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'validate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   assert.equal(await page.textContent('#firings-title'), 'Validate against which firings?');
   await page.keyboard.press('Escape');
@@ -94,7 +92,7 @@ test('Escape answers null, and Choose files instead… answers the files picked 
     fs.writeFileSync(p, samples(80));
   }
   session.program.answerDialogs(`${a}\t${b}`);
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ purpose: 'calibrate' }).then((x) => { globalThis.__fdAnswer = x; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((x) => { globalThis.__fdAnswer = x; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   await page.click('#firings-browse');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
@@ -106,4 +104,33 @@ test('Escape answers null, and Choose files instead… answers the files picked 
   const refused = await page.evaluate((p) => invoke('load_traces', { paths: [p] }).then(() => 'loaded', (e) => String(e)),
     path.join(session.program.work, 'elsewhere.csv'));
   assert.match(refused, /^Ketterly loads traces only from the firing folders in /);
+});
+
+test('a firing whose record names another propellant, with no id to settle it, starts unticked and says which', async () => {
+  const { page } = file;
+  await waitForDesign(page, 'BATES stack');
+  assert.equal(await page.evaluate(() => S.motor.propellant.name), 'Wimpy Red');
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  fs.rmSync(path.join(brennock, 'Firings'), { recursive: true, force: true });
+  fs.rmSync(path.join(brennock, 'Campaigns'), { recursive: true, force: true });
+  const paths = {
+    same: firing(brennock, 'run_5_AAAA0005', { test_id: 'AAAA-0005-X', test_number: 'T5', formulation: { name: 'Wimpy Red' } }),
+    other: firing(brennock, 'run_6_AAAA0006', { test_id: 'AAAA-0006-X', test_number: 'T6', formulation: { name: 'KNSB' } }),
+  };
+  writeCampaigns(brennock, 'red', [usableCampaign('C-RED', 'Red erosive', ['AAAA-0005-X', 'AAAA-0006-X'], 'firing')]);
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await waitForPage(page, 'the firings dialog with its two rows', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 2);
+  const rows = await page.$$eval('#firings-list label.fd-row', (labels) => labels.map((l) => {
+    const box = l.querySelector('input');
+    const tag = [...l.querySelectorAll('.tag')].find((t) => t.textContent.startsWith('fired with'));
+    return { samples: box.dataset.samples, ticked: box.checked, enabled: !box.disabled, tag: tag ? tag.textContent : null, tip: tag ? tag.title : null };
+  }));
+  const other = rows.find((r) => r.samples === paths.other);
+  assert.deepEqual(rows.find((r) => r.samples === paths.same), { samples: paths.same, ticked: true, enabled: true, tag: null, tip: null });
+  assert.deepEqual({ ticked: other.ticked, enabled: other.enabled, tag: other.tag }, { ticked: false, enabled: true, tag: 'fired with KNSB' });
+  assert.match(other.tip, /^Its record names KNSB, not Wimpy Red,/);
+  assert.equal(await page.textContent('#firings-go'), 'Calibrate from 1 firing');
+  await page.keyboard.press('Escape');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
 });

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { waitForDesign, waitForResults } from './design-page.mjs';
+import { usableCampaign, writeCampaigns } from './campaigns.mjs';
 
 const file = sessionPerFile({
   ready: async ({ page }) => {
@@ -21,9 +22,11 @@ const file = sessionPerFile({
   },
 });
 
-// Publishes two firings sampled at 1 kHz from the program's own prediction
-// of the design on screen at beta 120, with their campaign, as Tamsel would.
-async function publishFirings(page) {
+// Two firings sampled at 1 kHz from the program's own prediction of the
+// design on screen at beta 120, published with their campaign; written once.
+async function writeFirings(page) {
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  if (fs.existsSync(path.join(brennock, 'Campaigns', 'lr.json'))) return;
   const made = await page.evaluate(async () => {
     const prediction = await invoke('predict_erosive', { motor: deepCopy(S.motor), method: 'M-LR', overrides: { beta: 120 }, run: null });
     const dt = 0.001;
@@ -41,7 +44,6 @@ async function publishFirings(page) {
   });
   assert.ok(made.length > 100, 'the firings hold a burn');
 
-  const brennock = path.join(file.session.program.documents, 'Brennock');
   for (const [folder, id, number] of [['run_1_HI', 'TAM-0001-HI', 'HI'], ['run_2_MID', 'TAM-0002-MID', 'MID']]) {
     const dir = path.join(brennock, 'Firings', folder);
     fs.mkdirSync(dir, { recursive: true });
@@ -52,21 +54,14 @@ async function publishFirings(page) {
       sample_rate_hz: 1000, provenance: 'synthetic', started_utc: '2026-05-01T10:00:00Z', conditions: { p_amb_Pa: 101325 },
     }));
   }
-  fs.mkdirSync(path.join(brennock, 'Campaigns'), { recursive: true });
-  fs.writeFileSync(path.join(brennock, 'Campaigns', 'lr.json'), JSON.stringify({
-    format: 'brennock.eb-campaign-status', version: 1,
-    campaigns: [{
-      campaign_id: 'C-LR', name: 'LR erosive', purpose: 'erosive_characterization', state: 'complete', planned: 2, fired: 2, usable: 2,
-      tests: [{ test_id: 'TAM-0001-HI', state: 'usable' }, { test_id: 'TAM-0002-MID', state: 'usable' }],
-    }],
-  }));
+  writeCampaigns(brennock, 'lr', [usableCampaign('C-LR', 'LR erosive', ['TAM-0001-HI', 'TAM-0002-MID'])]);
 }
 
 // Chooses M-LR and starts its calibration from the two published firings.
 async function startCalibration(page) {
   await page.selectOption('#eb-method', 'M-LR');
   await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
-  await publishFirings(page);
+  await writeFirings(page);
   await page.click('#eb-fit');
   await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
@@ -112,4 +107,41 @@ test('a running calibration shows its progress, and Stop ends it within about a 
   assert.equal(await page.evaluate(() => P.fit), null);
   assert.equal(await page.evaluate(() => P.fitError), null);
   assert.equal(await page.isEnabled('#eb-fit'), true);
+});
+
+test('validating from the same firings reads as a validation, and each report names one window with shared cautions once', async () => {
+  const { page } = file;
+  await writeFirings(page);
+  await page.selectOption('#eb-method', 'M-MP');
+  await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Validate against tests…');
+  const tip = await page.getAttribute('#eb-fit', 'title');
+  await page.click('#eb-fit');
+  await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
+  assert.equal(await page.textContent('#firings-title'), 'Validate against which firings?');
+  assert.equal(await page.textContent('#firings-why'), tip);
+  assert.equal(await page.textContent('#firings-go'), 'Validate against 2 firings');
+  await page.click('#firings-go');
+  await waitForPage(page, 'the validation', () => !P.busy && (P.validation || P.fitError), undefined, 240000);
+  assert.equal(await page.evaluate(() => P.fitError), null);
+
+  const shown = await page.$$eval('#eb-fit-result .fit-report', (blocks) => blocks.map((b) => ({
+    heading: b.querySelector('h3').textContent,
+    cautions: [...b.querySelectorAll('.eb-caution')].map((p) => p.textContent),
+  })));
+  assert.deepEqual(shown.map((b) => b.heading.split(' ')[0]), await page.evaluate(() => P.validation.map((r) => r.method)));
+  assert.ok(shown.length >= 1 && shown[0].heading.startsWith('M-MP '), shown[0].heading);
+  // Each report names one window: its own, or the one all reports share, said once after them.
+  const isWindow = (c) => c.startsWith('Compared over the early, erosive window only');
+  const shared = await page.$$eval('#eb-fit-result .fit-shared .eb-caution', (ps) => ps.map((p) => p.textContent));
+  assert.ok(shared.filter(isWindow).length <= 1, shared.join(' | '));
+  for (const block of shown) {
+    const windows = block.cautions.filter(isWindow).length + shared.filter(isWindow).length;
+    assert.equal(windows, 1, block.heading + ': ' + block.cautions.join(' | ') + ' || ' + shared.join(' | '));
+  }
+  // King computes nothing and is left out without a word.
+  const all = await page.textContent('#eb-fit-result');
+  assert.ok(!all.includes('M-KG'), all);
+  // The synthetic firings are said once however many methods were validated.
+  assert.equal(all.split('The firings are synthetic').length - 1, 1, all);
 });

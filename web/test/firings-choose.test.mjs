@@ -26,6 +26,10 @@ function campaign(name, firings, more = {}) {
     firings, not_here: [], blocking: [], ...more };
 }
 
+// The fit button's two routes, as fitRoute gives them.
+const CALIBRATE = { command: 'calibrate_erosive', text: 'Calibrate from tests…', tip: 'Fit M-LR\'s constants to your own erosive firings.' };
+const VALIDATE = { command: 'validate_erosive', text: 'Validate against tests…', tip: 'M-MP has nothing to fit, so this compares its prediction with your erosive firings.' };
+
 async function dialogPage(list, { answers = {}, propellant = { name: 'KNSB', id: OWN, revision: 4 } } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
   const calls = [];
@@ -48,7 +52,7 @@ async function dialogPage(list, { answers = {}, propellant = { name: 'KNSB', id:
   page.$ = (id) => page.document.getElementById(id);
   page.box = (samples) => page.document.querySelector(`#firings-list input[data-samples="${samples}"]`);
   page.ticked = () => [...page.document.querySelectorAll('#firings-list input:checked')].map((b) => b.dataset.samples);
-  page.open = (route = { purpose: 'calibrate' }) => {
+  page.open = (route = CALIBRATE) => {
     const answer = page.get('chooseFirings')(route);
     return new Promise((resolve) => setTimeout(() => resolve(answer), 0));
   };
@@ -83,6 +87,7 @@ test('the newest campaign with usable erosive firings is ticked; another propell
   const notUsable = [...page.box('/F/f4/samples.csv').closest('label').querySelectorAll('.tag')].find((t) => t.textContent === 'not usable');
   assert.equal(notUsable.title, 'from a different batch than the rest of the campaign');
   assert.equal(page.$('firings-title').textContent, 'Calibrate from which firings?');
+  assert.equal(page.$('firings-why').textContent, CALIBRATE.tip);
   assert.equal(page.$('firings-go').textContent, 'Calibrate from 2 firings');
   // Unticking the first and ticking it again puts it last.
   page.tick('/F/f1/samples.csv');
@@ -102,7 +107,7 @@ test('excluded, base-rate and too-slow firings: what can be ticked, and the one-
     unreadable: ['/F/bad: no samples.csv'], warnings: ['12 is in 2 folders. Delete the copy.'],
   };
   const page = await dialogPage(list);
-  const answer = page.open({ purpose: 'calibrate' });
+  const answer = page.open(CALIBRATE);
   await new Promise((r) => setTimeout(r, 0));
   assert.deepEqual(page.ticked(), ['/F/f4/samples.csv']);
   const excluded = page.box('/F/f1/samples.csv');
@@ -139,10 +144,11 @@ test('validating with preselected firings, and a campaign with firings elsewhere
   };
   const loads = { load_traces: (args) => args.paths.map((p) => ({ id: p.split('/')[2], path: p })) };
   const page = await dialogPage(list, { answers: loads });
-  const answer = page.get('chooseFirings')({ purpose: 'validate', preselected: ['/F/f2/samples.csv', '/elsewhere/samples.csv'] });
+  const answer = page.get('chooseFirings')(VALIDATE, ['/F/f2/samples.csv', '/elsewhere/samples.csv']);
   await new Promise((r) => setTimeout(r, 0));
   assert.deepEqual(page.ticked(), ['/F/f2/samples.csv']);
   assert.equal(page.$('firings-title').textContent, 'Validate against which firings?');
+  assert.equal(page.$('firings-why').textContent, VALIDATE.tip);
   assert.equal(page.$('firings-go').textContent, 'Validate against 1 firing');
   assert.equal(page.$('firings-go').hasAttribute('title'), false);
   const text = page.$('firings-list').textContent;
@@ -157,7 +163,7 @@ test('validating with preselected firings, and a campaign with firings elsewhere
   // A refused load answers null and becomes the calibration's error.
   const refusing = await dialogPage(list, { answers: { load_traces: new Error('Row 7: inf is not a pressure.') } });
   refusing.window.eval('var P = { fitError: null };');
-  const refused = refusing.get('chooseFirings')({ purpose: 'validate', preselected: ['/F/f2/samples.csv'] });
+  const refused = refusing.get('chooseFirings')(VALIDATE, ['/F/f2/samples.csv']);
   await new Promise((r) => setTimeout(r, 0));
   refusing.click(refusing.$('firings-go'));
   assert.equal(await refused, null);
@@ -217,4 +223,29 @@ test('an edited copy is compared by the id it was edited from; another revision 
   const revision = [...own.box('/F/f3/samples.csv').closest('label').querySelectorAll('.tag')].find((t) => t.textContent === 'propellant revision 3');
   assert.equal(revision.title, 'Fired with revision 3 of KNSB; the design uses revision 4. It can be used, and the result will say so.');
   assert.equal(own.box('/F/f3/samples.csv').checked, true);
+});
+
+test('a record naming another propellant where no shared id can tell is not ticked, and the row names it', async () => {
+  const named = (n, formulation) => firing(n, { formulation });
+  const cases = [
+    // [the design's propellant, the record's formulation, ticked, the row's propellant tag]
+    [{ name: 'KNSB' }, { id: OTHER, revision: 1, name: 'KNDX' }, false, 'fired with KNDX'],
+    [{ name: 'KNSB', id: OWN, revision: 4 }, { id: null, revision: null, name: 'KNDX' }, false, 'fired with KNDX'],
+    [{ name: 'KNSB' }, { id: OTHER, revision: 1, name: ' knsb ' }, true, null],
+    [{ name: 'KNSB' }, { id: null, revision: null, name: '' }, true, null],
+    [{ name: '', id: OWN, revision: 4 }, { id: null, revision: null, name: 'KNDX' }, true, null],
+  ];
+  for (const [propellant, formulation, ticked, tag] of cases) {
+    const list = { root: '/r', campaigns: [campaign('C', [firing(1), named(2, formulation)])], loose: [], unreadable: [], warnings: [] };
+    const page = await dialogPage(list, { propellant });
+    page.open();
+    await new Promise((r) => setTimeout(r, 0));
+    const label = JSON.stringify([propellant, formulation]);
+    const box = page.box('/F/f2/samples.csv');
+    assert.equal(box.checked, ticked, label);
+    assert.equal(box.disabled, false, label + ': it may be the same propellant, so it can be ticked by hand');
+    const shown = [...box.closest('label').querySelectorAll('.tag')].find((t) => t.textContent.startsWith('fired with'));
+    assert.equal(shown ? shown.textContent : null, tag, label);
+    if (shown) assert.match(shown.title, /^Its record names KNDX, not KNSB,.*ticked, it is predicted with KNSB\.$/);
+  }
 });

@@ -4,7 +4,7 @@ import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
 const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'results.js', 'eb-prediction.js', 'firings-fit.js'];
-const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
+const pure = (units = 'si') => loadScripts(PURE, { storage: { 'ketterly-units': units } }).get;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const METHODS = [
@@ -102,9 +102,30 @@ test('the progress line of a running calibration or validation', () => {
   for (const [purpose, payload, text] of cases) assert.equal(fitProgressText(purpose, payload), text, JSON.stringify(payload));
 });
 
+test('a constant that ended on an edge of its range is said to be no fit, in the chosen units', () => {
+  const tl = {
+    ...FIT, method: 'M-TL', params: { G_th: 5000, k_G: 1e-7 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
+  };
+  const cases = [
+    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, ['beta', '500.00'],
+      'beta ended at 500.00, the upper end of the range it was searched over: the firings show no erosion that M-LR can fit, so this is where the search stopped, not a fitted value.'],
+    ['si', { ...tl, at_bound: { G_th: 'upper', k_G: 'lower' } }, ['G_th', '5000.0 kg/m²·s'],
+      'G_th ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, and k_G at 1.0000e-7 m2 s/kg, the lower end: the firings show no erosion that M-TL can fit, so these are where the search stopped, not fitted values.'],
+    ['imperial', { ...tl, at_bound: { G_th: 'upper' } }, ['G_th', '7.1117 lb/in²·s'],
+      'G_th ended at 7.1117 lb/in²·s, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
+    ['si', FIT, ['beta', '118.70'], null],
+    ['si', { ...FIT, at_bound: { beta: 'middle', gamma: 'upper' } }, ['beta', '118.70'], null],
+  ];
+  for (const [units, fit, row, bound] of cases) {
+    const said = plain(pure(units)('fitSummary')(fit));
+    assert.deepEqual(said.rows[0], row, units + ' ' + JSON.stringify(fit.at_bound));
+    assert.equal(said.bound, bound, units + ' ' + JSON.stringify(fit.at_bound));
+  }
+});
+
 // The whole page with a design on screen, the method list answered and the
 // firings dialog stubbed to answer two loaded traces.
-async function fitPage(answers = {}, { chooser = true } = {}) {
+async function fitPage(answers = {}, { chooser = true, units = 'si' } = {}) {
   const b = bridge({
     erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: new Error('no prediction here'),
     liner_exposure: new Error('no liner'), set_dirty: null,
@@ -112,8 +133,8 @@ async function fitPage(answers = {}, { chooser = true } = {}) {
     calibrate_erosive: FIT, validate_erosive: [report('M-MP', true), report('M-MA', false)],
     ...answers,
   });
-  const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route) => { chosen.push(route); return [{ id: "T1", path: "/f/HI/samples.csv" }, { id: "T2", path: "/f/MID/samples.csv" }]; };';
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' } });
+  const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route, preselected) => { chosen.push([route, preselected]); return [{ id: "T1", path: "/f/HI/samples.csv" }, { id: "T2", path: "/f/MID/samples.csv" }]; };';
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
   // The page's own dialog is replaced once every script has loaded; without
   // it the panel falls back to the file dialog.
@@ -138,7 +159,7 @@ test('a calibration shows its fit, and a change of the propellant drops it with 
   assert.equal(button.textContent, 'Calibrate from tests…');
   assert.equal(button.disabled, false);
   await click('eb-fit');
-  assert.deepEqual(plain(get('chosen')), [{ purpose: 'calibration', preselected: [] }]);
+  assert.deepEqual(plain(get('chosen')), [[plain(get('fitRoute')(METHODS[1])), []]]);
   assert.deepEqual(calls('load_traces'), [], 'the traces the dialog loaded are not loaded again');
   const sent = calls('calibrate_erosive');
   assert.equal(sent.length, 1);
@@ -174,6 +195,50 @@ test('a validation shows one block per report and one send row; a failure shows 
   assert.ok(box().textContent.includes('+4.3%'));
   assert.ok(box().textContent.includes('A failed validation is a useful result'));
   assert.equal(get('P.fit'), null);
+});
+
+test('a fit on the edge of its range is marked, and its notes follow the unit choice', async () => {
+  const notes = ['Grain temperature: the 298.15 K recorded with the firings was used.',
+    'Batch bkb_01234567 has no measured density, so the recipe\'s density, 1841 kg/m3, was used.'];
+  const fit = { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' }, notes };
+  const cases = [
+    ['imperial', ['Grain temperature: the 77 °F recorded with the firings was used.',
+      'Batch bkb_01234567 has no measured density, so the recipe\'s density, 0.06651 lb/in³, was used.']],
+    ['si', ['Grain temperature: the 25 °C recorded with the firings was used.',
+      'Batch bkb_01234567 has no measured density, so the recipe\'s density, 1.841 g/cm³, was used.']],
+  ];
+  for (const [units, shown] of cases) {
+    const { pick, click, box } = await fitPage({ calibrate_erosive: fit }, { units });
+    pick('M-LR');
+    await click('eb-fit');
+    assert.ok(box().querySelector('.fit-bound').textContent.startsWith('beta ended at 500.00, the upper end'));
+    const rows = [...box().querySelectorAll('tbody tr')];
+    assert.deepEqual(rows.map((r) => r.classList.contains('eb-r-caveat')), [true, false, false]);
+    assert.deepEqual([...box().querySelectorAll('p.muted.small')].map((p) => p.textContent), shown, units);
+  }
+});
+
+test('cautions every report shares are said once, after the reports; each report keeps its own', async () => {
+  const shared = 'The firings are synthetic, so this validation says the model agrees with another model\'s arithmetic.';
+  const mp = { ...report('M-MP', true), cautions: ['Compared over the early, erosive window only: from ignition to 0.132 s.', shared, 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
+  const ma = { ...report('M-MA', false), cautions: ['Compared over the early, erosive window only: from ignition to 0.020 s.', shared, 'M-MA\'s citation has not been compared with its paper.', 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
+  const { pick, click, box } = await fitPage({ validate_erosive: [mp, ma] }, { units: 'imperial' });
+  pick('M-MP');
+  await click('eb-fit');
+  const blocks = [...box().querySelectorAll('.fit-report')].map((b) => [...b.querySelectorAll('.eb-caution')].map((p) => p.textContent));
+  assert.deepEqual(blocks, [
+    ['Compared over the early, erosive window only: from ignition to 0.132 s.'],
+    ['Compared over the early, erosive window only: from ignition to 0.020 s.', 'M-MA\'s citation has not been compared with its paper.'],
+  ]);
+  assert.deepEqual([...box().querySelectorAll('.fit-shared .eb-caution')].map((p) => p.textContent),
+    [shared, 'The batch\'s measured density, 0.06322 lb/in³, was used in place of the recipe\'s.']);
+
+  // A single report keeps every caution in its own block.
+  const one = await fitPage({ validate_erosive: [mp] });
+  one.pick('M-MP');
+  await one.click('eb-fit');
+  assert.equal(one.box().querySelectorAll('.fit-report .eb-caution').length, 3);
+  assert.equal(one.box().querySelector('.fit-shared'), null);
 });
 
 test('a refused calibration shows the refusal and holds no result', async () => {
