@@ -327,11 +327,11 @@ function ebRender() {
 function ebRowDetails(row, rows = []) {
   const labelOf = (key) => (rows.find((r) => r.key === key && r.label) || { label: key }).label;
   const parts = [];
-  const note = (text) => siTextShown(text, (v) => fmt(v, 4));
+  const note = (text) => siTextShown(text, fmtSig);
   if (row.display) parts.push(note(row.display));
   else if (typeof row.value === 'number') {
     const shown = siShown(row.value, row.unit, row.key);
-    parts.push(fmt(shown.value, 4) + (shown.unit ? ' ' + shown.unit : ''));
+    parts.push(fmtSig(shown.value) + (shown.unit ? ' ' + shown.unit : ''));
   }
   if (row.provenance) parts.push(String(row.provenance).replace(/_/g, ' '));
   if (row.state === 'blocked' && Array.isArray(row.blocked_by) && row.blocked_by.length) parts.push('waiting on ' + row.blocked_by.map(labelOf).join(', '));

@@ -261,7 +261,7 @@ function renderPrediction() {
       el('tbody', null, said.rows.map(([label, value]) => el('tr', null, el('th', { scope: 'row' }, label), el('td', null, value))))) : null,
     said.lower ? el('p', { class: 'eb-lower' }, said.lower) : null,
     el('button', { type: 'button', id: 'eb-save', class: 'small primary', title: PREDICTION_SAVE_TIP, onclick: () => savePrediction() }, 'Save for Tamsel…'));
-  const cautions = (Array.isArray(pred.cautions) ? pred.cautions : []).map((c) => el('p', { class: 'warn eb-caution' }, String(c)));
+  const cautions = (Array.isArray(pred.cautions) ? pred.cautions : []).map((c) => el('p', { class: 'warn eb-caution' }, siTextShown(String(c), fmtSig)));
   box.replaceChildren(summary, ...cautions);
 }
 

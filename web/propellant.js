@@ -351,7 +351,7 @@ function renderPropellant(rebuild = false) {
   setInput($('prop-eff'), null, (Number.isFinite(p.cstar_efficiency) ? p.cstar_efficiency : 1) * 100);
   setInput($('prop-gamma'), null, p.gamma);
   setInput($('prop-mm'), null, p.molar_mass);
-  setInput($('prop-tc'), null, p.chamber_t);
+  setInput($('prop-tc'), 'temp', p.chamber_t);
   const origin = propOrigin(p);
   setTextOf('prop-source', origin ? origin + '.' : '');
   const table = $('tabs-table');
@@ -554,7 +554,7 @@ function bindPropellant() {
   bindPropNumber('prop-eff', (p, v) => { p.cstar_efficiency = efficiencyFromPercent(v); });
   bindPropNumber('prop-gamma', (p, v) => { p.gamma = v; });
   bindPropNumber('prop-mm', (p, v) => { p.molar_mass = v; });
-  bindPropNumber('prop-tc', (p, v) => { p.chamber_t = v; });
+  bindPropNumber('prop-tc', (p, v) => { p.chamber_t = fromDisp('temp', v); });
   const cstar = $('prop-cstar');
   if (cstar) {
     // Blank, zero or negative: no ideal c* of its own, worked out from k, M and Tc.

@@ -213,10 +213,10 @@ test('the read-only checklist: rows with their states, details and cautions, and
   assert.equal(box.querySelector('p').textContent, 'Press Predict in Erosive burning, behind this panel. Having every input is not the same as the answer being right: see Method for what this one cannot tell you.');
   const rows = Array.from(box.querySelectorAll('tr')).map((tr) => [tr.className, ...Array.from(tr.cells).map((c) => c.textContent)]);
   assert.deepEqual(rows, [
-    ['eb-r-met', '✅ Met', 'Propellant density', '1.8000 g/cm³ · measured'],
-    ['eb-r-caveat', '⚠ Caveat', 'beta constant', '53.0000 · literature · A published default.'],
+    ['eb-r-met', '✅ Met', 'Propellant density', '1.8 g/cm³ · measured'],
+    ['eb-r-caveat', '⚠ Caveat', 'beta constant', '53 · literature · A published default.'],
     ['eb-r-blocked', '⊘ Blocked', 'alpha', 'computed · computed from inputs · waiting on cp_gas, Prandtl number'],
-    ['eb-r-met', '✅ Met', 'Prandtl number', '0.7000 · measured'],
+    ['eb-r-met', '✅ Met', 'Prandtl number', '0.7 · measured'],
   ]);
   assert.equal(box.querySelectorAll('button').length, 0);
   assert.deepEqual(Array.from(box.querySelectorAll('.eb-caution')).map((p) => p.textContent), [
