@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 
 const STUDY_MS = 120000;
 
@@ -299,21 +299,6 @@ test('a constant-flux taper answers its stations', async (t) => {
   session.assertNoProblems();
 });
 
-// Opens a template from the New dialog, the changes on screen discarded.
-async function newDesign(name) {
-  await page.click('button.nav[data-view="design"]');
-  await page.click('#btn-new');
-  await waitForPage(page, 'the New dialog or the question about unsaved work', () =>
-    document.getElementById('new-dialog').open || document.getElementById('confirm-dialog').open);
-  if (await page.evaluate(() => document.getElementById('confirm-dialog').open)) {
-    await page.click('#confirm-buttons button:text-is("Don\'t save")');
-  }
-  await waitForPage(page, 'the New dialog', () => document.getElementById('new-dialog').open);
-  await page.click(`#template-list button.template:has(h3:text-is("${name}"))`);
-  await waitForDesign(page, name);
-  await waitForResults(page);
-}
-
 // The From and To boxes of the variable whose label starts with `label`,
 // as numbers in the page's unit.
 function rangeBoxes(label) {
@@ -343,7 +328,7 @@ async function expectRange(label, from, to, when) {
 const sizedThroatIn = () => page.evaluate(() => S.sim.summary.throat_d / 0.0254);
 
 test('ranges the user has not typed follow an edit, an undo and a new design; a typed range stays', async () => {
-  await newDesign('BATES stack');
+  await openTemplate(page, 'BATES stack');
   await page.click('button.nav[data-view="studies"]');
   await tab('optimize');
   // The template's 1.125 in core and 3.5 in grains: 60 % to 140 %.
@@ -374,7 +359,7 @@ test('ranges the user has not typed follow an edit, an undo and a new design; a 
   await expectRange('Length of each grain', 3, 4.9, 'a typed range after an undo');
 
   // A new design: the 1.5 in end burner.
-  await newDesign('End burner');
+  await openTemplate(page, 'End burner');
   await page.click('button.nav[data-view="studies"]');
   const burner = await sizedThroatIn();
   await expectRange('Outside diameter', 1.275, 1.5, 'a new design');
