@@ -152,6 +152,7 @@ test('the flame temperature is shown and typed in the unit chosen', async () => 
   assert.equal(await page.inputValue('#prop-tc'), '2420.3');
   await page.fill('#prop-tc', '3000');
   await waitForPage(page, 'the typed temperature kept', () => Math.abs(S.motor.propellant.chamber_t - 1922.039) < 1e-3, undefined, WAIT_MS);
+  await page.press('#prop-tc', 'Tab');
   await page.selectOption('#unit-system', 'si');
   await waitForPage(page, 'the labels in SI', () => /\(°C\)$/.test(document.querySelector('#prop-tc').closest('label').textContent.trim()), undefined, WAIT_MS);
   assert.equal(await page.inputValue('#prop-tc'), '1648.89');
