@@ -89,26 +89,16 @@ const EI_PREDICT_TIP = 'Run the coupled prediction: every station burns at its o
 
 // ---------------------------------------------------------------- pure parts
 
-// A value of the checklist: exponent form for the very small and very large,
-// else four significant figures in the locale's grouping.
-function eiNum(v) {
-  if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
-  if (v === 0) return '0';
-  const mag = Math.abs(v);
-  if (mag < 1e-3 || mag >= 1e6) return v.toExponential(3).replace(/\.?0+e/, 'e');
-  return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
-}
-
 // A row's SI value in the chosen unit system, with its unit.
 function eiShownText(value, row) {
   const shown = siShown(value, row.unit, row.key);
-  return eiNum(shown.value) + (shown.unit ? ' ' + shown.unit : '');
+  return fmtSig(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
 // A native text about a row (its ready-made value, its note), with its SI
 // quantities in the chosen units.
 function eiNoteText(text) {
-  return siTextShown(text, eiNum);
+  return siTextShown(text, fmtSig);
 }
 
 // An estimate's button names the number it would use, in the chosen units.

@@ -36,6 +36,16 @@ function fmt(x, d = 2) {
   return fmtFixed(x, d);
 }
 
+// A value worked out or read rather than typed: exponent form for the very
+// small and very large, else four significant figures in the locale's grouping.
+function fmtSig(v) {
+  if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
+  if (v === 0) return '0';
+  const mag = Math.abs(v);
+  if (mag < 1e-3 || mag >= 1e6) return v.toExponential(3).replace(/\.?0+e/, 'e');
+  return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
+}
+
 // A time in seconds: always 2 decimals, and a magnitude below 0.005 reads as 0.
 function ft(t) {
   if (!fmtIsNumber(t)) return MISSING_TEXT;

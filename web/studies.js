@@ -354,27 +354,28 @@ function variableName(v) {
   return /^Grain \d+$/.test(v.group || '') ? v.group + ': ' + lowerFirst(v.label) : v.label;
 }
 
-// The state of a listed variable, made with its default range the first time.
+// The state of a listed variable: its tick, and its range once the user types one.
 function varState(vars, v) {
-  if (!vars[v.key]) vars[v.key] = { on: false, min: v.min, max: v.max, typed: false };
+  if (!vars[v.key]) vars[v.key] = { on: false, typed: false, min: null, max: null };
   return vars[v.key];
 }
 
-// After an undo or redo the default ranges are made again from the design on
-// screen; a range the user typed, and every tick, stays.
-function followDesignRanges(vars, list) {
-  for (const v of list) {
-    const state = vars[v.key];
-    if (!state || state.typed) continue;
-    state.min = v.min;
-    state.max = v.max;
-  }
+// A variable's range: the one the user typed, else its default from the design
+// on screen, so that an edit, another design or an undo moves it along.
+function varRange(v, state) {
+  return state && state.typed ? { min: state.min, max: state.max } : { min: v.min, max: v.max };
+}
+
+// Takes one typed bound; the other keeps the range shown until then.
+function typeVarBound(v, state, field, value) {
+  if (!state.typed) Object.assign(state, varRange(v, state), { typed: true });
+  state[field] = value;
 }
 
 // The ticked variables in list order, as the request names them.
 function chosenVariables(list, vars, tab) {
   return listedVariables(list, tab).filter((v) => vars[v.key] && vars[v.key].on).map((v) => ({
-    ...v, label: variableName(v), min: vars[v.key].min, max: vars[v.key].max,
+    ...v, label: variableName(v), ...varRange(v, vars[v.key]),
   }));
 }
 
@@ -849,12 +850,12 @@ function varValueText(v, value) {
 
 function varBox(v, state, field) {
   const box = el('input', { type: 'number', step: 'any', class: 'st-var-' + field, 'aria-label': (field === 'min' ? 'Lowest ' : 'Highest ') + lowerFirst(v.label) });
-  box.value = v.q ? inputNum(toDisp(v.q, state[field]), U(v.q).d) : inputNum(state[field], 0);
+  const shown = varRange(v, state)[field];
+  box.value = v.q ? inputNum(toDisp(v.q, shown), U(v.q).d) : inputNum(shown, 0);
   box.addEventListener('input', () => {
     const typed = typedValue(box.value);
     if (!fmtIsNumber(typed)) return;
-    state[field] = v.q ? fromDisp(v.q, typed) : typed;
-    state.typed = true;
+    typeVarBound(v, state, field, v.q ? fromDisp(v.q, typed) : typed);
     renderSolve();
     refreshStudySteps();
   });
@@ -1072,6 +1073,13 @@ function bindStudies() {
   if (typeof bindStudyResults === 'function') bindStudyResults();
 }
 
+// The ranges and the "now" of each variable follow the design while the page is
+// in view; out of view they are drawn when it comes back.
+function redrawShownVars() {
+  const view = studyDoc() ? $('view-studies') : null;
+  if (view && !view.hidden) renderVars();
+}
+
 // A design load forgets the ticks and the result on the page; targets stay.
 function forgetStudies() {
   ST.vars = {};
@@ -1088,10 +1096,11 @@ registerPart('studies', {
   bind: bindStudies,
   shown: () => renderStudies(),
   render: () => renderStudies(),
-  edited: () => refreshStudySteps(),
-  restored: () => {
-    followDesignRanges(ST.vars, currentVariables());
-    if (studyDoc()) renderVars();
+  edited: () => {
+    redrawShownVars();
+    refreshStudySteps();
   },
+  restored: redrawShownVars,
+  simulated: redrawShownVars,
   loaded: forgetStudies,
 });

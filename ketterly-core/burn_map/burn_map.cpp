@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "burn_map/distance_transform.hpp"
 #include "burn_map/raster.hpp"
 #include "geometry/section_shape.hpp"
 #include "validation/motor_validation.hpp"
@@ -1149,6 +1150,41 @@ BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step
     return out;
 }
 
+// Cell c's nearest source, c's own slice k holding it, as an index in the
+// plane; SIZE_MAX when the source lies in another slice, kNoSource when there is none.
+size_t source_in_plane(uint32_t source, size_t k, size_t plane) {
+    if (source == kNoSource) return kNoSource;
+    return source / plane == k ? source % plane : SIZE_MAX;
+}
+
+// Whether slice b's refined distances are bit for bit those of slice a: the
+// same cross-section, and every cell's nearest port or propellant cell at the
+// same place in its own slice (a boundary search reads only the source's
+// slice then, at no axial offset), or, for a port cell, both too far from
+// propellant to take part. D grains measure to their flats along the grain,
+// so their slices never share.
+bool same_slice_distances(const GrainRaster& r, size_t a, size_t b) {
+    const GrainGrid& g = r.grid;
+    if (!r.flats.empty() || !(r.shapes[a] == r.shapes[b])) return false;
+    const size_t plane = g.plane();
+    const double near2 = 4.0 * g.h * g.h;
+    for (size_t c = 0; c < plane; ++c) {
+        const size_t ca = c + a * plane, cb = c + b * plane;
+        if (r.port_mask[ca] != r.port_mask[cb]) return false;
+        if (r.port_mask[ca] != 0.0f) {
+            const size_t sa = source_in_plane(r.port_nearest[ca], a, plane);
+            if (sa == SIZE_MAX || sa != source_in_plane(r.port_nearest[cb], b, plane)) return false;
+            continue;
+        }
+        const bool far_a = r.propellant_mask[ca] > near2, far_b = r.propellant_mask[cb] > near2;
+        if (far_a != far_b) return false;
+        if (far_a) continue;
+        const size_t qa = source_in_plane(r.propellant_nearest[ca], a, plane);
+        if (qa == SIZE_MAX || qa != source_in_plane(r.propellant_nearest[cb], b, plane)) return false;
+    }
+    return true;
+}
+
 BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step) {
     const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
     if (grid.extruded) return build_extruded(grain, plan, step);
@@ -1158,14 +1194,25 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     const std::vector<double> coverage = plane_coverage(grid);
 
     // Every slice's distances first: a cell's front normal needs its
-    // neighbours in the slices on either side.
+    // neighbours in the slices on either side. A run of slices with the same
+    // distances (an untapered section away from its ends) has them worked
+    // out once, in its first slice.
+    std::vector<uint8_t> same_as_previous(plan.nz, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(1, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
+        for (size_t k = br.begin(); k != br.end(); ++k) same_as_previous[k] = same_slice_distances(raster, k - 1, k);
+    });
     std::vector<double> dist(plane * plan.nz);
     tbb::enumerable_thread_specific<ScanCache> caches;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         ScanCache& cache = caches.local();
         for (size_t k = br.begin(); k != br.end(); ++k)
-            slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, cache, dist.data() + k * plane);
+            if (!same_as_previous[k])
+                slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, cache,
+                                dist.data() + k * plane);
     });
+    for (size_t k = 1; k < plan.nz; ++k)
+        if (same_as_previous[k])
+            std::copy_n(dist.data() + (k - 1) * plane, plane, dist.data() + k * plane);
 
     BuiltGrain out;
     out.slices = plain_slices(grain, plan.nz, hz);

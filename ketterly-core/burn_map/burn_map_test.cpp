@@ -390,6 +390,52 @@ TEST(BurnMap, AxisymmetricTablesAreUnchanged) {
     }
 }
 
+// The tables of rastered grains whose slices run through an untapered
+// section beside a tapered one, held bit for bit: slices that share their
+// distances take them from their run's first slice, and must come out as if
+// each had been worked out on its own. A D grain (measured to its flats
+// along the grain) and a face burning at one end only are among them.
+TEST(BurnMap, RasteredTablesAreUnchanged) {
+    auto tapered = [](CoreShape kind, double length, Dims start, Dims end, uint32_t count = 0) {
+        Section s = straight(kind, length, start, count);
+        s.end = end;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        Grain grain;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"a tapered round core, then fins",
+         grain(0.0762, 0.4064,
+               {tapered(CoreShape::round, 0.254, {0.02794}, {0.0381}),
+                straight(CoreShape::finocyl, 0.1524, {0.0381, 0.06096, 0.00635}, 6)}),
+         13235236729570770680ull},
+        {"a straight star, then tapering, head inhibited",
+         grain(0.054, 0.1,
+               {straight(CoreShape::star, 0.05, {0.012, 0.03}, 6),
+                tapered(CoreShape::star, 0.05, {0.012, 0.03}, {0.016, 0.034}, 6)},
+               true, false),
+         3664539584659451855ull},
+        {"a D grain tapering, then straight",
+         grain(0.05, 0.1,
+               {tapered(CoreShape::d_grain, 0.04, {0, 0, 0, 0.01}, {0, 0, 0, 0.005}),
+                straight(CoreShape::d_grain, 0.06, {0, 0, 0, 0.005})}),
+         11889711092759552101ull},
+        {"an offset moon, then fins",
+         grain(0.05, 0.1,
+               {straight(CoreShape::moon, 0.05, {0.02, 0, 0, 0.005}),
+                straight(CoreShape::finocyl, 0.05, {0.02, 0.036, 0.004}, 6)}),
+         11148478653952247914ull},
+    };
+    for (const Case& c : cases) {
+        auto map = build_burn_map({c.grain}, Resolution::draft);
+        ASSERT_TRUE(map.ok()) << c.name;
+        EXPECT_EQ(table_bits_hash(*map), c.hash) << c.name;
+    }
+}
+
 TEST(BurnMap, CraftedStacksAreRefusedNotComputed) {
     // A tiny grain beside a long end burner: the web step follows the tiny one.
     const std::vector<Grain> mixed{grain(1e-4, 1e-3, {straight(CoreShape::round, 1e-3, {5e-5})}),

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 import { decodePng, inkBox } from './png.mjs';
 
 const file = sessionPerFile();
@@ -84,13 +84,8 @@ test('the 3D burnback draws the motor at the chosen moment with WebGL', async ()
 });
 
 // Opens a template from the New dialog, then the Burn page on it.
-async function openTemplate(page, name) {
-  await page.click('nav.side button.nav[data-view="design"]');
-  await page.click('#btn-new');
-  await waitForPage(page, 'the New dialog', () => document.getElementById('new-dialog').open);
-  await page.click(`#template-list button.template:has(h3:text-is("${name}"))`);
-  await waitForDesign(page, name);
-  await waitForResults(page);
+async function openTemplateOnBurnPage(page, name) {
+  await openTemplate(page, name);
   await page.click('nav.side button.nav[data-view="burn"]');
 }
 
@@ -133,14 +128,14 @@ async function assertWholeMotorInView(page, what, waitMs = 10000) {
 
 test('the 3D burnback keeps the whole motor in view from a star late in its burn to a taper with a finocyl, and Reset view frames it again', async () => {
   const { page, session } = file;
-  await openTemplate(page, 'Star');
+  await openTemplateOnBurnPage(page, 'Star');
   await moveTo(page, 850);
   await burnbackDrawn(page);
   await assertWholeMotorInView(page, 'The star late in its burn');
 
   // The new design comes in late in its burn too, and is framed as it comes;
   // at ignition, with all its propellant drawn, it fills the view.
-  await openTemplate(page, 'Taper + finocyl');
+  await openTemplateOnBurnPage(page, 'Taper + finocyl');
   await burnbackDrawn(page);
   await moveTo(page, 0);
   await burnbackDrawn(page);

@@ -62,3 +62,23 @@ export async function openBurnPage(page) {
   await page.click('nav.side button.nav[data-view="burn"]');
   await waitForPage(page, 'the Burn page with its parts', () => !document.getElementById('burn-parts').hidden);
 }
+
+// Opens a template from the New dialog, discarding unsaved changes when asked,
+// and waits for its results.
+export async function openTemplate(page, name) {
+  await page.click('nav.side button.nav[data-view="design"]');
+  await page.click('#btn-new');
+  await waitForPage(page, 'the New dialog or the question about unsaved work', () =>
+    document.getElementById('new-dialog').open || document.getElementById('confirm-dialog').open);
+  if (await page.evaluate(() => document.getElementById('confirm-dialog').open)) {
+    await page.click('#confirm-buttons button:text-is("Don\'t save")');
+    await waitForPage(page, 'the New dialog', () => document.getElementById('new-dialog').open);
+  }
+  await page.click(`#template-list button.template:has(h3:text-is("${name}"))`);
+  await waitForDesign(page, name);
+  await waitForResults(page);
+}
+
+// The template the speed tests measure: KETTERLY_SPEED_TEMPLATE names one
+// ("Taper + finocyl"); the BATES stack the page opens on by default.
+export const SPEED_TEMPLATE = process.env.KETTERLY_SPEED_TEMPLATE || 'BATES stack';

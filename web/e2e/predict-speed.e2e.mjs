@@ -1,4 +1,5 @@
-// How long Predict takes on the page for the BATES template, from the click
+// How long Predict takes on the page for the BATES template (or the one
+// KETTERLY_SPEED_TEMPLATE names), from the click
 // to the prediction's curves on the charts, over several clicks (Clear between
 // them). Each click is split into the page before the request leaves, the
 // native prediction with the transfer of its answer, reading the answer (the
@@ -13,7 +14,7 @@ import assert from 'node:assert/strict';
 import { availableParallelism } from 'node:os';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { SPEED_TEMPLATE, openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 
 // A generous bound on the median click: the page's share once took 300-1000
 // ms, mostly number formats made anew for every label of the strips along the
@@ -27,6 +28,7 @@ const file = sessionPerFile({
   ready: async ({ page }) => {
     await waitForDesign(page, 'BATES stack');
     await waitForResults(page);
+    if (SPEED_TEMPLATE !== 'BATES stack') await openTemplate(page, SPEED_TEMPLATE);
     await page.click('nav.side button.nav[data-view="burn"]');
     await waitForPage(page, 'the Burn page with its parts', () => !document.getElementById('burn-parts').hidden);
     await waitForPage(page, 'the method list', () => document.querySelectorAll('#eb-method option').length > 0);
@@ -99,7 +101,7 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-test('Predict on the BATES template draws its curves soon after the answer arrives', async () => {
+test(`Predict on the ${SPEED_TEMPLATE} template draws its curves soon after the answer arrives`, async () => {
   const { page, session } = file;
   await page.selectOption('#eb-method', 'M-LR');
   await waitForPage(page, 'the method taken', () => P.method === 'M-LR' && !P.busy);
@@ -107,7 +109,7 @@ test('Predict on the BATES template draws its curves soon after the answer arriv
   for (let k = 0; k < CLICKS; k++) clicks.push(await timeOneClick(page));
   const m = Object.fromEntries(['total', 'before', 'native', 'reading', 'parse', 'redraw'].map((key) => [key, Math.round(median(clicks.map((c) => c[key])))]));
   const share = median(clicks.map((c) => c.before + c.reading + c.redraw));
-  const message = `median of ${CLICKS} clicks: click to curves ${m.total} ms: page ${m.before} ms before the request, ` +
+  const message = `${SPEED_TEMPLATE}: median of ${CLICKS} clicks: click to curves ${m.total} ms: page ${m.before} ms before the request, ` +
     `native and transfer ${m.native} ms (${clicks[0].bytes} bytes), reading the answer ${m.reading} ms (of which JSON.parse ${m.parse} ms), ` +
     `redraw ${m.redraw} ms; the page's share ${Math.round(share)} ms (each click: ${clicks.map((c) => Math.round(c.total)).join(', ')} ms)`;
   console.log(message);

@@ -59,6 +59,10 @@ test('M-LR predicts the star motor: the summary, both curves on the thrust and p
   assert.match(await page.textContent('#eb-prediction h3'), /^Lenoir–Robillard: the burn rate reaches \d+\.\d{3} times the propellant's own law\.$/);
   assert.deepEqual(await page.$$eval('#eb-prediction tr th', (ths) => ths.map((th) => th.textContent)), ['Peak pressure', 'Peak mass flux', 'Burn time', 'Total impulse']);
   assert.equal(await page.isVisible('#eb-clear'), true);
+  // The page is in imperial units: every number of the cautions is too.
+  const cautions = await page.$$eval('#eb-prediction .eb-caution', (ps) => ps.map((p) => p.textContent));
+  assert.ok(cautions.some((c) => /^The head-to-aft pressure difference shown is the momentum pressure drop alone, \d[\d.,]* psi at its largest\./.test(c)), cautions.join(' | '));
+  for (const c of cautions) assert.doesNotMatch(c, /\d (MPa|Pa|kg\/\(m2 s\)|K|mm|m)\b/, 'an SI quantity left in a caution');
 
   await waitForPage(page, 'the prediction on the charts', () =>
     [...document.querySelectorAll('#chart-thrust .chart-legend-item')].some((n) => n.textContent === 'Predicted: M-LR'));

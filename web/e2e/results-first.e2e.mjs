@@ -5,10 +5,11 @@
 // 250 ms is what is left once the native round trip is taken out: at most
 // 220 ms, leaving 30 ms for the native answer of a release build (a sanitizer
 // build on a busy machine answers far slower, which the figures printed show).
+// On the BATES template, or on the one KETTERLY_SPEED_TEMPLATE names.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { SPEED_TEMPLATE, openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 
 const EDITS = 5;
 const PAGE_SHARE_MS = 220;
@@ -53,6 +54,7 @@ test('the result tiles follow a keystroke with only the typing pause and the nat
   const { page, session } = file;
   await waitForDesign(page, 'BATES stack');
   await waitForResults(page);
+  if (SPEED_TEMPLATE !== 'BATES stack') await openTemplate(page, SPEED_TEMPLATE);
   await waitForPage(page, 'the model drawn', () => document.getElementById('viewer-msg').textContent.startsWith('Drag to turn'));
   await page.evaluate(watchPage);
   const onScreen = await page.$eval('#viewer', (box) => {
@@ -62,7 +64,8 @@ test('the result tiles follow a keystroke with only the typing pause and the nat
   });
   assert.ok(onScreen, 'The model is on screen while typing.');
 
-  // The core diameter, 1.125 in: each keystroke is one edit (1.125 → 1.12 → 1.127 → 1.12 → …).
+  // The first core diameter (1.125 in on the BATES template): each keystroke
+  // is one edit (1.125 → 1.1256 → 1.125 → 1.1257 → …).
   const core = page.locator('#grain-list input[aria-label="Core diameter"]').first();
   await core.click();
   await page.keyboard.press('End');
@@ -71,7 +74,7 @@ test('the result tiles follow a keystroke with only the typing pause and the nat
   const pauses = [];
   const draws = [];
   for (let i = 0; i < EDITS; i++) {
-    await page.keyboard.press(i % 2 === 0 ? 'Backspace' : String(6 + (i % 3)));
+    await page.keyboard.press(i % 2 === 0 ? String(6 + (i % 3)) : 'Backspace');
     const timing = await waitForPage(page, 'the tiles and then the model to follow the keystroke', (n) => {
       const seen = window.__seen;
       const key = seen.keys[n];
@@ -90,7 +93,7 @@ test('the result tiles follow a keystroke with only the typing pause and the nat
   }
   const list = (values) => values.map((ms) => ms.toFixed(0)).join(', ');
   const pageShare = median(latencies.map((ms, i) => ms - natives[i]));
-  console.log(`Keystroke to tiles: median ${median(latencies).toFixed(0)} ms (${list(latencies)}); of it the native simulate ` +
+  console.log(`${SPEED_TEMPLATE}: keystroke to tiles: median ${median(latencies).toFixed(0)} ms (${list(latencies)}); of it the native simulate ` +
     `round trip, median ${median(natives).toFixed(0)} ms (${list(natives)}); the page's own share, median ${pageShare.toFixed(0)} ms, ` +
     `is the typing pause (${list(pauses)} ms from the keystroke to the call) and the drawing (${list(draws)} ms from the answer to the tiles).`);
   assert.ok(pageShare < PAGE_SHARE_MS, `The page's own share of keystroke to tiles is ${pageShare.toFixed(0)} ms ` +

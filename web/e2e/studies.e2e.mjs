@@ -9,7 +9,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 
 const STUDY_MS = 120000;
 
@@ -296,5 +296,73 @@ test('a constant-flux taper answers its stations', async (t) => {
   // Four stations make three conical round sections, each from one station to the next.
   const sections = await page.evaluate(() => ST.result.grains[0].sections.map((s) => [s.kind, Boolean(s.end)]));
   assert.deepEqual(sections, [['round', true], ['round', true], ['round', true]]);
+  session.assertNoProblems();
+});
+
+// The From and To boxes of the variable whose label starts with `label`,
+// as numbers in the page's unit.
+function rangeBoxes(label) {
+  return page.evaluate((wanted) => {
+    const row = [...document.querySelectorAll('#vars-list .st-var')].find((r) => r.querySelector('label').textContent.trim().startsWith(wanted));
+    return row ? [Number(row.querySelector('.st-var-min').value), Number(row.querySelector('.st-var-max').value)] : null;
+  }, label);
+}
+
+// Waits until the variable's range reads [from, to] (inches here) to a thousandth.
+async function expectRange(label, from, to, when) {
+  const near = (got) => got && Math.abs(got[0] - from) < 1e-3 && Math.abs(got[1] - to) < 1e-3;
+  try {
+    await page.waitForFunction(([wanted, lo, hi]) => {
+      const row = [...document.querySelectorAll('#vars-list .st-var')].find((r) => r.querySelector('label').textContent.trim().startsWith(wanted));
+      if (!row || row.closest('[hidden]')) return false;
+      const got = [Number(row.querySelector('.st-var-min').value), Number(row.querySelector('.st-var-max').value)];
+      return Math.abs(got[0] - lo) < 1e-3 && Math.abs(got[1] - hi) < 1e-3;
+    }, [label, from, to], { timeout: 30000, polling: 50 });
+  } catch {
+    const got = await rangeBoxes(label);
+    assert.ok(near(got), `${when}: "${label}" ranges ${JSON.stringify(got)}, not [${from}, ${to}]`);
+  }
+}
+
+// The sized throat of the simulation on screen, in inches.
+const sizedThroatIn = () => page.evaluate(() => S.sim.summary.throat_d / 0.0254);
+
+test('ranges the user has not typed follow an edit, an undo and a new design; a typed range stays', async () => {
+  await openTemplate(page, 'BATES stack');
+  await page.click('button.nav[data-view="studies"]');
+  await tab('optimize');
+  // The template's 1.125 in core and 3.5 in grains: 60 % to 140 %.
+  await expectRange('Core diameter', 0.675, 1.575, 'the template');
+  const throat = await sizedThroatIn();
+  await expectRange('Throat diameter', 0.5 * throat, 1.6 * throat, 'the template');
+  await page.fill('#vars-list .st-var:has(label:text-matches("^\\\\s*Length of each grain")) .st-var-min', '3');
+  await expectRange('Length of each grain', 3, 4.9, 'a lowest length typed');
+
+  // An edit on the Design page, then back to the Studies page.
+  await page.click('button.nav[data-view="design"]');
+  await page.locator('#grain-list input[aria-label="Core diameter"]').first().fill('1');
+  await waitForPage(page, 'the edit simulated', () => S.motor.grains[0].sections[0].start.core_d === 0.0254 && !S.simPending);
+  await waitForResults(page);
+  const edited = await sizedThroatIn();
+  assert.ok(Math.abs(edited - throat) > 1e-3, 'the edit resizes the throat');
+  await page.click('button.nav[data-view="studies"]');
+  await expectRange('Core diameter', 0.6, 1.4, 'after an edit');
+  await expectRange('Throat diameter', 0.5 * edited, 1.6 * edited, 'after an edit');
+  await expectRange('Length of each grain', 3, 4.9, 'a typed range after an edit');
+
+  // Undo with the Studies page in view.
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the edit undone', () => S.motor.grains[0].sections[0].start.core_d !== 0.0254);
+  await expectRange('Core diameter', 0.675, 1.575, 'after an undo');
+  await expectRange('Throat diameter', 0.5 * throat, 1.6 * throat, 'after an undo, once simulated');
+  await expectRange('Length of each grain', 3, 4.9, 'a typed range after an undo');
+
+  // A new design: the 1.5 in end burner.
+  await openTemplate(page, 'End burner');
+  await page.click('button.nav[data-view="studies"]');
+  const burner = await sizedThroatIn();
+  await expectRange('Outside diameter', 1.275, 1.5, 'a new design');
+  await expectRange('Throat diameter', 0.5 * burner, 1.6 * burner, 'a new design');
   session.assertNoProblems();
 });

@@ -116,9 +116,9 @@ test('numbers read to four figures in the locale, exponents for the very small a
     [1729.38861, '1,729'], [35, '35'], [35.0004, '35'], [8.6881e-5, '8.688e-5'], [2e-4, '2e-4'], [0, '0'],
     [0.5, '0.5'], [0.001, '0.001'], [0.0012346, '0.001235'], [123456.7, '123,500'], [999999, '1,000,000'], [2500000, '2.5e+6'], [-0.58, '-0.58'],
   ];
-  for (const [v, want] of cases) assert.equal(get(`eiNum(${v})`), want, String(v));
-  assert.equal(get('eiNum(NaN)'), 'NaN');
-  assert.equal(get('eiNum(-Infinity)'), '-Infinity');
+  for (const [v, want] of cases) assert.equal(get(`fmtSig(${v})`), want, String(v));
+  assert.equal(get('fmtSig(NaN)'), 'NaN');
+  assert.equal(get('fmtSig(-Infinity)'), '-Infinity');
 });
 
 test('a row\'s value line: the value or its text, the provenance, then what holds it back', () => {

@@ -246,10 +246,11 @@ test('the default range of each core dimension follows its kind', () => {
   assert.deepEqual(ranges(taperedSection(100 * mm, 'moon', { core_d: 0.4 * D, offset: 0 })), { 'Core diameter': [0.24, 0.56], 'Offset from axis': [0.05, 0.2] });
 });
 
-test('after an undo the ranges follow the design on screen; typed ranges and ticks stay', () => {
+test('ranges the user has not typed follow the design on screen; typed ranges and ticks stay', () => {
   const studyVariables = studies('studyVariables');
   const varState = studies('varState');
-  const followDesignRanges = studies('followDesignRanges');
+  const typeVarBound = studies('typeVarBound');
+  const chosenVariables = studies('chosenVariables');
   const wide = plain(studyVariables(motor([grain(60 * mm, 100 * mm)]), null));
   const narrow = plain(studyVariables(motor([grain(40 * mm, 100 * mm)]), null));
   const od = (list) => list.find((v) => v.label === 'Outside diameter');
@@ -257,15 +258,17 @@ test('after an undo the ranges follow the design on screen; typed ranges and tic
   const vars = {};
   varState(vars, od(wide)).on = true;
   const typed = varState(vars, length(wide));
-  typed.min = 0.07;
-  typed.typed = true;
-  followDesignRanges(vars, narrow);
-  const key = od(narrow).key;
-  assert.equal(key, od(wide).key);
-  close(vars[key].min, 0.85 * 40 * mm, 'lowest outside diameter');
-  close(vars[key].max, 40 * mm, 'highest outside diameter');
-  assert.equal(vars[key].on, true);
-  assert.equal(vars[length(narrow).key].min, 0.07);
+  typed.on = true;
+  // One bound typed: the other keeps the range shown when it was typed.
+  typeVarBound(length(wide), typed, 'min', 0.07);
+  const range = (list) => Object.fromEntries(plain(chosenVariables(list, vars, 'optimize')).map((v) => [v.label, [v.min, v.max]]));
+  // The same design edited (or another design, or an undo) gives another list of defaults.
+  const after = range(narrow);
+  close(after['Outside diameter'][0], 0.85 * 40 * mm, 'lowest outside diameter');
+  close(after['Outside diameter'][1], 40 * mm, 'highest outside diameter');
+  assert.equal(after['Grain length'][0], 0.07);
+  close(after['Grain length'][1], length(wide).max, 'the untyped bound of a typed range stays as it was shown');
+  close(range(wide)['Outside diameter'][1], 60 * mm, 'and back again');
 });
 
 test('ticking the throat unticks the sizing target, and the reverse', () => {

@@ -1,0 +1,58 @@
+// The page's two heavy requests on each of the five templates a new design
+// starts from, in process through the router as serve mode calls it: the
+// `simulate` of an edit and the `predict_erosive` of Predict (M-LR, the
+// template's own propellant), each with the size of its answer.
+#include <benchmark/benchmark.h>
+
+#include <future>
+#include <string>
+
+#include "design/motor_json.hpp"
+#include "json/parse.hpp"
+#include "library/templates.hpp"
+#include "serve_rig.hpp"
+
+namespace {
+
+using namespace ketterly;
+
+bench::ServeRig& rig_of_file() {
+    static bench::ServeRig rig;
+    return rig;
+}
+
+void run(benchmark::State& state, const std::string& command) {
+    const std::vector<TemplateEntry> entries = template_entries();
+    const TemplateEntry& entry = entries.at(static_cast<size_t>(state.range(0)));
+    state.SetLabel(entry.name);
+    Json args = *parse_json(R"({"motor":)" + write_motor_compact(entry.motor) + "}");
+    if (command == "predict_erosive") {
+        args["method"] = "M-LR";
+        args["overrides"] = nullptr;
+        args["run"] = nullptr;
+    }
+    bench::ServeRig& rig = rig_of_file();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::promise<CommandAnswer> promise;
+        auto answered = promise.get_future();
+        rig.router->invoke({command, args}, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
+        CommandAnswer answer = answered.get();
+        if (!answer.ok()) {
+            state.SkipWithError(answer.error_text().c_str());
+            return;
+        }
+        std::string text = answer.take_json_text();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_TemplateSimulate(benchmark::State& state) { run(state, "simulate"); }
+void BM_TemplatePredict(benchmark::State& state) { run(state, "predict_erosive"); }
+
+BENCHMARK(BM_TemplateSimulate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TemplatePredict)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
