@@ -463,7 +463,8 @@ function crRenderExportLine() {
   let line = $('cr-export-line');
   if (!line) {
     line = el('div', { id: 'cr-export-line', class: 'bk-line' });
-    host.append(line);
+    // Before the lines for Skarrow and Ombrant, in the order of the family's hand-offs.
+    host.insertBefore(line, $('bk-skarrow') || $('bk-ombrant'));
   }
   const blocked = caseRequestBlocked();
   const caseName = S.motor && S.motor.case ? (S.motor.case.name || S.motor.case.id) : null;

@@ -275,5 +275,12 @@ test('the Export page\'s Wendle line says where the request stands', async () =>
   page.get('crRender')();
   assert.equal(line().querySelector('button').disabled, false);
   assert.match(line().textContent, /Asked on .*, not answered yet\. The answer comes to the Case card on the Design page\./);
+  // The other hand-offs drawn again keep the Wendle line, in its place among them.
+  page.get('renderBrennockExports')();
+  const order = () => [...page.$('bk-export-buttons').children].map((n) => n.id);
+  assert.deepEqual(order(), ['bk-library', 'bk-prediction', 'bk-test-plans', 'cr-export-line', 'bk-ombrant']);
+  line().remove();
+  page.get('crRender')();
+  assert.deepEqual(order(), ['bk-library', 'bk-prediction', 'bk-test-plans', 'cr-export-line', 'bk-ombrant']);
   page.close();
 });

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The installed desktop entry names an icon that the install puts where the
-# desktop looks for it, at every size the program ships, and the program
-# the entry starts.
-# Usage: desktop_entry_test.sh <build folder>
+# desktop looks for it, at every size the program ships, and starts the
+# program the build installs.
+# Usage: desktop_entry_test.sh <build folder> <program file name>
 set -euo pipefail
 build=$1
+program=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --component desktop >/dev/null
 
 entry=$prefix/share/applications/org.brennock.Ketterly.desktop
 [[ -f $entry ]] || { echo "No desktop entry was installed."; exit 1; }
@@ -20,5 +21,5 @@ for size in 16 32 48 256; do
   [[ $got == "${size}x${size}" ]] || { echo "The ${size}-pixel icon is $got."; exit 1; }
 done
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-[[ -x $prefix/bin/$exec_name ]] || { echo "The entry starts '$exec_name', which was not installed."; exit 1; }
+[[ $exec_name == "$program" ]] || { echo "The entry starts '$exec_name', not the program '$program'."; exit 1; }
 echo "The desktop entry's icon $icon is installed at 16, 32, 48 and 256 pixels."
