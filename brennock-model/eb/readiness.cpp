@@ -27,6 +27,12 @@ std::string fixed(double x, int decimals) {
     return buf;
 }
 
+// A bound with its unit, so that the page can show it in the chosen units;
+// a number without unit stands alone.
+std::string quantity_text(double x, std::string_view unit) {
+    return plain_decimal(x) + (unit == "-" ? std::string() : " " + std::string(unit));
+}
+
 // A name inside a sentence: "the threshold mass flux".
 std::string lower_first(std::string_view name) {
     std::string out(name);
@@ -280,7 +286,8 @@ InputRow judge_supplied(const FieldSpec& f, const InputValue& v, const Context& 
         if (limits.plausible && (x < limits.plausible->first || x > limits.plausible->second)) {
             refuse(row, f, c, x, v, R::outside_plausible,
                    plain_decimal(x) + " " + std::string(f.unit_si) + " is outside the plausible range " +
-                       plain_decimal(limits.plausible->first) + " to " + plain_decimal(limits.plausible->second) +
+                       quantity_text(limits.plausible->first, f.unit_si) + " to " +
+                       quantity_text(limits.plausible->second, f.unit_si) +
                        (limits.guidance ? " (unverified guidance, not an established range)" : "") +
                        ". Check it, or override it with a reason, which leaves the row flagged.");
             return row;
@@ -534,7 +541,7 @@ InputRow derived_row(const FieldSpec& f, const Context& c) {
                 sort_reasons(row.reasons);
                 row.state = S::caveat;
                 row.detail = "Published as " + fixed(lambda, 4) + " W/(m K), but μ·cp/Pr gives " + fixed(cc, 4) +
-                             ", a difference of " + fixed(100.0 * std::abs(lambda - cc) / cc, 1) +
+                             " W/(m K), a difference of " + fixed(100.0 * std::abs(lambda - cc) / cc, 1) +
                              "%. The two are asked to agree within 5%, so check the conductivity and the three gas "
                              "properties it comes from.";
             }

@@ -125,7 +125,8 @@ TEST(Readiness, SuppliedValuesJudged) {
          "T_initial", S::missing, {R::outside_physical}, "-5 K is physically impossible for this quantity."},
         {"density beyond plausible", "M-TL", [](Fixture& f) { f.put("rho_p", 3000.0, P::measured); }, "rho_p",
          S::missing, {R::outside_plausible},
-         "3000 kg/m3 is outside the plausible range 800 to 2500 (unverified guidance, not an established range). "
+         "3000 kg/m3 is outside the plausible range 800 kg/m3 to 2500 kg/m3 (unverified guidance, not an established "
+         "range). "
          "Check it, or override it with a reason, which leaves the row flagged."},
         {"density at the plausible bound", "M-TL", [](Fixture& f) { f.put("rho_p", 2500.0, P::measured); }, "rho_p",
          S::caveat, {R::outside_typical}, ""},
@@ -351,7 +352,7 @@ TEST(Readiness, DerivedConductivity) {
         if (c.cross_check) {
             EXPECT_EQ(r.reasons, std::vector{R::cross_check_failed});
             EXPECT_TRUE(r.detail->starts_with(
-                "Published as 0.2500 W/(m K), but μ·cp/Pr gives 0.2000, a difference of 25.0%."))
+                "Published as 0.2500 W/(m K), but μ·cp/Pr gives 0.2000 W/(m K), a difference of 25.0%."))
                 << *r.detail;
         }
     }

@@ -732,6 +732,8 @@ test('a row\'s value and its estimate read in the chosen unit system', () => {
     ['Published as 0.1 W/(m K), but μ·cp/Pr gives 0.2 W/(m K)', 'Published as 0.05778 BTU/h·ft·°F, but μ·cp/Pr gives 0.1156 BTU/h·ft·°F',
       'Published as 0.1 W/m·K, but μ·cp/Pr gives 0.2 W/m·K'],
     ['a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn', 'a_SI in SI at 4 Kn'],
+    ['3000 kg/m3 is outside the plausible range 800 kg/m3 to 2500 kg/m3', '0.1084 lb/in³ is outside the plausible range 0.0289 lb/in³ to 0.09032 lb/in³',
+      '3 g/cm³ is outside the plausible range 0.8 g/cm³ to 2.5 g/cm³'],
   ];
   for (const [units, column] of [['imperial', 1], ['si', 2]]) {
     const get = pure(units);
