@@ -271,7 +271,7 @@ TEST_F(TraceFolder, OneLoadHoldsABoundedNumberOfSamples) {
     static_assert(kMostLoadedSamples == 4 * kMostTraceSamples);
     put("samples.csv", spiked_trace(kMostTraceSamples, 1e-4, 10));
     const std::vector<fs::path> five(5, trace());
-    auto held = load_traces({five.begin(), five.begin() + 4});
+    auto held = load_traces(std::vector<fs::path>(five.begin(), five.begin() + 4));
     ASSERT_TRUE(held.ok()) << held.error();
     EXPECT_EQ(held->size(), 4u);
     auto refused = load_traces(five);

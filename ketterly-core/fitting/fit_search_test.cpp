@@ -124,8 +124,8 @@ TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
         EXPECT_LE(r.best_rms, best);  // the best so far never gets worse
         EXPECT_LT(r.phase, FitProgressReport::phases);
         ASSERT_EQ(r.best.size(), 1u);
-        EXPECT_GE(r.best.at("beta"), beta.min);
-        EXPECT_LE(r.best.at("beta"), beta.max);
+        EXPECT_GE(r.best.at("beta"), beta.lo);
+        EXPECT_LE(r.best.at("beta"), beta.hi);
         before = r.evaluations;
         best = r.best_rms;
     }

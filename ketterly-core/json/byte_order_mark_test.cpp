@@ -21,7 +21,9 @@ TEST(ByteOrderMark, EveryDocumentKindReadsWithLeadingMarks) {
         std::string text;
         std::function<bool(std::string_view)> reads;
     };
-    const std::string design = write_design_file(bates_motor(), std::nullopt).value_or("");
+    auto written = write_design_file(test_motors::bates_motor(), std::nullopt);
+    ASSERT_TRUE(written.ok()) << written.error();
+    const std::string design = *written;
     const Kind kinds[] = {
         {"propellant",
          R"({"format":"brennock.propellant","version":1,"propellant":{"name":"KNSB","density":1800,)"

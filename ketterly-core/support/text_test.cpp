@@ -58,7 +58,7 @@ TEST(TextExcerpt, KeepsWholeCharactersAndMarksWhatIsLeftOut) {
         {"12.5x", 4, "12.5…"},
         {"", 3, ""},
         {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9…"},  // characters, not bytes
-        {"a\xE9bc", 2, "a\xEF\xBF\xBD…"},                     // a stray byte counts as one
+        {"a\xE9" "bc", 2, "a\xEF\xBF\xBD…"},                 // a stray byte counts as one
     };
     for (const auto& c : cases) EXPECT_EQ(text_excerpt(c.in, c.max), c.out) << c.in;
     EXPECT_EQ(text_excerpt(std::string(50'000'000, '9'), 40), std::string(40, '9') + "…");
