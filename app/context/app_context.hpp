@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "burn_map/burn_map_memo.hpp"
 #include "files/chosen_paths.hpp"
 #include "files/design_file_locks.hpp"
 #include "json/json.hpp"
@@ -81,6 +82,8 @@ class AppState {
 public:
     // Stopped together by study_cancel.
     RunningStudies studies;
+    // The last design's burn map, shared by its simulation and its prediction.
+    BurnMapMemo burn_maps;
     // Set by set_dirty; cleared by quit_app and by a successful save. While it
     // is set, a close request is held back and "close-requested" sent.
     // Writers go through set_unsaved / clear_unsaved_since; readers load it.
@@ -134,5 +137,8 @@ struct AppHandle {
     UpdateCommand check_update;
     UpdateCommand install_update;
 };
+
+// The application's kept burn map, or none in a test without state.
+inline BurnMapMemo* burn_maps_of(const AppHandle& app) { return app.state ? &app.state->burn_maps : nullptr; }
 
 }  // namespace ketterly

@@ -34,7 +34,7 @@ std::optional<Json> json_or_none(const Args& args, std::string_view key) {
 Result<PredictionResult> predict(const CommandCall& call) {
     const Args& a = call.args;
     return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), a.run_in_or_null(),
-                                  registry_input_facts);
+                                  registry_input_facts, burn_maps_of(call.app));
 }
 
 // The saved id and revision still name this design only while its content is

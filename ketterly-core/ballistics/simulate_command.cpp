@@ -11,6 +11,16 @@ Result<BurnMap> validated_burn_map(const Motor& motor) {
     return build_burn_map(motor.grains, motor.limits.resolution);
 }
 
+Result<std::shared_ptr<const BurnMap>> validated_shared_map(const Motor& motor, BurnMapMemo* maps) {
+    if (!maps) {
+        auto map = validated_burn_map(motor);
+        if (!map) return std::move(map).take_error();
+        return std::make_shared<const BurnMap>(std::move(*map));
+    }
+    if (auto problem = validate_motor(motor)) return fail(std::move(*problem));
+    return maps->map_for(motor.grains, motor.limits.resolution);
+}
+
 Result<SimResult> simulate_on_map(const Motor& motor, const BurnMap& map) {
     auto d0 = usable_throat_diameter(motor, map);
     if (!d0) return std::move(d0).take_error();
@@ -32,8 +42,10 @@ Result<SimResult> simulate_motor(const Motor& motor) {
     return simulate_on_map(motor, *map);
 }
 
-Result<std::string> simulate_command(const Motor& motor) {
-    auto result = simulate_motor(motor);
+Result<std::string> simulate_command(const Motor& motor, BurnMapMemo* maps) {
+    auto map = validated_shared_map(motor, maps);
+    if (!map) return std::move(map).take_error();
+    auto result = simulate_on_map(motor, **map);
     if (!result) return std::move(result).take_error();
     return sim_result_json_text(*result);
 }

@@ -119,10 +119,10 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
 }
 
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
-                                        const PredictionSettings& settings) {
-    Result<BurnMap> map = validated_burn_map(motor);
+                                        const PredictionSettings& settings, BurnMapMemo* maps) {
+    auto map = validated_shared_map(motor, maps);
     if (!map) return std::move(map).take_error();
-    return predict_erosive_burn(motor, *map, model, settings);
+    return predict_erosive_burn(motor, **map, model, settings);
 }
 
 PredictionSettings prediction_settings_for_fit(std::string_view method, ParamValues params, ModelInputs inputs) {

@@ -5,6 +5,7 @@
 // give it. Each step repeats pressure, base rate, flux and ratio until the
 // ratios settle.
 #include "burn_map/burn_map.hpp"
+#include "burn_map/burn_map_memo.hpp"
 #include "design/motor.hpp"
 #include "erosive/erosive_model.hpp"
 #include "prediction/prediction_result.hpp"
@@ -25,8 +26,9 @@ Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap&
 Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
                                        const PredictionSettings& settings);
 
-// Validates the design, builds its burn map and runs the march.
+// Validates the design, builds its burn map (or takes the one `maps` keeps
+// for it) and runs the march.
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
-                                        const PredictionSettings& settings);
+                                        const PredictionSettings& settings, BurnMapMemo* maps = nullptr);
 
 }  // namespace ketterly

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "burn_map/burn_map_memo.hpp"
 #include "design/motor.hpp"
 #include "erosive/resolve_method.hpp"
 #include "design/run_in.hpp"
@@ -21,10 +22,11 @@ namespace ketterly {
 // member: the user is then choosing the constants for this run. The other
 // burn-law notices stay. `field_facts` names the inputs in the notes
 // (the field registry's lookup wherever the user reads them); without it
-// every input counts as the propellant's and is named by its key.
+// every input counts as the propellant's and is named by its key. `maps`
+// as for predict_design.
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
-                                                InputFieldLookup field_facts = nullptr);
+                                                InputFieldLookup field_facts = nullptr, BurnMapMemo* maps = nullptr);
 
 }  // namespace ketterly
