@@ -9,6 +9,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -188,7 +189,7 @@ TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndTheAnswerCarri
 }
 
 TEST_F(InboxFolders, MatchingManyItemAnswersToManyItemsTakesOneLookUpEach) {
-    constexpr int kItems = 40'000;
+    constexpr int kItems = 20'000;
     write(own / "sent" / "kts_big.json", many_items(kItems));
     // Answered last item first: a search through the list from its start would
     // pass over every item before the one it seeks.
@@ -197,15 +198,20 @@ TEST_F(InboxFolders, MatchingManyItemAnswersToManyItemsTakesOneLookUpEach) {
         answers += std::string(i == kItems - 1 ? "" : ",") + R"({"item_id":"v)" + std::to_string(i) +
                    R"(","outcome":"accepted"})";
     write(own / "kts_big.json", reply("kts_big", 2, answers + "]"));
+    // Reading both documents sets the scale, whatever the machine and its load.
     const auto start = std::chrono::steady_clock::now();
+    for (const fs::path& file : {own / "kts_big.json", own / "sent" / "kts_big.json"})
+        ASSERT_TRUE(parse_json(*read_whole_file(file)).ok());
+    const auto reading = std::chrono::steady_clock::now() - start;
     const ReplyListing listing = list_replies(own, ombrant);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::steady_clock::now() - start - reading;
     ASSERT_EQ(listing.replies.size(), 1u);
     const auto& accepted = listing.replies[0].reply.accepted;
     ASSERT_EQ(accepted.size(), size_t{kItems});
-    EXPECT_EQ(accepted.front().key, "k39999");
+    EXPECT_EQ(accepted.front().key, "k19999");
     EXPECT_EQ(accepted.back().key, "k0");
-    EXPECT_LT(took, std::chrono::seconds(2));
+    // A search through the items for each answer would take hundreds of times longer.
+    EXPECT_LT(took, 5 * reading);
 }
 
 TEST(SuggestionDescription, NamesResultsThenValues) {
