@@ -70,9 +70,24 @@ function lkList(value) {
 
 // The replies answer: an object of three lists, or a bare list of replies.
 function lkReadListing(answer) {
-  if (Array.isArray(answer)) return { replies: answer, waiting: [], unreadable: [] };
+  if (Array.isArray(answer)) return { replies: lkShareSent(answer), waiting: [], unreadable: [] };
   if (!answer || typeof answer !== 'object') return { replies: [], waiting: [], unreadable: [] };
-  return { replies: lkList(answer.replies), waiting: lkList(answer.waiting), unreadable: lkList(answer.unreadable) };
+  return { replies: lkShareSent(lkList(answer.replies)), waiting: lkList(answer.waiting), unreadable: lkList(answer.unreadable) };
+}
+
+// Replies to one suggestion share its sent copy, which the answer carries
+// with the first of them only.
+function lkShareSent(replies) {
+  const sent = new Map();
+  return replies.map((entry) => {
+    const id = entry && entry.reply && entry.reply.id;
+    if (typeof id !== 'string') return entry;
+    if (entry.sent != null || !sent.has(id)) {
+      if (!sent.has(id)) sent.set(id, entry.sent);
+      return entry;
+    }
+    return { ...entry, sent: sent.get(id) };
+  });
 }
 
 // ---------------------------------------------------------------- refreshing

@@ -464,13 +464,68 @@ TEST_F(SharedFolder, FilingMovesOnlyPlainInboxNamesIntoDone) {
     ASSERT_TRUE(file_case_suggestion_body(shared, "wnd_b.JSON").ok());
     put("Inbox/Ketterly/wnd_c.json.json", "twice");
     ASSERT_TRUE(run("file_case_suggestion", Json{{"file", "wnd_c.json.json"}}).ok());
-    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_a.unread.json"), "second");
+    // Nothing filed before is replaced: the second wnd_a takes a fresh name.
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_a.unread.json"), "first");
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_a.unread-2.json"), "second");
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_b.JSON.unread.json"), "upper");
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_c.unread.json"), "twice");
 
     const Status missing = file_case_suggestion_body(shared, "wnd_gone.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().starts_with("Could not file wnd_gone.json: ")) << missing.error();
+}
+
+TEST_F(SharedFolder, ASuggestionWendleRewritesWhileItIsAnsweredWaitsAndTheClaimedOneIsAnsweredAndFiled) {
+    const std::string first = suggestion("wnd_s1");
+    std::string second = suggestion("wnd_s1");
+    second.replace(second.find("\"revision\":4"), 12, "\"revision\":5");
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    const auto now = [] { return std::string(kNow); };
+    // Wendle writes its new version under the same name once Ketterly has taken the first.
+    auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", {}, now,
+                                              [&] { put("Inbox/Ketterly/wnd_s1.json", second); });
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer->case_ref.revision, 4u);
+    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 4);
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), first);
+    EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), second);
+    const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+    ASSERT_EQ(listed.at("waiting").size(), 1u);
+    EXPECT_EQ(listed.at("waiting")[0].at("case").at("revision"), 5);
+
+    // The new version is answered in its turn: neither the first reply nor
+    // the first filed suggestion is replaced.
+    auto again = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", {}, now);
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 4);
+    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1-2.json"))->at("case").at("revision_seen"), 5);
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), first);
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case-2.json"), second);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done/wnd_s1.case-2.json",
+                                                  "Inbox/Ketterly/done/wnd_s1.case.json", "Inbox/Wendle/wnd_s1-2.json",
+                                                  "Inbox/Wendle/wnd_s1.json"}));
+}
+
+TEST_F(SharedFolder, AnAnswerThatStopsGivesTheSuggestionBackAndAStaleClaimIsFiledUnreadBesideTheNewVersion) {
+    const std::string first = suggestion("wnd_s1", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})");
+    const std::string second = suggestion("wnd_s1");
+    const auto now = [] { return std::string(kNow); };
+    const std::vector<Decision> accept{{"grain_od", true}};
+    // Accepting a suggestion made for another design stops the answer.
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    auto refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", accept, now);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/wnd_s1.json"});
+    EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), first);
+
+    // The same, while Wendle put a new version in its place: that one waits,
+    // and the one read goes to done unread, never back over it.
+    refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", accept, now,
+                                          [&] { put("Inbox/Ketterly/wnd_s1.json", second); });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), second);
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.unread.json"), first);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done/wnd_s1.unread.json", "Inbox/Ketterly/wnd_s1.json"}));
 }
 
 TEST_F(SharedFolder, FilingWhenDoneIsAFileMovesNothing) {

@@ -5,6 +5,7 @@
 
 #include "case_link/case_id.hpp"
 #include "design/case_ref_json.hpp"
+#include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
@@ -83,11 +84,6 @@ bool is_inbox_file_name(std::string_view name) {
     return name.size() >= 5 && ascii_lowercase(name).ends_with(".json");
 }
 
-std::string unread_name(std::string_view file) {
-    while (file.ends_with(".json")) file.remove_suffix(5);
-    return std::string(file) + ".unread.json";
-}
-
 }  // namespace
 
 std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
@@ -117,31 +113,42 @@ CommandAnswer case_suggestions_command(const CommandCall& call) {
 
 Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::path& shared, const std::string& id,
                                                const std::vector<Decision>& decisions,
-                                               const std::function<std::string()>& utc_now) {
+                                               const std::function<std::string()>& utc_now,
+                                               const std::function<void()>& after_claim) {
     if (!is_suggestion_id(id)) return fail(id + " is not a case suggestion id.");
     const fs::path inbox = exchange::inbox_folder(shared, kKetterly);
-    const fs::path file = inbox / suggestion_file_name(id);
+    const std::string file_name = suggestion_file_name(id);
     const std::string gone = "The suggestion " + id + " is no longer in the inbox.";
-    std::error_code ec;
-    if (fs::symlink_status(file, ec).type() != fs::file_type::regular) return fail(gone);
-    auto bytes = read_whole_file(file);
-    if (!bytes) return fail(gone);
+    // Taken out of Wendle's reach first: what is answered and filed is what
+    // was read, and a version Wendle writes meanwhile waits for its own answer.
+    auto claim = exchange::claim_inbox_file(inbox, file_name);
+    if (!claim || !*claim) return fail(gone);
+    const exchange::ClaimedFile claimed = std::move(**claim);
+    if (after_claim) after_claim();
+    const auto given_back = [&](std::string message) -> Result<CaseAnswer> {
+        exchange::give_back(claimed);
+        return fail(std::move(message));
+    };
+
+    auto bytes = read_whole_file(claimed.path);
+    if (!bytes) return given_back(gone);
     auto read = read_case_suggestion_file(*bytes);
     auto* suggestion = std::get_if<Suggestion>(&read);
-    if (!suggestion || suggestion->id != id) return fail(gone);
+    if (!suggestion || suggestion->id != id) return given_back(gone);
 
     const SuggestionListing listing = list_case_suggestions(inbox);
     auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
-    if (!answer) return std::move(answer).take_error();
+    if (!answer) return given_back(answer.error());
 
     const fs::path replies = exchange::inbox_folder(shared, kWendle);
-    KETTERLY_TRY(create_folder(replies));
-    KETTERLY_TRY(write_file_atomic(replies / suggestion_file_name(id), to_pretty(answer->reply) + "\n"));
+    if (auto made = create_folder(replies); !made) return given_back(made.error());
+    if (auto written = exchange::create_new_file(replies, file_name, to_pretty(answer->reply) + "\n"); !written)
+        return given_back(written.error());
 
     const fs::path done = exchange::inbox_done_folder(shared, kKetterly);
-    KETTERLY_TRY(create_folder(done));
-    fs::rename(file, done / (id + ".case.json"), ec);
-    if (ec) return fail("Could not file " + file.string() + ": " + ec.message());
+    if (auto made = create_folder(done); !made) return given_back(made.error());
+    if (auto filed = exchange::file_into(claimed.path, done, id + ".case.json", (inbox / file_name).string()); !filed)
+        return given_back(filed.error());
     return answer;
 }
 
@@ -166,8 +173,8 @@ Status file_case_suggestion_body(const fs::path& shared, const std::string& file
     const fs::file_type type = fs::symlink_status(from, ec).type();
     // Only a file is filed: a folder of that name is not the case program's document.
     if (type == fs::file_type::directory) return fail("Could not file " + file + ": it is a folder, not a file.");
-    fs::rename(from, done / unread_name(file), ec);
-    if (ec) return fail("Could not file " + file + ": " + ec.message());
+    if (auto filed = exchange::file_into(from, done, exchange::unread_file_name(file), file); !filed)
+        return std::move(filed).take_error();
     return {};
 }
 

@@ -20,14 +20,18 @@ CommandAnswer file_case_suggestion_command(const CommandCall& call);
 // {"waiting":[views],"unreadable":[{"file","reason"}]} for Inbox/Ketterly.
 std::string case_suggestions_body(const Motor& design, const std::filesystem::path& shared);
 
-// Reads Inbox/Ketterly/<id>.json afresh, decides, writes the reply to
-// Inbox/Wendle/<id>.json and moves the suggestion to done/<id>.case.json.
+// Claims Inbox/Ketterly/<id>.json, reads what it claimed, decides, writes the
+// reply to Inbox/Wendle/<id>.json and files the claimed suggestion as
+// done/<id>.case.json; a name taken in either place gets a fresh suffix, so
+// nothing is replaced. Any failure gives the suggestion back to the inbox.
+// `after_claim` runs once the file is claimed (tests let Wendle write there).
 Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const std::filesystem::path& shared,
                                                const std::string& id, const std::vector<Decision>& decisions,
-                                               const std::function<std::string()>& utc_now);
+                                               const std::function<std::string()>& utc_now,
+                                               const std::function<void()>& after_claim = {});
 
 // Moves one file of Inbox/Ketterly, named as the listing gave it, to
-// done/<name less ".json">.unread.json.
+// done/<name less ".json">.unread.json, or a fresh name when that is taken.
 Status file_case_suggestion_body(const std::filesystem::path& shared, const std::string& file);
 
 }  // namespace ketterly

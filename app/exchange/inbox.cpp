@@ -9,8 +9,10 @@
 
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
+#include "json/parse.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
+#include "support/read_file.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly::exchange {
@@ -150,13 +152,135 @@ Status move_to_done(const fs::path& folder, std::string_view file_name) {
     if (type != fs::file_type::regular)
         return fail(from.string() + " is not a regular file, so it is not an inbox item; nothing was moved.");
     KETTERLY_TRY(create_folder(done));
-    ec = rename_without_replacing(from, done / std::string(file_name));
-    if (ec == std::errc::file_exists)
-        return fail(done.string() + " already holds a file named " + std::string(file_name) +
-                    "; nothing was moved. Move that file elsewhere and try again.");
-    if (ec == std::errc::no_such_file_or_directory) return fail(missing);
-    if (ec) return fail("Could not move " + from.string() + " into " + done.string() + ": " + ec.message() + ".");
+    auto filed = file_into(from, done, file_name);
+    if (!filed) {
+        if (!fs::exists(fs::symlink_status(from, ec))) return fail(missing);
+        return fail(filed.error() + (filed.error().ends_with('.') ? "" : ".") + " Nothing was moved.");
+    }
     return {};
+}
+
+std::string numbered_file_name(std::string_view name, int attempt) {
+    if (attempt <= 1) return std::string(name);
+    const size_t dot = name.rfind('.');
+    const size_t cut = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, cut)) + "-" + std::to_string(attempt) + std::string(name.substr(cut));
+}
+
+namespace {
+
+std::string no_free_name_text(const fs::path& folder, std::string_view name) {
+    return folder.string() + " already holds " + std::to_string(kNameTries) + " files named like " +
+           std::string(name) + "; move some of them elsewhere and try again.";
+}
+
+}  // namespace
+
+Result<std::string> file_into(const fs::path& from, const fs::path& folder, std::string_view name,
+                              std::string_view shown) {
+    const std::string could_not = "Could not file " + (shown.empty() ? from.string() : std::string(shown)) + ": ";
+    for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+        std::string candidate = numbered_file_name(name, attempt);
+        const std::error_code ec = rename_without_replacing(from, folder / candidate);
+        if (!ec) return candidate;
+        if (ec != std::errc::file_exists) return fail(could_not + ec.message());
+    }
+    return fail(could_not + no_free_name_text(folder, name));
+}
+
+Result<std::string> create_new_file(const fs::path& folder, std::string_view name, std::string_view bytes) {
+    for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+        std::string candidate = numbered_file_name(name, attempt);
+        auto made = create_file_atomic(folder / candidate, bytes);
+        if (!made) return std::move(made).take_error();
+        if (*made == FileCreation::created) return candidate;
+    }
+    return fail("Could not write " + (folder / std::string(name)).string() + ": " + no_free_name_text(folder, name));
+}
+
+std::string unread_file_name(std::string_view file_name) {
+    while (file_name.ends_with(".json")) file_name.remove_suffix(5);
+    return std::string(file_name) + ".unread.json";
+}
+
+Result<std::optional<ClaimedFile>> claim_inbox_file(const fs::path& folder, std::string_view file_name) {
+    const fs::path from = folder / std::string(file_name);
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(from, ec).type();
+    if (type == fs::file_type::not_found) return std::optional<ClaimedFile>{};
+    if (type != fs::file_type::regular)
+        return fail(from.string() + " is not a regular file, so it is not an inbox item.");
+    ClaimedFile claimed{folder, std::string(file_name), folder / fresh_temporary_file_name(file_name, kClaimEnding)};
+    ec = rename_without_replacing(from, claimed.path);
+    if (ec == std::errc::no_such_file_or_directory) return std::optional<ClaimedFile>{};
+    if (ec) return fail("Could not take " + from.string() + ": " + ec.message());
+    return std::optional<ClaimedFile>{std::move(claimed)};
+}
+
+void give_back(const ClaimedFile& claimed) {
+    const std::error_code ec = rename_without_replacing(claimed.path, claimed.folder / claimed.file_name);
+    if (ec != std::errc::file_exists) return;
+    const fs::path done = claimed.folder / std::string(kInboxDone);
+    if (create_folder(done)) (void)file_into(claimed.path, done, unread_file_name(claimed.file_name));
+}
+
+void return_abandoned_claims(const fs::path& folder, fs::file_time_type now,
+                             const std::function<bool(std::uint64_t pid)>& running) {
+    auto entries = list_folder(folder);
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        const auto claimer = temporary_file_writer(entry.name, kClaimEnding);
+        if (!claimer || !entry.is_plain_file()) continue;
+        const std::string_view name = temporary_target_name(entry.name, kClaimEnding);
+        if (!is_plain_file_name(name) || !is_abandoned_temporary(entry.path, *claimer, now, running)) continue;
+        give_back(ClaimedFile{folder, std::string(name), entry.path});
+    }
+}
+
+namespace {
+
+// Whether `bytes` are the whole document of the item `id`: a write cut off
+// part way leaves no complete JSON object.
+bool is_whole_item(std::string_view bytes, std::string_view id) {
+    auto document = parse_json(bytes);
+    if (!document || !document->is_object()) return false;
+    const auto named = document->find("id");
+    return named != document->end() && named->is_string() && named->get_ref<const std::string&>() == id;
+}
+
+// The item's copy from the abandoned temporary file of its sent copy.
+void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,
+                        std::string_view id) {
+    std::optional<std::string> copy;
+    std::error_code ec;
+    const fs::path delivered = target.inbox / file_name;
+    if (fs::symlink_status(delivered, ec).type() == fs::file_type::regular) {
+        if (auto bytes = read_whole_file(delivered)) copy = std::move(*bytes);
+    } else if (auto bytes = read_whole_file(temporary.path); bytes && is_whole_item(*bytes, id)) {
+        copy = std::move(*bytes);
+    }
+    if (copy && !create_file_atomic(target.sent / file_name, *copy)) return;
+    fs::remove(temporary.path, ec);
+}
+
+}  // namespace
+
+void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs::file_time_type now,
+                          const std::function<bool(std::uint64_t pid)>& running) {
+    if (!target.sent.empty()) {
+        if (auto entries = list_folder(target.sent)) {
+            for (const FolderEntry& entry : *entries) {
+                const auto writer = temporary_file_writer(entry.name);
+                if (!writer || !entry.is_plain_file()) continue;
+                const std::string file_name(temporary_target_name(entry.name));
+                const auto id = id_of_file_name(file_name);
+                if (!id || !id->starts_with(prefix) || !is_plain_id(*id)) continue;
+                if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
+                complete_sent_copy(target, entry, file_name, *id);
+            }
+        }
+    }
+    sweep_abandoned_temporaries(target.inbox, now, running, "json", prefix);
 }
 
 }  // namespace ketterly::exchange

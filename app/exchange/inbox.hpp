@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/atomic_write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
 #include "support/result.hpp"
@@ -122,8 +123,78 @@ Result<std::vector<InboxItem<Record>>> list_inbox(const std::filesystem::path& f
 }
 
 // Moves the file `file_name` of `folder` into `folder`/done, never replacing
-// a file there. `file_name` must be a plain name (no folder part, not "." or
-// ".."); the file must be a regular file. Every failure means nothing moved.
+// a file there: a name already taken there gets a fresh suffix (file_into).
+// `file_name` must be a plain name (no folder part, not "." or ".."); the file
+// must be a regular file. Every failure means nothing moved.
 Status move_to_done(const std::filesystem::path& folder, std::string_view file_name);
+
+// ---- Filing without replacing ----
+
+// How many names file_into and create_new_file try before they give up.
+inline constexpr int kNameTries = 100;
+
+// `name` with the fresh suffix of its `attempt`: the name itself for 1, else
+// "-<attempt>" before its extension ("kts_a.sent.json" gives
+// "kts_a.sent-2.json").
+std::string numbered_file_name(std::string_view name, int attempt);
+
+// Moves the file `from` into `folder` as `name`, or under the first free
+// numbered name when that is taken; never replaces a file. Answers the name
+// it now has. Failure: "Could not file <shown>: <error>", `shown` being the
+// file as the user knows it (`from` when empty).
+Result<std::string> file_into(const std::filesystem::path& from, const std::filesystem::path& folder,
+                              std::string_view name, std::string_view shown = {});
+
+// Writes `bytes` atomically as a new file `name` of `folder`, or under the
+// first free numbered name when that is taken; never replaces a file.
+// Answers the name written. Failures: those of the atomic writer.
+Result<std::string> create_new_file(const std::filesystem::path& folder, std::string_view name,
+                                    std::string_view bytes);
+
+// The name a file that was never read is filed under in done: the name less
+// every trailing ".json", then ".unread.json".
+std::string unread_file_name(std::string_view file_name);
+
+// ---- Claiming an item before answering it ----
+
+// An inbox file taken under a private name, "<name>.<pid>-<nanos>-<n>.claimed",
+// before it is read: what is read, answered and filed is then one version
+// of it, and a file the other program writes under the name meanwhile is a
+// new item that waits.
+struct ClaimedFile {
+    std::filesystem::path folder;  // the inbox
+    std::string file_name;         // its name there
+    std::filesystem::path path;    // where it is while claimed
+};
+
+inline constexpr std::string_view kClaimEnding = ".claimed";
+
+// Claims the file `file_name` of `folder`: none when nothing stands at the
+// name. Failures: "<path> is not a regular file, so it is not an inbox
+// item.", and "Could not take <path>: <error>".
+Result<std::optional<ClaimedFile>> claim_inbox_file(const std::filesystem::path& folder, std::string_view file_name);
+
+// Puts a claimed file back under its name. When a newer file took the name
+// meanwhile, that one waits and the claimed one is filed into done as
+// unread_file_name. A failure leaves the claim for return_abandoned_claims.
+void give_back(const ClaimedFile& claimed);
+
+// Gives back the claims in `folder` of programs that ended while answering
+// (is_abandoned_temporary). Every failure is ignored.
+void return_abandoned_claims(const std::filesystem::path& folder, std::filesystem::file_time_type now,
+                             const std::function<bool(std::uint64_t pid)>& running = process_is_running);
+
+// ---- Sends cut short ----
+
+// Completes what sends cut short left. A program that ended after an item was
+// delivered and before its copy was kept leaves the copy's temporary file in
+// the sent folder: once abandoned (is_abandoned_temporary) it becomes the
+// copy, with the bytes delivered while the item still waits in the inbox, or
+// else its own bytes when they are that item's whole document; a temporary
+// file that is neither goes. Then the abandoned temporary files of items
+// named with `prefix` in the inbox go. Every failure is ignored; the next
+// call tries again.
+void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, std::filesystem::file_time_type now,
+                          const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 }  // namespace ketterly::exchange

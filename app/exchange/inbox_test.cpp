@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <tuple>
 
 #include "files/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
@@ -215,14 +216,167 @@ TEST_F(InboxTest, MovingToDoneRefusesNamesOutsideTheFolderMissingFilesAndLinksAn
     const std::vector<std::string> before = files();
 
     for (std::string_view name : {"../x", "../x.json", "", ".", "..", "done/kts_a.json", "kts_gone.json",
-                                  "kts_link.json", "kts_a.json"}) {
+                                  "kts_link.json"}) {
         const Status moved = move_to_done(target.inbox, name);
         ASSERT_FALSE(moved.ok()) << name;
         EXPECT_NE(moved.error().find("nothing was moved"), std::string::npos) << moved.error();
     }
     EXPECT_EQ(files(), before);
+
+    // A name taken in done gets a fresh suffix; what was there stays.
+    ASSERT_TRUE(move_to_done(target.inbox, "kts_a.json").ok());
     EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a.json"), "old");
-    EXPECT_EQ(*read_whole_file(target.inbox / "kts_a.json"), "new");
+    EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a-2.json"), "new");
+    EXPECT_FALSE(fs::exists(target.inbox / "kts_a.json"));
+}
+
+TEST(NumberedFileName, TheSuffixGoesBeforeTheLastExtension) {
+    const std::tuple<std::string_view, int, std::string> cases[] = {
+        {"kts_a.json", 1, "kts_a.json"},          {"kts_a.json", 2, "kts_a-2.json"},
+        {"kts_a.sent.json", 3, "kts_a.sent-3.json"}, {"wnd_b.JSON.unread.json", 2, "wnd_b.JSON.unread-2.json"},
+        {"notes", 2, "notes-2"},                  {".json", 2, ".json-2"},
+    };
+    for (const auto& [name, attempt, expected] : cases) EXPECT_EQ(numbered_file_name(name, attempt), expected) << name;
+}
+
+TEST_F(InboxTest, FilingAndCreatingNeverReplaceAndGiveUpAfterBoundedTries) {
+    const fs::path done = dir / "done";
+    put(done / "r.json", "0");
+    put(done / "r-2.json", "1");
+    put(dir / "r.json", "2");
+    auto filed = file_into(dir / "r.json", done, "r.json");
+    ASSERT_TRUE(filed.ok()) << filed.error();
+    EXPECT_EQ(*filed, "r-3.json");
+    auto made = create_new_file(done, "r.json", "3");
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(*made, "r-4.json");
+    EXPECT_EQ(*read_whole_file(done / "r.json"), "0");
+    EXPECT_EQ(*read_whole_file(done / "r-2.json"), "1");
+    EXPECT_EQ(*read_whole_file(done / "r-3.json"), "2");
+    EXPECT_EQ(*read_whole_file(done / "r-4.json"), "3");
+
+    for (int attempt = 5; attempt <= kNameTries; ++attempt) put(done / numbered_file_name("r.json", attempt), "x");
+    put(dir / "s.json", "4");
+    auto full = file_into(dir / "s.json", done, "r.json", "s.json");
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), "Could not file s.json: " + done.string() +
+                                " already holds 100 files named like r.json; move some of them elsewhere and try again.");
+    EXPECT_EQ(*read_whole_file(dir / "s.json"), "4");
+    EXPECT_FALSE(create_new_file(done, "r.json", "5").ok());
+    EXPECT_EQ(*read_whole_file(done / "r.json"), "0");
+}
+
+TEST_F(InboxTest, AClaimedItemIsReadUnderItsPrivateNameAndGivenBackBesideANewerOne) {
+    const fs::path& inbox = target.inbox;
+    auto none = claim_inbox_file(inbox, "wnd_a.json");
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_FALSE(*none);
+    fs::create_directories(inbox / "wnd_dir.json");
+    EXPECT_FALSE(claim_inbox_file(inbox, "wnd_dir.json").ok());
+
+    put(inbox / "wnd_a.json", "first");
+    auto claim = claim_inbox_file(inbox, "wnd_a.json");
+    ASSERT_TRUE(claim.ok() && *claim);
+    const ClaimedFile claimed = **claim;
+    EXPECT_EQ(claimed.path.parent_path(), inbox);
+    EXPECT_TRUE(claimed.path.filename().string().ends_with(".claimed")) << claimed.path;
+    EXPECT_EQ(*read_whole_file(claimed.path), "first");
+    EXPECT_FALSE(fs::exists(inbox / "wnd_a.json"));
+    // Not an item any listing takes while claimed.
+    auto items = list_inbox<std::string>(inbox, json_only);
+    ASSERT_TRUE(items.ok());
+    EXPECT_TRUE(items->empty());
+
+    give_back(claimed);
+    EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "first");
+
+    auto again = claim_inbox_file(inbox, "wnd_a.json");
+    ASSERT_TRUE(again.ok() && *again);
+    put(inbox / "wnd_a.json", "second");  // the other program writes anew meanwhile
+    give_back(**again);
+    EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "second");
+    EXPECT_EQ(*read_whole_file(inbox / "done" / "wnd_a.unread.json"), "first");
+    EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ombrant/done/wnd_a.unread.json", "Inbox/Ombrant/wnd_a.json"}));
+}
+
+TEST_F(InboxTest, ClaimsOfProgramsThatEndedAreGivenBackAndLiveOnesStay) {
+    const fs::path& inbox = target.inbox;
+    const auto now = fs::file_time_type::clock::now();
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    auto leave = [&](const std::string& name, std::uint64_t pid, std::chrono::seconds age, const std::string& bytes) {
+        const fs::path file = inbox / temporary_file_name(name, pid, 1797400000123456789u, 1, kClaimEnding);
+        put(file, bytes);
+        fs::last_write_time(file, now - age);
+        return file;
+    };
+    leave("wnd_a.json", 100, std::chrono::seconds(120), "a");              // its program ended: given back
+    leave("wnd_b.json", 100, std::chrono::seconds(120), "b old");          // ended, and a newer one waits
+    put(inbox / "wnd_b.json", "b new");
+    const fs::path live = leave("wnd_c.json", 200, std::chrono::seconds(120), "c");    // still being answered
+    const fs::path recent = leave("wnd_d.json", 100, std::chrono::seconds(5), "d");    // too recent to be sure
+    const fs::path dots = leave("..", 100, std::chrono::seconds(700), "x");  // not a name of the inbox
+    return_abandoned_claims(inbox, now, running);
+    EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "a");
+    EXPECT_EQ(*read_whole_file(inbox / "wnd_b.json"), "b new");
+    EXPECT_EQ(*read_whole_file(inbox / "done" / "wnd_b.unread.json"), "b old");
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_TRUE(fs::exists(dots));
+}
+
+TEST_F(InboxTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndNothingElseShowsAsSent) {
+    const auto now = fs::file_time_type::clock::now();
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    const std::string whole = "{\"id\": \"kts_x\"}\n";
+    struct Case {
+        std::string what;
+        bool still_in_inbox;      // Ombrant has not taken the item yet
+        std::string temporary;    // what the cut-short write left
+        std::uint64_t writer;
+        std::chrono::seconds age;
+        std::optional<std::string> copy;  // the sent copy afterwards
+        bool temporary_stays;
+    };
+    const Case cases[] = {
+        {"whole, item waiting", true, whole, 100, std::chrono::seconds(120), whole, false},
+        {"cut off, item waiting", true, "{\"id\": \"kt", 100, std::chrono::seconds(120), whole, false},
+        {"whole, item taken", false, whole, 100, std::chrono::seconds(120), whole, false},
+        {"cut off, item taken", false, "{\"id\": \"kt", 100, std::chrono::seconds(120), std::nullopt, false},
+        {"another item's document", false, "{\"id\": \"kts_y\"}\n", 100, std::chrono::seconds(120), std::nullopt, false},
+        {"its program still writes", true, whole, 200, std::chrono::seconds(120), std::nullopt, true},
+        {"too recent to be sure", true, whole, 100, std::chrono::seconds(5), std::nullopt, true},
+        {"older than any write", false, whole, 200, std::chrono::seconds(700), whole, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "Inbox");
+        if (c.still_in_inbox) put(target.inbox / "kts_x.json", whole);
+        const fs::path temporary = target.sent / temporary_file_name("kts_x.json", c.writer, 1797400000123456789u, 2);
+        put(temporary, c.temporary);
+        fs::last_write_time(temporary, now - c.age);
+        tidy_cut_short_sends(target, kSuggestionIdPrefix, now, running);
+        auto copy = read_whole_file(target.sent / "kts_x.json");
+        EXPECT_EQ(copy ? std::optional<std::string>(*copy) : std::nullopt, c.copy) << c.what;
+        EXPECT_EQ(fs::exists(temporary), c.temporary_stays) << c.what;
+    }
+
+    // A copy kept already is never replaced, and Ketterly's own temporary
+    // files in Ombrant's inbox go once abandoned; another sender's stay.
+    fs::remove_all(dir / "Inbox");
+    put(target.sent / "kts_x.json", "kept");
+    const fs::path late = target.sent / temporary_file_name("kts_x.json", 100, 1, 2);
+    const fs::path ours = target.inbox / temporary_file_name("kts_z.json", 100, 1, 2);
+    const fs::path theirs = target.inbox / temporary_file_name("bkb_z.json", 100, 1, 2);
+    const fs::path live = target.inbox / temporary_file_name("kts_w.json", 200, 1, 2);
+    for (const fs::path& file : {late, ours, theirs, live}) {
+        put(file, whole);
+        fs::last_write_time(file, now - std::chrono::seconds(120));
+    }
+    tidy_cut_short_sends(target, kSuggestionIdPrefix, now, running);
+    EXPECT_EQ(*read_whole_file(target.sent / "kts_x.json"), "kept");
+    EXPECT_FALSE(fs::exists(late));
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(theirs));
+    EXPECT_TRUE(fs::exists(live));
 }
 
 }  // namespace

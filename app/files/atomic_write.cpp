@@ -97,7 +97,7 @@ AtomicWriteSteps system_write_steps() {
 }
 
 std::string temporary_file_name(std::string_view target_name, std::uint64_t pid, std::uint64_t nanos,
-                                std::uint64_t counter) {
+                                std::uint64_t counter, std::string_view ending) {
     std::string out(target_name);
     out += '.';
     out += std::to_string(pid);
@@ -105,8 +105,13 @@ std::string temporary_file_name(std::string_view target_name, std::uint64_t pid,
     out += std::to_string(nanos);
     out += '-';
     out += std::to_string(counter);
-    out += ".tmp";
+    out += ending;
     return out;
+}
+
+std::string fresh_temporary_file_name(std::string_view target_name, std::string_view ending) {
+    return temporary_file_name(target_name, static_cast<std::uint64_t>(::getpid()), nanos_since_1970(),
+                               next_write_number(), ending);
 }
 
 void sweep_stale_temporaries(const fs::path& folder, std::string_view target_name, fs::file_time_type now) {
@@ -128,10 +133,9 @@ void sweep_stale_temporaries(const fs::path& folder, std::string_view target_nam
     }
 }
 
-std::optional<std::uint64_t> temporary_file_writer(std::string_view name) {
-    constexpr std::string_view suffix = ".tmp";
-    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
-    name.remove_suffix(suffix.size());
+std::optional<std::uint64_t> temporary_file_writer(std::string_view name, std::string_view ending) {
+    if (ending.empty() || name.size() <= ending.size() || !name.ends_with(ending)) return std::nullopt;
+    name.remove_suffix(ending.size());
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     const std::string_view numbers = name.substr(dot + 1);
@@ -153,12 +157,17 @@ std::optional<std::uint64_t> temporary_file_writer(std::string_view name) {
     return pid;
 }
 
-std::string_view temporary_target_name(std::string_view file_name) {
+std::string_view temporary_target_name(std::string_view file_name, std::string_view ending) {
     // "<name>.<pid>-<nanos>-<counter>.tmp": the name ends at the last dot
     // before ".tmp".
-    std::string_view rest = file_name.substr(0, file_name.size() - std::min<size_t>(file_name.size(), 4));
+    std::string_view rest = file_name.substr(0, file_name.size() - std::min(file_name.size(), ending.size()));
     const size_t dot = rest.rfind('.');
     return dot == std::string_view::npos ? std::string_view() : rest.substr(0, dot);
+}
+
+std::string_view written_target_name(std::string_view file_name) {
+    while (temporary_file_writer(file_name)) file_name = temporary_target_name(file_name);
+    return file_name;
 }
 
 bool process_is_running(std::uint64_t pid) {
@@ -166,23 +175,31 @@ bool process_is_running(std::uint64_t pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
+bool is_abandoned_temporary(const fs::path& path, std::uint64_t writer, fs::file_time_type now,
+                            const std::function<bool(std::uint64_t pid)>& running) {
+    std::error_code ec;
+    const auto changed = fs::last_write_time(path, ec);
+    if (ec) return false;
+    const auto age = now - changed;
+    return age > std::chrono::seconds(600) || (age > std::chrono::seconds(60) && !running(writer));
+}
+
 void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,
                                  const std::function<bool(std::uint64_t pid)>& running,
-                                 std::string_view target_extension) {
+                                 std::string_view target_extension, std::string_view target_prefix) {
     auto entries = list_folder(folder);
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
         const std::string& name = entry.name;
         const auto writer = temporary_file_writer(name);
         if (!writer) continue;
-        if (!target_extension.empty() && !has_extension(temporary_target_name(name), target_extension)) continue;
+        const std::string_view target = written_target_name(name);
+        if (!target_extension.empty() && !has_extension(target, target_extension)) continue;
+        if (!target.starts_with(target_prefix)) continue;
         if (entry.kind != EntryKind::regular_file) continue;
-        std::error_code entry_ec;
-        const auto changed = fs::last_write_time(entry.path, entry_ec);
-        if (entry_ec) continue;
-        const auto age = now - changed;
-        if (age > std::chrono::seconds(600) || (age > std::chrono::seconds(60) && !running(*writer)))
-            fs::remove(entry.path, entry_ec);
+        if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
+        std::error_code ignored;
+        fs::remove(entry.path, ignored);
     }
 }
 
@@ -207,8 +224,7 @@ Result<fs::path> write_temporary(const fs::path& target, std::string_view bytes)
         return fail("Could not write " + target.string() + ": the path holds a NUL character.");
     const std::string name = target.has_filename() ? target.filename().string() : std::string();
     const fs::path folder = target.has_filename() ? target.parent_path() : target;
-    fs::path temp = folder / temporary_file_name(name, static_cast<std::uint64_t>(::getpid()), nanos_since_1970(),
-                                                 next_write_number());
+    fs::path temp = folder / fresh_temporary_file_name(name);
     if (auto ec = write_and_flush(temp, bytes, mode_to_keep(target))) {
         std::error_code ignored;
         fs::remove(temp, ignored);

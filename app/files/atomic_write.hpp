@@ -56,35 +56,54 @@ std::error_code rename_without_replacing(const std::filesystem::path& from, cons
 // Failure: "Could not create <path>: <error>".
 Status create_folder(const std::filesystem::path& folder);
 
-// "<name>.<pid>-<nanos>-<counter>.tmp"
+// "<name>.<pid>-<nanos>-<counter>.tmp"; with another `ending`, the same name
+// ending in it instead (a private name that is no temporary file of a write).
 std::string temporary_file_name(std::string_view target_name, std::uint64_t pid, std::uint64_t nanos,
-                                std::uint64_t counter);
+                                std::uint64_t counter, std::string_view ending = ".tmp");
+
+// temporary_file_name of this process, now, with the next value of the write
+// counter: a name beside `target_name` that no other write or claim shares.
+std::string fresh_temporary_file_name(std::string_view target_name, std::string_view ending = ".tmp");
 
 // Removes "<name>.*.tmp" entries of `folder` whose last change lies more than
 // 600 seconds before `now`. Every failure is ignored.
 void sweep_stale_temporaries(const std::filesystem::path& folder, std::string_view target_name,
                              std::filesystem::file_time_type now);
 
-// The process id in a temporary file name "<name>.<pid>-<nanos>-<counter>.tmp",
-// or none when the name is not one of those.
-std::optional<std::uint64_t> temporary_file_writer(std::string_view file_name);
+// The process id in a temporary file name "<name>.<pid>-<nanos>-<counter>.tmp"
+// (or ending in `ending`), or none when the name is not one of those.
+std::optional<std::uint64_t> temporary_file_writer(std::string_view file_name, std::string_view ending = ".tmp");
 
 // The target's name in a temporary file name "<name>.<pid>-<nanos>-<counter>.tmp"
 // (the caller has checked the form with temporary_file_writer).
-std::string_view temporary_target_name(std::string_view file_name);
+std::string_view temporary_target_name(std::string_view file_name, std::string_view ending = ".tmp");
+
+// The name of the file a write was for in the end: the target's name with
+// every layer of temporary naming taken off, so that the temporary file of a
+// staged file ("plan.json.7-1-0.tmp.7-2-1.tmp") counts as one of "plan.json".
+std::string_view written_target_name(std::string_view file_name);
 
 // True unless the system says no process has the id.
 bool process_is_running(std::uint64_t pid);
 
+// Whether the file at `path`, named by process `writer`, was left by a program
+// that has ended: the writer is not running and the file has not changed for
+// 60 seconds, or it has not changed for 600 seconds, longer than any write
+// takes. False when its age cannot be read.
+bool is_abandoned_temporary(const std::filesystem::path& path, std::uint64_t writer,
+                            std::filesystem::file_time_type now,
+                            const std::function<bool(std::uint64_t pid)>& running = process_is_running);
+
 // Removes the temporary files of any target in `folder` that a write left
-// behind when its program ended: those whose writing process is not running
-// and that have not changed for 60 seconds, and any older than 600 seconds.
-// A temporary file a running program is writing now is left alone. Every
-// failure is ignored. With `target_extension` (such as "bkprop"), only
-// temporary files of targets of that extension (any letter case) are taken:
-// in a folder other programs write too, only Ketterly's own kind of file.
+// behind when its program ended (is_abandoned_temporary). A temporary file a
+// running program is writing now is left alone. Every failure is ignored.
+// With `target_extension` (such as "bkprop"), only temporary files of targets
+// of that extension (any letter case) are taken, and with `target_prefix`
+// only those of targets whose names begin with it: in a folder other programs
+// write too, only Ketterly's own kind of file. Both look at the written
+// target's name (written_target_name).
 void sweep_abandoned_temporaries(const std::filesystem::path& folder, std::filesystem::file_time_type now,
                                  const std::function<bool(std::uint64_t pid)>& running = process_is_running,
-                                 std::string_view target_extension = {});
+                                 std::string_view target_extension = {}, std::string_view target_prefix = {});
 
 }  // namespace ketterly

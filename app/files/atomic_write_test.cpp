@@ -172,6 +172,30 @@ TEST_F(AtomicWriteTest, InAFolderSharedWithOtherProgramsTheSweepTakesOnlyItsOwnK
                                                  "recipes.db.100-1700000000000000000-3.tmp"}));
 }
 
+TEST_F(AtomicWriteTest, TheSweepJudgesATemporaryFileByTheTargetItWasWrittenFor) {
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    // A staged plan's own temporary file, and a staged plan, both of a plan: swept.
+    touch("Plan n1.json.100-1700000000000000000-0.tmp.100-1700000000000000001-5.tmp", 61s);
+    touch("Plan n2.json.100-1700000000000000000-1.tmp", 61s);
+    touch("Plan n3.json.200-1700000000000000000-2.tmp.200-1700000000000000001-6.tmp", 61s);  // still written: kept
+    touch("notes.tmp.100-1700000000000000001-7.tmp", 700s);  // a temporary of no plan: kept
+    sweep_abandoned_temporaries(dir, fs::file_time_type::clock::now(), running, "json");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Plan n3.json.200-1700000000000000000-2.tmp.200-1700000000000000001-6.tmp",
+                                                 "notes.tmp.100-1700000000000000001-7.tmp"}));
+}
+
+TEST_F(AtomicWriteTest, InAnotherProgramsInboxTheSweepTakesOnlyItemsOfItsOwnPrefix) {
+    auto running = [](std::uint64_t pid) { return pid == 200; };
+    touch("kts_20250307T090502_2b3c4d.json.100-1700000000000000000-0.tmp", 61s);  // ours, ended: swept
+    touch("kts_20250307T090502_2b3c4e.json.200-1700000000000000000-1.tmp", 61s);  // ours, still written: kept
+    touch("bkb_20250307T090502_2b3c4d.json.100-1700000000000000000-2.tmp", 700s); // another sender's: kept
+    touch("kts_20250307T090502_2b3c4f.bkprop.100-1700000000000000000-3.tmp", 700s); // not an item: kept
+    sweep_abandoned_temporaries(dir, fs::file_time_type::clock::now(), running, "json", "kts_");
+    EXPECT_EQ(names(), (std::vector<std::string>{"bkb_20250307T090502_2b3c4d.json.100-1700000000000000000-2.tmp",
+                                                 "kts_20250307T090502_2b3c4e.json.200-1700000000000000000-1.tmp",
+                                                 "kts_20250307T090502_2b3c4f.bkprop.100-1700000000000000000-3.tmp"}));
+}
+
 TEST_F(AtomicWriteTest, ReplacingAFileKeepsItsPermissions) {
     const fs::path target = dir / "Private.bkprop";
     ASSERT_TRUE(write_file_atomic(target, "first").ok());
@@ -217,6 +241,16 @@ TEST(TemporaryFileName, TheWriterIsReadBackFromTheName) {
     for (const char* other : {"index.json.tmp", "index.json.4242-1-7", "index.json.-1-7.tmp", "index.json.4-1-7-2.tmp",
                               "index.json.4-1-.tmp", ".4-1-7.tmp", "index.json.99999999999999999999-1-7.tmp"})
         EXPECT_EQ(temporary_file_writer(other), std::nullopt) << other;
+    EXPECT_EQ(temporary_file_writer("wnd_a.json.12-1-7.claimed", ".claimed"), 12u);
+    EXPECT_EQ(temporary_target_name("wnd_a.json.12-1-7.claimed", ".claimed"), "wnd_a.json");
+    EXPECT_EQ(temporary_file_writer("wnd_a.json.12-1-7.claimed"), std::nullopt);
+    const std::pair<std::string_view, std::string_view> written[] = {
+        {"plan.json.7-1-0.tmp.7-2-1.tmp", "plan.json"},
+        {"plan.json.7-1-0.tmp", "plan.json"},
+        {"plan.json", "plan.json"},
+        {"plan.json.7-1.tmp", "plan.json.7-1.tmp"},
+    };
+    for (const auto& [name, target] : written) EXPECT_EQ(written_target_name(name), target) << name;
 }
 
 TEST(TemporaryFileName, ProcessesAreToldRunningOrEnded) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "design/design_file.hpp"
+#include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
@@ -42,6 +43,11 @@ void sweep_cut_short_saves(const AppHandle& app) {
         {*shared / "Thrust Curves" / "Ketterly", "bkmotor"},
     };
     for (const auto& [folder, extension] : shared_kinds) sweep_abandoned_temporaries(folder, now, process_is_running, extension);
+    // Suggestions to Ombrant and replies being answered when the program ended.
+    exchange::tidy_cut_short_sends({exchange::inbox_folder(*shared, exchange::kPropellantProgram),
+                                    exchange::inbox_sent_folder(*shared, exchange::kOwnProgram)},
+                                   exchange::kSuggestionIdPrefix, now);
+    exchange::return_abandoned_claims(exchange::inbox_folder(*shared, exchange::kOwnProgram), now);
 }
 
 Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& page_file) {

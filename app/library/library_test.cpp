@@ -614,20 +614,40 @@ TEST_F(LibraryTest, StartUpSweepsCutShortSavesInEveryFolderKetterlyWrites) {
         return file;
     };
     const fs::path propellants = shared / "Propellants";
+    const fs::path ombrant = shared / "Inbox" / "Ombrant";
     const fs::path gone[] = {
         leave(propellants, "Race.bkprop", child),
         leave(shared / "Predictions", "Bates M-TL.json", child),
         leave(shared / "Test plans", "ktd_0123456789abcdef01234567-n1.json", child),
+        // The temporary file of a staged test plan.
+        leave(shared / "Test plans",
+              temporary_file_name("Plans n2.json", static_cast<std::uint64_t>(child), 1797400000123456789u, 0), child),
         leave(shared / "Thrust Curves" / "Ketterly", "ktd_0123456789abcdef01234567.bkmotor", child),
+        leave(ombrant, "kts_20250307T090502_2b3c4d.json", child),
     };
     const fs::path kept[] = {
         leave(propellants, "Live.bkprop", ::getpid()),       // a program still writing it
         leave(propellants, "recipes.db", child),             // not a kind of file Ketterly writes there
         leave(shared / "Batches", "B-12.json", child),       // a folder Ketterly never writes
+        leave(ombrant, "bkb_20250307T090502_2b3c4d.json", child),  // another program's item
     };
+    // A send cut short after delivery, and a reply being answered, when the program ended.
+    const fs::path sent = shared / "Inbox" / "Ketterly" / "sent";
+    const std::string item = "{\"id\": \"kts_20250307T090502_abcdef\"}\n";
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const fs::path cut_short = leave(sent, "kts_20250307T090502_abcdef.json", child);
+    const fs::path claim = own / temporary_file_name("wnd_a.json", static_cast<std::uint64_t>(child),
+                                                     1797400000123456789u, 8, ".claimed");
+    for (const auto& [file, bytes] : {std::pair{cut_short, item}, std::pair{claim, std::string("{}")}}) {
+        std::ofstream(file) << bytes;
+        fs::last_write_time(file, now - std::chrono::seconds(120));
+    }
     sweep_cut_short_saves(app);
     for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
     for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(*read_whole_file(sent / "kts_20250307T090502_abcdef.json"), item);
+    EXPECT_EQ(*read_whole_file(own / "wnd_a.json"), "{}");
+    EXPECT_FALSE(fs::exists(claim));
 }
 
 TEST(LibraryIndex, CoreProfileAndTimes) {

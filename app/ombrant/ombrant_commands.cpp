@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kOwnInbox = "Ketterly";
-constexpr std::string_view kOmbrantInbox = "Ombrant";
+constexpr std::string_view kOwnInbox = exchange::kOwnProgram;
+constexpr std::string_view kOmbrantInbox = exchange::kPropellantProgram;
 
 // Ombrant's inbox and Ketterly's sent folder.
 Result<exchange::InboxTarget> suggestion_folders(const AppHandle& app) {
@@ -47,11 +47,8 @@ Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> re
     return read;
 }
 
-// True unless the file is there and is not a reply whose "id" is `id`; a
-// missing file is passed over by the move itself.
+// Whether the file is a reply whose "id" is `id`.
 bool is_reply_to(const fs::path& file, std::string_view id) {
-    std::error_code ec;
-    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return true;
     auto bytes = read_whole_file(file);
     if (!bytes) return false;
     auto reply = read_reply(*bytes);
@@ -163,41 +160,63 @@ CommandAnswer send_results_to_ombrant_command(const CommandCall& call) {
 CommandAnswer ombrant_replies_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
+    // A send cut short since the last look still gets its copy, so that its
+    // reply is matched to it.
+    if (auto folders = suggestion_folders(call.app))
+        exchange::tidy_cut_short_sends(*folders, exchange::kSuggestionIdPrefix, fs::file_time_type::clock::now());
     const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
                                               exchange::inbox_folder(*shared, kOmbrantInbox));
     return CommandAnswer::value(write_reply_listing(listing));
 }
 
-Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file) {
+Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
+                     const std::function<void()>& after_claim) {
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
     const std::string reply_name = reply_file.value_or(std::string(id) + ".json");
     // The name comes back from the page: it must name a file of the inbox itself.
     if (!is_plain_file_name(reply_name) || !has_extension(reply_name, "json") || reply_name.front() == '.')
         return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
-    // A file named apart from the suggestion is filed under the id only when
-    // it is the reply to it: no other file of the inbox (a case suggestion, a
-    // reply to another suggestion) is ever moved away under this id.
-    if (file_stem(reply_name) != id && !is_reply_to(own_inbox / reply_name, id))
-        return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
-                    "; nothing was moved. List the replies again and dismiss the one shown.");
     const fs::path done = own_inbox / exchange::kInboxDone;
-    KETTERLY_TRY(create_folder(done));
-
-    const std::pair<fs::path, fs::path> moves[] = {
-        {own_inbox / reply_name, done / (std::string(id) + ".json")},
-        {own_inbox / exchange::kInboxSent / (std::string(id) + ".json"), done / (std::string(id) + ".sent.json")},
-    };
     int moved = 0;
-    for (const auto& [from, to] : moves) {
-        std::error_code ec;
-        const fs::file_type type = fs::symlink_status(from, ec).type();
-        if (type == fs::file_type::not_found) continue;
+
+    // The reply is taken out of Ombrant's reach before it is looked at, so
+    // that what is checked is what is filed; one Ombrant writes meanwhile waits.
+    auto claim = exchange::claim_inbox_file(own_inbox, reply_name);
+    if (!claim) return std::move(claim).take_error();
+    if (*claim) {
+        const exchange::ClaimedFile claimed = std::move(**claim);
+        if (after_claim) after_claim();
+        // A file named apart from the suggestion is filed under the id only
+        // when it is the reply to it: no other file of the inbox (a case
+        // suggestion, a reply to another suggestion) is ever moved away under
+        // this id.
+        if (file_stem(reply_name) != id && !is_reply_to(claimed.path, id)) {
+            exchange::give_back(claimed);
+            return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
+                        "; nothing was moved. List the replies again and dismiss the one shown.");
+        }
+        Status filed = create_folder(done);
+        if (filed) {
+            auto into = exchange::file_into(claimed.path, done, std::string(id) + ".json",
+                                            (own_inbox / reply_name).string());
+            if (!into) filed = std::move(into).take_error();
+        }
+        if (!filed) {
+            exchange::give_back(claimed);
+            return filed;
+        }
+        ++moved;
+    }
+
+    const fs::path sent = own_inbox / exchange::kInboxSent / (std::string(id) + ".json");
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(sent, ec).type();
+    if (type != fs::file_type::not_found) {
         if (type != fs::file_type::regular)
-            return fail("Could not file " + from.string() + ": it is not a regular file.");
-        // The done folder is Ketterly's own: a reply that came again replaces
-        // the one filed before.
-        fs::rename(from, to, ec);
-        if (ec) return fail("Could not file " + from.string() + ": " + ec.message());
+            return fail("Could not file " + sent.string() + ": it is not a regular file.");
+        KETTERLY_TRY(create_folder(done));
+        if (auto into = exchange::file_into(sent, done, std::string(id) + ".sent.json"); !into)
+            return std::move(into).take_error();
         ++moved;
     }
     if (moved == 0)

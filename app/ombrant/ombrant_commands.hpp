@@ -2,6 +2,7 @@
 // The page's commands of the link with the propellant program: its presence,
 // opening it on a field, offering values, sending results, and its replies.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,12 @@ CommandAnswer archive_reply_command(const CommandCall& call);
 
 // Files one suggestion away into `own_inbox`/done: its reply (the inbox file
 // `reply_file` as the listing named it, else "<id>.json") as "<id>.json" and
-// its sent copy as "<id>.sent.json", each replacing an earlier one there.
+// its sent copy as "<id>.sent.json"; a name already taken there gets a fresh
+// suffix, so nothing filed before is replaced. The reply is claimed before it
+// is checked, and `after_claim` runs then (tests let Ombrant write there).
 // Fails when the id or the file name is not one of the inbox's, a move
 // fails, or there was nothing to move.
 Status archive_reply(const std::filesystem::path& own_inbox, std::string_view id,
-                     const std::optional<std::string>& reply_file);
+                     const std::optional<std::string>& reply_file, const std::function<void()>& after_claim = {});
 
 }  // namespace ketterly

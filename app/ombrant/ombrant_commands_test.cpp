@@ -4,12 +4,14 @@
 #include "ombrant/ombrant_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
 #include <fstream>
 
 #include "design/motor_json.hpp"
+#include "files/atomic_write.hpp"
 #include "files/read_file.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
@@ -469,7 +471,9 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
 
     EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"file", "kts_a.json"}})), "null");
     EXPECT_FALSE(fs::exists(own / "kts_a.json"));
-    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply);
+    // What was filed before stays; the reply takes a fresh name beside it.
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), "filed before");
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b-2.json"), reply);
     EXPECT_TRUE(fs::exists(own / "done" / "kts_b.sent.json"));
     EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})");
 
@@ -508,6 +512,67 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     }
     EXPECT_TRUE(fs::exists(own / "sent" / "kts_d.json"));
     EXPECT_FALSE(fs::exists(own / "done" / "kts_d.json"));
+}
+
+TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneCheckedIsFiled) {
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    const std::string other = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_z",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":5}})";
+    write(own / "kts_a.json", reply);
+    write(own / "sent" / "kts_b.json", "{}");
+    // Ombrant writes a reply to another suggestion under the same name once Ketterly has taken the first.
+    const Status filed = archive_reply(own, "kts_b", "kts_a.json", [&] { write(own / "kts_a.json", other); });
+    ASSERT_TRUE(filed.ok()) << filed.error();
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply);
+    EXPECT_EQ(*read_whole_file(own / "kts_a.json"), other);
+    const Json listing = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(listing["replies"].size(), 1u);
+    EXPECT_EQ(listing["replies"][0]["reply"]["id"], "kts_z");
+
+    // A file that turns out not to be the reply goes back, beside a newer one
+    // written meanwhile rather than over it.
+    write(own / "sent" / "kts_d.json", "{}");
+    const Status refused = archive_reply(own, "kts_d", "kts_a.json", [&] { write(own / "kts_a.json", reply); });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(*read_whole_file(own / "kts_a.json"), reply);
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_a.unread.json"), other);
+    EXPECT_TRUE(fs::exists(own / "sent" / "kts_d.json"));
+}
+
+// The id of a process that has ended.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(OmbrantTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndItsReplyIsMatched) {
+    install(presence(kBoth));
+    const Json values = Json::array({{{"key", "rho_p"}, {"value", 1700}, {"unit", "kg/m3"}, {"provenance", "measured"}}});
+    const std::string answer = text(call("push_to_ombrant", offer(values)));
+    ASSERT_EQ(answer.size(), 28u) << answer;
+    const std::string id = answer.substr(1, 26);
+    // As a program killed between delivering the item and keeping its copy
+    // leaves it: the copy still under its temporary name, a while ago.
+    const std::string copy = *read_whole_file(sent() / (id + ".json"));
+    fs::remove(sent() / (id + ".json"));
+    fs::remove(inbox() / (id + ".json"));  // and Ombrant has taken the item since
+    const fs::path temporary = sent() / temporary_file_name(id + ".json", static_cast<std::uint64_t>(ended_process()),
+                                                            1797400000123456789u, 3);
+    write(temporary, copy);
+    fs::last_write_time(temporary, fs::file_time_type::clock::now() - std::chrono::seconds(120));
+    write(shared / "Inbox" / "Ketterly" / (id + ".json"),
+          R"({"format":"brennock.inbox-reply","version":1,"id":")" + id +
+              R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"accepted":[{"key":"rho_p"}]})");
+
+    const Json listing = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(listing["replies"].size(), 1u);
+    EXPECT_EQ(listing["replies"][0]["sent"], *parse_json(copy));
+    EXPECT_EQ(*read_whole_file(sent() / (id + ".json")), copy);
+    EXPECT_FALSE(fs::exists(temporary));
 }
 
 }  // namespace

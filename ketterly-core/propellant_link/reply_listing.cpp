@@ -1,7 +1,9 @@
 #include "propellant_link/reply_listing.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unordered_map>
 #include <system_error>
 
 #include "json/parse.hpp"
@@ -68,38 +70,43 @@ std::string first_characters(const std::string& text, size_t count) {
     return text.substr(0, std::min(at, text.size()));
 }
 
+// The sent copy of an answered suggestion, with its items by id (the first
+// item of each id), so that matching a reply's answers to them takes one
+// look-up each.
+struct SentCopy {
+    std::shared_ptr<const Json> document;
+    std::unordered_map<std::string_view, const Json*> items;
+};
+
 // The sent copy of an answered suggestion: still in sent/, or already filed
 // in done/ when the reply came after the suggestion was put away.
-std::optional<Json> sent_copy(const fs::path& own_inbox, const std::string& id) {
-    if (!has_suggestion_id_form(id)) return std::nullopt;
+SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id) {
+    SentCopy copy;
+    if (!has_suggestion_id_form(id)) return copy;
     for (const fs::path& path : {own_inbox / "sent" / (id + ".json"), own_inbox / "done" / (id + ".sent.json")}) {
         auto bytes = read_whole_file(path);
         if (!bytes) continue;
         auto doc = parse_json(*bytes);
-        if (!doc) return std::nullopt;
-        return std::move(*doc);
+        if (!doc) return copy;
+        copy.document = std::make_shared<const Json>(std::move(*doc));
+        if (const Json* items = list_member(*copy.document, "items"))
+            for (const Json& item : *items)
+                if (const std::string* item_id = text_member(item, "item_id")) copy.items.try_emplace(*item_id, &item);
+        return copy;
     }
-    return std::nullopt;
+    return copy;
 }
 
 // A version 2 reply answers items; the value items among them read, on the
 // page, as the accepted and declined values of a version 1 reply.
-void fold_items(Reply& reply, const std::optional<Json>& sent) {
-    const Json* items = sent ? list_member(*sent, "items") : nullptr;
+void fold_items(Reply& reply, const SentCopy& sent) {
     for (const ItemReply& answer : reply.items) {
-        if (!items) break;
-        const Json* item = nullptr;
-        for (const Json& candidate : *items) {
-            const std::string* item_id = text_member(candidate, "item_id");
-            if (item_id && *item_id == answer.item_id) {
-                item = &candidate;
-                break;
-            }
-        }
-        if (!item) continue;
-        const std::string* kind = text_member(*item, "kind");
+        const auto found = sent.items.find(answer.item_id);
+        if (found == sent.items.end()) continue;
+        const Json& item = *found->second;
+        const std::string* kind = text_member(item, "kind");
         if (!kind || *kind != "value") continue;
-        const std::string* key = text_member(*item, "key");
+        const std::string* key = text_member(item, "key");
         std::string key_text = key ? *key : std::string();
         if (answer.outcome == "accepted")
             reply.accepted.push_back(Key{std::move(key_text)});
@@ -173,6 +180,7 @@ std::string describe_suggestion(const Json& sent) {
 ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inbox) {
     ReplyListing listing;
     std::set<std::string> answered;
+    std::map<std::string, SentCopy, std::less<>> copies;  // by suggestion id
 
     for (const fs::path& path : sorted_json_files(own_inbox)) {
         const std::string name = well_formed_utf8(path.filename().string());
@@ -198,9 +206,10 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             continue;
         }
         answered.insert(reply->id);
-        std::optional<Json> sent = sent_copy(own_inbox, reply->id);
-        if (reply->version == 2) fold_items(*reply, sent);
-        listing.replies.push_back({std::move(*reply), std::move(sent), name});
+        auto copy = copies.find(reply->id);
+        if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id)).first;
+        if (reply->version == 2) fold_items(*reply, copy->second);
+        listing.replies.push_back({std::move(*reply), copy->second.document, name});
     }
 
     for (const fs::path& path : sorted_json_files(own_inbox / "sent")) {
@@ -224,10 +233,13 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
 
 OrderedJson write_reply_listing(const ReplyListing& listing) {
     OrderedJson replies = OrderedJson::array();
-    for (const InboxReply& r : listing.replies)
+    std::set<const Json*> written;
+    for (const InboxReply& r : listing.replies) {
+        const bool first = r.sent && written.insert(r.sent.get()).second;
         replies.push_back(OrderedJson{{"reply", write_reply(r.reply)},
-                                      {"sent", r.sent ? to_ordered(*r.sent) : OrderedJson(nullptr)},
+                                      {"sent", first ? to_ordered(*r.sent) : OrderedJson(nullptr)},
                                       {"file", r.file}});
+    }
     OrderedJson waiting = OrderedJson::array();
     for (const SentItem& w : listing.waiting)
         waiting.push_back(OrderedJson{{"id", w.id},

@@ -4,6 +4,7 @@
 // suggestions still waiting for an answer, and the files that are not
 // readable replies. Reading only: nothing is written, moved or deleted.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ namespace ketterly {
 
 struct InboxReply {
     Reply reply;  // a version 2 reply with its value items folded into accepted and declined
-    std::optional<Json> sent;  // the suggestion as sent, when its copy is found
+    // The suggestion as sent, when its copy is found: read once per listing
+    // and shared by every reply that names it.
+    std::shared_ptr<const Json> sent;
     std::string file;  // the reply's file name in the inbox, to file it away by
 };
 
@@ -60,7 +63,8 @@ std::string unreadable_reply_reason(const Json& document);
 // values (a, b)", or "A suggestion".
 std::string describe_suggestion(const Json& sent);
 
-// {"replies":[…],"waiting":[…],"unreadable":[…]}
+// {"replies":[…],"waiting":[…],"unreadable":[…]}. Replies to one suggestion
+// share its sent copy: the first of them carries it, the later ones null.
 OrderedJson write_reply_listing(const ReplyListing& listing);
 
 }  // namespace ketterly

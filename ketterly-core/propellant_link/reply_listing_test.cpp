@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -154,6 +156,62 @@ TEST_F(InboxFolders, AReplyToAnArchivedSuggestionFindsItsCopyInDone) {
     ASSERT_EQ(listing.replies.size(), 1u);
     ASSERT_TRUE(listing.replies[0].sent);
     EXPECT_EQ(to_compact(*listing.replies[0].sent), R"({"values":[{"key":"rho_p"}]})");
+}
+
+// A results suggestion of `count` value items "v<i>" of keys "k<i>".
+std::string many_items(int count) {
+    std::string sent = R"({"created_utc":"2025-03-07T09:05:02Z","items":[)";
+    for (int i = 0; i < count; ++i)
+        sent += (i ? "," : "") + std::string(R"({"item_id":"v)") + std::to_string(i) + R"(","kind":"value","key":"k)" +
+                std::to_string(i) + R"(","value":1700.5})";
+    return sent + "]}";
+}
+
+TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndTheAnswerCarriesItOnce) {
+    const std::string sent = many_items(5000);
+    write(own / "sent" / "kts_big.json", sent);
+    constexpr int kReplies = 100;
+    for (int i = 0; i < kReplies; ++i)
+        write(own / ("kts_r" + std::to_string(1000 + i) + ".json"),
+              reply("kts_big", 2, R"(,"items":[{"item_id":"v)" + std::to_string(i) + R"(","outcome":"accepted"}])"));
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.replies.size(), size_t{kReplies});
+    ASSERT_TRUE(listing.replies[0].sent);
+    for (int i = 0; i < kReplies; ++i) {
+        EXPECT_EQ(listing.replies[i].sent.get(), listing.replies[0].sent.get()) << i;
+        ASSERT_EQ(listing.replies[i].reply.accepted.size(), 1u);
+        EXPECT_EQ(listing.replies[i].reply.accepted[0].key, "k" + std::to_string(i));
+    }
+    const OrderedJson written = write_reply_listing(listing);
+    EXPECT_EQ(to_compact(written["replies"][0]["sent"]), to_compact(*parse_json(sent)));
+    for (int i = 1; i < kReplies; ++i) EXPECT_TRUE(written["replies"][i]["sent"].is_null()) << i;
+    EXPECT_LT(to_compact(written).size(), sent.size() + kReplies * 1000);
+}
+
+TEST_F(InboxFolders, MatchingManyItemAnswersToManyItemsTakesOneLookUpEach) {
+    constexpr int kItems = 20'000;
+    write(own / "sent" / "kts_big.json", many_items(kItems));
+    // Answered last item first: a search through the list from its start would
+    // pass over every item before the one it seeks.
+    std::string answers = R"(,"items":[)";
+    for (int i = kItems - 1; i >= 0; --i)
+        answers += std::string(i == kItems - 1 ? "" : ",") + R"({"item_id":"v)" + std::to_string(i) +
+                   R"(","outcome":"accepted"})";
+    write(own / "kts_big.json", reply("kts_big", 2, answers + "]"));
+    // Reading both documents sets the scale, whatever the machine and its load.
+    const auto start = std::chrono::steady_clock::now();
+    for (const fs::path& file : {own / "kts_big.json", own / "sent" / "kts_big.json"})
+        ASSERT_TRUE(parse_json(*read_whole_file(file)).ok());
+    const auto reading = std::chrono::steady_clock::now() - start;
+    const ReplyListing listing = list_replies(own, ombrant);
+    const auto took = std::chrono::steady_clock::now() - start - reading;
+    ASSERT_EQ(listing.replies.size(), 1u);
+    const auto& accepted = listing.replies[0].reply.accepted;
+    ASSERT_EQ(accepted.size(), size_t{kItems});
+    EXPECT_EQ(accepted.front().key, "k19999");
+    EXPECT_EQ(accepted.back().key, "k0");
+    // A search through the items for each answer would take hundreds of times longer.
+    EXPECT_LT(took, 5 * reading);
 }
 
 TEST(SuggestionDescription, NamesResultsThenValues) {

@@ -26,6 +26,10 @@ inline constexpr std::string_view kCases = "Cases";
 inline constexpr std::string_view kCaseLoads = "CaseLoads";
 inline constexpr std::string_view kThrustCurves = "Thrust Curves";  // Thrust Curves/<program>
 
+// The programs whose inboxes Ketterly reads or writes.
+inline constexpr std::string_view kOwnProgram = "Ketterly";
+inline constexpr std::string_view kPropellantProgram = "Ombrant";
+
 // `shared` joined with one subfolder name.
 std::filesystem::path subfolder(const std::filesystem::path& shared, std::string_view name);
 

@@ -147,6 +147,16 @@ test('an edited copy follows the propellant it was made from, but nothing is set
   assert.deepEqual(calls('archive_reply'), []);
 });
 
+test('replies to one suggestion share the sent copy that only the first of them carries', async () => {
+  const sent = { values: [{ key: 'mu_gas', value: 8.5e-5 }] };
+  const reply = (file, id, copy) => ({ file, reply: { id, propellant: { id: ID }, accepted: [{ key: 'mu_gas' }], declined: [] }, sent: copy });
+  const { get } = await linkPage();
+  const read = plain(get('lkReadListing')({ replies: [reply('kts_v.json', 'kts_v', sent), reply('kts_w.json', 'kts_w', null),
+    reply('kts_v.JSON', 'kts_v', null), reply('again.json', 'kts_w', null)], waiting: [], unreadable: [] }));
+  assert.deepEqual(read.replies.map((r) => [r.file, r.sent]),
+    [['kts_v.json', sent], ['kts_w.json', null], ['kts_v.JSON', sent], ['again.json', null]]);
+});
+
 test('a bare list of replies reads as replies with nothing waiting; a newer Ombrant asks for an update', async () => {
   const { get, lines } = await linkPage({ ombrant_replies: [],
     ombrant_presence: { ...PRESENCE, version: 2, accepts: [], deep_link_scheme: null, update_needed: 'The installed Ombrant 1.0 is newer than this Ketterly.' } });
