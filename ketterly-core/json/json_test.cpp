@@ -358,7 +358,7 @@ TEST(JsonParse, FaultsSayWhatIsWrongThenLineAndColumn) {
     const Case cases[] = {
         {"", "it ends before its JSON does (line 1, column 0)"},
         {"{\"a\": [1, 2", "it ends before its JSON does (line 1, column 11)"},
-        {"{\"a\": \"b", "it ends before its JSON does (line 1, column 9)"},
+        {"{\"a\": \"b", "it ends before its JSON does (line 1, column 8)"},
         {"\xEF\xBB\xBF{}", "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)"},
         {"{} x", "it goes on after its JSON has ended (line 1, column 4)"},
         {"{\n  \"a\": tru }", "it has a word other than true, false or null (line 2, column 11)"},
