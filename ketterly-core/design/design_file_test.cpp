@@ -127,7 +127,7 @@ TEST(DesignFile, NotJson) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "it ends before its JSON does (line 1, column 0)."},
         {R"({"format":)", "it ends before its JSON does (line 1, column 10)."},
-        {"\xEF\xBB\xBF{}", "it begins with a byte-order mark, which JSON does not allow (line 1, column 1)."},
+        {R"({"format" "x"})", "an object has a name without a colon after it (line 1, column 11)."},
         {" \xEF\xBB\xBF{}", "it has something other than a value where a value should be (line 1, column 2)."},
         {"{}\n x", "it goes on after its JSON has ended (line 2, column 2)."},
     };

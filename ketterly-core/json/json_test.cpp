@@ -358,7 +358,7 @@ TEST(JsonParse, FaultsSayWhatIsWrongThenLineAndColumn) {
     const Case cases[] = {
         {"", "it ends before its JSON does (line 1, column 0)"},
         {"{\"a\": [1, 2", "it ends before its JSON does (line 1, column 11)"},
-        {"{\"a\": \"b", "it ends before its JSON does (line 1, column 9)"},
+        {"{\"a\": \"b", "it ends before its JSON does (line 1, column 8)"},
         {" \xEF\xBB\xBF{}", "it has something other than a value where a value should be (line 1, column 2)"},
         {"{}\xEF\xBB\xBF", "it goes on after its JSON has ended (line 1, column 3)"},
         {"{} x", "it goes on after its JSON has ended (line 1, column 4)"},

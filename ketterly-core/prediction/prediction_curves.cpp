@@ -8,8 +8,6 @@ namespace ketterly {
 
 namespace {
 
-constexpr double kStandardGravity = 9.80665;  // m/s^2
-
 // The (t, value) pairs of one station; an entry without the station gives 0.
 template <class Entries, class Time, class Values>
 std::vector<std::pair<double, double>> station_pairs(const Entries& entries, size_t station, Time time, Values values) {
@@ -59,7 +57,10 @@ SimResult prediction_to_sim_result(const PredictionResult& prediction, const Lim
     const PredictionSummary& p = prediction.summary;
     SimResult sim;
     SimSummary& s = sim.summary;
-    s = prediction.baseline;  // the geometric members: throat at ignition, mass, loading, port, web
+    // The design's own figures (throat at ignition and at the end, specific
+    // impulse, mass, loading, port, web) are the no-erosion baseline's; the
+    // burn's are the prediction's.
+    s = prediction.baseline;
     s.designation = p.designation;
     s.burn_time = p.burn_time;
     s.total_impulse = p.total_impulse;
@@ -72,10 +73,6 @@ SimResult prediction_to_sim_result(const PredictionResult& prediction, const Lim
     s.peak_flux = p.peak_flux;
     s.peak_flux_z = p.peak_flux_z;
     s.peak_flux_t = p.peak_flux_t;
-    // What the burn itself decides comes from the prediction, not the
-    // baseline: an eroding motor peaks higher and may wear its throat more.
-    s.throat_d_end = p.throat_d_end;
-    s.isp = s.propellant_mass > 0.0 ? p.total_impulse / (s.propellant_mass * kStandardGravity) : 0.0;
     s.flux_ok = limits.max_mass_flux >= p.peak_flux;
     s.pressure_ok = limits.max_pressure >= p.peak_pressure;
     s.port_throat_ok = s.initial_port_throat >= limits.min_port_throat;

@@ -107,9 +107,10 @@ TEST(PredictionCurves, AsASimulationThePredictionIsJudgedOnItsOwnPeaks) {
     EXPECT_FALSE(sim.summary.pressure_ok);  // 8 MPa over 7.5, though the baseline passed
     EXPECT_TRUE(sim.summary.flux_ok);
     EXPECT_FALSE(sim.summary.port_throat_ok);
-    EXPECT_DOUBLE_EQ(sim.summary.throat_d_end, 0.012);
+    // The end throat and specific impulse are the baseline's, not the burn's.
+    EXPECT_DOUBLE_EQ(sim.summary.throat_d_end, 0.01);
     EXPECT_DOUBLE_EQ(sim.summary.throat_d, 0.01);
-    EXPECT_DOUBLE_EQ(sim.summary.isp, 150.0);
+    EXPECT_DOUBLE_EQ(sim.summary.isp, 120.0);
     EXPECT_EQ(sim.summary.designation, "J1000");
     ASSERT_EQ(sim.steps.size(), 2u);
     EXPECT_DOUBLE_EQ(sim.steps[1].throat_d, 0.011);

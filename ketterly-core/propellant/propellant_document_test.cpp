@@ -74,7 +74,8 @@ TEST(PropellantDocument, RefusalsInOrder) {
         }
     }
     // The not-JSON refusal says where the fault is.
-    EXPECT_NE(outcome("{\"format\": }").find("line 1 column"), std::string::npos) << outcome("{\"format\": }");
+    EXPECT_EQ(outcome("{\"format\": }"), "This is not a Brennock propellant file: it has something other than a value "
+                                         "where a value should be (line 1, column 12).");
 }
 
 TEST(PropellantDocument, SchemaWarning) {
