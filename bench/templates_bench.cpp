@@ -4,7 +4,6 @@
 // template's own propellant), each with the size of its answer.
 #include <benchmark/benchmark.h>
 
-#include <future>
 #include <string>
 
 #include "design/motor_json.hpp"
@@ -34,10 +33,7 @@ void run(benchmark::State& state, const std::string& command) {
     bench::ServeRig& rig = rig_of_file();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::promise<CommandAnswer> promise;
-        auto answered = promise.get_future();
-        rig.router->invoke({command, args}, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
-        CommandAnswer answer = answered.get();
+        CommandAnswer answer = bench::invoke_in_process(rig, command, args);
         if (!answer.ok()) {
             state.SkipWithError(answer.error_text().c_str());
             return;
