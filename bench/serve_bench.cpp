@@ -37,10 +37,7 @@ void in_process(benchmark::State& state, const std::string& name) {
     const Json args = *parse_json(args_text(name));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::promise<CommandAnswer> promise;
-        auto answered = promise.get_future();
-        rig.router->invoke({name, args}, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
-        CommandAnswer answer = answered.get();
+        CommandAnswer answer = bench::invoke_in_process(rig, name, args);
         if (!answer.ok()) state.SkipWithError(answer.error_text().c_str());
         std::string text = answer.take_json_text();
         bytes = text.size();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,14 @@ struct ServeRig {
         thread.join();
     }
 };
+
+// One command through the router in process, as serve mode hands it over: its answer.
+inline CommandAnswer invoke_in_process(ServeRig& rig, const std::string& name, const Json& args) {
+    std::promise<CommandAnswer> promise;
+    auto answered = promise.get_future();
+    rig.router->invoke({name, args}, [&promise](CommandAnswer a) { promise.set_value(std::move(a)); });
+    return answered.get();
+}
 
 inline Motor end_burner_motor() { return test_motors::end_burner_motor(); }
 
