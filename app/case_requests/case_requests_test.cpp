@@ -493,16 +493,15 @@ TEST_F(SharedFolder, ASuggestionWendleRewritesWhileItIsAnsweredWaitsAndTheClaime
     ASSERT_EQ(listed.at("waiting").size(), 1u);
     EXPECT_EQ(listed.at("waiting")[0].at("case").at("revision"), 5);
 
-    // The new version is answered in its turn: neither the first reply nor
-    // the first filed suggestion is replaced.
+    // The new version is answered in its turn: Wendle reads the newer answer
+    // under the suggestion's name, and the first filed suggestion is kept.
     auto again = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", {}, now);
     ASSERT_TRUE(again.ok()) << again.error();
-    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 4);
-    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1-2.json"))->at("case").at("revision_seen"), 5);
+    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 5);
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), first);
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case-2.json"), second);
     EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done/wnd_s1.case-2.json",
-                                                  "Inbox/Ketterly/done/wnd_s1.case.json", "Inbox/Wendle/wnd_s1-2.json",
+                                                  "Inbox/Ketterly/done/wnd_s1.case.json",
                                                   "Inbox/Wendle/wnd_s1.json"}));
 }
 

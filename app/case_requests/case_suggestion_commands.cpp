@@ -142,7 +142,9 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
 
     const fs::path replies = exchange::inbox_folder(shared, kWendle);
     if (auto made = create_folder(replies); !made) return given_back(made.error());
-    if (auto written = exchange::create_new_file(replies, file_name, to_pretty(answer->reply) + "\n"); !written)
+    // Wendle reads its answer under the suggestion's own name, so a newer
+    // answer to the same id takes the place of the older one.
+    if (auto written = write_file_atomic(replies / file_name, to_pretty(answer->reply) + "\n"); !written)
         return given_back(written.error());
 
     const fs::path done = exchange::inbox_done_folder(shared, kKetterly);

@@ -188,16 +188,6 @@ Result<std::string> file_into(const fs::path& from, const fs::path& folder, std:
     return fail(could_not + no_free_name_text(folder, name));
 }
 
-Result<std::string> create_new_file(const fs::path& folder, std::string_view name, std::string_view bytes) {
-    for (int attempt = 1; attempt <= kNameTries; ++attempt) {
-        std::string candidate = numbered_file_name(name, attempt);
-        auto made = create_file_atomic(folder / candidate, bytes);
-        if (!made) return std::move(made).take_error();
-        if (*made == FileCreation::created) return candidate;
-    }
-    return fail("Could not write " + (folder / std::string(name)).string() + ": " + no_free_name_text(folder, name));
-}
-
 std::string unread_file_name(std::string_view file_name) {
     while (file_name.ends_with(".json")) file_name.remove_suffix(5);
     return std::string(file_name) + ".unread.json";

@@ -130,7 +130,7 @@ Status move_to_done(const std::filesystem::path& folder, std::string_view file_n
 
 // ---- Filing without replacing ----
 
-// How many names file_into and create_new_file try before they give up.
+// How many names file_into tries before it gives up.
 inline constexpr int kNameTries = 100;
 
 // `name` with the fresh suffix of its `attempt`: the name itself for 1, else
@@ -144,12 +144,6 @@ std::string numbered_file_name(std::string_view name, int attempt);
 // file as the user knows it (`from` when empty).
 Result<std::string> file_into(const std::filesystem::path& from, const std::filesystem::path& folder,
                               std::string_view name, std::string_view shown = {});
-
-// Writes `bytes` atomically as a new file `name` of `folder`, or under the
-// first free numbered name when that is taken; never replaces a file.
-// Answers the name written. Failures: those of the atomic writer.
-Result<std::string> create_new_file(const std::filesystem::path& folder, std::string_view name,
-                                    std::string_view bytes);
 
 // The name a file that was never read is filed under in done: the name less
 // every trailing ".json", then ".unread.json".

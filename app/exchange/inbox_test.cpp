@@ -239,7 +239,7 @@ TEST(NumberedFileName, TheSuffixGoesBeforeTheLastExtension) {
     for (const auto& [name, attempt, expected] : cases) EXPECT_EQ(numbered_file_name(name, attempt), expected) << name;
 }
 
-TEST_F(InboxTest, FilingAndCreatingNeverReplaceAndGiveUpAfterBoundedTries) {
+TEST_F(InboxTest, FilingNeverReplacesAndGivesUpAfterBoundedTries) {
     const fs::path done = dir / "done";
     put(done / "r.json", "0");
     put(done / "r-2.json", "1");
@@ -247,22 +247,17 @@ TEST_F(InboxTest, FilingAndCreatingNeverReplaceAndGiveUpAfterBoundedTries) {
     auto filed = file_into(dir / "r.json", done, "r.json");
     ASSERT_TRUE(filed.ok()) << filed.error();
     EXPECT_EQ(*filed, "r-3.json");
-    auto made = create_new_file(done, "r.json", "3");
-    ASSERT_TRUE(made.ok()) << made.error();
-    EXPECT_EQ(*made, "r-4.json");
     EXPECT_EQ(*read_whole_file(done / "r.json"), "0");
     EXPECT_EQ(*read_whole_file(done / "r-2.json"), "1");
     EXPECT_EQ(*read_whole_file(done / "r-3.json"), "2");
-    EXPECT_EQ(*read_whole_file(done / "r-4.json"), "3");
 
-    for (int attempt = 5; attempt <= kNameTries; ++attempt) put(done / numbered_file_name("r.json", attempt), "x");
+    for (int attempt = 4; attempt <= kNameTries; ++attempt) put(done / numbered_file_name("r.json", attempt), "x");
     put(dir / "s.json", "4");
     auto full = file_into(dir / "s.json", done, "r.json", "s.json");
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "Could not file s.json: " + done.string() +
                                 " already holds 100 files named like r.json; move some of them elsewhere and try again.");
     EXPECT_EQ(*read_whole_file(dir / "s.json"), "4");
-    EXPECT_FALSE(create_new_file(done, "r.json", "5").ok());
     EXPECT_EQ(*read_whole_file(done / "r.json"), "0");
 }
 
