@@ -67,6 +67,8 @@ async function startCalibration(page) {
   await page.selectOption('#eb-method', 'M-LR');
   await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
   await publishFirings(page);
+  // A prediction still running holds the fit button back.
+  await waitForPage(page, 'no prediction running', () => !P.busy && !document.getElementById('eb-fit').disabled);
   await page.click('#eb-fit');
   await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
@@ -97,7 +99,7 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
 
 test('a running calibration shows its progress, and Stop ends it within about a second', async () => {
   const { page } = file;
-  await page.evaluate(() => { P.fit = null; P.overrides = null; });
+  await page.evaluate(() => { P.fit = null; P.overrides = null; P.live = false; });
   await startCalibration(page);
   await waitForPage(page, 'a progress report of the calibration', () =>
     /Calibrating: Step \d of 3 · \d+ evaluations · best so far/.test(document.getElementById('fit-progress-text')?.textContent || ''),
