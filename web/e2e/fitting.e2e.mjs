@@ -104,9 +104,10 @@ test('a running calibration shows its progress, and Stop ends it within about a 
   await page.click('#fit-stop');
   await waitForPage(page, 'the calibration to end', () => !P.busy, undefined, 10000);
   const took = Date.now() - pressed;
-  // The predictions under way when Stop comes finish first; in the sanitized
-  // build on a busy machine one takes most of a second.
-  assert.ok(took < 2500, `the calibration ended ${took} ms after Stop`);
+  // The predictions under way when Stop comes finish first: a tenth of a
+  // second in a release build, but over two seconds in the sanitized build on
+  // a loaded two-core machine. Without the stop the search runs for many more.
+  assert.ok(took < 6000, `the calibration ended ${took} ms after Stop`);
   assert.equal(await page.textContent('#fit-stopped'), 'Stopped. The calibration was stopped before it finished, so there is no fit.');
   assert.equal(await page.evaluate(() => P.fit), null);
   assert.equal(await page.evaluate(() => P.fitError), null);
