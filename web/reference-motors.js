@@ -119,17 +119,22 @@ function rmLoadedText(designId, nozzleId, grains, blocked) {
 // A design's rule as the card shows it: its SI quantities ("the 700 kg/(m2 s)
 // caution level") in the chosen units, with their usual decimals.
 function rmRuleText(rule) {
-  return siTextShown(String(rule || ''), (v, q) => fmt(v, U(q).d));
+  return fqText(rule || '');
 }
 
 // ---------------------------------------------------------------- the card
 
-function rmSay(text) {
-  RM.msg = text || '';
-  const line = $('rm-msg');
+// Says `text` on the card's line `id`, kept in RM[field] for a redraw.
+function rmSayOn(id, field, text) {
+  RM[field] = text || '';
+  const line = $(id);
   if (!line) return;
-  line.textContent = RM.msg;
-  line.hidden = !RM.msg;
+  line.textContent = RM[field];
+  line.hidden = !RM[field];
+}
+
+function rmSay(text) {
+  rmSayOn('rm-msg', 'msg', text);
 }
 
 function rmTyped() {
@@ -360,11 +365,7 @@ function rmCompareKey() {
 }
 
 function rmCompareSay(text) {
-  RM.compareMsg = text || '';
-  const line = $('rm-compare-msg');
-  if (!line) return;
-  line.textContent = RM.compareMsg;
-  line.hidden = !RM.compareMsg;
+  rmSayOn('rm-compare-msg', 'compareMsg', text);
 }
 
 // A refusal in words: a method that lacks inputs names them as the
