@@ -17,6 +17,7 @@
 #include "json/compact_text.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
+#include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
 #include "support/version.hpp"
 
@@ -29,14 +30,14 @@ namespace {
 Result<fs::path> cases_folder(const AppHandle& app) {
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
-    return *shared / "Cases";
+    return exchange::subfolder(*shared, exchange::kCases);
 }
 
 // The linked case's liner is bonded, as the case program's file says. A link
 // whose id is no case id names no file there, so the folder is not read.
 bool linked_liner_bonded(const Motor& motor, const fs::path& shared) {
     if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return false;
-    const auto linked = linked_case_design(motor.case_ref, shared / "Cases");
+    const auto linked = linked_case_design(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
     return linked && linked->interface.liner_case_bonded;
 }
 
@@ -99,7 +100,8 @@ Result<std::optional<CaseLoadsWritten>> write_case_loads(const AppHandle& app, c
     if (!motor.id || !is_design_id(*motor.id)) return std::optional<CaseLoadsWritten>{};
     auto inputs = build_case_loads(motor, linked_liner_bonded(motor, *shared));
     if (!inputs) return std::move(inputs).take_error();
-    auto written = write_case_loads_file(*inputs, motor, *shared / "CaseLoads", kGeneratorText);
+    auto written =
+        write_case_loads_file(*inputs, motor, exchange::subfolder(*shared, exchange::kCaseLoads), kGeneratorText);
     if (!written) return std::move(written).take_error();
 
     CaseLoadsWritten out;

@@ -26,14 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kWendle = "Wendle";
 constexpr std::string_view kRequestTag = "brennock.case-request/1";
-
-bool takes_requests(const platform::Presence& presence) {
-    for (const std::string& tag : presence.accepts)
-        if (tag == kRequestTag) return true;
-    return false;
-}
 
 // The linked case among the case designs of the shared Cases folder.
 std::optional<CaseDesign> linked_case_design(const Motor& motor, const fs::path& shared) {
@@ -64,7 +57,7 @@ std::optional<std::string> wendle_refusal(const platform::SiblingPresence& prese
                std::to_string(*presence.newer_version) +
                ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.";
     if (!presence.record) return std::string("Wendle has not been run on this computer. Install it and open it once.");
-    if (!takes_requests(*presence.record))
+    if (!platform::presence_accepts(presence.record, kRequestTag))
         return "Wendle " + presence.record->app_version +
                " cannot take a motor from Ketterly yet. Update Wendle, or in Wendle use Fit to a Ketterly motor "
                "and choose this design.";
@@ -74,7 +67,7 @@ std::optional<std::string> wendle_refusal(const platform::SiblingPresence& prese
 }  // namespace
 
 std::optional<platform::Presence> read_wendle_presence(const fs::path& shared) {
-    return platform::read_sibling_presence(shared, kWendle).record;
+    return platform::read_sibling_presence(shared, exchange::kCaseProgram).record;
 }
 
 std::string wendle_state_body(const std::optional<fs::path>& shared) {
@@ -83,7 +76,7 @@ std::string wendle_state_body(const std::optional<fs::path>& shared) {
     OrderedJson out = OrderedJson::object();
     out["installed"] = presence.has_value();
     out["version"] = presence ? presence->app_version : std::string();
-    out["takes_requests"] = presence && takes_requests(*presence);
+    out["takes_requests"] = platform::presence_accepts(presence, kRequestTag);
     return to_compact(out);
 }
 
@@ -170,7 +163,7 @@ std::uint32_t clock_request_seed() {
 Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::path& shared,
                                                const std::optional<std::string>& design_file, const Wants& wants,
                                                const CaseLoadsSteps& steps, const exchange::IdSource& ids) {
-    const platform::SiblingPresence presence = platform::read_sibling_presence(shared, kWendle);
+    const platform::SiblingPresence presence = platform::read_sibling_presence(shared, exchange::kCaseProgram);
     if (auto refused = wendle_refusal(presence)) return fail(*refused);
     if (auto refused = check_case_choices(wants)) return fail(*refused);
 
@@ -184,7 +177,7 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
 
     // The request is a new file: a name already taken is never replaced.
     SentCaseRequest sent;
-    const exchange::InboxTarget target{exchange::inbox_folder(shared, kWendle), {}};
+    const exchange::InboxTarget target{exchange::inbox_folder(shared, exchange::kCaseProgram), {}};
     auto id = exchange::send_inbox_item(
         target, exchange::kCaseRequestIdPrefix,
         [&](const std::string& new_id) -> Result<std::string> {
@@ -238,14 +231,15 @@ CommandAnswer send_case_request_command(const CommandCall& call) {
     // refusal only means the user opens Wendle by hand.
     bool opened = false;
     if (sent->deep_link && call.app.platform)
-        opened = static_cast<bool>(call.app.platform->open_with_system(*sent->deep_link, std::string(kWendle)));
+        opened = static_cast<bool>(
+            call.app.platform->open_with_system(*sent->deep_link, std::string(exchange::kCaseProgram)));
     return CommandAnswer::written(write_sent_case_request(*sent, opened));
 }
 
 CommandAnswer case_request_waiting_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    const fs::path inbox = exchange::inbox_folder(*shared, kWendle);
+    const fs::path inbox = exchange::inbox_folder(*shared, exchange::kCaseProgram);
     return CommandAnswer::written(write_waiting_request(find_waiting_case_request(inbox, call.args.text("id"))));
 }
 

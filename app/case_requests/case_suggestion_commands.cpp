@@ -21,9 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kKetterly = "Ketterly";
-constexpr std::string_view kWendle = "Wendle";
-
 OrderedJson write_motor_ref(const std::optional<MotorRef>& motor) {
     if (!motor) return nullptr;
     OrderedJson out = OrderedJson::object();
@@ -87,7 +84,7 @@ bool is_inbox_file_name(std::string_view name) {
 }  // namespace
 
 std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
-    const SuggestionListing listing = list_case_suggestions(exchange::inbox_folder(shared, kKetterly));
+    const SuggestionListing listing = list_case_suggestions(exchange::inbox_folder(shared, exchange::kOwnProgram));
     OrderedJson out = OrderedJson::object();
     OrderedJson waiting = OrderedJson::array();
     for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing.waiting));
@@ -116,7 +113,7 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
                                                const std::function<std::string()>& utc_now,
                                                const std::function<void()>& after_claim) {
     if (!is_suggestion_id(id)) return fail(id + " is not a case suggestion id.");
-    const fs::path inbox = exchange::inbox_folder(shared, kKetterly);
+    const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
     const std::string file_name = suggestion_file_name(id);
     const std::string gone = "The suggestion " + id + " is no longer in the inbox.";
     // Taken out of Wendle's reach first: what is answered and filed is what
@@ -140,16 +137,16 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
     auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
     if (!answer) return given_back(answer.error());
 
-    const fs::path replies = exchange::inbox_folder(shared, kWendle);
-    if (auto made = create_folder(replies); !made) return given_back(made.error());
     // Wendle reads its answer under the suggestion's own name, so a newer
     // answer to the same id takes the place of the older one.
-    if (auto written = write_file_atomic(replies / file_name, to_pretty(answer->reply) + "\n"); !written)
+    if (auto written = exchange::write_reply(exchange::inbox_folder(shared, exchange::kCaseProgram), id,
+                                             to_pretty(answer->reply) + "\n");
+        !written)
         return given_back(written.error());
 
-    const fs::path done = exchange::inbox_done_folder(shared, kKetterly);
-    if (auto made = create_folder(done); !made) return given_back(made.error());
-    if (auto filed = exchange::file_into(claimed.path, done, id + ".case.json", (inbox / file_name).string()); !filed)
+    if (auto filed = exchange::file_into_done(inbox, claimed.path, exchange::filed_case_suggestion_name(id),
+                                              (inbox / file_name).string());
+        !filed)
         return given_back(filed.error());
     return answer;
 }
@@ -167,8 +164,8 @@ CommandAnswer answer_case_suggestion_command(const CommandCall& call) {
 
 Status file_case_suggestion_body(const fs::path& shared, const std::string& file) {
     if (!is_inbox_file_name(file)) return fail("That is not a file in Ketterly's inbox.");
-    const fs::path inbox = exchange::inbox_folder(shared, kKetterly);
-    const fs::path done = exchange::inbox_done_folder(shared, kKetterly);
+    const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
+    const fs::path done = exchange::inbox_done_folder(shared, exchange::kOwnProgram);
     KETTERLY_TRY(create_folder(done));
     const fs::path from = inbox / file;
     std::error_code ec;

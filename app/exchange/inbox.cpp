@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "files/atomic_write.hpp"
-#include "files/file_names.hpp"
 #include "json/parse.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
@@ -41,13 +40,6 @@ bool is_plain_id(std::string_view id) {
     });
 }
 
-// The id of an item file "<id>.json" (the extension in any letter case), or
-// nothing for any other name; ".json" alone names no item.
-std::optional<std::string> id_of_file_name(std::string_view name) {
-    if (!has_extension(name, "json")) return std::nullopt;
-    return std::string(file_stem(name));
-}
-
 // A name that stays inside its folder: no folder part, not "." or "..".
 bool is_plain_file_name(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -58,7 +50,10 @@ bool is_plain_file_name(std::string_view name) {
 
 IdSource system_id_source() { return IdSource{utc_now_text, system_number}; }
 
-Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document) {
+namespace {
+
+// An id that names a file of the inbox, and a document the addressee reads.
+Status check_item(std::string_view id, std::string_view document) {
     if (!is_plain_id(id))
         return fail("\"" + std::string(id) +
                     "\" cannot name an inbox item: an id is made of letters, digits, \"_\" and \"-\" only.");
@@ -66,11 +61,18 @@ Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view 
         return fail(too_large_to_open_again_text("item", document.size(), kMaxDocumentBytes,
                                                  "a program of the family reads") +
                     "; nothing was sent. Send less at once.");
+    return {};
+}
+
+}  // namespace
+
+Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document) {
+    KETTERLY_TRY(check_item(id, document));
     const bool keeps_copy = !target.sent.empty();
     KETTERLY_TRY(create_folder(target.inbox));
     if (keeps_copy) KETTERLY_TRY(create_folder(target.sent));
 
-    const std::string file_name = std::string(id) + ".json";
+    const std::string file_name = item_file_name(id);
     const fs::path sent_copy = target.sent / file_name;
     std::error_code ec;
     // An old sent copy whose inbox item was put away already holds the id.
@@ -96,6 +98,12 @@ Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view 
     return InboxWrite::written;
 }
 
+Status write_reply(const fs::path& inbox, std::string_view id, std::string_view document) {
+    KETTERLY_TRY(check_item(id, document));
+    KETTERLY_TRY(create_folder(inbox));
+    return write_file_atomic(inbox / item_file_name(id), document);
+}
+
 Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view prefix,
                                     const std::function<Result<std::string>(const std::string& id)>& document,
                                     const IdSource& source) {
@@ -111,26 +119,6 @@ Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view 
                 " new ids in a row were taken already. Nothing was sent; try again in a moment.");
 }
 
-Result<std::vector<InboxFile>> inbox_files(const fs::path& folder, std::uint64_t limit) {
-    std::vector<InboxFile> files;
-    auto entries = list_folder(folder, {.missing_is_empty = true, .broken_off_fails = true});
-    if (!entries) return std::move(entries).take_error();
-    for (const FolderEntry& entry : *entries) {
-        auto id = id_of_file_name(entry.name);
-        if (!id) continue;
-        // The entry itself, never what a symbolic link points to.
-        if (!entry.is_plain_file()) continue;
-        std::error_code size_ec;
-        const std::uintmax_t size = fs::file_size(entry.path, size_ec);
-        if (size_ec || size > limit) continue;
-        files.push_back(InboxFile{std::move(*id), entry.name});
-    }
-    std::sort(files.begin(), files.end(), [](const InboxFile& a, const InboxFile& b) {
-        return a.id != b.id ? a.id < b.id : a.file_name < b.file_name;
-    });
-    return files;
-}
-
 Result<std::string> read_inbox_file(const fs::path& folder, const InboxFile& file, std::uint64_t limit) {
     const fs::path path = folder / file.file_name;
     auto bytes = read_whole_file(path, limit);
@@ -143,7 +131,6 @@ Status move_to_done(const fs::path& folder, std::string_view file_name) {
         return fail("\"" + std::string(file_name) + "\" is not the name of a file in " + folder.string() +
                     "; nothing was moved.");
     const fs::path from = folder / std::string(file_name);
-    const fs::path done = folder / std::string(kInboxDone);
     const std::string missing = "There is no file " + std::string(file_name) + " in " + folder.string() +
                                 " to put away; nothing was moved. Another program may have taken it already.";
     std::error_code ec;
@@ -151,8 +138,7 @@ Status move_to_done(const fs::path& folder, std::string_view file_name) {
     if (type == fs::file_type::not_found) return fail(missing);
     if (type != fs::file_type::regular)
         return fail(from.string() + " is not a regular file, so it is not an inbox item; nothing was moved.");
-    KETTERLY_TRY(create_folder(done));
-    auto filed = file_into(from, done, file_name);
+    auto filed = file_into_done(folder, from, file_name);
     if (!filed) {
         if (!fs::exists(fs::symlink_status(from, ec))) return fail(missing);
         return fail(filed.error() + (filed.error().ends_with('.') ? "" : ".") + " Nothing was moved.");
@@ -188,6 +174,13 @@ Result<std::string> file_into(const fs::path& from, const fs::path& folder, std:
     return fail(could_not + no_free_name_text(folder, name));
 }
 
+Result<std::string> file_into_done(const fs::path& folder, const fs::path& from, std::string_view name,
+                                   std::string_view shown) {
+    const fs::path done = folder / std::string(kInboxDone);
+    KETTERLY_TRY(create_folder(done));
+    return file_into(from, done, name, shown);
+}
+
 std::string unread_file_name(std::string_view file_name) {
     while (file_name.ends_with(".json")) file_name.remove_suffix(5);
     return std::string(file_name) + ".unread.json";
@@ -210,8 +203,7 @@ Result<std::optional<ClaimedFile>> claim_inbox_file(const fs::path& folder, std:
 void give_back(const ClaimedFile& claimed) {
     const std::error_code ec = rename_without_replacing(claimed.path, claimed.folder / claimed.file_name);
     if (ec != std::errc::file_exists) return;
-    const fs::path done = claimed.folder / std::string(kInboxDone);
-    if (create_folder(done)) (void)file_into(claimed.path, done, unread_file_name(claimed.file_name));
+    (void)file_into_done(claimed.folder, claimed.path, unread_file_name(claimed.file_name));
 }
 
 void return_abandoned_claims(const fs::path& folder, fs::file_time_type now,
@@ -263,7 +255,7 @@ void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs
                 const auto writer = temporary_file_writer(entry.name);
                 if (!writer || !entry.is_plain_file()) continue;
                 const std::string file_name(temporary_target_name(entry.name));
-                const auto id = id_of_file_name(file_name);
+                const auto id = inbox_item_id(file_name);
                 if (!id || !id->starts_with(prefix) || !is_plain_id(*id)) continue;
                 if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
                 complete_sent_copy(target, entry, file_name, *id);

@@ -1,10 +1,11 @@
 #pragma once
 // Items one program of the family leaves for another in Documents/Brennock/
 // Inbox/<program>: writing a suggestion or request into the addressee's inbox
-// (with Ketterly's own copy in its sent folder), listing what waits in an
-// inbox, and putting a taken item away into done/. Each item is one file
-// named "<id>.json"; no file is ever replaced, so two senders can never
-// overwrite each other's items.
+// (with Ketterly's own copy in its sent folder), answering an item with a
+// reply, listing what waits in an inbox, and putting a taken item away into
+// done/. Each item is one file named "<id>.json"; no item and nothing filed
+// is ever replaced, so two senders can never overwrite each other's items.
+// Only a reply takes the place of an older reply to the same item.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "files/atomic_write.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/result.hpp"
 
@@ -67,21 +69,18 @@ Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view 
                                     const std::function<Result<std::string>(const std::string& id)>& document,
                                     const IdSource& source = system_id_source());
 
+// Writes the reply to the item `id` as "<id>.json" into `inbox`, creating
+// the folder as needed. Unlike an item, a reply takes the place of an older
+// reply of that name: the addressee reads its answer under the id of what it
+// sent, and a later answer to the same item is the one that counts. Written
+// whole and atomically. Failures: an id or document write_inbox_item refuses,
+// "Could not create <folder>: <error>", and the messages of the atomic writer.
+Status write_reply(const std::filesystem::path& inbox, std::string_view id, std::string_view document);
+
 // ---- Reading ----
 
-// One "*.json" regular file of an inbox, before it is read.
-struct InboxFile {
-    std::string id;         // the file name without ".json"
-    std::string file_name;  // as it stands in the folder, for move_to_done
-};
-
-// The items waiting in `folder`: its regular files whose names end in
-// ".json" (any letter case) after a non-empty id and that are at most
-// `limit` bytes, sorted by id. Symbolic links, folders, FIFOs and the like,
-// other names and larger files are passed over. A missing folder holds
-// nothing; a folder that cannot be read is "Could not read <folder>: <error>".
-Result<std::vector<InboxFile>> inbox_files(const std::filesystem::path& folder,
-                                           std::uint64_t limit = kMaxDocumentBytes);
+// `InboxFile` and `inbox_files`, the lister of every inbox, are in
+// support/inbox_files.hpp, where the readers of the core library reach them.
 
 // One listed item: its record, or the sentence saying why it could not be read.
 template <class Record>
@@ -144,6 +143,13 @@ std::string numbered_file_name(std::string_view name, int attempt);
 // file as the user knows it (`from` when empty).
 Result<std::string> file_into(const std::filesystem::path& from, const std::filesystem::path& folder,
                               std::string_view name, std::string_view shown = {});
+
+// Files the file `from` of the inbox `folder` into `folder`/done as `name`,
+// creating done as needed, never replacing a file there: a name already
+// taken gets a fresh suffix (file_into). Answers the name it now has.
+// Failures: "Could not create <done>: <error>", and file_into's.
+Result<std::string> file_into_done(const std::filesystem::path& folder, const std::filesystem::path& from,
+                                   std::string_view name, std::string_view shown = {});
 
 // The name a file that was never read is filed under in done: the name less
 // every trailing ".json", then ".unread.json".

@@ -160,7 +160,7 @@ Result<std::string> json_only(std::string_view bytes) {
     return std::string(bytes);
 }
 
-TEST_F(InboxTest, ListingTakesOnlyRegularJsonFilesWithinTheCapSortedByIdAndNamesTheUnreadable) {
+TEST_F(InboxTest, ListingTakesOnlyRegularJsonFilesWithinTheCapSortedByNameAndNamesTheUnreadable) {
     const fs::path inbox = target.inbox;
     put(inbox / "kts_b.JSON", "{\"b\":1}");
     put(inbox / "kts_a.json", "{\"a\":1}");
@@ -228,6 +228,63 @@ TEST_F(InboxTest, MovingToDoneRefusesNamesOutsideTheFolderMissingFilesAndLinksAn
     EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a.json"), "old");
     EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a-2.json"), "new");
     EXPECT_FALSE(fs::exists(target.inbox / "kts_a.json"));
+}
+
+TEST_F(InboxTest, FilingIntoDoneNeverReplacesATakenNameAndKeepsTheEarlierBytes) {
+    struct Case {
+        std::string name;                // filed as
+        std::vector<std::string> taken;  // already in done
+        std::string filed;               // the name it gets
+    };
+    const Case cases[] = {
+        {"wnd_a.case.json", {}, "wnd_a.case.json"},
+        {"wnd_a.case.json", {"wnd_a.case.json"}, "wnd_a.case-2.json"},
+        {"wnd_a.case.json", {"wnd_a.case.json", "wnd_a.case-2.json"}, "wnd_a.case-3.json"},
+        {"wnd_a.case.json", {"wnd_a.case-2.json"}, "wnd_a.case.json"},
+        {"kts_a.sent.json", {"kts_a.sent.json", "kts_a.json"}, "kts_a.sent-2.json"},
+        {"wnd_b.unread.json", {"wnd_b.unread.json"}, "wnd_b.unread-2.json"},
+    };
+    const fs::path& inbox = target.inbox;
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        for (const std::string& taken : c.taken) put(inbox / "done" / taken, "earlier " + taken);
+        put(inbox / "item.json", "the item");
+        auto filed = file_into_done(inbox, inbox / "item.json", c.name, "item.json");
+        ASSERT_TRUE(filed.ok()) << filed.error();
+        EXPECT_EQ(*filed, c.filed) << c.name;
+        EXPECT_EQ(*read_whole_file(inbox / "done" / c.filed), "the item") << c.name;
+        for (const std::string& taken : c.taken)
+            EXPECT_EQ(*read_whole_file(inbox / "done" / taken), "earlier " + taken) << c.name;
+        EXPECT_FALSE(fs::exists(inbox / "item.json")) << c.name;
+    }
+}
+
+TEST_F(InboxTest, FilingIntoADoneThatCannotBeMadeMovesNothing) {
+    put(target.inbox / "done", "not a folder");
+    put(target.inbox / "item.json", "the item");
+    auto filed = file_into_done(target.inbox, target.inbox / "item.json", "item.json");
+    ASSERT_FALSE(filed.ok());
+    EXPECT_TRUE(filed.error().starts_with("Could not create " + (target.inbox / "done").string() + ": "))
+        << filed.error();
+    EXPECT_EQ(*read_whole_file(target.inbox / "item.json"), "the item");
+}
+
+TEST_F(InboxTest, AReplyTakesThePlaceOfAnOlderReplyOfItsName) {
+    const fs::path replies = dir / "Inbox" / "Wendle";
+    ASSERT_TRUE(write_reply(replies, "wnd_a", "{\"first\": 1}\n").ok());
+    EXPECT_EQ(*read_whole_file(replies / "wnd_a.json"), "{\"first\": 1}\n");
+    ASSERT_TRUE(write_reply(replies, "wnd_a", "{\"second\": 2}\n").ok());
+    EXPECT_EQ(*read_whole_file(replies / "wnd_a.json"), "{\"second\": 2}\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Wendle/wnd_a.json"});
+
+    for (std::string_view id : {"", "../wnd_a", "wnd_a/b", "wnd a"})
+        EXPECT_FALSE(write_reply(replies, id, "{}").ok()) << id;
+    put(dir / "Inbox" / "Skarrow", "not a folder");
+    auto blocked = write_reply(dir / "Inbox" / "Skarrow", "wnd_a", "{}");
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_TRUE(blocked.error().starts_with("Could not create " + (dir / "Inbox" / "Skarrow").string() + ": "))
+        << blocked.error();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Skarrow", "Inbox/Wendle/wnd_a.json"}));
 }
 
 TEST(NumberedFileName, TheSuffixGoesBeforeTheLastExtension) {

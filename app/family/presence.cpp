@@ -1,7 +1,9 @@
 #include "family/presence.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <system_error>
 
 #include "files/atomic_write.hpp"
@@ -48,17 +50,31 @@ std::optional<std::uint64_t> digits_value(std::string_view piece) {
 
 }  // namespace
 
-std::optional<Presence> parse_presence(std::string_view bytes) {
-    // The parser keeps the last value of a repeated key; a presence record with
-    // one is refused instead, since which value its writer meant cannot be told.
+SiblingPresence sibling_presence_of(std::string_view bytes) {
     std::vector<std::string> repeated;
     auto parsed = parse_json(bytes, repeated);
-    if (!parsed || !parsed->is_object() || !repeated.empty()) return std::nullopt;
+    if (!parsed) return {};
+    // Every version from 1 up: a later one is told apart from a missing record.
+    static constexpr EnvelopeRules any_version{
+        .format = "brennock.app", .highest = std::numeric_limits<std::uint64_t>::max(), .lowest = 1};
+    auto envelope = read_document_envelope(*parsed, any_version);
+    if (!envelope) return {};
+    if (envelope->version > 1) {
+        SiblingPresence newer{std::nullopt, envelope->version, {}};
+        if (const auto app_version = parsed->find("app_version");
+            app_version != parsed->end() && app_version->is_string())
+            newer.newer_app_version = app_version->get<std::string>();
+        return newer;
+    }
+    // The parser keeps the last value of a repeated key; a presence record with
+    // one is refused instead, since which value its writer meant cannot be told.
+    if (!repeated.empty()) return {};
     auto record = read_record(presence_shape(), *parsed);
-    static constexpr EnvelopeRules envelope{.format = "brennock.app", .highest = 1, .lowest = 1};
-    if (!record || !check_envelope({record->format, record->version, {}}, envelope)) return std::nullopt;
-    return std::move(*record);
+    if (!record) return {};
+    return {std::move(*record), std::nullopt, {}};
 }
+
+std::optional<Presence> parse_presence(std::string_view bytes) { return sibling_presence_of(bytes).record; }
 
 SiblingPresence read_sibling_presence(const fs::path& shared, std::string_view program) {
     const fs::path file = exchange::subfolder(shared, exchange::kApps) / exchange::presence_file_name(program);
@@ -67,15 +83,14 @@ SiblingPresence read_sibling_presence(const fs::path& shared, std::string_view p
     return sibling_presence_of(*bytes);
 }
 
-SiblingPresence sibling_presence_of(std::string_view bytes) {
-    if (auto record = parse_presence(bytes)) return {std::move(record), std::nullopt};
-    auto parsed = parse_json(bytes);
-    if (!parsed || !names_format(*parsed, "brennock.app")) return {};
-    const auto version = parsed->find("version");
-    if (version == parsed->end() || !version->is_number_unsigned()) return {};
-    const auto number = version->get<std::uint64_t>();
-    if (number <= 1) return {};
-    return {std::nullopt, number};
+SiblingPresence read_sibling_presence(const AppHandle& app, std::string_view program) {
+    auto shared = shared_folder(app);
+    if (!shared) return {};
+    return read_sibling_presence(*shared, program);
+}
+
+bool presence_accepts(const std::optional<Presence>& record, std::string_view tag) {
+    return record && std::find(record->accepts.begin(), record->accepts.end(), tag) != record->accepts.end();
 }
 
 std::string presence_text(const Presence& record) { return to_pretty(write_presence(record)) + "\n"; }

@@ -27,24 +27,33 @@ struct Presence {
     std::optional<std::string> registries_version;
 };
 
+// What a program's presence file says: its record, or, for a presence
+// record of a later version than this program reads, that version and the
+// program version it names, so that the sentence can say the program is
+// newer rather than missing.
+struct SiblingPresence {
+    std::optional<Presence> record;
+    std::optional<std::uint64_t> newer_version;
+    std::string newer_app_version;  // as the newer record writes it; may be empty
+};
+
+// The one reader of presence files, from a file's bytes: a "brennock.app"
+// record of version 1, or a later version, or neither.
+SiblingPresence sibling_presence_of(std::string_view bytes);
+
 // The record in a file's bytes, or nothing for anything that is not a
 // "brennock.app" record of version 1.
 std::optional<Presence> parse_presence(std::string_view bytes);
 
-// What a sibling program's presence file says: its record, or, for a
-// presence record of a later version than this program reads, that version,
-// so that the sentence can say the sibling is newer rather than missing.
-struct SiblingPresence {
-    std::optional<Presence> record;
-    std::optional<std::uint64_t> newer_version;
-};
-
-// The same from a presence file's bytes.
-SiblingPresence sibling_presence_of(std::string_view bytes);
-
 // Reads Apps/<program>.json under the shared folder (a regular file, capped in
 // size). Anything missing or unreadable gives neither member.
 SiblingPresence read_sibling_presence(const std::filesystem::path& shared, std::string_view program);
+// The same under the program's shared folder; neither member when there is none.
+SiblingPresence read_sibling_presence(const AppHandle& app, std::string_view program);
+
+// True when there is a record and it lists `tag` ("brennock.flight-motor/1")
+// in its accepts, compared exactly.
+bool presence_accepts(const std::optional<Presence>& record, std::string_view tag);
 
 // The record as this program writes it: pretty JSON with a line end.
 std::string presence_text(const Presence& record);

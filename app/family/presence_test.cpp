@@ -1,9 +1,13 @@
 #include "family/presence.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly::platform {
 namespace {
@@ -46,6 +50,69 @@ TEST(Presence, ReadingRules) {
     EXPECT_FALSE(parse_presence("not json"));
     EXPECT_FALSE(parse_presence(record_text(R"(, "app": "Ombrant")")));
     EXPECT_TRUE(parse_presence(record_text(R"(, "extra": [{"a": 1}, {"a": 2}])")));
+}
+
+TEST(Presence, OneReaderForEveryProgramsPresenceFile) {
+    const fs::path docs = fresh_test_folder("ketterly-sibling-presence");
+    const fs::path shared = docs / "Brennock";
+    const fs::path apps = shared / "Apps";
+    AppHandle app;
+    app.documents_folder = [docs]() -> Result<fs::path> { return docs; };
+    const auto record = [](std::string_view program, std::string_view version) {
+        return R"({"format": "brennock.app", "version": )" + std::string(version) + R"(, "app": ")" +
+               std::string(program) + R"(", "app_version": "2.1.0", "accepts": ["brennock.x/1"]})";
+    };
+    enum class Kind { missing, record, newer, none };
+    struct Case {
+        std::string what;
+        std::function<void(const fs::path&, std::string_view)> place;  // puts the file, given path and program
+        Kind kind;
+    };
+    const auto text = [&](std::string_view prefix, std::string_view version) {
+        return [&record, prefix, version](const fs::path& file, std::string_view program) {
+            std::ofstream(file, std::ios::binary) << prefix << record(program, version);
+        };
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&, std::string_view) {}, Kind::missing},
+        {"valid", text("", "1"), Kind::record},
+        {"byte-order mark", text("\xEF\xBB\xBF", "1"), Kind::record},
+        {"newer", text("", "3"), Kind::newer},
+        {"version 0", text("", "0"), Kind::none},
+        {"other format",
+         [](const fs::path& file, std::string_view) {
+             std::ofstream(file) << R"({"format": "brennock.apps", "version": 1, "app": "X", "app_version": "1"})";
+         },
+         Kind::none},
+        {"not JSON", [](const fs::path& file, std::string_view) { std::ofstream(file) << "{not json"; }, Kind::none},
+        {"a folder", [](const fs::path& file, std::string_view) { fs::create_directory(file); }, Kind::none},
+        {"a FIFO", [](const fs::path& file, std::string_view) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         Kind::none},
+    };
+    for (std::string_view program : {"Ombrant", "Wendle", "Skarrow"}) {
+        for (const Case& c : cases) {
+            fs::remove_all(apps);
+            fs::create_directories(apps);
+            const fs::path file = apps / (std::string(program) + ".json");
+            c.place(file, program);
+            const SiblingPresence reads[] = {read_sibling_presence(shared, program),
+                                             read_sibling_presence(app, program)};
+            for (const SiblingPresence& read : reads) {
+                const std::string where = std::string(program) + ": " + c.what;
+                EXPECT_EQ(read.record.has_value(), c.kind == Kind::record) << where;
+                EXPECT_EQ(read.newer_version, c.kind == Kind::newer ? std::optional<std::uint64_t>(3) : std::nullopt)
+                    << where;
+                EXPECT_EQ(read.newer_app_version, c.kind == Kind::newer ? "2.1.0" : "") << where;
+                if (read.record) {
+                    EXPECT_EQ(read.record->app, program) << where;
+                    EXPECT_TRUE(presence_accepts(read.record, "brennock.x/1")) << where;
+                    EXPECT_FALSE(presence_accepts(read.record, "brennock.x/2")) << where;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(presence_accepts(std::nullopt, "brennock.x/1"));
+    fs::remove_all(docs);
 }
 
 TEST(Presence, RegistriesVersionIsCarriedOnlyWhenNewer) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_name_parts.hpp"
+
 namespace ketterly {
 
 // The nine characters Windows forbids in file names: \ / : * ? " < > |
@@ -33,15 +35,5 @@ std::string dialog_file_stem(std::string_view name, std::string_view default_wor
 // component by component; when either cannot be resolved, the same file only
 // when the two path texts are identical.
 bool is_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// The text after the last "." of a file name, or empty when it has none (no
-// dot, only a leading dot, or the name "..").
-std::string_view file_extension(std::string_view file_name);
-
-// The file name without its extension.
-std::string_view file_stem(std::string_view file_name);
-
-// True when the file name's extension equals `ext` (lower case) in any ASCII letter case.
-bool has_extension(std::string_view file_name, std::string_view ext);
 
 }  // namespace ketterly

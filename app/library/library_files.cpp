@@ -37,10 +37,10 @@ void sweep_cut_short_saves(const AppHandle& app) {
     // The folders Ketterly shares with other programs: only the temporary
     // files of its own kind of document there.
     const std::pair<fs::path, std::string_view> shared_kinds[] = {
-        {*shared / "Propellants", "bkprop"},
-        {*shared / "Predictions", "json"},
-        {*shared / "Test plans", "json"},
-        {*shared / "Thrust Curves" / "Ketterly", "bkmotor"},
+        {exchange::subfolder(*shared, exchange::kPropellants), "bkprop"},
+        {exchange::subfolder(*shared, exchange::kPredictions), "json"},
+        {exchange::subfolder(*shared, exchange::kTestPlans), "json"},
+        {exchange::flight_motors_folder(*shared), "bkmotor"},
     };
     for (const auto& [folder, extension] : shared_kinds) sweep_abandoned_temporaries(folder, now, process_is_running, extension);
     // Suggestions to Ombrant and replies being answered when the program ended.
@@ -48,6 +48,10 @@ void sweep_cut_short_saves(const AppHandle& app) {
                                     exchange::inbox_sent_folder(*shared, exchange::kOwnProgram)},
                                    exchange::kSuggestionIdPrefix, now);
     exchange::return_abandoned_claims(exchange::inbox_folder(*shared, exchange::kOwnProgram), now);
+    // Requests to Wendle and replies to its suggestions cut short the same way.
+    const fs::path wendle = exchange::inbox_folder(*shared, exchange::kCaseProgram);
+    for (std::string_view prefix : {exchange::kCaseRequestIdPrefix, exchange::kCaseSuggestionIdPrefix})
+        sweep_abandoned_temporaries(wendle, now, process_is_running, "json", prefix);
 }
 
 Result<std::optional<std::string>> remove_library_design(const AppHandle& app, const std::string& page_file) {

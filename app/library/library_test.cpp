@@ -624,12 +624,17 @@ TEST_F(LibraryTest, StartUpSweepsCutShortSavesInEveryFolderKetterlyWrites) {
               temporary_file_name("Plans n2.json", static_cast<std::uint64_t>(child), 1797400000123456789u, 0), child),
         leave(shared / "Thrust Curves" / "Ketterly", "ktd_0123456789abcdef01234567.bkmotor", child),
         leave(ombrant, "kts_20250307T090502_2b3c4d.json", child),
+        // A request to Wendle and a reply to one of its suggestions.
+        leave(shared / "Inbox" / "Wendle", "wnq_20250307T090502_2b3c4d.json", child),
+        leave(shared / "Inbox" / "Wendle", "wnd_a.json", child),
     };
     const fs::path kept[] = {
         leave(propellants, "Live.bkprop", ::getpid()),       // a program still writing it
         leave(propellants, "recipes.db", child),             // not a kind of file Ketterly writes there
         leave(shared / "Batches", "B-12.json", child),       // a folder Ketterly never writes
         leave(ombrant, "bkb_20250307T090502_2b3c4d.json", child),  // another program's item
+        leave(shared / "Inbox" / "Wendle", "skm_20250307T090502_2b3c4d.json", child),
+        leave(shared / "Inbox" / "Wendle", "wnq_live.json", ::getpid()),
     };
     // A send cut short after delivery, and a reply being answered, when the program ended.
     const fs::path sent = shared / "Inbox" / "Ketterly" / "sent";

@@ -172,11 +172,10 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
 Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
                      const std::function<void()>& after_claim) {
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
-    const std::string reply_name = reply_file.value_or(std::string(id) + ".json");
+    const std::string reply_name = reply_file.value_or(exchange::item_file_name(id));
     // The name comes back from the page: it must name a file of the inbox itself.
     if (!is_plain_file_name(reply_name) || !has_extension(reply_name, "json") || reply_name.front() == '.')
         return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
-    const fs::path done = own_inbox / exchange::kInboxDone;
     int moved = 0;
 
     // The reply is taken out of Ombrant's reach before it is looked at, so
@@ -195,27 +194,22 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
             return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
                         "; nothing was moved. List the replies again and dismiss the one shown.");
         }
-        Status filed = create_folder(done);
-        if (filed) {
-            auto into = exchange::file_into(claimed.path, done, std::string(id) + ".json",
-                                            (own_inbox / reply_name).string());
-            if (!into) filed = std::move(into).take_error();
-        }
-        if (!filed) {
+        if (auto into = exchange::file_into_done(own_inbox, claimed.path, exchange::item_file_name(id),
+                                                 (own_inbox / reply_name).string());
+            !into) {
             exchange::give_back(claimed);
-            return filed;
+            return std::move(into).take_error();
         }
         ++moved;
     }
 
-    const fs::path sent = own_inbox / exchange::kInboxSent / (std::string(id) + ".json");
+    const fs::path sent = own_inbox / exchange::kInboxSent / exchange::item_file_name(id);
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(sent, ec).type();
     if (type != fs::file_type::not_found) {
         if (type != fs::file_type::regular)
             return fail("Could not file " + sent.string() + ": it is not a regular file.");
-        KETTERLY_TRY(create_folder(done));
-        if (auto into = exchange::file_into(sent, done, std::string(id) + ".sent.json"); !into)
+        if (auto into = exchange::file_into_done(own_inbox, sent, exchange::filed_sent_copy_name(id)); !into)
             return std::move(into).take_error();
         ++moved;
     }

@@ -28,9 +28,6 @@ struct OmbrantPresence {
     std::optional<NewerPresence> newer;
 };
 
-// The reading of a presence file's bytes.
-OmbrantPresence ombrant_presence_from_bytes(std::string_view bytes);
-
 // Apps/Ombrant.json read now; nothing when there is no such readable file.
 OmbrantPresence read_ombrant_presence(const AppHandle& app);
 

@@ -1,11 +1,9 @@
 #include "router/router_queries.hpp"
 
-#include <algorithm>
-
 #include "family/presence.hpp"
-#include "files/read_file.hpp"
 #include "library/templates.hpp"
 #include "reference/reference_designs.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace ketterly {
 
@@ -14,15 +12,8 @@ CommandAnswer templates_query(const CommandCall&) { return CommandAnswer::value(
 CommandAnswer app_version_query(const CommandCall&) { return CommandAnswer::value(std::string(kAppVersion)); }
 
 CommandAnswer skarrow_accepts_query(const CommandCall& call) {
-    auto apps = platform::apps_folder(call.app);
-    if (!apps) return CommandAnswer::value(false);
-    auto bytes = read_whole_file(*apps / "Skarrow.json");
-    if (!bytes) return CommandAnswer::value(false);
-    auto record = platform::parse_presence(*bytes);
-    if (!record) return CommandAnswer::value(false);
-    const auto& accepts = record->accepts;
-    bool found = std::find(accepts.begin(), accepts.end(), "brennock.flight-motor/1") != accepts.end();
-    return CommandAnswer::value(found);
+    const auto presence = platform::read_sibling_presence(call.app, exchange::kFlightProgram);
+    return CommandAnswer::value(platform::presence_accepts(presence.record, "brennock.flight-motor/1"));
 }
 
 CommandAnswer reference_hardware_default_query(const CommandCall&) {

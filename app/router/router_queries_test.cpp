@@ -52,6 +52,7 @@ TEST_F(QueriesTest, SkarrowAcceptsOnlyTheFirstFlightMotorVersion) {
     } cases[] = {
         {skarrow_record(R"(["brennock.flight-motor/1"])"), true},
         {skarrow_record(R"(["x","brennock.flight-motor/1"])"), true},
+        {"\xEF\xBB\xBF" + skarrow_record(R"(["brennock.flight-motor/1"])"), true},
         {skarrow_record(R"(["brennock.flight-motor/2"])"), false},
         {skarrow_record(R"(["brennock.flight-motor/1 "])"), false},
         {"{not json", false},

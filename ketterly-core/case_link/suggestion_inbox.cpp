@@ -7,7 +7,8 @@
 #include <tuple>
 #include <variant>
 
-#include "support/folder_listing.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -39,20 +40,12 @@ std::string plain_number(double x) {
     return std::string(text, end);
 }
 
-// The extension after the name's last dot, none when that dot is the first
-// character.
-bool has_json_extension(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return ascii_lowercase(name.substr(dot + 1)) == "json";
-}
-
 void unreadable(SuggestionListing& listing, std::string file, std::string reason) {
     listing.unreadable.push_back(UnreadableFile{std::move(file), std::move(reason), std::nullopt, std::nullopt});
 }
 
 void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file) {
-    const bool named_as_one = file.size() >= 4 && file.starts_with("wnd_");
+    const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
     auto bytes = read_whole_file(path);
     if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
     if (!bytes) {
@@ -84,17 +77,15 @@ void take_file(SuggestionListing& listing, const fs::path& path, const std::stri
 
 }  // namespace
 
-std::string suggestion_file_name(std::string_view id) { return std::string(id) + ".json"; }
+std::string suggestion_file_name(std::string_view id) { return exchange::item_file_name(id); }
 
 SuggestionListing list_case_suggestions(const fs::path& folder) {
     SuggestionListing listing;
-    auto entries = list_folder(folder);
-    if (!entries) return listing;
-    for (const FolderEntry& entry : *entries) {
-        // Only plain files are read: never a folder, a link or a device.
-        if (!has_json_extension(entry.name) || !entry.is_plain_file()) continue;
-        take_file(listing, entry.path, entry.name);
-    }
+    // Only plain files are listed: never a folder, a link or a device. A file
+    // too large to read is listed, to be named as unreadable.
+    auto files = exchange::inbox_files(folder, exchange::kAnySize);
+    if (!files) return listing;
+    for (const exchange::InboxFile& file : *files) take_file(listing, folder / file.file_name, file.file_name);
     std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
         return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);
     });

@@ -1,11 +1,14 @@
 #include "case_link/suggestion_inbox.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "json/parse.hpp"
+#include "support/inbox_files.hpp"
+#include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -161,6 +164,25 @@ TEST_F(InboxFolder, GoodDamagedForeignAndMisnamedFiles) {
     EXPECT_EQ(listing.unreadable[3].file, "x.json");
     EXPECT_EQ(listing.unreadable[3].reason,
               "It is a case suggestion from a newer Wendle (version 2). Update Ketterly to read it.");
+}
+
+TEST_F(InboxFolder, ReadsExactlyTheFilesTheInboxListerTakesInItsOrder) {
+    for (const char* name : {"wnd_b.json", "wnd_b-2.json", "wnd_c.JSON", ".json", "wnd_d.json.12-34-5.tmp"})
+        put(name, "{not json");
+    put("wnd_big.json", std::string(kMaxDocumentBytes + 1, ' '));
+    fs::create_directories(dir / "wnd_folder.json");
+    fs::create_symlink(dir / "wnd_b.json", dir / "wnd_link.json");
+    ASSERT_EQ(::mkfifo((dir / "wnd_fifo.json").c_str(), 0600), 0);  // reading it would hang
+
+    const auto listing = list_case_suggestions(dir);
+    std::vector<std::string> read;
+    for (const auto& f : listing.unreadable) read.push_back(f.file);
+    std::vector<std::string> listed;
+    for (const auto& f : *exchange::inbox_files(dir, exchange::kAnySize)) listed.push_back(f.file_name);
+    EXPECT_EQ(read, listed);
+    EXPECT_EQ(read, (std::vector<std::string>{"wnd_b-2.json", "wnd_b.json", "wnd_big.json", "wnd_c.JSON"}));
+    EXPECT_TRUE(listing.unreadable[2].reason.starts_with("It could not be opened (it is over 8 MiB"))
+        << listing.unreadable[2].reason;
 }
 
 TEST_F(InboxFolder, RevisionBeyondThirtyTwoBitsIsUnreadableNotWrapped) {

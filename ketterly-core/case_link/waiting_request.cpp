@@ -9,22 +9,15 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "support/folder_listing.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
-#include "support/text.hpp"
 
 namespace ketterly {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_request_file_name(std::string_view name) {
-    if (name.size() < 6 || !name.starts_with("wnq_")) return false;
-    const size_t dot = name.rfind('.');
-    return dot != std::string_view::npos && dot > 0 && name.size() - dot - 1 == 4 &&
-           ascii_lowercase(name.substr(dot + 1)) == "json";
-}
 
 const Json* member(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;
@@ -71,13 +64,14 @@ std::optional<WaitingCaseRequest> read_waiting_request(std::string_view text, st
 
 std::optional<WaitingCaseRequest> find_waiting_case_request(const fs::path& inbox, std::string_view design_id) {
     std::vector<WaitingCaseRequest> found;
-    auto entries = list_folder(inbox);
-    if (!entries) return std::nullopt;
-    for (const FolderEntry& entry : *entries) {
-        if (!entry.is_plain_file() || !is_request_file_name(entry.name)) continue;
-        auto bytes = read_whole_file(entry.path);
+    auto files = exchange::inbox_files(inbox);
+    if (!files) return std::nullopt;
+    for (const exchange::InboxFile& file : *files) {
+        if (!file.id.starts_with(exchange::kCaseRequestIdPrefix)) continue;
+        auto bytes = read_whole_file(inbox / file.file_name);
         if (!bytes) continue;
-        if (auto request = read_waiting_request(*bytes, entry.name, design_id)) found.push_back(std::move(*request));
+        if (auto request = read_waiting_request(*bytes, file.file_name, design_id))
+            found.push_back(std::move(*request));
     }
     if (found.empty()) return std::nullopt;
     std::stable_sort(found.begin(), found.end(), [](const WaitingCaseRequest& a, const WaitingCaseRequest& b) {

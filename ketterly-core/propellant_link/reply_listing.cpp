@@ -9,7 +9,8 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
-#include "support/folder_listing.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -18,18 +19,6 @@ namespace ketterly {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The extension after the last dot; a name whose only dot leads has none.
-bool has_json_extension(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return equals_ignoring_ascii_case(name.substr(dot + 1), "json");
-}
-
-std::string stem_of(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
-}
 
 bool regular_file_at(const fs::path& path) {
     std::error_code ec;
@@ -83,7 +72,8 @@ struct SentCopy {
 SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id) {
     SentCopy copy;
     if (!has_suggestion_id_form(id)) return copy;
-    for (const fs::path& path : {own_inbox / "sent" / (id + ".json"), own_inbox / "done" / (id + ".sent.json")}) {
+    for (const fs::path& path : {own_inbox / exchange::kInboxSent / exchange::item_file_name(id),
+                                 own_inbox / exchange::kInboxDone / exchange::filed_sent_copy_name(id)}) {
         auto bytes = read_whole_file(path);
         if (!bytes) continue;
         auto doc = parse_json(*bytes);
@@ -115,19 +105,15 @@ void fold_items(Reply& reply, const SentCopy& sent) {
     }
 }
 
-}  // namespace
-
-std::vector<fs::path> sorted_json_files(const fs::path& folder) {
-    std::vector<fs::path> files;
-    auto entries = list_folder(folder);
-    if (!entries) return files;
-    for (const FolderEntry& entry : *entries) {
-        // The entry itself: a link, a folder or a device is not an inbox file.
-        if (!entry.is_plain_file() || !has_json_extension(entry.name)) continue;
-        files.push_back(entry.path);
-    }
-    return files;
+// The inbox's files, each read by the listing itself: a file too large to
+// read is named as unreadable rather than passed over. A folder that cannot
+// be read holds none.
+std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
+    auto files = exchange::inbox_files(folder, exchange::kAnySize);
+    return files ? std::move(*files) : std::vector<exchange::InboxFile>{};
 }
+
+}  // namespace
 
 std::string unreadable_reply_reason(std::string_view bytes) {
     auto doc = parse_json(bytes);
@@ -182,14 +168,14 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
     std::set<std::string> answered;
     std::map<std::string, SentCopy, std::less<>> copies;  // by suggestion id
 
-    for (const fs::path& path : sorted_json_files(own_inbox)) {
-        const std::string name = well_formed_utf8(path.filename().string());
-        const std::string stem = stem_of(name);
-        if (stem.starts_with("wnd_")) continue;  // a case suggestion
+    for (const exchange::InboxFile& file : listed_files(own_inbox)) {
+        const std::string name = well_formed_utf8(file.file_name);
+        const std::string& stem = file.id;
+        if (stem.starts_with(exchange::kCaseSuggestionIdPrefix)) continue;  // a case suggestion
         std::optional<std::string> id;
         if (has_suggestion_id_form(stem)) id = stem;
 
-        auto bytes = read_whole_file(path);
+        auto bytes = read_whole_file(own_inbox / file.file_name);
         if (!bytes) {
             // Not counted as answered: the suggestion still shows as waiting.
             listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
@@ -212,10 +198,11 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         listing.replies.push_back({std::move(*reply), copy->second.document, name});
     }
 
-    for (const fs::path& path : sorted_json_files(own_inbox / "sent")) {
-        const std::string stem = stem_of(path.filename().string());
+    const fs::path sent = own_inbox / exchange::kInboxSent;
+    for (const exchange::InboxFile& file : listed_files(sent)) {
+        const std::string& stem = file.id;
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
-        auto bytes = read_whole_file(path);
+        auto bytes = read_whole_file(sent / file.file_name);
         if (!bytes) continue;
         auto doc = parse_json(*bytes);
         if (!doc) continue;
@@ -225,7 +212,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             if (const std::string* pid = text_member((*doc)["propellant"], "id")) item.propellant_id = *pid;
         item.what = describe_suggestion(*doc);
         if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
-        item.in_inbox = regular_file_at(ombrant_inbox / (stem + ".json"));
+        item.in_inbox = regular_file_at(ombrant_inbox / exchange::item_file_name(stem));
         listing.waiting.push_back(std::move(item));
     }
     return listing;

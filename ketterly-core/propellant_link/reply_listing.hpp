@@ -44,10 +44,6 @@ struct ReplyListing {
     std::vector<UnreadableInboxFile> unreadable;
 };
 
-// The regular files in `folder` whose extension is "json" in any letter case,
-// sorted by name as bytes; a folder that cannot be read holds none.
-std::vector<std::filesystem::path> sorted_json_files(const std::filesystem::path& folder);
-
 // Lists `own_inbox` (Inbox/Ketterly, with its sent and done folders) against
 // `ombrant_inbox` (Inbox/Ombrant, only looked at to see what Ombrant has not
 // taken yet).

@@ -9,6 +9,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
@@ -120,6 +121,28 @@ TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNe
     EXPECT_EQ(listing.unreadable[0].id, "kts_big");
     ASSERT_EQ(listing.waiting.size(), 1u);
     EXPECT_EQ(listing.waiting[0].id, "kts_big");
+}
+
+TEST_F(InboxFolders, ReadsExactlyTheFilesTheInboxListerTakesInItsOrder) {
+    for (const char* name : {"kts_b.json", "kts_b-2.json", "kts_c.JSON", ".json", "kts_d.json.12-34-5.tmp"})
+        write(own / name, "not JSON");
+    fs::create_directories(own / "kts_folder.json");
+    fs::create_symlink(own / "kts_b.json", own / "kts_link.json");
+    ASSERT_EQ(::mkfifo((own / "kts_fifo.json").c_str(), 0600), 0);
+    write(own / "sent" / "kts_sa.json", "{}");
+    write(own / "sent" / "kts_s.json", "{}");
+    fs::create_symlink(own / "sent" / "kts_s.json", own / "sent" / "kts_t.json");
+
+    const ReplyListing listing = list_replies(own, ombrant);
+    std::vector<std::string> read;
+    for (const auto& f : listing.unreadable) read.push_back(f.file);
+    std::vector<std::string> listed;
+    for (const auto& f : *exchange::inbox_files(own, exchange::kAnySize)) listed.push_back(f.file_name);
+    EXPECT_EQ(read, listed);
+    EXPECT_EQ(read, (std::vector<std::string>{"kts_b-2.json", "kts_b.json", "kts_c.JSON"}));
+    std::vector<std::string> waiting;
+    for (const auto& w : listing.waiting) waiting.push_back(w.id);
+    EXPECT_EQ(waiting, (std::vector<std::string>{"kts_s", "kts_sa"}));  // not the link kts_t
 }
 
 TEST_F(InboxFolders, AVersionTwoReplyFoldsItsValueItemsIntoItsLists) {

@@ -28,6 +28,12 @@ fs::path flight_motors_folder(const fs::path& shared) {
 
 std::string presence_file_name(std::string_view program) { return std::string(program) + ".json"; }
 
+std::string item_file_name(std::string_view id) { return std::string(id) + ".json"; }
+
+std::string filed_sent_copy_name(std::string_view id) { return std::string(id) + ".sent.json"; }
+
+std::string filed_case_suggestion_name(std::string_view id) { return std::string(id) + ".case.json"; }
+
 std::string item_id(std::string_view prefix, std::string_view utc_text, std::uint32_t number) {
     std::string id(prefix);
     for (char c : utc_text)

@@ -26,9 +26,11 @@ inline constexpr std::string_view kCases = "Cases";
 inline constexpr std::string_view kCaseLoads = "CaseLoads";
 inline constexpr std::string_view kThrustCurves = "Thrust Curves";  // Thrust Curves/<program>
 
-// The programs whose inboxes Ketterly reads or writes.
+// The programs whose inboxes and presence files Ketterly reads or writes.
 inline constexpr std::string_view kOwnProgram = "Ketterly";
 inline constexpr std::string_view kPropellantProgram = "Ombrant";
+inline constexpr std::string_view kCaseProgram = "Wendle";
+inline constexpr std::string_view kFlightProgram = "Skarrow";
 
 // `shared` joined with one subfolder name.
 std::filesystem::path subfolder(const std::filesystem::path& shared, std::string_view name);
@@ -46,8 +48,18 @@ std::filesystem::path flight_motors_folder(const std::filesystem::path& shared);
 // "<program>.json": the name of a program's presence file in Apps.
 std::string presence_file_name(std::string_view program);
 
+// "<id>.json": the name of an item in an inbox, of its copy in sent, and of
+// the reply to it.
+std::string item_file_name(std::string_view id);
+// "<id>.sent.json": a sent copy filed in done beside the reply to it.
+std::string filed_sent_copy_name(std::string_view id);
+// "<id>.case.json": an answered case suggestion filed in done.
+std::string filed_case_suggestion_name(std::string_view id);
+
 inline constexpr std::string_view kSuggestionIdPrefix = "kts_";   // values and results offered to Ombrant
 inline constexpr std::string_view kCaseRequestIdPrefix = "wnq_";  // requests to the case program
+// Case suggestions from the case program; Ketterly's reply to one carries its id.
+inline constexpr std::string_view kCaseSuggestionIdPrefix = "wnd_";
 
 // The id of an item one program sends another: the prefix ("kts_", "wnq_"),
 // the UTC time "YYYY-MM-DDTHH:MM:SS" without its '-' and ':', '_' and the

@@ -21,6 +21,13 @@ TEST(ExchangeFolders, JoinTheFamilysFolderNames) {
         {inbox_sent_folder(shared, "Ketterly"), shared / "Inbox" / "Ketterly" / "sent"},
         {flight_motors_folder(shared), shared / "Thrust Curves" / "Ketterly"},
         {subfolder(shared, kApps) / presence_file_name("Ketterly"), shared / "Apps" / "Ketterly.json"},
+        {subfolder(shared, kApps) / presence_file_name(kCaseProgram), shared / "Apps" / "Wendle.json"},
+        {subfolder(shared, kApps) / presence_file_name(kFlightProgram), shared / "Apps" / "Skarrow.json"},
+        {inbox_folder(shared, kCaseProgram) / item_file_name("wnd_a"), shared / "Inbox" / "Wendle" / "wnd_a.json"},
+        {inbox_done_folder(shared, kOwnProgram) / filed_sent_copy_name("kts_a"),
+         shared / "Inbox" / "Ketterly" / "done" / "kts_a.sent.json"},
+        {inbox_done_folder(shared, kOwnProgram) / filed_case_suggestion_name("wnd_a"),
+         shared / "Inbox" / "Ketterly" / "done" / "wnd_a.case.json"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
