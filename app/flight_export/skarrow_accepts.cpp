@@ -1,17 +1,11 @@
-#include "router/router_queries.hpp"
+#include "flight_export/flight_commands.hpp"
 
 #include <algorithm>
 
 #include "family/presence.hpp"
 #include "files/read_file.hpp"
-#include "library/templates.hpp"
-#include "reference/reference_designs.hpp"
 
 namespace ketterly {
-
-CommandAnswer templates_query(const CommandCall&) { return CommandAnswer::value(write_template_entries()); }
-
-CommandAnswer app_version_query(const CommandCall&) { return CommandAnswer::value(std::string(kAppVersion)); }
 
 CommandAnswer skarrow_accepts_query(const CommandCall& call) {
     auto apps = platform::apps_folder(call.app);
@@ -23,10 +17,6 @@ CommandAnswer skarrow_accepts_query(const CommandCall& call) {
     const auto& accepts = record->accepts;
     bool found = std::find(accepts.begin(), accepts.end(), "brennock.flight-motor/1") != accepts.end();
     return CommandAnswer::value(found);
-}
-
-CommandAnswer reference_hardware_default_query(const CommandCall&) {
-    return CommandAnswer::value(placeholder_hardware_json());
 }
 
 }  // namespace ketterly
