@@ -3,12 +3,12 @@
 // well inside a frame or two.
 #include <benchmark/benchmark.h>
 
+#include "command/command_args.hpp"
 #include "eb/readiness.hpp"
 #include "eb/readiness_json.hpp"
 #include "erosive/gather_inputs.hpp"
 #include "json/parse.hpp"
 #include "propellant/propellant_json.hpp"
-#include "router/command_args.hpp"
 #include "router/command_table.hpp"
 
 namespace {

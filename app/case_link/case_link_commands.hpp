@@ -8,10 +8,13 @@
 #include <string>
 
 #include "case_link/case_loads.hpp"
+#include "command/command_row.hpp"
 #include "design/motor.hpp"
-#include "router/command_table.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> case_link_command_rows();
 
 CommandAnswer cases_list_command(const CommandCall& call);
 CommandAnswer check_case_command(const CommandCall& call);

@@ -8,11 +8,14 @@
 
 #include "case_link/case_request.hpp"
 #include "case_requests/request_loads.hpp"
+#include "command/command_row.hpp"
 #include "exchange/inbox.hpp"
 #include "family/presence.hpp"
-#include "router/command_table.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> case_requests_command_rows();
 
 CommandAnswer wendle_state_command(const CommandCall& call);
 CommandAnswer case_request_preview_command(const CommandCall& call);

@@ -9,11 +9,12 @@
 #include "ballistics/test_motors.hpp"
 #include "case_requests/case_request_commands.hpp"
 #include "case_requests/case_suggestion_commands.hpp"
+#include "command/command_args.hpp"
 #include "design/design_id.hpp"
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "platform/fake_platform_test_support.hpp"
-#include "router/command_args.hpp"
+#include "router/command_table.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {

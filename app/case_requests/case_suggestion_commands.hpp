@@ -9,7 +9,7 @@
 
 #include "case_link/suggestion_answer.hpp"
 #include "case_link/suggestion_inbox.hpp"
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
 

@@ -9,13 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "command/command_row.hpp"
 #include "design/motor.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_request.hpp"
-#include "router/command_table.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> export_command_rows();
 
 // The `options` argument; every member may be missing.
 struct ExportOptions {

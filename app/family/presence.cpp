@@ -16,6 +16,7 @@
 #include "platform/platform.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
+#include "support/version.hpp"
 
 namespace ketterly::platform {
 

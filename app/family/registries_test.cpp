@@ -9,6 +9,7 @@
 
 #include "eb/fields.hpp"
 #include "eb/method_registry.hpp"
+#include "erosive/input_commands.hpp"
 #include "family/registry_commands.hpp"
 #include "files/read_file.hpp"
 #include "startup/startup.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "router/router.hpp"
+#include "context/app_context.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "router/router.hpp"
+#include "context/app_context.hpp"
 
 namespace ketterly {
 

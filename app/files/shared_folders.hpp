@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "router/router.hpp"
+#include "context/app_context.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <string_view>
 
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> firings_command_rows();
 
 CommandAnswer firings_list_command(const CommandCall& call);
 CommandAnswer load_traces_command(const CommandCall& call);

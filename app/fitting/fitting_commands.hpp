@@ -1,9 +1,12 @@
 #pragma once
 // The page's commands that validate erosive methods against firings and fit a
 // method's constants to them.
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> fitting_command_rows();
 
 // validate_erosive: an array of validation reports.
 CommandAnswer validate_erosive_command(const CommandCall& call);

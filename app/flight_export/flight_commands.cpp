@@ -10,6 +10,7 @@
 #include "flight_export/export_curve.hpp"
 #include "flight_export/prepare_flight_motor.hpp"
 #include "json/write.hpp"
+#include "platform/platform.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
 #include "support/version.hpp"
@@ -228,6 +229,19 @@ CommandAnswer resend_skarrow_command(const CommandCall& call) {
     if (!done) return CommandAnswer::error(done.error());
     if (!*done) return CommandAnswer::value(nullptr);
     return CommandAnswer::value(write_resend_report(**done));
+}
+
+CommandAnswer open_flight_folder_command(const CommandCall& call) {
+    auto shared = shared_folder(call.app);
+    if (!shared) return CommandAnswer::error(shared.error());
+    const auto folder = exchange::flight_motors_folder(*shared);
+    if (auto created = create_folder(folder); !created) return CommandAnswer::error(created.error());
+    if (!call.app.platform) return CommandAnswer::error(not_available_text(call.name));
+    // The folder is the shared folder's own (an absolute path, never text from
+    // the page) and goes to the file manager as one argument, without a shell.
+    auto opened = call.app.platform->open_folder(folder, page_text_of_path(folder.native()));
+    if (!opened) return CommandAnswer::error(opened.error());
+    return CommandAnswer::value(nullptr);
 }
 
 }  // namespace ketterly

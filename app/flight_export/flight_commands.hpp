@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "command/command_row.hpp"
 #include "design/motor.hpp"
 #include "flight_export/motor_dimensions.hpp"
 #include "flight_export/written_flight_motor.hpp"
 #include "prediction/prediction_request.hpp"
-#include "router/command_table.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> flight_export_command_rows();
 
 struct FlightState {
     MotorDimensions dimensions;
@@ -72,5 +75,9 @@ std::string flight_motor_text(const Json& document);
 CommandAnswer flight_state_command(const CommandCall& call);
 CommandAnswer export_skarrow_command(const CommandCall& call);
 CommandAnswer resend_skarrow_command(const CommandCall& call);
+// Shows Thrust Curves/Ketterly in the file manager.
+CommandAnswer open_flight_folder_command(const CommandCall& call);
+// Whether the flight program reads flight-motor files; every failure answers false.
+CommandAnswer skarrow_accepts_query(const CommandCall& call);
 
 }  // namespace ketterly

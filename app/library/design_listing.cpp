@@ -11,11 +11,11 @@
 #include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/write.hpp"
-#include "router/router.hpp"
 #include "support/folder_listing.hpp"
 #include "support/name_order.hpp"
 #include "support/text.hpp"
 #include "support/utc_time.hpp"
+#include "support/version.hpp"
 
 namespace ketterly {
 

@@ -7,6 +7,7 @@
 #include "library/open_design.hpp"
 #include "library/propellant_revisions.hpp"
 #include "library/save_design.hpp"
+#include "library/templates.hpp"
 
 namespace ketterly {
 
@@ -59,5 +60,7 @@ CommandAnswer designs_remove_command(const CommandCall& call) {
 CommandAnswer design_for_link_command(const CommandCall& call) {
     return text_or_null(find_design_for_link(call.app, call.args.text("id")));
 }
+
+CommandAnswer templates_query(const CommandCall&) { return CommandAnswer::value(write_template_entries()); }
 
 }  // namespace ketterly

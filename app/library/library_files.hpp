@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "context/app_context.hpp"
 #include "flight_export/written_flight_motor.hpp"  // flight_motor_path
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "context/app_context.hpp"
 #include "design/motor.hpp"
 #include "json/json.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "context/app_context.hpp"
 #include "design/motor.hpp"
 #include "design/saved.hpp"
 #include "json/json.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

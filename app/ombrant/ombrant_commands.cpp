@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "command/command_args.hpp"
 #include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
@@ -20,7 +21,6 @@
 #include "propellant_link/reply.hpp"
 #include "propellant_link/reply_listing.hpp"
 #include "propellant_link/suggestion.hpp"
-#include "router/command_args.hpp"
 #include "support/exchange_folders.hpp"
 
 namespace ketterly {

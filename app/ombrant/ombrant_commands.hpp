@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> ombrant_command_rows();
 
 CommandAnswer ombrant_presence_command(const CommandCall& call);
 CommandAnswer open_in_ombrant_command(const CommandCall& call);

@@ -1,7 +1,7 @@
 #pragma once
 // The page's `liner_exposure`: when the standard simulation of a design
 // uncovers the case liner, station by station.
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
 

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
+#include "context/app_context.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
 #include "propellant/propellant_document.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

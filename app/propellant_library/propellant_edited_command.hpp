@@ -1,6 +1,6 @@
 #pragma once
 // The propellant edited on the page: its identity marked as changed here.
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "context/app_context.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -1,8 +1,11 @@
 #pragma once
 // The page's commands on the propellant library and on single propellant files.
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> propellant_library_command_rows();
 
 CommandAnswer library_list_command(const CommandCall& call);
 CommandAnswer library_add_command(const CommandCall& call);

@@ -74,6 +74,10 @@ CommandAnswer reference_hardware_command(const CommandCall&) {
     return CommandAnswer::value(std::move(answer));
 }
 
+CommandAnswer reference_hardware_default_query(const CommandCall&) {
+    return CommandAnswer::value(placeholder_hardware_json());
+}
+
 CommandAnswer reference_hardware_save_query(const CommandCall& call) {
     auto hardware = read_hardware(call.args.json("hardware"));
     if (!hardware) return CommandAnswer::error(invalid_args_text(call.name, "hardware", hardware.error()));

@@ -5,15 +5,19 @@
 #include <filesystem>
 #include <optional>
 
+#include "command/command_row.hpp"
 #include "reference/hardware.hpp"
-#include "router/command_table.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> reference_command_rows();
 
 CommandAnswer reference_designs_command(const CommandCall& call);
 CommandAnswer reference_document_command(const CommandCall& call);
 CommandAnswer reference_hardware_command(const CommandCall& call);
 // Answered by the router itself.
+CommandAnswer reference_hardware_default_query(const CommandCall& call);
 CommandAnswer reference_hardware_save_query(const CommandCall& call);
 
 // The commands that size a reference motor for the propellant and request

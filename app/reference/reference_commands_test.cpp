@@ -10,6 +10,7 @@
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "router/router.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {

@@ -4,8 +4,8 @@
 // the design. The file is neither changed nor remembered.
 #include <optional>
 
+#include "command/command_row.hpp"
 #include "design/research_result.hpp"
-#include "router/command_table.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -1,10 +1,10 @@
 #include "research/research_commands.hpp"
 
+#include "command/command_args.hpp"
 #include "eb/research_cards.hpp"
 #include "eb/research_eligibility.hpp"
 #include "json/write.hpp"
 #include "research/research_assessment.hpp"
-#include "router/command_args.hpp"
 
 namespace ketterly {
 

@@ -2,9 +2,12 @@
 // The research view's questions: which research models there are, whether
 // one of them can be used with the propellant on screen, and how far each
 // research result of a design may be trusted for it.
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> research_command_rows();
 
 // Every research model card, in order, as one compact JSON array.
 CommandAnswer research_models_command(const CommandCall& call);

@@ -12,23 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "json/write.hpp"
 #include "router/command_table.hpp"
 
 namespace ketterly {
-
-std::string CommandAnswer::error_text() const {
-    if (auto* e = std::get_if<Error>(&content)) return e->message;
-    return {};
-}
-
-std::string CommandAnswer::take_json_text() {
-    if (auto* written = std::get_if<JsonText>(&content)) return std::move(written->text);
-    if (auto* value = std::get_if<OrderedJson>(&content)) return to_compact(*value);
-    return {};
-}
-
-Json sync_error_from_text(std::string_view message) { return Json(std::string(message)); }
 
 std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

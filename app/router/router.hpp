@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "command/command_answer.hpp"
 #include "context/app_context.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
@@ -27,49 +28,9 @@
 
 namespace ketterly {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The argument payload of a request: a JSON object (keys a command does not
-// read are ignored), or raw bytes when the shell's IPC carried bytes.
-using CommandPayload = std::variant<Json, Bytes>;
-
 struct CommandRequest {
     std::string name;
     CommandPayload payload = Json::object();
-};
-
-// JSON already written compactly (a domain body's own answer text): the shells
-// send it as it stands, so a large answer is never read and written again.
-struct JsonText {
-    std::string text;
-};
-
-// The one answer of a request: a JSON value written in its record's own member
-// order, JSON text already written, raw bytes (burn_field alone), or a failure
-// sentence.
-struct CommandAnswer {
-    std::variant<OrderedJson, Bytes, Error, JsonText> content;
-
-    static CommandAnswer value(OrderedJson v) { return {std::move(v)}; }
-    static CommandAnswer written(std::string compact_json) { return {JsonText{std::move(compact_json)}}; }
-    static CommandAnswer bytes(Bytes b) { return {std::move(b)}; }
-    static CommandAnswer error(std::string message) { return {Error{std::move(message)}}; }
-    // A body's compact JSON text, sent as it stands, or its failure.
-    static CommandAnswer compact(Result<std::string> text) {
-        if (!text) return error(text.error());
-        return written(std::move(*text));
-    }
-
-    bool ok() const { return content.index() != 2; }
-    bool is_bytes() const { return content.index() == 1; }
-    // The value of an answer built from a JSON value; null for written text.
-    const OrderedJson* json() const { return std::get_if<0>(&content); }
-    const Bytes* raw() const { return std::get_if<1>(&content); }
-    // The failure sentence; empty for a success.
-    std::string error_text() const;
-    // The compact JSON text the page receives for a JSON answer (written text
-    // as it stands, moved out); empty for bytes and failures.
-    std::string take_json_text();
 };
 
 // Takes the answer of one request. Called exactly once per dispatched request,
@@ -77,13 +38,8 @@ struct CommandAnswer {
 // thread (asynchronous kind).
 using AnswerSink = std::function<void(CommandAnswer)>;
 
-// A failure as the page receives it: the message as a JSON string, nothing more.
-Json sync_error_from_text(std::string_view message);
-
 // The shell's own answer to a name the router does not know.
 std::string command_not_found_text(std::string_view name);
-
-enum class CommandKind { synchronous, router, asynchronous };
 
 struct RouterOptions {
     unsigned task_threads = 2;      // asio runtime threads running command tasks

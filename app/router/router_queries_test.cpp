@@ -1,4 +1,4 @@
-#include "router/router_queries.hpp"
+#include "router/router.hpp"
 
 #include <gtest/gtest.h>
 

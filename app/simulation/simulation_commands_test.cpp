@@ -8,6 +8,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/templates.hpp"
+#include "router/router.hpp"
 
 namespace ketterly {
 namespace {

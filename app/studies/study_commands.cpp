@@ -70,4 +70,9 @@ Result<std::string> sensitivity_study(const SensitivityRequest& request, const S
     return to_compact(write_sensitivity_result(*result));
 }
 
+CommandAnswer study_cancel_command(const CommandCall& call) {
+    if (call.app.state) call.app.state->studies.cancel_all();
+    return CommandAnswer::value(nullptr);
+}
+
 }  // namespace ketterly

@@ -4,7 +4,7 @@
 // their commands are in router/command_table.cpp.
 #include <string>
 
-#include "router/command_table.hpp"
+#include "command/command_row.hpp"
 #include "studies/flux_taper.hpp"
 #include "studies/sensitivity.hpp"
 #include "studies/study_compare.hpp"
@@ -14,6 +14,9 @@
 #include "support/result.hpp"
 
 namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> studies_command_rows();
 
 // The search result, reporting progress as it goes.
 Result<std::string> optimize_study(const Request& request, const StudyRun& run);
@@ -25,6 +28,9 @@ Result<std::string> sensitivity_study(const SensitivityRequest& request, const S
 Result<std::string> compare_study(const CompareRequest& request, const StudyRun& run);
 // The two ends and the levels between, reporting progress by search.
 Result<std::string> tradeoff_study(const TradeoffRequest& request, const StudyRun& run);
+
+// Stops every running study.
+CommandAnswer study_cancel_command(const CommandCall& call);
 
 // The taper's five arguments, already read by the table's argument kinds.
 Result<FluxTaperRequest> flux_taper_call(const CommandCall& call);

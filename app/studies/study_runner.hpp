@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "router/command_args.hpp"
-#include "router/command_table.hpp"
+#include "command/command_args.hpp"
+#include "command/command_row.hpp"
 #include "studies/point_evaluation.hpp"
 #include "support/result.hpp"
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/platform.hpp"
+#include "support/version.hpp"
 #include "update_config_values.hpp"
 
 namespace ketterly::update {

@@ -4,8 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "router/router.hpp"
+#include "command/command_row.hpp"
+#include "context/app_context.hpp"
 #include "update/updater.hpp"
+
+namespace ketterly {
+
+// The rows of this subsystem's commands in the command table.
+std::vector<CommandEntry> update_command_rows();
+
+}  // namespace ketterly
 
 namespace ketterly::update {
 

@@ -5,20 +5,7 @@
 
 namespace ketterly {
 
-namespace {
-
-bool is_hex_id(std::string_view text, std::string_view prefix) {
-    if (text.size() != 28 || !text.starts_with(prefix)) return false;
-    for (char c : text.substr(4))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
-
-}  // namespace
-
-bool is_design_id(std::string_view text) { return is_hex_id(text, "ktd_"); }
-
-bool is_case_id(std::string_view text) { return is_hex_id(text, "wcc_"); }
+bool is_case_id(std::string_view text) { return is_prefixed_hex_id(text, "wcc_"); }
 
 bool is_suggestion_id(std::string_view text) {
     if (text.size() < 4 || text.size() > 100 || !text.starts_with("wnd_")) return false;

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+// is_design_id, kept beside the design records so that the firings need not
+// come up here for it.
+#include "design/design_identity.hpp"
+
 namespace ketterly {
 
-// "ktd_" and 24 lower-case hexadecimal digits (0-9, a-f): 28 bytes in all.
-// The one rule by which everything decides whether a design carries an id.
-bool is_design_id(std::string_view text);
 // "wcc_" and 24 lower-case hexadecimal digits (0-9, a-f): 28 bytes in all.
 bool is_case_id(std::string_view text);
 // "wnd_" and up to 96 further bytes, each an ASCII letter, digit, '-' or '_'.

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "erosive/resolve_method.hpp"
 #include "json/parse.hpp"
+#include "prediction/resolve_method.hpp"
 
 namespace ketterly {
 namespace {

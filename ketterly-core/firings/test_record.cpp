@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "case_link/case_id.hpp"
+#include "design/design_identity.hpp"
 #include "json/parse.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "case_link/case_id.hpp"
+#include "design/design_identity.hpp"
 #include "firings/test_record.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

@@ -11,7 +11,7 @@
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/test_motors.hpp"
 #include "ballistics/throat_sizing.hpp"
-#include "erosive/resolve_method.hpp"
+#include "prediction/resolve_method.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {

@@ -1,7 +1,7 @@
 #include "prediction/run_prediction.hpp"
 
-#include "erosive/resolve_method.hpp"
 #include "prediction/prediction_march.hpp"
+#include "prediction/resolve_method.hpp"
 #include "propellant/propellant_class.hpp"
 
 namespace ketterly {

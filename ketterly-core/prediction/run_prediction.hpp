@@ -7,11 +7,11 @@
 
 #include "burn_map/burn_map_memo.hpp"
 #include "design/motor.hpp"
-#include "erosive/resolve_method.hpp"
 #include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "prediction/prediction_result.hpp"
 #include "prediction/prediction_settings.hpp"
+#include "prediction/resolve_method.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -5,7 +5,7 @@
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 #include "erosive/gather_inputs.hpp"
-#include "erosive/resolve_method.hpp"
+#include "prediction/resolve_method.hpp"
 #include "propellant/gas_properties.hpp"
 
 namespace ketterly {

@@ -6,9 +6,9 @@
 
 #include "ballistics/standard_simulation.hpp"
 #include "ballistics/throat_sizing.hpp"
-#include "erosive/resolve_method.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "prediction/prediction_march.hpp"
+#include "prediction/resolve_method.hpp"
 #include "prediction/run_prediction.hpp"
 #include "studies/design_paths.hpp"
 #include "validation/motor_validation.hpp"

@@ -9,11 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "command/command_answer.hpp"
 #include "design/motor.hpp"
 #include "design/run_in.hpp"
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
-#include "router/router.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

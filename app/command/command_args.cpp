@@ -1,4 +1,4 @@
-#include "router/command_args.hpp"
+#include "command/command_args.hpp"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "erosive/resolve_method.hpp"
+#include "prediction/resolve_method.hpp"
 
 #include <cmath>
 
