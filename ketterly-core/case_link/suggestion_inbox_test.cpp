@@ -178,7 +178,9 @@ TEST_F(InboxFolder, ReadsExactlyTheFilesTheInboxListerTakesInItsOrder) {
     std::vector<std::string> read;
     for (const auto& f : listing.unreadable) read.push_back(f.file);
     std::vector<std::string> listed;
-    for (const auto& f : *exchange::inbox_files(dir, exchange::kAnySize)) listed.push_back(f.file_name);
+    const auto files = exchange::inbox_files(dir, exchange::kAnySize);
+    ASSERT_TRUE(files.ok()) << files.error();
+    for (const auto& f : *files) listed.push_back(f.file_name);
     EXPECT_EQ(read, listed);
     EXPECT_EQ(read, (std::vector<std::string>{"wnd_b-2.json", "wnd_b.json", "wnd_big.json", "wnd_c.JSON"}));
     EXPECT_TRUE(listing.unreadable[2].reason.starts_with("It could not be opened (it is over 8 MiB"))

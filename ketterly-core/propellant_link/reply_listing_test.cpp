@@ -137,7 +137,9 @@ TEST_F(InboxFolders, ReadsExactlyTheFilesTheInboxListerTakesInItsOrder) {
     std::vector<std::string> read;
     for (const auto& f : listing.unreadable) read.push_back(f.file);
     std::vector<std::string> listed;
-    for (const auto& f : *exchange::inbox_files(own, exchange::kAnySize)) listed.push_back(f.file_name);
+    const auto files = exchange::inbox_files(own, exchange::kAnySize);
+    ASSERT_TRUE(files.ok()) << files.error();
+    for (const auto& f : *files) listed.push_back(f.file_name);
     EXPECT_EQ(read, listed);
     EXPECT_EQ(read, (std::vector<std::string>{"kts_b-2.json", "kts_b.json", "kts_c.JSON"}));
     std::vector<std::string> waiting;
