@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "ballistics/test_motors.hpp"
 #include "case_link/case_design.hpp"
 #include "case_link/case_list.hpp"
@@ -27,14 +27,14 @@ void BM_LinerExposureFourGrainFinocylNormal(benchmark::State& state) {
     m.limits.resolution = Resolution::normal;
     for (auto _ : state) {
         // The whole command: the standard simulation and the exposure from it.
-        auto run = run_standard_motor(m);
+        auto run = run_motor(m);
         if (!run) {
             state.SkipWithError(run.error().c_str());
             break;
         }
         std::vector<std::pair<double, double>> curve;
         for (const auto& step : run->result.steps) curve.emplace_back(step.t, step.web);
-        auto liner = liner_exposure_times(m, run->map.slices, curve, run->result.summary.burn_time);
+        auto liner = liner_exposure_times(m, run->map->slices, curve, run->result.summary.burn_time);
         benchmark::DoNotOptimize(liner);
     }
 }

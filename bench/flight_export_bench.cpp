@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
 #include "files/atomic_write.hpp"
@@ -75,7 +75,7 @@ fs::path bench_folder(const char* what) {
 
 void BM_ExportSkarrowAfterTheSimulation(benchmark::State& state) {
     const Motor motor = four_grain_motor();
-    auto run = run_standard_motor(motor);
+    auto run = run_motor(motor);
     if (!run) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -90,7 +90,7 @@ void BM_ExportSkarrowAfterTheSimulation(benchmark::State& state) {
     const fs::path folder = bench_folder("export");
     const fs::path target = folder / (std::string(kDesignId) + ".bkmotor");
     for (auto _ : state) {
-        input.mass_history = propellant_mass_history(standard_burn_states(curve, run->map), run->map,
+        input.mass_history = propellant_mass_history(standard_burn_states(curve, *run->map), *run->map,
                                                      motor.propellant.density);
         auto built = build_flight_motor(motor, curve, input, "Ketterly 0.34.0", "2024-05-01T12:00:00Z");
         if (!built) {
@@ -116,7 +116,7 @@ void BM_FlightState(benchmark::State& state) {
     std::ofstream(shared / "Cases" / "tube.wndl")
         << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << kCaseId
         << R"(","revision":2,"name":"Tube"},"interface":{"case_od":0.064,"overall_length":0.5,"hardware_mass":1.1}})";
-    auto run = run_standard_motor(motor);
+    auto run = run_motor(motor);
     if (!run) {
         state.SkipWithError(run.error().c_str());
         return;

@@ -34,7 +34,7 @@ void run(benchmark::State& state, const ErosiveModel& model, bool map_inside) {
     size_t steps = 0, passes = 0;
     for (auto _ : state) {
         Result<PredictionResult> r = map_inside ? predict_design(motor, model, settings)
-                                                : predict_erosive_burn(motor, *outside, model, settings);
+                                                : predict_design(motor, model, settings, {.map = &*outside});
         if (!r) {
             state.SkipWithError(r.error().c_str());
             return;

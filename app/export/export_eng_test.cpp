@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
 #include "export/export_file.hpp"
@@ -55,7 +55,7 @@ Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
 
 TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     const Motor m = test_motors::bates_motor();
-    const SimResult sim = *simulate_motor(m);
+    const SimResult sim = *standard_result(m);
     answer(root / "out.eng");
     auto a = export_eng(m);
     ASSERT_TRUE(a.ok()) << a.error_text();
@@ -93,7 +93,7 @@ TEST_F(ExportEng, DesignsReadBackWithTheSimulatedImpulse) {
         answer(chosen);
         auto a = export_eng(m);
         ASSERT_TRUE(a.ok()) << a.error_text();
-        const SimResult sim = *simulate_motor(m);
+        const SimResult sim = *standard_result(m);
         const RaspMotor rasp = read_back(chosen);
         EXPECT_EQ(rasp.delays, "6-8-10");
         EXPECT_LE(rasp.points.size(), 100u);
@@ -103,7 +103,7 @@ TEST_F(ExportEng, DesignsReadBackWithTheSimulatedImpulse) {
 
 TEST_F(ExportEng, TypedSettingsAndTheNotesTheyLeave) {
     Motor m = test_motors::bates_motor();
-    const double propellant = simulate_motor(m)->summary.propellant_mass;
+    const double propellant = standard_result(m)->summary.propellant_mass;
     m.flight_export = FlightExport{};
     m.flight_export->designation = "  H100/14 ";
     m.flight_export->delays = "   ";
@@ -171,7 +171,7 @@ TEST_F(ExportEng, RefusalsComeBeforeAnyDialog) {
 
 TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     Motor m = test_motors::bates_motor();
-    const double propellant = simulate_motor(m)->summary.propellant_mass;
+    const double propellant = standard_result(m)->summary.propellant_mass;
     m.case_ref = CaseRef{kCaseId, 1, "Tube"};  // the folder's revision 2 is taken all the same
     write_case(R"({"case_od":0.08,"overall_length":0.5,"aft_overhang":0.02,"hardware_mass":1.2})");
     answer(root / "c.eng");
@@ -219,7 +219,7 @@ TEST_F(ExportEng, TheErosiveCurveReadsBackWithThePredictedImpulse) {
         m.limits.resolution = std::string_view(name) == "draft" ? Resolution::draft : Resolution::normal;
         const auto prediction = run_erosive_prediction(m, "M-TL", Json{{"k_G", 0.0005}}, run);
         ASSERT_TRUE(prediction.ok()) << prediction.error();
-        const SimResult standard = *simulate_motor(m);
+        const SimResult standard = *standard_result(m);
         ASSERT_GT(prediction->summary.peak_pressure, standard.summary.peak_pressure);  // it does erode
 
         const fs::path chosen = root / (std::string(name) + ".eng");

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <future>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
 #include "export/export_kinds.hpp"
@@ -122,7 +122,7 @@ TEST_F(ExportFile, MotorFilesAreWrittenBeforeTheDialogWithTheSizedThroat) {
     Motor m = test_motors::bates_motor();
     m.nozzle.sizing = {ThroatSizingMode::initial_kn, 300.0};
     m.nozzle.throat_d = 0.001;
-    const double sized = simulate_motor(m)->summary.throat_d;
+    const double sized = standard_result(m)->summary.throat_d;
     ASSERT_GT(std::fabs(sized - 0.001), 1e-4);
     const auto ric = write_ric_motor(m, sized);
     const auto bsx = write_burnsim_motor(m, sized);
@@ -187,7 +187,7 @@ TEST_F(ExportFile, TablesAreSavedWhereTheUserChose) {
     auto a = export_file(m, "csv", {{"extra", 1}});
     ASSERT_TRUE(a.ok()) << a.error_text();
     EXPECT_EQ(answer_json(a), Json({{"path", (root / "burn.csv").string()}, {"warnings", Json::array()}}));
-    EXPECT_EQ(read_bytes(root / "burn.csv"), burn_data_csv(simulate_motor(m)->steps));
+    EXPECT_EQ(read_bytes(root / "burn.csv"), burn_data_csv(standard_result(m)->steps));
 
     answer(root / "profile.csv");
     auto p = export_file(m, "profile");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "json/write.hpp"
 #include "validation/motor_validation.hpp"
 
@@ -42,7 +42,7 @@ TEST(Templates, EveryTemplateValidatesAndSimulatesToItsClass) {
         const char* id = cases[i].id;
         EXPECT_EQ(entries[i].id, id);
         EXPECT_EQ(validate_motor(m), std::nullopt) << id;
-        const auto r = simulate_motor(m);
+        const auto r = standard_result(m);
         ASSERT_TRUE(r.ok()) << id << ": " << r.error();
         const SimSummary& s = r->summary;
         EXPECT_EQ(s.designation, cases[i].designation) << id;
@@ -50,7 +50,7 @@ TEST(Templates, EveryTemplateValidatesAndSimulatesToItsClass) {
         EXPECT_TRUE(r->warnings.empty()) << id;
 
         m.limits.resolution = Resolution::draft;
-        const auto draft = simulate_motor(m);
+        const auto draft = standard_result(m);
         ASSERT_TRUE(draft.ok()) << id;
         EXPECT_EQ(draft->summary.designation.front(), s.designation.front()) << id;
         EXPECT_NEAR(draft->summary.avg_thrust, s.avg_thrust, 0.01 * s.avg_thrust) << id;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ballistics/mass_flux_profile.hpp"
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -270,7 +270,7 @@ TEST(MassFluxProfile, CarriedGeometryIsTheFreshGeometryAtEveryStep) {
         Motor motor = bates_motor(1);
         motor.grains = c.grains;
         motor.limits.resolution = Resolution::draft;
-        const Result<BurnMap> built = validated_burn_map(motor);
+        const Result<BurnMap> built = validated_map(motor);
         ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
         const BurnMap& map = *built;
         const size_t n = map.slices.size(), steps = map.tables.front().size();
@@ -349,7 +349,7 @@ TEST(MassFluxProfile, OneWebCarryIsTheFreshGeometryAtEveryStep) {
             Motor motor = bates_motor(1);
             motor.grains = c.grains;
             motor.limits.resolution = Resolution::draft;
-            Result<BurnMap> built = validated_burn_map(motor);
+            Result<BurnMap> built = validated_map(motor);
             ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
             BurnMap map = *built;
             for (auto& t : map.tables)

@@ -40,25 +40,8 @@ struct MarchRates {
 // the others cut it short.
 enum class MarchEnd { burnout, end_of_burn, step_limit, no_base_rate, no_fastest_rate };
 
-// One step, SI units.
-struct MarchStep {
-    double t = 0.0;            // s, middle of the step
-    double dt = 0.0;           // s
-    double web = 0.0;          // m, web of the fastest station at the middle of the step
-    double pressure = 0.0;     // Pa, never below the air outside
-    double thrust = 0.0;       // N
-    double kn = 0.0;           // sum of ratio x burning area over throat area
-    double burn_area = 0.0;    // m^2, geometric
-    double mass_flow = 0.0;    // kg/s generated
-    double max_flux = 0.0;     // kg/(m^2 s)
-    double max_flux_z = 0.0;   // m
-    double port_throat = 0.0;  // aft flow area over throat area
-    double prop_mass = 0.0;    // kg left at the end of the step
-    double throat_d = 0.0;     // m, during the step
-    double max_eps = 0.0;      // largest ratio along the port
-    double max_eps_z = 0.0;    // m
-    unsigned passes = 0;
-};
+// The march reports each step as the run keeps it.
+using MarchStep = SimStep;
 
 // What the march holds of every station while it reports one step.
 struct MarchStations {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ballistics/motor_march.hpp"
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -62,7 +62,7 @@ TEST(MotorMarch, BaseLawLandsBitForBitWhereANonErodingModelReadingEveryStationDo
         Motor motor = c.grains.size() == 1 ? end_burner_motor() : bates_motor(1);
         motor.grains = c.grains;
         motor.limits.resolution = Resolution::draft;
-        const Result<BurnMap> built = validated_burn_map(motor);
+        const Result<BurnMap> built = validated_map(motor);
         ASSERT_TRUE(built.ok()) << c.name << ": " << (built.ok() ? "" : built.error());
         const Marched base = march(motor, *built, c.growth, MarchRates{});
         MarchRates general;

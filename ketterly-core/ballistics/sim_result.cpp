@@ -33,6 +33,35 @@ std::string motor_designation(double total_impulse, double avg_thrust) {
     return text;
 }
 
+StepPeaks step_peaks(const std::vector<SimStep>& steps) {
+    StepPeaks p;
+    for (const SimStep& step : steps) {
+        if (step.kn > p.kn) p.kn = step.kn;
+        if (step.max_flux > p.flux) {
+            p.flux = step.max_flux;
+            p.flux_z = step.max_flux_z;
+            p.flux_t = step.t;
+        }
+        if (step.max_eps > p.eps) {
+            p.eps = step.max_eps;
+            p.eps_z = step.max_eps_z;
+            p.eps_t = step.t;
+        }
+        if (step.mass_flow > p.mass_flow) p.mass_flow = step.mass_flow;
+        if (step.dp_head_to_aft && *step.dp_head_to_aft > p.dp_head_to_aft.value_or(0.0)) {
+            p.dp_head_to_aft = step.dp_head_to_aft;
+            p.dp_t = step.t;
+        }
+        p.passes = std::max(p.passes, step.passes);
+    }
+    return p;
+}
+
+double specific_impulse(double total_impulse, double propellant_mass) {
+    constexpr double kStandardGravity = 9.80665;  // m/s^2
+    return propellant_mass > 0.0 ? total_impulse / (kStandardGravity * propellant_mass) : 0.0;
+}
+
 size_t snapshot_stride(size_t count) { return std::max<size_t>(1, count / 160); }
 
 std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all) {

@@ -1,6 +1,7 @@
 #pragma once
 // The result of a standard simulation: summary, time steps, stations, port
 // mass-flux snapshots and warnings, with their compact JSON form.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,22 +10,48 @@
 
 namespace ketterly {
 
-// One time step, SI units.
+// One step of a run, SI units: the one record of a step, whether the run
+// burns at the base law or at an erosive method's rates.
 struct SimStep {
     double t = 0.0;            // s, middle of the step
     double dt = 0.0;           // s
-    double web = 0.0;          // m, burned web at the middle of the step
-    double pressure = 0.0;     // Pa
+    double web = 0.0;          // m, burned web of the fastest station at the middle of the step
+    double pressure = 0.0;     // Pa, never below the air outside
     double thrust = 0.0;       // N
-    double kn = 0.0;           // burning area over throat area
-    double burn_area = 0.0;    // m^2
+    double kn = 0.0;           // sum of ratio x burning area over throat area
+    double burn_area = 0.0;    // m^2, geometric
     double mass_flow = 0.0;    // kg/s generated
     double max_flux = 0.0;     // kg/(m^2*s), largest along the stack
     double max_flux_z = 0.0;   // m from the head end of the stack
     double port_throat = 0.0;  // aft flow area over throat area
     double prop_mass = 0.0;    // kg left at the end of the step
     double throat_d = 0.0;     // m, during the step
+    double max_eps = 0.0;      // largest erosive ratio along the port
+    double max_eps_z = 0.0;    // m
+    unsigned passes = 0;       // of pressure, rate and ratio within the step
+    std::optional<double> dp_head_to_aft = std::nullopt;  // Pa, momentum drop alone, where a prediction works it out
+    std::optional<double> p_aft = std::nullopt;           // Pa, present exactly with dp_head_to_aft
 };
+
+// The peaks along a run's steps; a tie keeps the earlier step.
+struct StepPeaks {
+    double kn = 0.0;
+    double flux = 0.0;    // kg/(m^2*s)
+    double flux_z = 0.0;  // m
+    double flux_t = 0.0;  // s
+    double eps = 0.0;
+    double eps_z = 0.0;   // m
+    double eps_t = 0.0;   // s
+    double mass_flow = 0.0;  // kg/s
+    std::optional<double> dp_head_to_aft;  // Pa
+    double dp_t = 0.0;    // s; 0 without a head-to-aft drop
+    unsigned passes = 0;
+};
+StepPeaks step_peaks(const std::vector<SimStep>& steps);
+
+// Seconds of specific impulse: total impulse over the propellant's weight;
+// 0 without propellant.
+double specific_impulse(double total_impulse, double propellant_mass);
 
 // The port profile along the stack at one step, one entry per station.
 struct FluxSnapshot {

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "ballistics/simulate_command.hpp"
-#include "ballistics/standard_simulation.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "burn_map/burn_map.hpp"
 #include "propellant/burn_law.hpp"
@@ -19,7 +19,7 @@ namespace {
 using namespace test_motors;
 
 SimResult simulate(const Motor& m) {
-    auto r = simulate_motor(m);
+    auto r = standard_result(m);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
     return r.ok() ? *r : SimResult{};
 }
@@ -325,7 +325,7 @@ TEST(SimulateMotor, ThroatErosion) {
         g = resolve_throat_erosion(m, *map, 0.0085);
         EXPECT_EQ(g.rate, 0.0);
         EXPECT_GT(g.coefficient, 0.0);
-        const SimResult r = run_standard_simulation(m, *map, g);
+        const SimResult r = standard_result_on(m, *map, g);
         EXPECT_NEAR(r.summary.throat_d_end, 0.0095, 0.00005);
     }
 }
@@ -335,7 +335,7 @@ TEST(StandardSimulation, EmptyBurnMapGivesEmptyResult) {
     m.nozzle.exit_d = 0.005;
     BurnMap map;
     map.web_step = INFINITY;
-    const SimResult r = run_standard_simulation(m, map, {});
+    const SimResult r = standard_result_on(m, map, {});
     EXPECT_TRUE(r.steps.empty());
     EXPECT_TRUE(r.stations.empty());
     EXPECT_TRUE(r.snapshots.empty());

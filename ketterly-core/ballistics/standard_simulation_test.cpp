@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ballistics/standard_simulation.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -46,7 +46,7 @@ TEST(StandardSimulation, StepLoopSkipsAndEndsWhereItShould) {
         {"tail", runs({{5, 1e-5}, {1, 1e-9}, {15, 1e-5}, {5, 1e-9}}), 22, 0.0005},
     };
     for (const auto& c : cases) {
-        const SimResult r = run_standard_simulation(m, one_slice(c.increments), {});
+        const SimResult r = standard_result_on(m, one_slice(c.increments), {});
         ASSERT_EQ(r.steps.size(), c.steps) << c.name;
         EXPECT_NEAR(r.steps[0].web, c.first_web, 1e-15) << c.name;
         EXPECT_DOUBLE_EQ(r.steps[0].t, r.steps[0].dt / 2) << c.name;
@@ -59,7 +59,7 @@ TEST(StandardSimulation, StepLoopSkipsAndEndsWhereItShould) {
 TEST(StandardSimulation, ThrustClampedToZeroGivesNoDesignation) {
     Motor m = bates_motor(1);
     m.limits.ambient_pressure = 5e7;  // far above the chamber pressure
-    const SimResult r = run_standard_simulation(m, one_slice(runs({{20, 1e-5}})), {});
+    const SimResult r = standard_result_on(m, one_slice(runs({{20, 1e-5}})), {});
     ASSERT_FALSE(r.steps.empty());
     for (const auto& s : r.steps) EXPECT_EQ(s.thrust, 0.0);
     EXPECT_EQ(r.summary.total_impulse, 0.0);
@@ -123,7 +123,7 @@ TEST(StandardSimulation, ActionWindowRunsBetweenTheFivePercentCrossings) {
 TEST(StandardSimulation, SliverTailBurnsAtAmbientWithoutThrust) {
     const Motor m = bates_motor(1);
     const double pa = m.limits.ambient_pressure;
-    const SimResult r = run_standard_simulation(m, one_slice(runs({{20, 1e-5}, {10, 1e-7}})), {});
+    const SimResult r = standard_result_on(m, one_slice(runs({{20, 1e-5}, {10, 1e-7}})), {});
     ASSERT_EQ(r.steps.size(), 30u);
     for (const auto& st : r.steps) EXPECT_GE(st.pressure, pa) << st.web;
     const SimStep& tail = r.steps.back();
@@ -150,12 +150,12 @@ TEST(StandardSimulation, SliverTailBurnsAtAmbientWithoutThrust) {
 TEST(StandardSimulation, LimitsAreJudgedOnPeaks) {
     Motor m = bates_motor(1);
     const BurnMap map = one_slice(runs({{20, 1e-5}}));
-    SimResult r = run_standard_simulation(m, map, {});
+    SimResult r = standard_result_on(m, map, {});
     const SimSummary s = r.summary;
     m.limits.max_pressure = s.peak_pressure;  // equal passes
     m.limits.max_mass_flux = s.peak_flux * 0.999;
     m.limits.min_port_throat = s.initial_port_throat * 1.001;
-    r = run_standard_simulation(m, map, {});
+    r = standard_result_on(m, map, {});
     EXPECT_TRUE(r.summary.pressure_ok);
     EXPECT_FALSE(r.summary.flux_ok);
     EXPECT_FALSE(r.summary.port_throat_ok);

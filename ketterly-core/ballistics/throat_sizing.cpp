@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "ballistics/standard_simulation.hpp"
+#include "ballistics/motor_march.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/gas_properties.hpp"
 #include "validation/motor_validation.hpp"
@@ -12,6 +12,8 @@
 namespace ketterly {
 
 namespace {
+
+thread_local size_t throats_sized = 0;
 
 // Kn that holds pressure P in equilibrium with the burn-rate range that
 // applies there. Not a number without a range (validation refuses that).
@@ -33,7 +35,10 @@ std::vector<double> burning_area_steps(const BurnMap& map) {
     return area;
 }
 
+size_t throats_sized_on_this_thread() { return throats_sized; }
+
 double sized_throat_diameter(const Motor& motor, const BurnMap& map) {
+    ++throats_sized;
     const ThroatSizing& sizing = motor.nozzle.sizing;
     if (sizing.mode == ThroatSizingMode::fixed) return motor.nozzle.throat_d;
 
@@ -74,10 +79,11 @@ ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, doub
     // run before it.
     double k = 0.0;
     for (int run = 0; run < 4; ++run) {
-        const SimResult r = run_standard_simulation(motor, map, ThroatGrowth{0.0, k});
+        const auto marched = march_motor(motor, map, d0, ThroatGrowth{0.0, k}, MarchRates{});
+        if (!marched || marched->steps.empty()) return {};
         double pressure_integral = 0.0;
-        for (const auto& s : r.steps) pressure_integral += s.dt * s.pressure;
-        if (r.steps.empty() || !(pressure_integral > 0.0)) return {};
+        for (const auto& s : marched->steps) pressure_integral += s.dt * s.pressure;
+        if (!(pressure_integral > 0.0)) return {};
         k = (end_d - d0) / pressure_integral;
     }
     return {0.0, k};

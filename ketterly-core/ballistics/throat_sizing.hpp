@@ -1,6 +1,7 @@
 #pragma once
 // Turns the nozzle's sizing rule and erosion model into numbers: the throat
 // diameter at ignition and the constants of the throat-growth law.
+#include <cstddef>
 #include <vector>
 
 #include "burn_map/burn_map.hpp"
@@ -31,7 +32,11 @@ Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map);
 
 // The growth law of the nozzle's erosion model; `d0` is the sized throat. A
 // measured end diameter is matched by fitting the pressure coefficient over
-// four simulations.
+// four marches from `d0`.
 ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0);
+
+// How many throats this thread has sized: lets a test hold a run to sizing
+// its throat once.
+size_t throats_sized_on_this_thread();
 
 }  // namespace ketterly

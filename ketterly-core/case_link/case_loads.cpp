@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "burn_map/cross_section.hpp"
 #include "case_link/case_id.hpp"
 #include "design/design_id.hpp"
@@ -307,14 +307,14 @@ double bonded_area(const Motor& motor, const std::vector<BurnSlice>& slices) {
 }
 
 Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded) {
-    auto run = run_standard_motor(motor);
+    auto run = run_motor(motor);
     if (!run) return std::move(run).take_error();
     CaseLoadsInputs in;
     in.simulation = std::move(run->result);
     std::vector<std::pair<double, double>> curve;
     curve.reserve(in.simulation.steps.size());
     for (const SimStep& step : in.simulation.steps) curve.emplace_back(step.t, step.web);
-    in.liner = liner_exposure_times(motor, run->map.slices, curve, in.simulation.summary.burn_time);
+    in.liner = liner_exposure_times(motor, run->map->slices, curve, in.simulation.summary.burn_time);
 
     const std::optional<ErosiveRun>& remembered = motor.erosive_run;
     if (remembered && !is_blank(remembered->method) && remembered->method != "M-SRV") {
@@ -338,7 +338,7 @@ Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded) 
             in.erosive_status = ErosiveStatus{failed_state(*remembered, motor), remembered->method, prediction.error()};
         }
     }
-    if (liner_bonded) in.bonded_area = bonded_area(motor, run->map.slices);
+    if (liner_bonded) in.bonded_area = bonded_area(motor, run->map->slices);
     return in;
 }
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "design/testdata/design_fixtures.hpp"
 #include "export/mesh_export.hpp"
 #include "export/step_file.hpp"
@@ -122,7 +122,7 @@ TEST(ExportSamples, WritesMotorFilesForOutsideReaders) {
             motor->propellant.notes = s.name;
             motor->notes = s.name;
         }
-        auto sim = simulate_motor(*motor);
+        auto sim = standard_result(*motor);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const bool ric = s.file.ends_with(".ric");
         auto written = ric ? write_ric_motor(*motor, sim->summary.throat_d)

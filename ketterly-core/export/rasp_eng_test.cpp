@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/testdata/design_fixtures.hpp"
 #include "export/rasp_parser_test_support.hpp"
@@ -249,7 +249,7 @@ TEST(WriteEng, SimulatedDesignsReadBackWithTheirImpulse) {
     }
     for (const Motor& m : resolved) {
         SCOPED_TRACE(m.name);
-        auto sim = simulate_motor(m);
+        auto sim = standard_result(m);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const std::string eng = write_eng(m, *sim, sim->summary.designation, 0, 0, "6-8", 2.0);
         auto read = testing_support::parse_rasp(eng);

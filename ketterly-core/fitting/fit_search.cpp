@@ -6,7 +6,7 @@
 #include <numeric>
 #include <optional>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "fitting/method_params.hpp"
 #include "fitting/trace_window.hpp"
 #include "prediction/prediction_march.hpp"
@@ -332,9 +332,9 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
     for (std::size_t i = 0; i < firings.size(); ++i) {
         if (same_motor[i] != i) continue;
         if (stop && stop->cancelled()) return fail(stopped_text());
-        auto map = validated_burn_map(firings[i].motor);
+        auto map = motor_burn_map(firings[i].motor);
         if (!map) return fail(firings[i].id + ": " + map.error());
-        maps.push_back(std::move(*map));
+        maps.push_back(**map);
     }
     const FitContext context(firings, same_motor, std::move(maps), model, inputs, setup, stop);
     Search search(context, setup.max_evaluations, setup.params, progress);

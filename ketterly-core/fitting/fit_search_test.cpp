@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 
+#include "ballistics/run_motor_test_support.hpp"
 #include "firings/fit_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
 
@@ -155,7 +156,7 @@ TEST(FitSearch, AStopDuringAnEvaluationPredictsNoFurtherFiring) {
     // not eight firings' worth, nor a whole batch of points.
     CountingModel alone;
     const ParamValues first{{{"beta", constant_value(beta, grid_trial_points({beta}).at(0).at(0))}}, {}};
-    auto map = validated_burn_map(firings[0].motor);
+    auto map = validated_map(firings[0].motor);
     ASSERT_TRUE(map.ok());
     ASSERT_TRUE(march_erosive_burn(firings[0].motor, *map, alone,
                                    prediction_settings_for_fit("M-LR", first, knsb_inputs())).ok());

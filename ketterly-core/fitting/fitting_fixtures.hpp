@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "ballistics/test_motors.hpp"
 #include "erosive/erosive_model.hpp"
 #include "fitting/selected_firing.hpp"
@@ -47,9 +47,9 @@ inline SelectedFiring predicted_firing(const Motor& motor, const ErosiveModel& m
                                        std::string id, double dt = 0.001,
                                        const ModelInputs& inputs = knsb_inputs()) {
     const PredictionSettings settings = prediction_settings_for_fit(model.descriptor().code, params, inputs);
-    auto map = validated_burn_map(motor);
+    auto map = motor_burn_map(motor);
     if (!map) throw std::runtime_error(map.error());
-    auto marched = march_erosive_burn(motor, *map, model, settings);
+    auto marched = march_erosive_burn(motor, **map, model, settings);
     if (!marched) throw std::runtime_error(marched.error());
     SelectedFiring f;
     f.motor = motor;

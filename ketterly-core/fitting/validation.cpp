@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "fitting/method_params.hpp"
 #include "fitting/trace_window.hpp"
 #include "prediction/prediction_march.hpp"
@@ -117,12 +117,12 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
                         "of that fit is what says how well it did.");
         const ResolvedParams params = resolve_method_params(d.params, {}, {});
         const PredictionSettings settings = prediction_settings_for_fit(d.code, {}, inputs);
-        auto map = validated_burn_map(f.motor);
+        auto map = motor_burn_map(f.motor);
         if (!map) return std::move(map).take_error();
-        auto marched = march_erosive_burn(f.motor, *map, model, settings);
+        auto marched = march_erosive_burn(f.motor, **map, model, settings);
         if (!marched) return std::move(marched).take_error();
         if (marched->steps.empty()) return fail("The prediction produced no steps, so there is nothing to compare.");
-        const double t_end = early_erosive_window_end(f.motor, *map, marched->steps, marched->snapshots);
+        const double t_end = early_erosive_window_end(f.motor, **map, marched->steps, marched->snapshots);
 
         const auto burn = burn_window(f.p_head, f.p_amb);
         if (!burn) return fail(f.id + ": the trace never rises above ambient, so there is nothing to compare.");

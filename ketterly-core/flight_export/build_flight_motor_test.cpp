@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
 #include "flight_export/flight_motor_check.hpp"
@@ -56,7 +56,7 @@ Result<BuiltFlightMotor> build(const Motor& m, const SimResult& curve, const Fli
 
 TEST(BuildFlightMotor, TheSimulatedMotorAsTheFlightProgramReadsIt) {
     const Motor m = saved(test_motors::bates_motor());
-    const SimResult sim = *simulate_motor(m);
+    const SimResult sim = *standard_result(m);
     auto built = build(m, sim, typed_input());
     ASSERT_TRUE(built.ok()) << built.error();
     const Json& doc = built->document;

@@ -1,6 +1,6 @@
 #include "flight_export/export_curve.hpp"
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "burn_map/burn_map.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "prediction/run_prediction.hpp"
@@ -40,22 +40,29 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 }
 
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const SimResult* standard, const std::optional<WrittenFlightMotor>& written) {
-    auto map = validated_burn_map(motor);
-    if (!map) return std::move(map).take_error();
+                                     const MotorRun* standard, const std::optional<WrittenFlightMotor>& written) {
     const double density = motor.propellant.density;
-
     if (choice != "erosive") {
-        SimResult sim;
-        if (standard) {
-            sim = *standard;
-        } else {
-            auto simulated = simulate_on_map(motor, *map);
-            if (!simulated) return std::move(simulated).take_error();
-            sim = std::move(*simulated);
+        std::optional<MotorRun> own;
+        if (!standard) {
+            auto run = run_motor(motor);
+            if (!run) return std::move(run).take_error();
+            own = std::move(*run);
+            standard = &*own;
         }
-        auto history = propellant_mass_history(standard_burn_states(sim, *map), *map, density);
-        return ExportCurve{std::nullopt, std::move(sim), std::nullopt, std::move(history)};
+        const BurnMap& map = *standard->map;
+        auto history = propellant_mass_history(standard_burn_states(standard->result, map), map, density);
+        return ExportCurve{std::nullopt, own ? std::move(own->result) : standard->result, std::nullopt,
+                           std::move(history)};
+    }
+
+    std::shared_ptr<const BurnMap> map;
+    if (standard) {
+        map = standard->map;
+    } else {
+        auto built = motor_burn_map(motor);
+        if (!built) return std::move(built).take_error();
+        map = std::move(*built);
     }
 
     const std::optional<ErosiveRequest> request = flight_erosive_method(motor, live, written);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ballistics/run_motor.hpp"
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "design/run_in.hpp"
@@ -51,11 +52,11 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 // `flight_erosive_method` chooses (refused while there is none, when it
 // cannot be run, or when it rests on made-up data: an erosive curve is never
 // replaced by the standard one), any other text the standard simulation. A
-// standard simulation the caller has already run may be handed in so that it
-// is not run twice. Refuses a design that does not validate with the
+// standard run the caller already has may be handed in so that neither it nor
+// its burn map is computed twice. Refuses a design that does not validate with the
 // validation's sentence.
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const SimResult* standard = nullptr,
+                                     const MotorRun* standard = nullptr,
                                      const std::optional<WrittenFlightMotor>& written = std::nullopt);
 
 }  // namespace ketterly

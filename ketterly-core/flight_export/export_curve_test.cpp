@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "prediction/run_prediction.hpp"
 
@@ -18,7 +18,7 @@ RunIn warm_run() {
 
 TEST(CurveForExport, OnlyTheExactWordErosiveAsksForThePrediction) {
     const Motor motor = test_motors::tl_bates_motor();
-    const SimResult standard = *simulate_motor(motor);
+    const SimResult standard = *standard_result(motor);
     const std::optional<Live> live = Live{"M-TL", std::nullopt, std::nullopt};
     for (const char* choice : {"Erosive", "standard_then_erosive", "", "standard", "erosive "}) {
         auto curve = curve_for_export(motor, choice, live);

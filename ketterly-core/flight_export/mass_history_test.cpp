@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -58,7 +58,7 @@ TEST(PropellantMassHistory, VolumesReadFromTheTablesAtEachSlicesWeb) {
 
 TEST(PropellantMassHistory, TheStandardBurnFromFullToEmpty) {
     const Motor motor = test_motors::bates_motor();
-    const SimResult sim = *simulate_motor(motor);
+    const SimResult sim = *standard_result(motor);
     const BurnMap map = *build_burn_map(motor.grains, motor.limits.resolution);
     const std::vector<BurnState> states = standard_burn_states(sim, map);
     ASSERT_EQ(states.size(), sim.steps.size() + 1);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "ballistics/test_motors.hpp"
 
 namespace ketterly {
@@ -39,9 +39,9 @@ TEST(LinerExposure, EndFacesReachTheirNeighbouringStationsAtHalfTheirLength) {
     Motor m = test_motors::bates_motor(2);
     m.grains[1].inhibit_top = true;
     m.grains[1].inhibit_bottom = true;
-    auto run = run_standard_motor(m);
+    auto run = run_motor(m);
     ASSERT_TRUE(run.ok()) << run.error();
-    const auto& slices = run->map.slices;
+    const auto& slices = run->map->slices;
     const auto faces = station_end_exposure(m, slices);
     ASSERT_EQ(faces.size(), slices.size());
     size_t first = slices.size(), last = 0;

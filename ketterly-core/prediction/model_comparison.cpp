@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor.hpp"
 #include "erosive/erosive_model.hpp"
 #include "json/compact_text.hpp"
 #include "prediction/prediction_curves.hpp"
@@ -72,11 +72,9 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
     // A design that cannot be simulated is refused here, as a single
     // prediction would refuse it, rather than half-compared; the methods then
     // share its burn map.
-    auto map = validated_burn_map(motor);
-    if (!map) return std::move(map).take_error();
-    auto simulated = simulate_on_map(motor, *map);
+    auto simulated = run_motor(motor);
     if (!simulated) return std::move(simulated).take_error();
-    const SimResult& baseline = *simulated;
+    const SimResult& baseline = simulated->result;
 
     ModelComparison out;
     out.baseline_p_ignition_pa = baseline.steps.empty() ? 0.0 : baseline.steps.front().pressure;
@@ -92,7 +90,7 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
         settings.method = std::string(d.code);
         settings.params = params_for(motor.propellant, d.code);
         settings.field_facts = field_facts;
-        auto prediction = predict_erosive_burn(motor, *map, *model, settings);
+        auto prediction = predict_design(motor, *model, settings, {.map = simulated->map.get()});
         if (!prediction) {
             out.refused.emplace_back(std::string(d.code), prediction.error());
             continue;

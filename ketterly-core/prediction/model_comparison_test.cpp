@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "erosive/gather_inputs.hpp"
 #include "prediction/run_prediction.hpp"
@@ -75,7 +75,7 @@ TEST(ModelComparison, RowsAreWhatTheSinglePredictionsGive) {
     const auto c = compare_models_body(motor, gather_method_inputs(motor.propellant, std::nullopt).inputs);
     ASSERT_TRUE(c.ok()) << c.error();
 
-    const auto sim = simulate_motor(motor);
+    const auto sim = standard_result(motor);
     ASSERT_TRUE(sim.ok()) << sim.error();
     EXPECT_EQ(c->baseline_p_ignition_pa, sim->steps.front().pressure);
     EXPECT_EQ(c->baseline_peak_pressure_pa, sim->summary.peak_pressure);

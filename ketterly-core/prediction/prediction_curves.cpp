@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ballistics/run_motor.hpp"
 #include "liner/liner_exposure.hpp"
 
 namespace ketterly {
@@ -73,25 +74,9 @@ SimResult prediction_to_sim_result(const PredictionResult& prediction, const Lim
     s.peak_flux = p.peak_flux;
     s.peak_flux_z = p.peak_flux_z;
     s.peak_flux_t = p.peak_flux_t;
-    s.flux_ok = limits.max_mass_flux >= p.peak_flux;
-    s.pressure_ok = limits.max_pressure >= p.peak_pressure;
-    s.port_throat_ok = s.initial_port_throat >= limits.min_port_throat;
+    judge_limits(s, limits);
 
-    sim.steps.reserve(prediction.steps.size());
-    for (const PredictionStep& step : prediction.steps)
-        sim.steps.push_back(SimStep{.t = step.t,
-                                    .dt = step.dt,
-                                    .web = 0.0,
-                                    .pressure = step.pressure,
-                                    .thrust = step.thrust,
-                                    .kn = step.kn,
-                                    .burn_area = step.burn_area,
-                                    .mass_flow = step.mass_flow,
-                                    .max_flux = step.max_flux,
-                                    .max_flux_z = step.max_flux_z,
-                                    .port_throat = 0.0,
-                                    .prop_mass = step.prop_mass,
-                                    .throat_d = step.throat_d});
+    sim.steps = prediction.steps;
     return sim;
 }
 

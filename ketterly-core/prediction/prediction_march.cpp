@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "ballistics/simulate_command.hpp"
-#include "ballistics/throat_sizing.hpp"
 #include "propellant/gas_properties.hpp"
 
 namespace ketterly {
@@ -38,22 +36,8 @@ std::vector<float> to_floats(const std::vector<T>& values) {
     return std::vector<float>(values.begin(), values.end());
 }
 
-}  // namespace
 
-Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
-                                       const PredictionSettings& settings) {
-    if (settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar) {
-        Motor entered = motor;
-        entered.propellant.cstar = settings.chamber_cstar;
-        return march_erosive_burn(entered, map, model, settings);
-    }
-    const Propellant& prop = motor.propellant;
-    // Refused before the throat is sized, which needs both.
-    if (auto refusal = unmarchable(motor, map)) return fail(std::move(*refusal));
-    Result<double> sized = usable_throat_diameter(motor, map);
-    if (!sized) return std::move(sized).take_error();
-    const ThroatGrowth growth = resolve_throat_erosion(motor, map, *sized);
-
+MarchRates erosive_rates(const Motor& motor, const ErosiveModel& model, const PredictionSettings& settings) {
     MarchRates rates;
     rates.model = &model;
     rates.inputs = &settings.inputs;
@@ -65,64 +49,80 @@ Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, c
     }
     rates.settle_tolerance = settings.settle_tolerance;
     rates.pass_limit = settings.pass_limit;
+    return rates;
+}
 
+// The run at the method's rates from `throat` (sized by the run itself when
+// none), with what a prediction keeps of each step's stations.
+Result<MarchRecord> erosive_record(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
+                                   const PredictionSettings& settings, std::optional<SizedThroat> throat) {
+    const Propellant& prop = motor.propellant;
     MarchRecord record;
     record.caution.assign(map.slices.size(), 0);
-    auto marched = march_motor(motor, map, *sized, growth, rates, [&](const MarchStep& m, const MarchStations& at) {
-        PredictionStep step;
-        step.t = m.t;
-        step.dt = m.dt;
-        step.pressure = m.pressure;
-        step.thrust = m.thrust;
-        step.kn = m.kn;
-        step.burn_area = m.burn_area;
-        step.throat_d = m.throat_d;
-        step.mass_flow = m.mass_flow;
-        step.max_flux = m.max_flux;
-        step.max_flux_z = m.max_flux_z;
-        step.max_eps = m.max_eps;
-        step.max_eps_z = m.max_eps_z;
-        step.prop_mass = m.prop_mass;
-        step.passes = m.passes;
+    std::vector<std::optional<double>> drops;
+    RunRequest request;
+    request.rates = erosive_rates(motor, model, settings);
+    request.flux_snapshots = false;
+    request.from.map = &map;
+    request.throat = throat;
+    request.observe = [&](const MarchStep& m, const MarchStations& at) {
         const double g_aft = at.profile.flux.empty() ? 0.0 : at.profile.flux.back();
-        step.dp_head_to_aft = head_to_aft_drop(prop, m.pressure, g_aft);
-        if (step.dp_head_to_aft) step.p_aft = std::max(m.pressure - *step.dp_head_to_aft, 0.0);
+        drops.push_back(head_to_aft_drop(prop, m.pressure, g_aft));
         for (size_t j = 0; j < at.profile.flux.size(); ++j)
             if (at.profile.flux[j] >= settings.caution_flux) record.caution[j] = 1;
-        record.steps.push_back(step);
         record.snapshots.push_back({m.t, to_floats(at.profile.flux), to_floats(at.eps), to_floats(at.profile.d_h),
                                     to_floats(at.profile.port_d), to_floats(at.rate), to_floats(at.start_web)});
-    });
-    if (!marched) return std::move(marched).take_error();
+    };
+    auto run = run_motor(motor, request);
+    if (!run) return std::move(run).take_error();
+    record.steps = std::move(run->result.steps);
     if (record.steps.empty()) return fail("the motor does not burn, so there is nothing to predict");
-    record.max_passes = marched->max_passes;
-    record.throat_d_end = marched->throat_d_end;
-    record.end = marched->end;
-    record.end_t = marched->end_t;
-    record.end_pressure = marched->end_pressure;
-    record.step_limit = marched->step_limit;
-    record.exit_capped = marched->exit_capped;
+    for (size_t i = 0; i < record.steps.size() && i < drops.size(); ++i) {
+        PredictionStep& step = record.steps[i];
+        step.dp_head_to_aft = drops[i];
+        if (step.dp_head_to_aft) step.p_aft = std::max(step.pressure - *step.dp_head_to_aft, 0.0);
+    }
+    const MarchOutcome& marched = run->march;
+    record.max_passes = marched.max_passes;
+    record.throat_d_end = marched.throat_d_end;
+    record.end = marched.end;
+    record.end_t = marched.end_t;
+    record.end_pressure = marched.end_pressure;
+    record.step_limit = marched.step_limit;
+    record.exit_capped = marched.exit_capped;
     return record;
 }
 
-Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
-                                              const PredictionSettings& settings) {
-    if (settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar) {
-        // The whole prediction, baseline included, burns at the entered c*.
-        Motor entered = motor;
-        entered.propellant.cstar = settings.chamber_cstar;
-        return predict_erosive_burn(entered, map, model, settings);
-    }
-    auto record = march_erosive_burn(motor, map, model, settings);
-    if (!record) return std::move(record).take_error();
-    return assemble_prediction(motor, map, model.descriptor(), settings, std::move(*record));
+// The design as the prediction burns it: at the entered c* when one is set.
+Motor at_entered_cstar(const Motor& motor, const PredictionSettings& settings) {
+    Motor entered = motor;
+    entered.propellant.cstar = *settings.chamber_cstar;
+    return entered;
+}
+
+bool cstar_entered(const Motor& motor, const PredictionSettings& settings) {
+    return settings.chamber_cstar && motor.propellant.cstar != settings.chamber_cstar;
+}
+
+}  // namespace
+
+Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
+                                       const PredictionSettings& settings) {
+    if (cstar_entered(motor, settings)) return march_erosive_burn(at_entered_cstar(motor, settings), map, model, settings);
+    return erosive_record(motor, map, model, settings, std::nullopt);
 }
 
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
-                                        const PredictionSettings& settings, BurnMapMemo* maps) {
-    auto map = validated_shared_map(motor, maps);
-    if (!map) return std::move(map).take_error();
-    return predict_erosive_burn(motor, **map, model, settings);
+                                        const PredictionSettings& settings, const MapSource& from) {
+    // The whole prediction, baseline included, burns at the entered c*.
+    if (cstar_entered(motor, settings)) return predict_design(at_entered_cstar(motor, settings), model, settings, from);
+    auto baseline = run_motor(motor, {.from = from});
+    if (!baseline) return std::move(baseline).take_error();
+    // The method's run starts from the baseline's throat: sized and its
+    // erosion resolved once for both.
+    auto record = erosive_record(motor, *baseline->map, model, settings, baseline->throat);
+    if (!record) return std::move(record).take_error();
+    return assemble_prediction(motor, std::move(*baseline), model.descriptor(), settings, std::move(*record));
 }
 
 PredictionSettings prediction_settings_for_fit(std::string_view method, ParamValues params, ModelInputs inputs) {

@@ -1,11 +1,11 @@
 #pragma once
-// The erosive-burning ballistic prediction: the motor burned back station by
-// station along the port, each at its own rate eps x r0, where the erosive
-// ratio eps of a station depends on the port mass flux the stations upstream
-// give it. Each step repeats pressure, base rate, flux and ratio until the
-// ratios settle.
+// The erosive-burning ballistic prediction: the motor run at a method's
+// rates, each station along the port burning at its own rate eps x r0, where
+// the erosive ratio eps of a station depends on the port mass flux the
+// stations upstream give it. Each step repeats pressure, base rate, flux and
+// ratio until the ratios settle.
+#include "ballistics/run_motor.hpp"
 #include "burn_map/burn_map.hpp"
-#include "burn_map/burn_map_memo.hpp"
 #include "design/motor.hpp"
 #include "erosive/erosive_model.hpp"
 #include "prediction/prediction_result.hpp"
@@ -14,21 +14,19 @@
 
 namespace ketterly {
 
-// The prediction of a validated design on its burn map. Fails with a
-// sentence when the pressure runs away, the model fails at a station, or the
-// motor never takes a step.
-Result<PredictionResult> predict_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
-                                              const PredictionSettings& settings);
-
-// The march of that prediction alone, every step with its station snapshot,
+// The run at the method's rates alone, every step with its station snapshot,
 // without the baseline, liner and notes the page's prediction adds: what a fit
-// needs of each of its many evaluations.
+// needs of each of its many evaluations. `map` is the validated design's.
+// Fails with a sentence when the pressure runs away, the model fails at a
+// station, or the motor never takes a step.
 Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, const ErosiveModel& model,
                                        const PredictionSettings& settings);
 
-// Validates the design, builds its burn map (or takes the one `maps` keeps
-// for it) and runs the march.
+// The prediction of a design: its standard run, the very run `simulate`
+// answers, as the baseline; the run at the method's rates from the same sized
+// throat; and the two assembled with the liner and the notes. Refuses what
+// `simulate` refuses, in the same words. The map comes as `from` says.
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
-                                        const PredictionSettings& settings, BurnMapMemo* maps = nullptr);
+                                        const PredictionSettings& settings, const MapSource& from = {});
 
 }  // namespace ketterly

@@ -7,12 +7,12 @@
 #include <functional>
 #include <numbers>
 
-#include "ballistics/simulate_command.hpp"
-#include "ballistics/standard_simulation.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "ballistics/throat_sizing.hpp"
 #include "prediction/resolve_method.hpp"
 #include "support/text.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 namespace {
@@ -40,7 +40,7 @@ bool has_note_starting(const PredictionResult& r, std::string_view start) {
 TEST(PredictionMarch, BaseLawSettlesInOnePassAndMatchesTheStandardSimulation) {
     const Motor motor = test_motors::bates_motor();
     const BurnMap map = map_of(motor);
-    auto r = predict_erosive_burn(motor, map, base_law_model(), PredictionSettings{});
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{}, {.map = &map});
     ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_FALSE(r->steps.empty());
     const double at = std::numbers::pi * 0.0085 * 0.0085 / 4.0;
@@ -52,7 +52,7 @@ TEST(PredictionMarch, BaseLawSettlesInOnePassAndMatchesTheStandardSimulation) {
     EXPECT_EQ(r->summary.max_passes, 1u);
     EXPECT_EQ(r->method, "M-SRV");
     // Without erosion the prediction is the standard simulation, step by step.
-    const SimResult sim = run_standard_simulation(motor, map, {});
+    const SimResult sim = standard_result_on(motor, map, {});
     ASSERT_EQ(r->steps.size(), sim.steps.size());
     for (size_t i = 0; i < sim.steps.size(); ++i) {
         EXPECT_EQ(r->steps[i].burn_area, sim.steps[i].burn_area) << i;
@@ -98,7 +98,7 @@ TEST(PredictionMarch, TheNoErosionControlHasTheSimulationsHeadlineFigures) {
         {"four-grain finocyl", motor_of({big_finocyl, big_finocyl, big_finocyl, big_finocyl}, 0.034, 0.085)},
     };
     for (const Case& c : cases) {
-        auto sim = simulate_motor(c.motor);
+        auto sim = standard_result(c.motor);
         ASSERT_TRUE(sim.ok()) << c.name << ": " << sim.error();
         auto r = predict_design(c.motor, base_law_model(), PredictionSettings{});
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.error();
@@ -116,14 +116,14 @@ TEST(PredictionMarch, TheNoErosionControlHasTheSimulationsHeadlineFigures) {
         for (const auto& step : r->steps) EXPECT_GE(step.pressure, c.motor.limits.ambient_pressure) << c.name;
         for (const auto& step : sim->steps) EXPECT_GE(step.pressure, c.motor.limits.ambient_pressure) << c.name;
     }
-    EXPECT_EQ(simulate_motor(cases[3].motor)->summary.designation.front(), 'N');
+    EXPECT_EQ(standard_result(cases[3].motor)->summary.designation.front(), 'N');
 }
 
 TEST(PredictionMarch, AMotorWithoutBurningAreaHasNothingToPredict) {
     const Motor motor = test_motors::bates_motor();
     BurnMap map = map_of(motor);
     for (auto& table : map.tables) std::fill(table.begin(), table.end(), 0.0);
-    auto r = predict_erosive_burn(motor, map, base_law_model(), PredictionSettings{});
+    auto r = predict_design(motor, base_law_model(), PredictionSettings{}, {.map = &map});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "the motor does not burn, so there is nothing to predict");
 }
@@ -135,7 +135,7 @@ TEST(PredictionMarch, AMapWithoutWebStepsIsRefusedBeforeTheMarch) {
     BurnMap no_slices;
     no_slices.web_step = 0.001;
     for (const BurnMap* map : {&empty_tables, &no_slices}) {
-        auto r = predict_erosive_burn(motor, *map, base_law_model(), PredictionSettings{});
+        auto r = predict_design(motor, base_law_model(), PredictionSettings{}, {.map = &*map});
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error(), "The burn map of this design has no web steps, so there is nothing to predict.");
     }
@@ -178,7 +178,7 @@ TEST(PredictionMarch, RatiosThatNeverSettleUseThePassLimitAndSaySo) {
     model.ratio = [calls, stations](const StationInputs&) { return (*calls)++ / stations % 2 ? 1.0 : 1.000001; };
     PredictionSettings settings;
     settings.pass_limit = 4;
-    auto r = predict_erosive_burn(motor, map, model, settings);
+    auto r = predict_design(motor, model, settings, {.map = &map});
     ASSERT_TRUE(r.ok()) << r.error();
     for (const auto& step : r->steps) ASSERT_EQ(step.passes, 4u);
     EXPECT_EQ(r->summary.max_passes, 4u);
@@ -225,7 +225,7 @@ TEST(PredictionMarch, TheStepLimitCutsAMarchWhoseSlowStationsLagAndSaysSo) {
     ScriptedModel model;
     auto calls = std::make_shared<size_t>(0);  // calls run in station order, head first
     model.ratio = [calls, stations](const StationInputs&) { return (*calls)++ % stations < stations / 2 ? 1.0 : 20.0; };
-    auto r = predict_erosive_burn(motor, map, model, PredictionSettings{});
+    auto r = predict_design(motor, model, PredictionSettings{}, {.map = &map});
     ASSERT_TRUE(r.ok()) << r.error();
     const size_t limit = 8 * (map.tables.front().size() - 1);
     EXPECT_EQ(r->steps.size(), limit);
@@ -330,7 +330,7 @@ TEST(PredictionMarch, ThroatErosionNeverPassesTheExit) {
     EXPECT_DOUBLE_EQ(r->summary.throat_d_end, 0.999 * motor.nozzle.exit_d);
     for (const auto& step : r->steps) EXPECT_LE(step.throat_d, 0.999 * motor.nozzle.exit_d);
     // The prediction warns as the simulation does.
-    auto sim = simulate_motor(motor);
+    auto sim = standard_result(motor);
     ASSERT_TRUE(sim.ok());
     ASSERT_FALSE(sim->warnings.empty());
     for (const std::string& warning : sim->warnings)
@@ -414,7 +414,7 @@ TEST(PredictionMarch, AnErodingGrainWithBurningEndsHasNoMoreReversalsThanItsBase
         const BurnMap map = map_of(motor);
         auto resolved = resolve_erosive_method(motor.propellant, "M-TL", std::nullopt, std::nullopt);
         ASSERT_TRUE(resolved.ok()) << resolved.error();
-        auto r = predict_erosive_burn(motor, map, *resolved->model, resolved->settings);
+        auto r = predict_design(motor, *resolved->model, resolved->settings, {.map = &map});
         ASSERT_TRUE(r.ok()) << r.error();
         ASSERT_GT(r->summary.peak_eps, 1.05) << grains;  // it does erode
         std::vector<double> pressure, area, base_pressure, base_area;
@@ -422,7 +422,7 @@ TEST(PredictionMarch, AnErodingGrainWithBurningEndsHasNoMoreReversalsThanItsBase
             pressure.push_back(step.pressure);
             area.push_back(step.burn_area);
         }
-        for (const auto& step : run_standard_simulation(motor, map, {}).steps) {
+        for (const auto& step : standard_result_on(motor, map, {}).steps) {
             base_pressure.push_back(step.pressure);
             base_area.push_back(step.burn_area);
         }
@@ -431,6 +431,24 @@ TEST(PredictionMarch, AnErodingGrainWithBurningEndsHasNoMoreReversalsThanItsBase
         // erosive start, where the ratio falls faster than the area grows.
         EXPECT_LE(zig_zags(pressure), zig_zags(base_pressure) + 1) << grains << " grains";
     }
+}
+
+// A design the standard run refuses gets no prediction and so no baseline;
+// the user reads the same sentence from both.
+TEST(PredictDesign, RefusesWhatTheStandardRunRefusesInItsWords) {
+    Motor motor = test_motors::bates_motor();
+    motor.nozzle.sizing = ThroatSizing{ThroatSizingMode::initial_kn, 300.0};
+    auto map = build_burn_map(motor.grains, Resolution::draft);
+    ASSERT_TRUE(map.ok());
+    ASSERT_TRUE(predict_design(motor, base_law_model(), PredictionSettings{}, {.map = &*map}).ok());
+    // No burning area at all: the sizing rule has nothing to work from.
+    for (auto& table : map->tables) std::fill(table.begin(), table.end(), 0.0);
+    auto standard = run_motor(motor, {.from = {.map = &*map}});
+    ASSERT_FALSE(standard.ok());
+    EXPECT_EQ(standard.error(), *check_sized_throat(motor.nozzle, 0.0));
+    auto predicted = predict_design(motor, base_law_model(), PredictionSettings{}, {.map = &*map});
+    ASSERT_FALSE(predicted.ok());
+    EXPECT_EQ(predicted.error(), standard.error());
 }
 
 }  // namespace

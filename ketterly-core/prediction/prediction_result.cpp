@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "ballistics/standard_simulation.hpp"
-#include "ballistics/throat_sizing.hpp"
 #include "erosive/erosive_model.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "support/text.hpp"
@@ -12,10 +10,6 @@
 namespace ketterly {
 
 namespace {
-
-void raise_to(double& running, double candidate) {
-    if (candidate > running) running = candidate;
-}
 
 // The keys of the burn-rate law, which the user records as one thing.
 bool is_burn_law_key(std::string_view key) { return key == "n" || key == "a_mm_s" || key == "p_ref_Pa"; }
@@ -122,38 +116,20 @@ std::vector<std::string> prediction_cautions(const Motor& motor, const MethodDes
 
 PredictionSummary summarize_steps(const std::vector<PredictionStep>& steps) {
     PredictionSummary s;
-    for (const PredictionStep& step : steps) {
-        raise_to(s.peak_kn, step.kn);
-        if (step.max_flux > s.peak_flux) {
-            s.peak_flux = step.max_flux;
-            s.peak_flux_z = step.max_flux_z;
-            s.peak_flux_t = step.t;
-        }
-        if (step.max_eps > s.peak_eps) {
-            s.peak_eps = step.max_eps;
-            s.peak_eps_z = step.max_eps_z;
-            s.peak_eps_t = step.t;
-        }
-        if (step.dp_head_to_aft && *step.dp_head_to_aft > s.peak_dp_head_to_aft.value_or(0.0)) {
-            s.peak_dp_head_to_aft = step.dp_head_to_aft;
-            s.peak_dp_t = step.t;
-        }
-        s.max_passes = std::max(s.max_passes, step.passes);
-    }
-    BurnHeadline headline = burn_headline(steps);
-    s.burn_time = headline.burn_time;
-    s.total_impulse = headline.total_impulse;
-    s.avg_thrust = headline.avg_thrust;
-    s.avg_pressure = headline.avg_pressure;
-    s.peak_thrust = headline.peak_thrust;
-    s.peak_pressure = headline.peak_pressure;
-    s.designation = std::move(headline.designation);
-    if (!steps.empty()) s.initial_kn = steps.front().kn;
+    const StepPeaks peaks = step_peaks(steps);
+    set_burn_figures(s, steps, peaks, burn_headline(steps));
+    s.peak_eps = peaks.eps;
+    s.peak_eps_z = peaks.eps_z;
+    s.peak_eps_t = peaks.eps_t;
+    s.peak_dp_head_to_aft = peaks.dp_head_to_aft;
+    s.peak_dp_t = peaks.dp_t;
+    s.max_passes = peaks.passes;
     return s;
 }
 
-PredictionResult assemble_prediction(const Motor& motor, const BurnMap& map, const MethodDescriptor& descriptor,
+PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline_run, const MethodDescriptor& descriptor,
                                      const PredictionSettings& settings, MarchRecord march) {
+    const BurnMap& map = *baseline_run.map;
     PredictionResult r;
     r.method = std::string(descriptor.code);
     r.method_version = std::string(descriptor.version);
@@ -168,8 +144,8 @@ PredictionResult assemble_prediction(const Motor& motor, const BurnMap& map, con
     for (size_t i = 0; i < march.caution.size(); ++i)
         if (march.caution[i]) r.summary.caution_stations.push_back(static_cast<uint32_t>(i));
 
-    const double d0 = sized_throat_diameter(motor, map);
-    SimResult baseline = run_standard_simulation(motor, map, resolve_throat_erosion(motor, map, d0));
+    const double d0 = baseline_run.throat.diameter;
+    SimResult& baseline = baseline_run.result;
     r.baseline = baseline.summary;
     r.baseline_curve.reserve(baseline.steps.size());
     std::vector<std::pair<double, double>> baseline_webs;

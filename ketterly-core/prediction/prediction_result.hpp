@@ -14,25 +14,8 @@
 
 namespace ketterly {
 
-// One step of the march, SI units.
-struct PredictionStep {
-    double t = 0.0;          // s, middle of the step
-    double dt = 0.0;         // s
-    double pressure = 0.0;   // Pa, of the last pass
-    double thrust = 0.0;     // N
-    double kn = 0.0;         // sum of ratio x burning area over throat area
-    double burn_area = 0.0;  // m^2, geometric
-    double throat_d = 0.0;   // m
-    double mass_flow = 0.0;  // kg/s
-    double max_flux = 0.0;   // kg/(m^2 s)
-    double max_flux_z = 0.0; // m
-    double max_eps = 0.0;
-    double max_eps_z = 0.0;  // m
-    std::optional<double> dp_head_to_aft;  // Pa, momentum drop alone
-    std::optional<double> p_aft;           // Pa, present exactly with dp_head_to_aft
-    double prop_mass = 0.0;  // kg left after the step
-    unsigned passes = 0;
-};
+// A prediction's steps are its run's steps, with the head-to-aft drop set.
+using PredictionStep = SimStep;
 
 // Every station at one step, as 32-bit numbers.
 struct PredictionSnapshot {
@@ -94,6 +77,7 @@ struct PredictionResult {
 }  // namespace ketterly
 
 #include "ballistics/motor_march.hpp"
+#include "ballistics/run_motor.hpp"
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "erosive/method_descriptor.hpp"
@@ -117,7 +101,8 @@ struct MarchRecord {
 
 // The result from a march with at least one step: thinned snapshots,
 // summary, baseline, provenance floor, notice, cautions and liner exposure.
-PredictionResult assemble_prediction(const Motor& motor, const BurnMap& map, const MethodDescriptor& descriptor,
+// `baseline` is the standard run of the design the march started from.
+PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline, const MethodDescriptor& descriptor,
                                      const PredictionSettings& settings, MarchRecord march);
 
 // The summary of the steps alone (everything but caution stations, throat

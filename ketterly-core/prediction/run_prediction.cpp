@@ -13,7 +13,7 @@ Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
     resolved->settings.field_facts = field_facts;
-    auto prediction = predict_design(design, *resolved->model, resolved->settings, maps);
+    auto prediction = predict_design(design, *resolved->model, resolved->settings, {.maps = maps});
     if (!prediction) return prediction;
 
     const bool overridden = params && params->is_object() && !params->empty();

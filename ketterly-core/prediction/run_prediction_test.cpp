@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
+#include "ballistics/throat_sizing.hpp"
 #include "erosive/gather_inputs.hpp"
 #include "prediction/resolve_method.hpp"
 #include "propellant/gas_properties.hpp"
@@ -99,12 +100,35 @@ TEST(RunErosivePrediction, ReadinessAndTheChamberReadOneCstar) {
     ASSERT_TRUE(entered.ok()) << entered.error();
     Motor faster = motor;
     faster.propellant.cstar = 1.1 * ideal;
-    auto expected = simulate_motor(faster);
+    auto expected = standard_result(faster);
     ASSERT_TRUE(expected.ok());
     EXPECT_DOUBLE_EQ(entered->summary.peak_pressure, expected->summary.peak_pressure);
     auto plain = run_erosive_prediction(motor, "M-SRV", std::nullopt, std::nullopt);
     ASSERT_TRUE(plain.ok());
     EXPECT_GT(entered->summary.peak_pressure, 1.1 * plain->summary.peak_pressure);
+}
+
+// A prediction sizes its throat once, for its baseline and its own march
+// alike, and fits a measured throat erosion once: not again for each.
+TEST(RunErosivePrediction, SizesTheThroatOnce) {
+    struct Case {
+        const char* name;
+        ThroatErosion erosion;
+    };
+    for (const Case& c : {Case{"no erosion", {}}, Case{"measured erosion", {ThroatErosionMode::measured, 0.0095}}}) {
+        Motor motor = test_motors::tl_bates_motor();
+        motor.limits.resolution = Resolution::draft;
+        motor.nozzle.erosion = c.erosion;
+        const size_t before = throats_sized_on_this_thread();
+        auto prediction = run_erosive_prediction(motor, "M-TL", std::nullopt, std::nullopt);
+        ASSERT_TRUE(prediction.ok()) << c.name << ": " << prediction.error();
+        EXPECT_EQ(throats_sized_on_this_thread() - before, 1u) << c.name;
+        // The measured end diameter is met by the baseline and nearly by the eroding march.
+        if (c.erosion.mode == ThroatErosionMode::measured) {
+            EXPECT_NEAR(prediction->baseline.throat_d_end, 0.0095, 0.00005);
+            EXPECT_GT(prediction->summary.throat_d_end, prediction->baseline.throat_d);
+        }
+    }
 }
 
 }  // namespace

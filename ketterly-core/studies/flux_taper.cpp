@@ -4,8 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "ballistics/standard_simulation.hpp"
-#include "ballistics/throat_sizing.hpp"
+#include "ballistics/run_motor.hpp"
 #include "burn_map/burn_map.hpp"
 #include "design/motor_json.hpp"
 #include "geometry/section_shape.hpp"
@@ -28,10 +27,9 @@ double station_z(size_t k, double length, size_t m) {
 }
 
 Result<SimResult> simulate(const Motor& motor, Resolution resolution) {
-    auto map = build_burn_map(motor.grains, resolution);
-    if (!map) return std::move(map).take_error();
-    const double throat = sized_throat_diameter(motor, *map);
-    return run_standard_simulation(motor, *map, resolve_throat_erosion(motor, *map, throat));
+    auto run = run_motor(motor, {.from = {.resolution = resolution}});
+    if (!run) return std::move(run).take_error();
+    return std::move(run->result);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
-#include "ballistics/standard_simulation.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/throat_sizing.hpp"
 #include "burn_map/burn_map.hpp"
 #include "studies/flux_taper.hpp"
@@ -253,7 +253,7 @@ TEST(FluxTaper, RealTaperSameOnOneAndManyThreads) {
     EXPECT_TRUE(r->converged);
     auto map = build_burn_map(r->motor.grains, Resolution::draft);
     ASSERT_TRUE(map);
-    const SimResult own = run_standard_simulation(
+    const SimResult own = standard_result_on(
         r->motor, *map, resolve_throat_erosion(r->motor, *map, sized_throat_diameter(r->motor, *map)));
     EXPECT_EQ(r->summary.peak_flux, own.summary.peak_flux);
     // At each of its stations the tapered grain's peak flux now sits on the

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ballistics/standard_simulation.hpp"
-#include "ballistics/throat_sizing.hpp"
+#include "ballistics/run_motor.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "prediction/prediction_march.hpp"
 #include "prediction/resolve_method.hpp"
@@ -142,7 +141,7 @@ ErosiveRunner erosive_prediction_runner() {
                          const ErosiveSpec& spec) -> Result<DesignEvaluation> {
         auto resolved = resolve_erosive_method(motor.propellant, spec.method, spec.params, spec.run);
         if (!resolved) return std::move(resolved).take_error();
-        auto prediction = predict_erosive_burn(motor, map, *resolved->model, resolved->settings);
+        auto prediction = predict_design(motor, *resolved->model, resolved->settings, {.map = &map});
         if (!prediction) return std::move(prediction).take_error();
         SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
         // The burn figures are the prediction's; the throat, specific impulse
@@ -167,10 +166,9 @@ Result<DesignEvaluation> evaluate_design(const Motor& motor, const BurnMap& map,
     }
     // A point whose sizing rule gives no usable throat fails, as simulating it
     // would: its summary would be all nulls, and a study must not rank it.
-    auto d0 = usable_throat_diameter(motor, map);
-    if (!d0) return std::move(d0).take_error();
-    const ThroatGrowth growth = resolve_throat_erosion(motor, map, *d0);
-    SimResult result = run_standard_simulation(motor, map, growth);
+    auto run = run_motor(motor, {.flux_snapshots = false, .from = {.map = &map}});
+    if (!run) return std::move(run).take_error();
+    SimResult& result = run->result;
     DesignEvaluation out;
     out.summary = std::move(result.summary);
     out.curve.reserve(result.steps.size());
