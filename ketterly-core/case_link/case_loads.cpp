@@ -12,6 +12,8 @@
 #include "design/design_id.hpp"
 #include "design/run_in_json.hpp"
 #include "json/compact_text.hpp"
+#include "json/document_envelope.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "prediction/run_prediction.hpp"
 #include "support/text.hpp"
@@ -40,14 +42,6 @@ std::string failed_state(const ErosiveRun& run, const Motor& motor) {
     if (!run.key || !run.revision) return "failed";
     if (!motor.revision) return "stale";
     return *run.revision == *motor.revision ? "failed" : "stale";
-}
-
-Json status_value(const ErosiveStatus& s) {
-    Json v = Json::object();
-    v["method"] = s.method ? Json(*s.method) : Json(nullptr);
-    v["reason"] = s.reason ? Json(*s.reason) : Json(nullptr);
-    v["state"] = s.state;
-    return v;
 }
 
 template <class Get>
@@ -192,7 +186,87 @@ Json propellant_value(const Propellant& prop) {
     return out;
 }
 
+std::optional<double> finite(double x) { return std::isfinite(x) ? std::optional<double>(x) : std::nullopt; }
+std::optional<double> rounded_value(double x) { return finite(round_sig6(x)); }
+
+constexpr auto kNullable = WhenAbsent::written_null;
+
+const RecordShape<ErosiveStatus>& status_shape() {
+    using S = ErosiveStatus;
+    static const RecordShape<S> shape{"ErosiveStatus",
+                                      {optional("method", &S::method, text_kind, kNullable),
+                                       optional("reason", &S::reason, text_kind, kNullable),
+                                       required("state", &S::state, text_kind)}};
+    return shape;
+}
+
+const RecordShape<CaseLoadsDocument::Case>& loads_case_shape() {
+    using C = CaseLoadsDocument::Case;
+    static const RecordShape<C> shape{
+        "Case", {required("id", &C::id, text_kind), required("revision", &C::revision, u32_kind)}};
+    return shape;
+}
+
+const RecordShape<CaseLoadsDocument::LoadsMotor>& loads_motor_shape() {
+    using M = CaseLoadsDocument::LoadsMotor;
+    static const RecordShape<M> shape{"LoadsMotor",
+                                      {optional("grain_od", &M::grain_od, f64_kind, kNullable),
+                                       required("id", &M::id, text_kind),
+                                       required("name", &M::name, text_kind),
+                                       optional("revision", &M::revision, u32_kind, kNullable),
+                                       optional("stack_length", &M::stack_length, f64_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<CaseLoadsDocument::LoadsNozzle>& loads_nozzle_shape() {
+    using N = CaseLoadsDocument::LoadsNozzle;
+    static const RecordShape<N> shape{"LoadsNozzle",
+                                      {optional("exit_d", &N::exit_d, f64_kind, kNullable),
+                                       required("sizing", &N::sizing, json_kind),
+                                       optional("throat_d", &N::throat_d, f64_kind, kNullable),
+                                       optional("throat_d_end", &N::throat_d_end, f64_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<CaseLoadsDocument>& loads_shape() {
+    using D = CaseLoadsDocument;
+    static const RecordShape<D> shape{
+        "CaseLoads",
+        {optional("ambient_pa", &D::ambient_pa, f64_kind, kNullable),
+         optional("case", &D::case_link, record_of(loads_case_shape()), kNullable),
+         required("created_utc", &D::created_utc, text_kind),
+         required("erosive_status", &D::erosive_status, record_of(status_shape())),
+         required("format", &D::format, text_kind),
+         required("gas", &D::gas, json_object_kind),
+         required("generator", &D::generator, text_kind),
+         required("motor", &D::motor, record_of(loads_motor_shape())),
+         required("notes", &D::notes, list_of(text_kind)),
+         required("nozzle", &D::nozzle, record_of(loads_nozzle_shape())),
+         required("pressure_basis", &D::pressure_basis, text_kind),
+         required("propellant", &D::propellant, json_object_kind),
+         required("runs", &D::runs, json_kind),
+         required("time_base", &D::time_base, text_kind),
+         required("version", &D::version, u32_kind)}};
+    return shape;
+}
+
 }  // namespace
+
+OrderedJson write_case_loads_document(const CaseLoadsDocument& doc) { return write_record(loads_shape(), doc); }
+
+Result<CaseLoadsDocument> read_case_loads_document(std::string_view bytes) {
+    static constexpr DocumentRules rules{
+        .envelope = {.format = kCaseLoadsFormat,
+                     .highest = 1,
+                     .lowest = 1,
+                     .other_kind = "It is not a case-loads document.",
+                     .no_version = "It is a case-loads document with no version Ketterly knows.",
+                     .newer = "It is a case-loads document from a newer Ketterly (version {version})."},
+        .not_json = "It is not valid JSON: {fault}.",
+        .unreadable = "It is a case-loads document that cannot be read: {fault}.",
+    };
+    return read_document(bytes, rules, loads_shape());
+}
 
 ErosiveStatus current_erosive_status(std::string_view method) {
     return ErosiveStatus{"current", std::string(method), std::nullopt};
@@ -362,41 +436,21 @@ Result<Json> build_case_loads_doc(const Motor& motor, const CaseLoadsInputs& inp
         if (!std::isnan(g.od)) widest = std::max(widest, g.od);
         stack += g.length;
     }
-    Json m = Json::object();
-    m["grain_od"] = rounded(widest);
-    m["id"] = *motor.id;
-    m["name"] = motor.name;
-    m["revision"] = motor.revision ? Json(*motor.revision) : Json(nullptr);
-    m["stack_length"] = rounded(stack);
-
     const SimSummary& sum = inputs.simulation.summary;
     double throat_end = sum.throat_d;
     if (std::isfinite(sum.throat_d_end)) throat_end = std::max(throat_end, sum.throat_d_end);
     if (inputs.prediction && std::isfinite(inputs.prediction->summary.throat_d_end))
         throat_end = std::max(throat_end, inputs.prediction->summary.throat_d_end);
-    Json nozzle = Json::object();
-    nozzle["exit_d"] = rounded(motor.nozzle.exit_d);
-    nozzle["sizing"] = sizing_mode(motor.nozzle.sizing);
-    nozzle["throat_d"] = rounded(sum.throat_d);
-    nozzle["throat_d_end"] = rounded(throat_end);
 
-    Json doc = Json::object();
-    doc["ambient_pa"] = number_or_null(motor.limits.ambient_pressure);
-    if (motor.case_ref) {
-        Json c = Json::object();
-        c["id"] = motor.case_ref->id;
-        c["revision"] = motor.case_ref->revision;
-        doc["case"] = std::move(c);
-    } else {
-        doc["case"] = nullptr;
-    }
-    doc["created_utc"] = std::string(created_utc);
-    doc["erosive_status"] = status_value(status);
-    doc["format"] = "brennock.case-loads";
-    doc["gas"] = gas_value(motor.propellant);
-    doc["generator"] = std::string(generator);
-    doc["motor"] = std::move(m);
-    doc["notes"] = Json::array({
+    CaseLoadsDocument doc;
+    doc.ambient_pa = finite(motor.limits.ambient_pressure);
+    if (motor.case_ref) doc.case_link = CaseLoadsDocument::Case{motor.case_ref->id, motor.case_ref->revision};
+    doc.created_utc = std::string(created_utc);
+    doc.erosive_status = std::move(status);
+    doc.gas = gas_value(motor.propellant);
+    doc.generator = std::string(generator);
+    doc.motor = {rounded_value(widest), *motor.id, motor.name, motor.revision, rounded_value(stack)};
+    doc.notes = {
         "Pressures are absolute Pa, as Ketterly's simulation produces them; subtract ambient_pa for gauge.",
         "The runs' time bases are independent: interpolate each against its own t or profile_t, never by index.",
         "chamber_t is the ideal flame temperature. exposed_at is the radial web reaching the liner; end_exposed_at "
@@ -404,14 +458,12 @@ Result<Json> build_case_loads_doc(const Motor& motor, const CaseLoadsInputs& inp
         "the two.",
         "Ketterly never burns a grain's outer surface: it is taken as cast against, or sleeved by, the liner.",
         "kn is the geometric Kn (burn_area over the throat area at that step) in every run, erosive included.",
-    });
-    doc["nozzle"] = std::move(nozzle);
-    doc["pressure_basis"] = "absolute";
-    doc["propellant"] = propellant_value(motor.propellant);
-    doc["runs"] = std::move(runs);
-    doc["time_base"] = "independent";
-    doc["version"] = 1;
-    return doc;
+    };
+    doc.nozzle = {rounded_value(motor.nozzle.exit_d), sizing_mode(motor.nozzle.sizing), rounded_value(sum.throat_d),
+                  rounded_value(throat_end)};
+    doc.propellant = propellant_value(motor.propellant);
+    doc.runs = std::move(runs);
+    return to_value(write_case_loads_document(doc));
 }
 
 std::string case_loads_text(const Json& doc) { return to_compact_bare_exponent(to_ordered(doc)) + "\n"; }

@@ -70,6 +70,51 @@ double bonded_area(const Motor& motor, const std::vector<BurnSlice>& slices);
 inline constexpr std::string_view kSaveFirstForLoads =
     "Save the design first: case loads are filed under the design's id.";
 
+inline constexpr std::string_view kCaseLoadsFormat = "brennock.case-loads";
+
+// The case-loads document as written, members in byte order. A number that is
+// not finite is none, written as null. The runs, the gas and the propellant
+// are written as built.
+struct CaseLoadsDocument {
+    struct Case {
+        std::string id;
+        uint32_t revision = 0;
+    };
+    struct LoadsMotor {
+        std::optional<double> grain_od;  // m
+        std::string id;
+        std::string name;
+        std::optional<uint32_t> revision;
+        std::optional<double> stack_length;  // m
+    };
+    struct LoadsNozzle {
+        std::optional<double> exit_d;  // m
+        Json sizing;                   // the sizing's mode
+        std::optional<double> throat_d;
+        std::optional<double> throat_d_end;
+    };
+    std::optional<double> ambient_pa;
+    std::optional<Case> case_link;
+    std::string created_utc;
+    ErosiveStatus erosive_status;
+    std::string format{kCaseLoadsFormat};
+    Json gas;
+    std::string generator;
+    LoadsMotor motor;
+    std::vector<std::string> notes;
+    LoadsNozzle nozzle;
+    std::string pressure_basis = "absolute";
+    Json propellant;
+    Json runs;
+    std::string time_base = "independent";
+    uint32_t version = 1;
+};
+
+OrderedJson write_case_loads_document(const CaseLoadsDocument& doc);
+// The document read back by the same declaration: the envelope checked first,
+// then every member of its kind.
+Result<CaseLoadsDocument> read_case_loads_document(std::string_view bytes);
+
 // The case-loads document ("brennock.case-loads" version 1), or the refusal
 // of a design without a design id.
 Result<Json> build_case_loads_doc(const Motor& motor, const CaseLoadsInputs& inputs, std::string_view created_utc,

@@ -8,6 +8,7 @@
 
 #include "ballistics/test_motors.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 namespace {
@@ -166,6 +167,37 @@ TEST(CaseLoadsDoc, RefusesAnUnsavedDesignAndIsCompact) {
     doc = build_case_loads_doc(m, standard_only, "t", "g");
     EXPECT_EQ(to_string((*doc)["erosive_status"]), R"({"method":null,"reason":null,"state":"none"})");
     EXPECT_EQ((*doc)["runs"].size(), 1u);
+}
+
+// The declaration that writes the document reads it back to the same bytes,
+// and refuses what is not one in a sentence.
+TEST(CaseLoadsDoc, ReadsBackByItsOwnDeclaration) {
+    Motor m = tl_bates_motor();
+    m.erosive_run = ErosiveRun{.method = "M-TL"};
+    m.id = kId;
+    m.case_ref = CaseRef{"wcc_0123456789abcdef01234567", 2, "Tube"};
+    auto in = build_case_loads(m, true);
+    ASSERT_TRUE(in.ok()) << in.error();
+    auto doc = build_case_loads_doc(m, *in, "2026-01-01T00:00:00Z", "Ketterly 0.34.0");
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    const std::string text = case_loads_text(*doc);
+    auto back = read_case_loads_document("\xEF\xBB\xBF" + text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->case_link->revision, 2u);
+    EXPECT_EQ(to_compact_bare_exponent(write_case_loads_document(*back)) + "\n", text);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"format":"brennock.case-request","version":1})", "It is not a case-loads document."},
+        {R"({"format":"brennock.case-loads","version":2})",
+         "It is a case-loads document from a newer Ketterly (version 2)."},
+        {R"({"format":"brennock.case-loads"})", "It is a case-loads document with no version Ketterly knows."},
+        {R"({"format":"brennock.case-loads","version":1})",
+         "It is a case-loads document that cannot be read: missing field `created_utc`."},
+    };
+    for (const auto& [text_in, sentence] : refused) {
+        auto read = read_case_loads_document(text_in);
+        EXPECT_EQ(read ? std::string("read") : read.error(), sentence) << text_in;
+    }
 }
 
 }  // namespace

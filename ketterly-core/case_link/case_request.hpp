@@ -17,6 +17,8 @@
 
 namespace ketterly {
 
+inline constexpr std::string_view kCaseRequestFormat = "brennock.case-request";
+
 // The user's choices for the case.
 struct Wants {
     std::string retention;          // "snap_ring", "screws", "compare"
@@ -67,6 +69,98 @@ struct RequestStamp {
     std::string created;     // utc_now_stamp
     std::string app_version; // the program's version text
 };
+
+// The request document as written. Its objects are keyed in byte order when
+// written, whatever the order declared.
+struct CaseRequestDocument {
+    struct Case {
+        std::string id;
+        std::string name;
+        uint32_t revision = 0;
+    };
+    struct Column {
+        bool aft_face_burns = false;
+        double aft_port_d = 0.0;  // m
+        bool end_burner = false;
+        uint64_t grain_count = 0;
+        double grain_od = 0.0;  // m
+        Json grains;            // as the design file writes them
+        bool head_face_burns = false;
+        double propellant_mass = 0.0;  // kg
+        double stack_length = 0.0;     // m
+    };
+    struct From {
+        std::string app = "Ketterly";
+        std::string version;
+    };
+    struct Gas {
+        double chamber_t = 0.0;
+        std::optional<double> condensed_mass_fraction;
+        double gamma = 0.0;
+        double molar_mass = 0.0;
+    };
+    struct Liner {
+        std::optional<Json> erosive;
+        Json standard;
+    };
+    struct RequestMotor {
+        std::optional<std::string> content_sha256;
+        std::optional<std::string> file;
+        std::string id;
+        std::string name;
+        std::optional<uint32_t> revision;
+    };
+    struct RequestNozzle {
+        std::optional<double> div_half_angle;  // degrees; none for an ideal exit
+        double efficiency = 0.0;
+        double exit_d = 0.0;
+        double expansion_ratio = 0.0;
+        Json sizing;  // the sizing's mode
+        double throat_d = 0.0;
+        double throat_d_end = 0.0;
+        Json throat_erosion;  // the erosion's mode
+    };
+    struct Performance {
+        double avg_thrust = 0.0;
+        double burn_time = 0.0;
+        std::string designation;
+        double isp = 0.0;
+        double peak_mass_flow = 0.0;
+        double peak_thrust = 0.0;
+        double total_impulse = 0.0;
+    };
+    struct Pressure {
+        double ambient_pa = 0.0;
+        std::string basis = "absolute";
+        std::optional<std::string> erosive_method;
+        double limit = 0.0;
+        double meop_target = 0.0;  // gauge
+        std::string meop_target_basis;
+        std::optional<double> peak_erosive;
+        double peak_standard = 0.0;
+    };
+    std::optional<Case> case_link;
+    Column column;
+    std::string created_utc;
+    std::string format{kCaseRequestFormat};
+    From from;
+    Gas gas;
+    std::string id;
+    Liner liner;
+    std::string loads_file;
+    RequestMotor motor;
+    std::vector<std::string> notes;
+    RequestNozzle nozzle;
+    Performance performance;
+    Pressure pressure;
+    uint32_t version = 1;
+    Wants wants;
+};
+
+OrderedJson write_case_request_document(const CaseRequestDocument& doc);
+// The document read back by the same declaration: the envelope checked first,
+// then every member of its kind.
+Result<CaseRequestDocument> read_case_request_document(std::string_view bytes);
 
 // The request document, its objects keyed in byte order. The runs are those of
 // the case loads written with it: the standard simulation, its liner exposure

@@ -8,6 +8,7 @@
 #include "ballistics/test_motors.hpp"
 #include "case_link/case_id.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 namespace {
@@ -224,6 +225,31 @@ TEST(LinerSummary, EarliestFirstStationAndLongestLaterStation) {
     EXPECT_EQ(s.at("first_exposed_z"), 0.1);   // first of equal times
     EXPECT_EQ(s.at("longest_exposed_s"), 1.0);
     EXPECT_EQ(s.at("longest_exposed_z"), 0.2);  // later of equal durations
+}
+
+// The declaration that writes the request reads it back to the same bytes,
+// and refuses what is not one in a sentence.
+TEST(CaseRequestDoc, ReadsBackByItsOwnDeclaration) {
+    Motor m = saved_motor();
+    m.case_ref = CaseRef{"wcc_0123456789abcdef01234567", 4, "Tube"};
+    const std::string text = case_request_text(doc_of(m, runs_with_peak(5.0e6, 5.5e6), good_wants("peak")));
+    auto back = read_case_request_document("\xEF\xBB\xBF" + text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->case_link->name, "Tube");
+    EXPECT_EQ(back->wants, good_wants("peak"));
+    EXPECT_EQ(case_request_text(to_value(write_case_request_document(*back))), text);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"format":"brennock.case-loads","version":1})", "It is not a case request."},
+        {R"({"format":"brennock.case-request","version":2})", "It is a case request from a newer Ketterly (version 2)."},
+        {R"({"format":"brennock.case-request","version":1.0})", "It is a case request with no version Ketterly knows."},
+        {R"({"format":"brennock.case-request","version":1,"case":null})",
+         "It is a case request that cannot be read: missing field `column`."},
+    };
+    for (const auto& [text_in, sentence] : refused) {
+        auto read = read_case_request_document(text_in);
+        EXPECT_EQ(read ? std::string("read") : read.error(), sentence) << text_in;
+    }
 }
 
 }  // namespace

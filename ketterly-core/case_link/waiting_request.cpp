@@ -7,7 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "json/parse.hpp"
+#include "case_link/case_request.hpp"
+#include "json/document_envelope.hpp"
 #include "json/write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/inbox_files.hpp"
@@ -29,12 +30,12 @@ const Json* member(const Json& object, std::string_view key) {
 
 std::optional<WaitingCaseRequest> read_waiting_request(std::string_view text, std::string_view file_name,
                                                        std::string_view design_id) {
-    auto parsed = parse_json(text);
-    if (!parsed || !parsed->is_object()) return std::nullopt;
+    // Any version is looked at: only its motor and pressure are read, and a
+    // request still waiting blocks sending another whatever wrote it.
+    static constexpr DocumentRules rules = any_version_of(kCaseRequestFormat);
+    auto parsed = read_document_value(text, rules);
+    if (!parsed) return std::nullopt;
     const Json& doc = *parsed;
-    const Json* format = member(doc, "format");
-    if (!format || !format->is_string() || format->get_ref<const std::string&>() != "brennock.case-request")
-        return std::nullopt;
     const Json* motor = member(doc, "motor");
     const Json* motor_id = motor ? member(*motor, "id") : nullptr;
     if (!motor_id || !motor_id->is_string() || motor_id->get_ref<const std::string&>() != design_id)

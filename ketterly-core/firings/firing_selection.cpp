@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "firings/test_record.hpp"
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
 #include "propellant/propellant_identity.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
@@ -176,12 +176,17 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
         }
         return fail(shown + " could not be opened (" + bytes.error() + ").");
     }
-    auto value = parse_json(*bytes);
-    if (!value) return fail(shown + " is not valid JSON: " + value.error() + ".");
-    if (json_text(*value, "format") != std::string("brennock.batch")) return fail(shown + " is not a batch file.");
-    if (auto version = json_whole(*value, "version"); version && *version >= 2)
-        return fail(shown + " was written by a newer Ombrant (batch format version " + std::to_string(*version) +
-                    "; this Ketterly reads version 1). Update Ketterly.");
+    static constexpr DocumentRules rules{
+        .envelope = {.format = "brennock.batch",
+                     .highest = 1,
+                     .other_kind = "is not a batch file.",
+                     .newer = "was written by a newer Ombrant (batch format version {version}; this Ketterly reads "
+                              "version {highest}). Update Ketterly.",
+                     .version_required = false},
+        .not_json = "is not valid JSON: {fault}.",
+    };
+    auto value = read_document_value(*bytes, rules);
+    if (!value) return fail(shown + " " + value.error());
     if (json_text(*value, "id") != id) return fail(shown + " holds another batch's id.");
     BatchFile batch;
     batch.revision = json_revision(*value, "revision");

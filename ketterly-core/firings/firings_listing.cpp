@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
@@ -245,23 +245,20 @@ FiringsListing list_firings(const fs::path& root) {
     std::set<std::string> claimed;
     ListingBudget budget;
     for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
+        // Another kind of document shares the folder: it is passed over, unnamed.
+        static constexpr DocumentRules rules{
+            .envelope = {.format = kCampaignStatusFormat,
+                         .highest = kNewestCampaignStatusVersion,
+                         .other_kind = "",
+                         .no_version = "it has no format version, so Ketterly cannot tell how to read it.",
+                         .newer = "it was written by a newer Tamsel (campaign status version {version}; this "
+                                  "Ketterly reads version {highest}). Update Ketterly."},
+            .not_json = "not readable",
+        };
         auto bytes = read_whole_file(file, kMaxDocumentBytes);
-        auto value = bytes ? parse_json(*bytes) : Result<Json>(fail(""));
+        auto value = bytes ? read_document_value(*bytes, rules) : Result<Json>(fail(std::string(rules.not_json)));
         if (!value) {
-            listing.unreadable.push_back(display(file) + ": not readable");
-            continue;
-        }
-        if (json_text(*value, "format") != std::string(kCampaignStatusFormat)) continue;
-        const auto version = json_whole(*value, "version");
-        if (!version) {
-            listing.unreadable.push_back(display(file) +
-                                         ": it has no format version, so Ketterly cannot tell how to read it.");
-            continue;
-        }
-        if (*version > kNewestCampaignStatusVersion) {
-            listing.unreadable.push_back(display(file) + ": it was written by a newer Tamsel (campaign status version " +
-                                         std::to_string(*version) + "; this Ketterly reads version " +
-                                         std::to_string(kNewestCampaignStatusVersion) + "). Update Ketterly.");
+            if (!value.error().empty()) listing.unreadable.push_back(display(file) + ": " + value.error());
             continue;
         }
         const Json* campaigns = json_member(*value, "campaigns");

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "design/design_identity.hpp"
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
@@ -83,9 +83,10 @@ std::optional<Json> test_record_in(const fs::path& file) {
 
 std::optional<Json> read_test_record_text(std::string_view bytes) {
     if (!is_utf8(bytes)) return std::nullopt;
-    auto value = parse_json(bytes);
+    // A newer record is still found, so that its finder can say it is newer.
+    static constexpr DocumentRules rules = any_version_of(kTestRecordSchema, "schema", "schema_version");
+    auto value = read_document_value(bytes, rules);
     if (!value) return std::nullopt;
-    if (json_text(*value, "schema") != std::string(kTestRecordSchema)) return std::nullopt;
     if (!json_text(*value, "test_id")) return std::nullopt;
     return std::move(*value);
 }

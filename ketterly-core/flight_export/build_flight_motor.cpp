@@ -9,6 +9,9 @@
 #include "export/rasp_eng.hpp"
 #include "flight_export/flight_export_check.hpp"
 #include "flight_export/flight_motor_check.hpp"
+#include "json/document_envelope.hpp"
+#include "json/record.hpp"
+#include "json/write.hpp"
 #include "flight_export/flight_motor_id.hpp"
 #include "flight_export/motor_mass_properties.hpp"
 #include "propellant/propellant_class.hpp"
@@ -96,11 +99,159 @@ std::vector<CurvePoint> thrust_points(const std::vector<SimStep>& steps) {
     return points;
 }
 
-void insert_if_present(Json& object, const char* key, const std::optional<std::string>& value) {
-    if (value) object[key] = *value;
+std::optional<double> finite(double x) { return std::isfinite(x) ? std::optional<double>(x) : std::nullopt; }
+
+constexpr auto kNullable = WhenAbsent::written_null;
+
+using Doc = FlightMotorDocument;
+
+const RecordShape<Doc::Design>& design_shape() {
+    using D = Doc::Design;
+    static const RecordShape<D> shape{"Design",
+                                      {required("app", &D::app, text_kind), required("id", &D::id, text_kind),
+                                       required("revision", &D::revision, u32_kind),
+                                       required("name", &D::name, text_kind),
+                                       optional("file", &D::file, text_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<Doc::Section>& section_shape() {
+    using S = Doc::Section;
+    static const RecordShape<S> shape{"Ketterly",
+                                      {required("curve", &S::curve, text_kind),
+                                       optional("method", &S::method, text_kind, kNullable),
+                                       optional("params", &S::params, json_object_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<Doc::Nozzle>& nozzle_shape() {
+    using N = Doc::Nozzle;
+    static const RecordShape<N> shape{
+        "Nozzle",
+        {optional("throat_diameter_m", &N::throat_diameter_m, f64_kind, kNullable),
+         optional("exit_diameter_m", &N::exit_diameter_m, f64_kind, kNullable),
+         optional("divergence_half_angle_deg", &N::divergence_half_angle_deg, f64_kind, kNullable),
+         optional("efficiency", &N::efficiency, f64_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<Doc::Source>& source_shape() {
+    using S = Doc::Source;
+    static const RecordShape<S> shape{"Source",
+                                      {required("kind", &S::kind, text_kind),
+                                       required("design_id", &S::design_id, text_kind),
+                                       required("revision", &S::revision, u32_kind)}};
+    return shape;
+}
+
+const RecordShape<Doc::Curve>& curve_shape() {
+    using C = Doc::Curve;
+    static const RecordShape<C> shape{"Curve",
+                                      {required("time_s", &C::time_s, json_kind),
+                                       required("thrust_n", &C::thrust_n, json_kind),
+                                       optional("test_ambient_pa", &C::test_ambient_pa, f64_kind, kNullable),
+                                       required("source", &C::source, record_of(source_shape()))}};
+    return shape;
+}
+
+const RecordShape<Doc::GrainRef>& grain_shape() {
+    using G = Doc::GrainRef;
+    static const RecordShape<G> shape{"Grain",
+                                      {required("design_id", &G::design_id, text_kind),
+                                       required("revision", &G::revision, u32_kind),
+                                       required("name", &G::name, text_kind)}};
+    return shape;
+}
+
+const RecordShape<Doc::PropellantRef>& propellant_shape() {
+    using P = Doc::PropellantRef;
+    static const RecordShape<P> shape{"Propellant",
+                                      {required("id", &P::id, text_kind), required("name", &P::name, text_kind),
+                                       optional("density_kg_m3", &P::density_kg_m3, f64_kind, kNullable)}};
+    return shape;
+}
+
+const RecordShape<Doc::Body>& body_shape() {
+    using B = Doc::Body;
+    static const RecordShape<B> shape{
+        "Motor",
+        {required("id", &B::id, text_kind),
+         required("name", &B::name, text_kind),
+         required("manufacturer", &B::manufacturer, text_kind),
+         optional("diameter_m", &B::diameter_m, f64_kind, kNullable),
+         optional("length_m", &B::length_m, f64_kind, kNullable),
+         optional("loaded_mass_kg", &B::loaded_mass_kg, f64_kind, kNullable),
+         optional("propellant_mass_kg", &B::propellant_mass_kg, f64_kind, kNullable),
+         required("nozzle", &B::nozzle, record_of(nozzle_shape())),
+         required("curve", &B::curve, record_of(curve_shape())),
+         required("mass_kg_vs_t", &B::mass_kg_vs_t, json_kind),
+         optional("cg_from_aft_m_vs_t", &B::cg_from_aft_m_vs_t, json_kind, kNullable),
+         optional("inertia_kgm2_vs_t", &B::inertia_kgm2_vs_t, json_kind, kNullable),
+         optional("case", &B::case_part, json_kind, kNullable),
+         required("grain", &B::grain, record_of(grain_shape())),
+         required("propellant", &B::propellant, record_of(propellant_shape())),
+         required("provenance", &B::provenance, text_kind),
+         required("delays_s", &B::delays_s, json_kind),
+         required("notes", &B::notes, text_kind)}};
+    return shape;
+}
+
+const RecordShape<Doc::Research>& research_shape() {
+    using R = Doc::Research;
+    static const RecordShape<R> shape{
+        "Research",
+        {required("grain_count", &R::grain_count, usize_kind),
+         optional("grain_od_m", &R::grain_od_m, f64_kind, kNullable),
+         optional("grain_stack_length_m", &R::grain_stack_length_m, f64_kind, kNullable),
+         required("grain_summary", &R::grain_summary, text_kind),
+         required("propellant_name", &R::propellant_name, text_kind),
+         optional("peak_chamber_pressure_pa", &R::peak_chamber_pressure_pa, f64_kind, kNullable),
+         optional("average_chamber_pressure_pa", &R::average_chamber_pressure_pa, f64_kind, kNullable),
+         required("pressure_basis", &R::pressure_basis, text_kind),
+         optional("throat_diameter_m", &R::throat_diameter_m, f64_kind, kNullable),
+         optional("exit_diameter_m", &R::exit_diameter_m, f64_kind, kNullable),
+         optional("propellant_id", &R::propellant_id, text_kind),
+         optional("propellant_class", &R::propellant_class, text_kind),
+         optional("erosive_method", &R::erosive_method, text_kind),
+         optional("case_name", &R::case_name, text_kind),
+         optional("case_material", &R::case_material, text_kind),
+         optional("case_od_m", &R::case_od_m, f64_kind),
+         optional("case_wall_m", &R::case_wall_m, f64_kind),
+         optional("case_meop_pa", &R::case_meop_pa, f64_kind),
+         optional("case_meop_basis", &R::case_meop_basis, text_kind)}};
+    return shape;
+}
+
+const RecordShape<Doc>& document_shape() {
+    static const RecordShape<Doc> shape{
+        "FlightMotor",
+        {required("format", &Doc::format, text_kind),
+         required("version", &Doc::version, u32_kind),
+         required("generator", &Doc::generator, text_kind),
+         required("written_utc", &Doc::written_utc, text_kind),
+         required("design", &Doc::design, record_of(design_shape())),
+         required("estimated", &Doc::estimated, list_of(text_kind)),
+         required("inputs_sha256", &Doc::inputs_sha256, text_kind),
+         required("research", &Doc::research, record_of(research_shape())),
+         required("ketterly", &Doc::ketterly, record_of(section_shape())),
+         required("motor", &Doc::motor, record_of(body_shape()))}};
+    return shape;
 }
 
 }  // namespace
+
+OrderedJson write_flight_motor_document(const FlightMotorDocument& doc) { return write_record(document_shape(), doc); }
+
+OrderedJson write_flight_motor_body(const FlightMotorDocument::Body& body) { return write_record(body_shape(), body); }
+
+Result<FlightMotorDocument> read_flight_motor_document(std::string_view bytes) {
+    static constexpr DocumentRules rules{
+        .envelope = kFlightMotorEnvelope,
+        .not_json = "it is not valid JSON: {fault}",
+        .unreadable = "it cannot be read: {fault}",
+    };
+    return read_document(bytes, rules, document_shape());
+}
 
 std::string grain_summary_text(const std::vector<Grain>& grains) {
     std::vector<std::string> words;
@@ -195,96 +346,75 @@ Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult&
     std::string notes_text;
     for (const std::string& n : notes) notes_text += (notes_text.empty() ? "" : " ") + n;
 
-    Json m = Json::object();
-    m["id"] = flight_motor_uuid(stamp.id);
-    m["name"] = std::string(trim_unicode_space(designation + " " + design_name));
-    m["manufacturer"] = "Ketterly";
-    m["diameter_m"] = number(in.diameter);
-    m["length_m"] = number(in.length);
-    m["loaded_mass_kg"] = number(in.loaded_mass);
-    m["propellant_mass_kg"] = number(propellant);
+    FlightMotorDocument d;
+    Doc::Body& m = d.motor;
+    m.id = flight_motor_uuid(stamp.id);
+    m.name = std::string(trim_unicode_space(designation + " " + design_name));
+    m.diameter_m = finite(in.diameter);
+    m.length_m = finite(in.length);
+    m.loaded_mass_kg = finite(in.loaded_mass);
+    m.propellant_mass_kg = finite(propellant);
     const double half_angle = motor.nozzle.div_half_angle, efficiency = motor.nozzle.efficiency;
-    m["nozzle"] = Json{
-        {"throat_diameter_m", number(summary.throat_d)},
-        {"exit_diameter_m", number(motor.nozzle.exit_d)},
-        {"divergence_half_angle_deg", positive(half_angle) ? Json(half_angle) : Json(nullptr)},
-        {"efficiency", efficiency > 0.0 && efficiency <= 1.0 && half_angle >= 0.0 && half_angle < 90.0
-                           ? Json(efficiency)
-                           : Json(nullptr)},
+    m.nozzle = {
+        .throat_diameter_m = finite(summary.throat_d),
+        .exit_diameter_m = finite(motor.nozzle.exit_d),
+        .divergence_half_angle_deg = positive(half_angle) ? std::optional<double>(half_angle) : std::nullopt,
+        .efficiency = efficiency > 0.0 && efficiency <= 1.0 && half_angle >= 0.0 && half_angle < 90.0
+                          ? std::optional<double>(efficiency)
+                          : std::nullopt,
     };
-    m["curve"] = Json{
-        {"time_s", std::move(times)},
-        {"thrust_n", std::move(thrusts)},
-        {"test_ambient_pa", number(motor.limits.ambient_pressure)},
-        {"source", Json{{"kind", "ketterly_predicted"}, {"design_id", stamp.id}, {"revision", stamp.revision}}},
-    };
-    m["mass_kg_vs_t"] = history_value(motor_mass_history(in.loaded_mass, propellant, curve.steps));
-    m["cg_from_aft_m_vs_t"] = std::move(cg_history);
-    m["inertia_kgm2_vs_t"] = nullptr;
-    m["case"] = std::move(case_object);
-    m["grain"] = Json{{"design_id", stamp.id}, {"revision", stamp.revision}, {"name", design_name}};
+    m.curve = {std::move(times), std::move(thrusts), finite(motor.limits.ambient_pressure),
+               {.design_id = stamp.id, .revision = stamp.revision}};
+    m.mass_kg_vs_t = history_value(motor_mass_history(in.loaded_mass, propellant, curve.steps));
+    if (!cg_history.is_null()) m.cg_from_aft_m_vs_t = std::move(cg_history);
+    if (!case_object.is_null()) m.case_part = std::move(case_object);
+    m.grain = {stamp.id, stamp.revision, design_name};
     const std::string propellant_id = motor.propellant.id && !motor.propellant.id->empty() ? *motor.propellant.id
                                                                                           : propellant_name;
-    m["propellant"] =
-        Json{{"id", propellant_id}, {"name", propellant_name}, {"density_kg_m3", number(motor.propellant.density)}};
-    m["provenance"] = "predicted";
-    Json delay_list = Json::array();
-    for (double d : *delays) delay_list.push_back(number(d));
-    m["delays_s"] = std::move(delay_list);
-    m["notes"] = notes_text;
+    m.propellant = {propellant_id, propellant_name, finite(motor.propellant.density)};
+    m.delays_s = Json::array();
+    for (double delay : *delays) m.delays_s.push_back(number(delay));
+    m.notes = notes_text;
 
-    Json research = Json::object();
-    research["grain_count"] = static_cast<uint64_t>(motor.grains.size());
-    research["grain_od_m"] = number(widest);
-    research["grain_stack_length_m"] = number(stack);
-    research["grain_summary"] = grain_summary_text(motor.grains);
-    research["propellant_name"] = propellant_name;
-    research["peak_chamber_pressure_pa"] = number(summary.peak_pressure);
-    research["average_chamber_pressure_pa"] = number(summary.avg_pressure);
-    research["pressure_basis"] = "absolute";
-    research["throat_diameter_m"] = number(summary.throat_d);
-    research["exit_diameter_m"] = number(motor.nozzle.exit_d);
-    if (motor.propellant.id && is_propellant_id(*motor.propellant.id)) research["propellant_id"] = *motor.propellant.id;
+    Doc::Research& research = d.research;
+    research.grain_count = static_cast<uint64_t>(motor.grains.size());
+    research.grain_od_m = finite(widest);
+    research.grain_stack_length_m = finite(stack);
+    research.grain_summary = grain_summary_text(motor.grains);
+    research.propellant_name = propellant_name;
+    research.peak_chamber_pressure_pa = finite(summary.peak_pressure);
+    research.average_chamber_pressure_pa = finite(summary.avg_pressure);
+    research.throat_diameter_m = finite(summary.throat_d);
+    research.exit_diameter_m = finite(motor.nozzle.exit_d);
+    if (motor.propellant.id && is_propellant_id(*motor.propellant.id)) research.propellant_id = *motor.propellant.id;
     if (const std::string_view c = propellant_class_text(classify_propellant(motor.propellant)); !c.empty())
-        research["propellant_class"] = std::string(c);
-    insert_if_present(research, "erosive_method", method);
+        research.propellant_class = std::string(c);
+    research.erosive_method = method;
     if (in.linked_case) {
         const Interface& i = in.linked_case->interface;
         const auto usable = [](const std::optional<double>& x) { return x && positive(*x); };
-        if (!in.linked_case->case_ref.name.empty()) research["case_name"] = in.linked_case->case_ref.name;
-        if (i.material && !i.material->empty()) research["case_material"] = *i.material;
-        if (usable(i.case_od)) research["case_od_m"] = *i.case_od;
+        if (!in.linked_case->case_ref.name.empty()) research.case_name = in.linked_case->case_ref.name;
+        if (i.material && !i.material->empty()) research.case_material = *i.material;
+        if (usable(i.case_od)) research.case_od_m = *i.case_od;
         if (i.case_od && i.case_id && std::isfinite(*i.case_od) && std::isfinite(*i.case_id)) {
             const double wall = (*i.case_od - *i.case_id) / 2.0;
-            if (positive(wall)) research["case_wall_m"] = wall;
+            if (positive(wall)) research.case_wall_m = wall;
         }
         if (usable(i.meop) && !is_assumed(i)) {
-            research["case_meop_pa"] = *i.meop;
-            research["case_meop_basis"] = "gauge";
+            research.case_meop_pa = *i.meop;
+            research.case_meop_basis = "gauge";
         }
     }
 
-    Json doc = Json::object();
-    doc["format"] = kFlightMotorFormat;
-    doc["version"] = 1u;
-    doc["generator"] = std::string(generator);
-    doc["written_utc"] = std::string(written_utc);
-    doc["design"] = Json{{"app", "Ketterly"},
-                         {"id", stamp.id},
-                         {"revision", stamp.revision},
-                         {"name", design_name},
-                         {"file", in.file_name ? Json(*in.file_name) : Json(nullptr)}};
-    Json estimated = Json::array();
+    d.generator = std::string(generator);
+    d.written_utc = std::string(written_utc);
+    d.design = {.id = stamp.id, .revision = stamp.revision, .name = design_name, .file = in.file_name};
     for (const std::string& name : in.estimated)
-        if (name == "diameter_m" || name == "length_m" || name == "loaded_mass_kg") estimated.push_back(name);
-    doc["estimated"] = std::move(estimated);
-    doc["inputs_sha256"] = canonical_sha256_hex(m);
-    doc["research"] = std::move(research);
-    doc["ketterly"] = Json{{"curve", in.method_label ? "erosive" : "standard"},
-                           {"method", method ? Json(*method) : Json(nullptr)},
-                           {"params", in.params && in.params->is_object() && !in.params->empty() ? *in.params
-                                                                                                   : Json(nullptr)}};
-    doc["motor"] = std::move(m);
+        if (name == "diameter_m" || name == "length_m" || name == "loaded_mass_kg") d.estimated.push_back(name);
+    d.inputs_sha256 = canonical_sha256_hex(to_value(write_flight_motor_body(m)));
+    d.ketterly = {in.method_label ? "erosive" : "standard", method,
+                  in.params && in.params->is_object() && !in.params->empty() ? in.params : std::nullopt};
+    Json doc = to_value(write_flight_motor_document(d));
 
     if (auto problem = check_flight_motor(doc))
         return fail("Skarrow would not read this motor: " + *problem + ". Nothing was written.");

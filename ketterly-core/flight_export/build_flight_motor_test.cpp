@@ -9,6 +9,7 @@
 #include "design/design_id.hpp"
 #include "flight_export/flight_motor_check.hpp"
 #include "flight_export/flight_motor_id.hpp"
+#include "json/write.hpp"
 
 namespace ketterly {
 namespace {
@@ -236,6 +237,35 @@ TEST(BuildFlightMotor, NamesAndTheErosiveSection) {
     EXPECT_EQ(doc["research"]["grain_summary"], "2 grains: round + tapered finocyl");
     EXPECT_EQ(doc["estimated"], Json::array({"diameter_m", "loaded_mass_kg"}));
     EXPECT_EQ(doc["motor"]["notes"], "Predicted by Ketterly with erosive burning (method M-TL v1), propellant KNSB.");
+}
+
+// The declaration that writes the document reads it back to the same bytes,
+// and refuses what is not one in the flight program's words.
+TEST(BuildFlightMotor, ReadsBackByItsOwnDeclaration) {
+    const Motor m = saved(test_motors::bates_motor());
+    FlightBuildInput in = typed_input();
+    in.method_label = "M-TL v1";
+    in.params = Json{{"k_G", 0.0002}};
+    in.delays = "4, 6";
+    in.file_name = "bates.kty";
+    auto built = build(m, *simulate_motor(m), in);
+    ASSERT_TRUE(built) << built.error();
+    const std::string text = to_pretty(built->document) + "\n";
+    auto back = read_flight_motor_document("\xEF\xBB\xBF" + text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->ketterly.method, "M-TL");
+    EXPECT_EQ(back->inputs_sha256, canonical_sha256_hex(to_value(write_flight_motor_body(back->motor))));
+    EXPECT_EQ(to_pretty(to_value(write_flight_motor_document(*back))) + "\n", text);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"format":"brennock.case-loads","version":1})", "it is not a Brennock flight motor"},
+        {R"({"format":"brennock.flight-motor","version":2})", "its format version is one Skarrow does not read"},
+        {R"({"format":"brennock.flight-motor","version":1})", "it cannot be read: missing field `generator`"},
+    };
+    for (const auto& [text_in, sentence] : refused) {
+        auto read = read_flight_motor_document(text_in);
+        EXPECT_EQ(read ? std::string("read") : read.error(), sentence) << text_in;
+    }
 }
 
 TEST(GrainSummary, EachKindOnce) {

@@ -95,10 +95,7 @@ std::string ascii_lower_text(std::string_view text) {
 
 std::optional<std::string> check(const Json& doc) {
     // The document's own header.
-    if (const Json& f = at(doc, "format"); !f.is_string() || f.get<std::string>() != "brennock.flight-motor")
-        return "it is not a Brennock flight motor";
-    if (const Json& v = at(doc, "version"); !v.is_number_unsigned() || v.get<uint64_t>() != 1)
-        return "its format version is one Skarrow does not read";
+    if (auto envelope = read_document_envelope(doc, kFlightMotorEnvelope); !envelope) return envelope.error();
     if (!at(doc, "generator").is_string()) return "it has no generator";
     if (!at(doc, "written_utc").is_string()) return "it has no written_utc";
     if (const Json& e = at(doc, "estimated"); present(e)) {

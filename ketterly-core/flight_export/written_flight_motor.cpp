@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "case_link/case_id.hpp"
-#include "json/parse.hpp"
+#include "flight_export/flight_motor_check.hpp"
 #include "json/write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
@@ -11,8 +11,6 @@
 namespace ketterly {
 
 namespace {
-
-constexpr std::string_view kFlightMotorFormat = "brennock.flight-motor";
 
 const Json& member(const Json& v, const char* key) {
     static const Json null_value;
@@ -41,11 +39,12 @@ std::optional<std::string> erosive_method_from_notes(const std::optional<std::st
 }
 
 std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes) {
-    auto parsed = parse_json(bytes);
+    // Whatever its version, a copy in the flight program's folder tells what
+    // was sent; only the fields read here are looked at.
+    static constexpr DocumentRules rules = any_version_of(kFlightMotorFormat);
+    auto parsed = read_document_value(bytes, rules);
     if (!parsed) return std::nullopt;
     const Json& doc = *parsed;
-    if (const Json& format = member(doc, "format"); !format.is_string() || format.get<std::string>() != kFlightMotorFormat)
-        return std::nullopt;
 
     const Json& section = member(doc, "ketterly");
     const Json& notes_value = member(member(doc, "motor"), "notes");

@@ -1,5 +1,6 @@
 #include "json/document_envelope.hpp"
 
+#include "json/parse.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -22,9 +23,9 @@ std::string newer_sentence(const DocumentEnvelope& seen, const EnvelopeRules& ru
 
 }  // namespace
 
-bool names_format(const Json& doc, std::string_view format) {
+bool names_format(const Json& doc, std::string_view format, std::string_view key) {
     if (!doc.is_object()) return false;
-    const auto tag = doc.find("format");
+    const auto tag = doc.find(key);
     return tag != doc.end() && tag->is_string() && tag->get_ref<const std::string&>() == format;
 }
 
@@ -36,14 +37,31 @@ Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRul
 }
 
 Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules) {
-    if (!names_format(doc, rules.format)) return fail(std::string(rules.other_kind));
-    const auto version = doc.find("version");
+    if (!names_format(doc, rules.format, rules.format_key)) return fail(std::string(rules.other_kind));
+    const auto version = doc.find(rules.version_key);
+    DocumentEnvelope seen{std::string(rules.format), rules.lowest, {}};
     // The parser keeps a plain whole number as unsigned, and nothing else.
-    if (version == doc.end() || !version->is_number_unsigned()) return fail(std::string(rules.no_version));
-    DocumentEnvelope seen{std::string(rules.format), version->get<uint64_t>(), {}};
+    if (version != doc.end() && version->is_number_unsigned()) seen.version = version->get<uint64_t>();
+    else if (rules.version_required) return fail(std::string(rules.no_version));
     if (const auto generator = doc.find("generator"); generator != doc.end() && generator->is_string())
         seen.generator = generator->get<std::string>();
     return check_envelope(std::move(seen), rules);
+}
+
+std::string filled_in(std::string_view sentence, std::string_view name, std::string_view with) {
+    std::string out(sentence);
+    replace_all(out, name, with);
+    return out;
+}
+
+Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules) {
+    std::vector<std::string> repeated;
+    auto doc = parse_json(bytes, repeated);
+    if (!doc) return fail(filled_in(rules.not_json, "{fault}", doc.error()));
+    if (auto checked = read_document_envelope(*doc, rules.envelope); !checked) return std::move(checked).take_error();
+    if (!rules.repeated_key.empty() && !repeated.empty())
+        return fail(filled_in(rules.repeated_key, "{key}", repeated.front()));
+    return doc;
 }
 
 }  // namespace ketterly

@@ -3,11 +3,18 @@
 // "brennock.<kind>", an integer version and the program that wrote it. One
 // reader checks it for every kind of document; each kind brings its own
 // sentences, since the programs of the family word their refusals apiece.
+//
+// read_document is the one road from a shared file's bytes to its record:
+// parsed (leading byte-order marks skipped), the envelope checked, repeated
+// keys refused where the kind refuses them, the record read by its shape.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/json.hpp"
+#include "json/record.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -29,10 +36,18 @@ struct EnvelopeRules {
     // "{highest}" the newest one read here, and "{writer}" a blank and the
     // generator in parentheses when the document names one, else nothing.
     std::string_view newer;
+    // The envelope's keys: the test stand's records say "schema" and
+    // "schema_version" for them.
+    std::string_view format_key = "format";
+    std::string_view version_key = "version";
+    // False for kinds whose older writers left the version out: a document
+    // without a plain whole version then reads as version `lowest`, and only a
+    // newer one is refused.
+    bool version_required = true;
 };
 
-// True when `doc` is an object whose "format" is the text `format`.
-bool names_format(const Json& doc, std::string_view format);
+// True when `doc` is an object whose "format" (or `key`) is the text `format`.
+bool names_format(const Json& doc, std::string_view format, std::string_view key = "format");
 
 // Checks an envelope already read (from a record, say) against the rules;
 // answers it unchanged or the reader's sentence.
@@ -42,5 +57,45 @@ Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRul
 // written without sign, fraction or exponent states a version: 3, not 3.0,
 // -1 or "3".
 Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules);
+
+// How one kind of shared document is read besides its envelope.
+struct DocumentRules {
+    EnvelopeRules envelope;
+    // Text that is no JSON; "{fault}" becomes the parser's clause with its place.
+    std::string_view not_json;
+    // A member given twice; "{key}" becomes its JSON pointer ("/case/id"). Empty
+    // for kinds that keep the last value, as the parser does.
+    std::string_view repeated_key;
+    // A record that does not read; "{fault}" becomes the record reader's words.
+    std::string_view unreadable = "{fault}";
+};
+
+// The rules of a reader that only looks at documents of a kind, whatever
+// their version, and says nothing of those it passes over.
+constexpr DocumentRules any_version_of(std::string_view format, std::string_view format_key = "format",
+                                       std::string_view version_key = "version") {
+    return {.envelope = {.format = format,
+                         .highest = UINT64_MAX,
+                         .format_key = format_key,
+                         .version_key = version_key,
+                         .version_required = false}};
+}
+
+// `sentence` with every "{name}" replaced by `with`.
+std::string filled_in(std::string_view sentence, std::string_view name, std::string_view with);
+
+// The parsed document once its envelope holds and no member is repeated where
+// the kind refuses that; otherwise the reader's sentence.
+Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules);
+
+// The same, read on into the record its shape declares.
+template <class R>
+Result<R> read_document(std::string_view bytes, const DocumentRules& rules, const RecordShape<R>& shape) {
+    auto doc = read_document_value(bytes, rules);
+    if (!doc) return std::move(doc).take_error();
+    auto record = read_record(shape, *doc);
+    if (!record) return fail(filled_in(rules.unreadable, "{fault}", record.error()));
+    return record;
+}
 
 }  // namespace ketterly

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <system_error>
 
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
@@ -31,8 +32,22 @@ bool names_case_suggestion(const Json& doc) {
            doc["format"].get_ref<const std::string&>() == "brennock.case-suggestion";
 }
 
+// Only the sentence of a newer version is told; any other fault of a reply
+// is that it lacks the parts a reply needs.
+constexpr DocumentRules kReplyRules{
+    .envelope = {.format = kReplyFormat,
+                 .highest = kNewestReplyVersion,
+                 .lowest = 1,
+                 .other_kind = "It is not a Ombrant reply.",
+                 .no_version = "It does not have the parts a reply needs (the suggestion id and the propellant).",
+                 .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
+                          "read it.",
+                 .version_required = false},
+    .not_json = "It is not JSON.",
+};
+
 bool is_known_reply(const Reply& reply) {
-    return reply.format == kReplyFormat && reply.version >= 1 && reply.version <= kNewestReplyVersion;
+    return bool(check_envelope({reply.format, reply.version, {}}, kReplyRules.envelope));
 }
 
 const std::string* text_member(const Json& object, std::string_view key) {
@@ -116,19 +131,13 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
 }  // namespace
 
 std::string unreadable_reply_reason(std::string_view bytes) {
-    auto doc = parse_json(bytes);
-    if (!doc) return "It is not JSON.";
-    return unreadable_reply_reason(*doc);
+    auto doc = read_document_value(bytes, kReplyRules);
+    return doc ? std::string(kReplyRules.envelope.no_version) : doc.error();
 }
 
 std::string unreadable_reply_reason(const Json& doc) {
-    const std::string* format = text_member(doc, "format");
-    if (!format || *format != kReplyFormat) return "It is not a Ombrant reply.";
-    const auto version = doc.is_object() ? doc.find("version") : doc.end();
-    if (version != doc.end() && version->is_number_unsigned() && version->get<std::uint64_t>() > kNewestReplyVersion)
-        return "It is version " + std::to_string(version->get<std::uint64_t>()) +
-               " of the reply format, from a newer Ombrant. Update Ketterly to read it.";
-    return "It does not have the parts a reply needs (the suggestion id and the propellant).";
+    auto checked = read_document_envelope(doc, kReplyRules.envelope);
+    return checked ? std::string(kReplyRules.envelope.no_version) : checked.error();
 }
 
 std::string describe_suggestion(const Json& sent) {

@@ -1,6 +1,6 @@
 #include "reference/test_plan.hpp"
 
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "support/text.hpp"
@@ -171,19 +171,18 @@ Result<std::string> test_plan_document_text(const TestPlan& plan) {
 }
 
 Result<TestPlan> read_test_plan_file(std::string_view file_name, std::string_view bytes) {
-    const std::string name(file_name);
-    auto parsed = parse_json(bytes);
-    if (!parsed) return fail(name + " is not valid JSON: " + parsed.error());
-    const Json& doc = *parsed;
-    const auto format = doc.is_object() ? doc.find("format") : doc.end();
-    if (!doc.is_object() || format == doc.end() || !format->is_string() || *format != kTestPlanFormat)
-        return fail(name + " is not a Ketterly test plan");
-    if (const auto version = doc.find("version");
-        version != doc.end() && version->is_number_unsigned() && version->get<uint64_t>() > kTestPlanVersion)
-        return fail(name + " was written by a newer Ketterly (test plan version " +
-                    std::to_string(version->get<uint64_t>()) + "); update Ketterly");
-    auto plan = read_test_plan(doc);
-    if (!plan) return fail(name + " could not be read (" + plan.error() + ")");
+    // An older plan may leave its version out; the plan's own record then asks for it.
+    static constexpr DocumentRules rules{
+        .envelope = {.format = kTestPlanFormat,
+                     .highest = kTestPlanVersion,
+                     .other_kind = "is not a Ketterly test plan",
+                     .newer = "was written by a newer Ketterly (test plan version {version}); update Ketterly",
+                     .version_required = false},
+        .not_json = "is not valid JSON: {fault}",
+        .unreadable = "could not be read ({fault})",
+    };
+    auto plan = read_document(bytes, rules, plan_shape());
+    if (!plan) return fail(std::string(file_name) + " " + plan.error());
     return plan;
 }
 

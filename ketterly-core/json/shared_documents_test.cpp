@@ -1,0 +1,174 @@
+// Every kind of document the family's programs hand to Ketterly is read the
+// same way: a leading byte-order mark is skipped, a repeated member keeps its
+// last value, and another kind or a newer version is refused in the kind's own
+// words (or passed over, for the readers that only look).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "case_link/waiting_request.hpp"
+#include "firings/test_record.hpp"
+#include "flight_export/flight_motor_check.hpp"
+#include "flight_export/written_flight_motor.hpp"
+#include "json/document_envelope.hpp"
+#include "json/parse.hpp"
+#include "propellant_link/reply_listing.hpp"
+#include "reference/test_plan.hpp"
+
+namespace ketterly {
+namespace {
+
+constexpr const char* kDesign = "ktd_aaaaaaaaaaaaaaaaaaaaaaaa";
+
+// What a reader made of a text: "read: <what it read>", or its refusal, or
+// "none" for a reader that answers nothing.
+using Reader = std::function<std::string(std::string_view)>;
+
+struct Kind {
+    const char* name;
+    Reader read;
+    std::string good;       // a document of the kind; `{KEY}` stands where a member is given twice
+    std::string read_good;  // what it reads as, with the repeated member's last value
+    std::string other;      // the reading of another kind of document
+    std::string newer;      // the reading of version 9
+};
+
+std::string with(std::string_view text, std::string_view key, std::string_view value) {
+    return filled_in(text, key, value);
+}
+
+TEST(SharedDocuments, EveryKindReadsOneWay) {
+    const Kind kinds[] = {
+        {"test plan",
+         [](std::string_view t) {
+             auto plan = read_test_plan_file("plan.json", t);
+             return plan ? "read: " + plan->campaign_id : plan.error();
+         },
+         R"({"format":"brennock.eb-test-plan","version":1{KEY}})",
+         // The envelope holds: the plan's own members are then asked for.
+         "plan.json could not be read (missing field `design_id`)",
+         "plan.json is not a Ketterly test plan",
+         "plan.json was written by a newer Ketterly (test plan version 9); update Ketterly"},
+        {"Tamsel test record",
+         [](std::string_view t) {
+             auto record = read_test_record_text(t);
+             return record ? "read: " + record->at("test_id").get<std::string>() : std::string("none");
+         },
+         R"({"schema":"brennock.erosive","schema_version":1,"test_id":"T-1"{KEY}})", "read: T-2", "none",
+         // A newer record is still found; its finder says it is newer.
+         "read: T-2"},
+        {"Ombrant reply (why it is not listed)", [](std::string_view t) { return unreadable_reply_reason(t); },
+         R"({"format":"brennock.inbox-reply","version":1{KEY}})",
+         "It does not have the parts a reply needs (the suggestion id and the propellant).",
+         "It is not a Ombrant reply.",
+         "It is version 9 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
+        {"waiting case request",
+         [](std::string_view t) {
+             auto request = read_waiting_request(t, "wnq_file.json", kDesign);
+             return request ? "read: " + request->id : std::string("none");
+         },
+         R"({"format":"brennock.case-request","version":1,"motor":{"id":")" + std::string(kDesign) + R"("}{KEY}})",
+         "read: T-2", "none", "read: T-2"},
+        {"flight motor, as checked before writing",
+         [](std::string_view t) {
+             auto doc = parse_json(t);
+             if (!doc) return doc.error();
+             auto problem = check_flight_motor(*doc);
+             return problem ? *problem : std::string("read");
+         },
+         R"({"format":"brennock.flight-motor","version":1{KEY}})",
+         // The header holds: the next rule is the generator's.
+         "it has no generator", "it is not a Brennock flight motor", "its format version is one Skarrow does not read"},
+        {"flight motor, as sent",
+         [](std::string_view t) {
+             auto sent = read_flight_motor_state(t);
+             return sent ? "read: " + sent->generator.value_or("?") : std::string("none");
+         },
+         R"({"format":"brennock.flight-motor","version":1{KEY}})", "read: ?", "none", "read: ?"},
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const Kind& kind : kinds) {
+        // A member given twice: `id`, `test_id` or `generator`, whichever the reader shows.
+        const std::string twice =
+            kind.good.find("test_id") != std::string::npos ? R"(,"test_id":"T-2")"
+            : kind.good.find("case-request") != std::string::npos ? R"(,"id":"T-1","id":"T-2")"
+                                                                  : "";
+        const std::string good = with(kind.good, "{KEY}", twice);
+        const std::string read_good = kind.read(good);
+        EXPECT_EQ(read_good, kind.read_good) << kind.name;
+        EXPECT_EQ(kind.read(mark + good), read_good) << kind.name << " after a byte-order mark";
+        EXPECT_EQ(kind.read(mark + mark + good), read_good) << kind.name << " after two byte-order marks";
+
+        std::string other = good;
+        for (const char* tag : {"brennock.eb-test-plan", "brennock.erosive", "brennock.inbox-reply",
+                                "brennock.case-request", "brennock.flight-motor"})
+            if (const size_t at = other.find(tag); at != std::string::npos)
+                other.replace(at, std::string_view(tag).size(), "brennock.other");
+        EXPECT_EQ(kind.read(other), kind.other) << kind.name << " of another kind";
+
+        std::string newer = good;
+        const size_t version = newer.find("version\":1");
+        ASSERT_NE(version, std::string::npos) << kind.name;
+        newer.replace(version, 10, "version\":9");
+        EXPECT_EQ(kind.read(newer), kind.newer) << kind.name << " of a newer version";
+    }
+}
+
+// The reader's own parts: text that is no JSON, a member its kind refuses to
+// see twice, a record that does not read.
+struct Widget {
+    std::string format;
+    uint32_t version = 0;
+    std::string name;
+};
+
+const RecordShape<Widget>& widget_shape() {
+    static const RecordShape<Widget> shape{"Widget",
+                                           {required("format", &Widget::format, text_kind),
+                                            required("version", &Widget::version, u32_kind),
+                                            required("name", &Widget::name, text_kind)}};
+    return shape;
+}
+
+TEST(SharedDocuments, ReadDocumentTellsEachFaultInItsReadersWords) {
+    static constexpr DocumentRules rules{
+        .envelope = {.format = "brennock.widget",
+                     .highest = 2,
+                     .lowest = 1,
+                     .other_kind = "This is not a widget.",
+                     .no_version = "This widget has no version.",
+                     .newer = "This widget is version {version}."},
+        .not_json = "This widget is not JSON: {fault}.",
+        .repeated_key = "This widget has {key} twice.",
+        .unreadable = "This widget cannot be read: {fault}.",
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string outcome;  // "read: <name>" or the refusal
+    };
+    const Case cases[] = {
+        {"a widget", R"({"format":"brennock.widget","version":1,"name":"W"})", "read: W"},
+        {"after a byte-order mark", "\xEF\xBB\xBF" R"({"format":"brennock.widget","version":2,"name":"W"})", "read: W"},
+        {"no JSON", R"({"format":"brennock.widget",)",
+         "This widget is not JSON: it ends before its JSON does (line 1, column 28)."},
+        {"another kind", R"({"format":"brennock.gadget","version":1,"name":"W"})", "This is not a widget."},
+        {"no version", R"({"format":"brennock.widget","name":"W"})", "This widget has no version."},
+        {"newer", R"({"format":"brennock.widget","version":3,"name":"W"})", "This widget is version 3."},
+        {"a member twice", R"({"format":"brennock.widget","version":1,"name":"W","name":"V"})",
+         "This widget has /name twice."},
+        // The kind is told before a repeat, so that a stranger is named as one.
+        {"a stranger with a member twice", R"({"format":"brennock.gadget","name":"W","name":"V"})",
+         "This is not a widget."},
+        {"a record fault", R"({"format":"brennock.widget","version":1})",
+         "This widget cannot be read: missing field `name`."},
+    };
+    for (const Case& c : cases) {
+        auto read = read_document(c.text, rules, widget_shape());
+        EXPECT_EQ(read ? "read: " + read->name : read.error(), c.outcome) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace ketterly
