@@ -65,6 +65,7 @@ Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, c
     }
     rates.settle_tolerance = settings.settle_tolerance;
     rates.pass_limit = settings.pass_limit;
+    rates.stop = settings.stop;
 
     MarchRecord record;
     record.caution.assign(map.slices.size(), 0);
