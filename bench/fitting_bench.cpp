@@ -5,6 +5,8 @@
 // own predictions at beta 120, so the search has a true answer to find.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -72,8 +74,18 @@ void BM_FitErosiveLenoirRobillardThreeFirings(benchmark::State& state) {
                       firing(request.motor, 0.0125, "LO")};
     double beta = 0.0;
     uint64_t evaluations = 0;
+    // The longest the page waits for word of the calibration: from the start
+    // to the first progress report, between reports, and from the last to the end.
+    double longest_silence = 0.0;
     for (auto _ : state) {
-        auto fit = calibrate_erosive_body(app, request);
+        auto last = std::chrono::steady_clock::now();
+        const auto heard = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longest_silence = std::max(longest_silence, std::chrono::duration<double>(now - last).count());
+            last = now;
+        };
+        auto fit = calibrate_erosive_body(app, request, nullptr, [&](const FitProgressReport&) { heard(); });
+        heard();
         if (!fit) {
             state.SkipWithError(fit.error().c_str());
             return;
@@ -83,6 +95,7 @@ void BM_FitErosiveLenoirRobillardThreeFirings(benchmark::State& state) {
     }
     state.counters["beta"] = beta;
     state.counters["evaluations"] = static_cast<double>(evaluations);
+    state.counters["longest_silence_s"] = longest_silence;
 }
 BENCHMARK(BM_FitErosiveLenoirRobillardThreeFirings)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

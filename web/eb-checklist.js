@@ -551,12 +551,16 @@ function eiWanted() {
 
 // ---------------------------------------------------------------- messages
 
-// Says something about a row, under that row: the button that caused it is
-// in view, so the answer is too. The message stays until the next one and is
-// dropped when its row is no longer in the checklist.
+// Says something about a row, under that row, next to the button that
+// caused it. The page above may have moved while the answer was worked out
+// (a part drawn late, a prediction redrawn), so the answer is brought into
+// view. The message stays until the next one and is dropped when its row is
+// no longer in the checklist.
 function eiSay(text, key) {
   EI.msg = { key, text };
   eiPlaceMsg();
+  const said = $('eb-inputs-msg');
+  if (said && typeof said.scrollIntoView === 'function') said.scrollIntoView({ block: 'nearest' });
 }
 
 function eiPlaceMsg() {

@@ -672,6 +672,8 @@ constexpr std::string_view kNoBodyHere =
     "Only commands, sent with POST to /invoke/<name>, take a request body; this request carried one and was refused.";
 constexpr std::string_view kTwoLengths =
     "This request gave its body's length twice, differently, and was refused.";
+constexpr std::string_view kLengthAndChunks =
+    "This request gave its body's length and also sent the body in chunks, and was refused.";
 constexpr std::string_view kPastTheEnd =
     "This request asked for a part of a page file that lies past its end and was refused.";
 constexpr std::string_view kTooManyStreams =
@@ -715,6 +717,13 @@ bool conflicting_lengths(const httplib::Request& req) {
     for (std::size_t i = 1; i < count; ++i)
         if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length", 0)) return true;
     return false;
+}
+
+// Whether the request frames its body both by a length and by chunks: a
+// server and a proxy in front of it could each pick a different one and so
+// disagree where the next request starts.
+bool length_and_chunks(const httplib::Request& req) {
+    return req.has_header("Content-Length") && req.has_header("Transfer-Encoding");
 }
 
 // The page's files are answered in part for one range, brought within the
@@ -796,6 +805,7 @@ struct ServeServer::Impl {
     std::optional<std::pair<int, std::string>> refusal(const httplib::Request& req) const {
         if (!host_allowed(req)) return std::pair{403, std::string(kNotOurs)};
         if (conflicting_lengths(req)) return std::pair{400, std::string(kTwoLengths)};
+        if (length_and_chunks(req)) return std::pair{400, std::string(kLengthAndChunks)};
         if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
             return std::pair{403, std::string(kNoToken)};
         if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))

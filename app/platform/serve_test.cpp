@@ -696,6 +696,37 @@ TEST(Serve, ConflictingBodyLengthsAreRefused) {
     EXPECT_EQ(s.calls, 1);
 }
 
+// A request that frames its body both by a length and by chunks is refused
+// before anything runs, whichever header comes first; chunks alone are taken.
+TEST(Serve, LengthWithChunkedBodyIsRefused) {
+    Served s;
+    const std::string head = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                             "\r\nConnection: close\r\n";
+    const std::string chunked = "7\r\n{\"a\":1}\r\n0\r\n\r\n";
+    struct Case {
+        std::string framing;
+        std::string answer_starts;
+    };
+    const Case cases[] = {
+        {"Transfer-Encoding: chunked\r\nContent-Length: 7\r\n", "HTTP/1.1 400"},
+        {"Content-Length: 7\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 400"},
+        {"Content-Length: 0\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 400"},
+        {"content-length: 27\r\ntransfer-encoding: chunked\r\n", "HTTP/1.1 400"},
+        {"Transfer-Encoding: chunked\r\n", "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(head + c.framing + "\r\n" + chunked));
+        const auto answer = client.read_to_close();
+        ASSERT_TRUE(answer) << c.framing;
+        EXPECT_TRUE(answer->starts_with(c.answer_starts)) << c.framing << *answer;
+        if (c.answer_starts.ends_with("400"))
+            EXPECT_NE(answer->find("gave its body's length and also sent the body in chunks"), std::string::npos)
+                << *answer;
+    }
+    EXPECT_EQ(s.calls, 1);
+}
+
 // Writes a request head and then a chunked body piece by piece, until the
 // server answers or stops taking bytes, or `most` bytes are sent; answers
 // what the server sent and how much of the body went out.

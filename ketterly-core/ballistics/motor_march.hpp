@@ -21,6 +21,7 @@
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "erosive/erosive_model.hpp"
+#include "studies/study_cancel.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -34,6 +35,7 @@ struct MarchRates {
     double port_length = 0.0;             // m, read by models that need it
     double settle_tolerance = kSettleTolerance;
     unsigned pass_limit = kPassLimit;
+    const CancelToken* stop = nullptr;  // a stop ends the march between steps with a failure
 };
 
 // Why the march left its step loop. The first two are the ends of a burn;

@@ -1,5 +1,7 @@
 #include "design/motor_json.hpp"
 
+#include <algorithm>
+
 #include "design/case_limits_json.hpp"
 #include "design/case_ref_json.hpp"
 #include "design/grain_json.hpp"
@@ -55,18 +57,29 @@ OrderedJson write_motor(const Motor& motor) { return write_record(motor_shape(),
 
 std::string write_motor_pretty(const Motor& motor, int depth) { return to_pretty(write_motor(motor), "  ", depth); }
 
-std::string write_motor_compact(const Motor& motor) {
+std::string write_motor_compact(const Motor& motor) { return to_compact_keeping_research_form(write_motor(motor)); }
+
+std::string to_compact_keeping_research_form(const OrderedJson& value) {
     // The research results keep their own number form ("1e16") inside the
-    // design's ("1e+16").
-    const OrderedJson written = write_motor(motor);
-    std::string out = "{";
-    for (auto it = written.begin(); it != written.end(); ++it) {
-        if (it != written.begin()) out += ',';
-        append_json_string(out, it.key());
-        out += ':';
-        out += it.key() == "research" ? to_compact_bare_exponent(it.value()) : to_compact(it.value());
+    // design's ("1e+16"); only an object can hold a `research` member.
+    const auto holds_object = [](const OrderedJson& v) {
+        return std::any_of(v.begin(), v.end(), [](const OrderedJson& e) { return e.is_structured(); });
+    };
+    if (!value.is_structured() || (value.is_array() && !holds_object(value))) return to_compact(value);
+    std::string out(1, value.is_object() ? '{' : '[');
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it != value.begin()) out += ',';
+        if (value.is_object()) {
+            append_json_string(out, it.key());
+            out += ':';
+            if (it.key() == "research") {
+                out += to_compact_bare_exponent(it.value());
+                continue;
+            }
+        }
+        out += to_compact_keeping_research_form(*it);
     }
-    out += '}';
+    out += value.is_object() ? '}' : ']';
     return out;
 }
 

@@ -24,5 +24,8 @@ OrderedJson write_motor(const Motor& motor);
 // Indented text of the motor object standing at `depth` (its members at depth + 1).
 std::string write_motor_pretty(const Motor& motor, int depth = 0);
 std::string write_motor_compact(const Motor& motor);
+// Compact text of a value that holds designs (a study's answer, say): every
+// design's research results keep their own number form ("1e16") inside it.
+std::string to_compact_keeping_research_form(const OrderedJson& value);
 
 }  // namespace ketterly

@@ -90,7 +90,8 @@ public:
     // Every firing compared at these constants, in firing order; each motor
     // is predicted once for all the firings made in it.
     Result<std::vector<FiringResiduals>> residuals(const ParamValues& params) const {
-        const PredictionSettings settings = prediction_settings_for_fit(model_.descriptor().code, params, inputs_);
+        PredictionSettings settings = prediction_settings_for_fit(model_.descriptor().code, params, inputs_);
+        settings.stop = stop_;
         auto each = parallel_map(motors_, [&](std::size_t k) {
             return std::optional<Result<std::vector<FiringResiduals>>>(motor_residuals(k, settings));
         });

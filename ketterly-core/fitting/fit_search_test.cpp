@@ -152,16 +152,45 @@ TEST(FitSearch, AStopDuringAnEvaluationPredictsNoFurtherFiring) {
     ASSERT_FALSE(fit.ok());
     EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
 
-    // The stations of the one prediction under way, at the grid's first point:
-    // not eight firings' worth, nor a whole batch of points.
+    // The stations of the one prediction under way, at the grid's first point,
+    // and of its first step only: the stop reaches inside the march, so not
+    // the whole burn, nor eight firings' worth, nor a whole batch of points.
     CountingModel alone;
     const ParamValues first{{{"beta", constant_value(beta, grid_trial_points({beta}).at(0).at(0))}}, {}};
     auto map = validated_map(firings[0].motor);
     ASSERT_TRUE(map.ok());
-    ASSERT_TRUE(march_erosive_burn(firings[0].motor, *map, alone,
-                                   prediction_settings_for_fit("M-LR", first, knsb_inputs())).ok());
-    EXPECT_GT(alone.ratios.load(), 0);
-    EXPECT_EQ(stopping.ratios.load(), alone.ratios.load());
+    auto whole = march_erosive_burn(firings[0].motor, *map, alone, prediction_settings_for_fit("M-LR", first, knsb_inputs()));
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    ASSERT_GT(whole->steps.size(), 10u);
+    const auto first_step = static_cast<int>((whole->steps[0].passes + 1) * map->slices.size());
+    EXPECT_GT(stopping.ratios.load(), 0);
+    EXPECT_LE(stopping.ratios.load(), first_step);
+    EXPECT_LT(first_step * 10, alone.ratios.load());
+}
+
+// A march looks at its stop between steps: stopped before it starts, it
+// takes no step and says so; a stop never asked for changes nothing.
+TEST(FitSearch, AMarchEndsAtItsStop) {
+    const Motor motor = erosive_motor(0.0115);
+    auto map = validated_burn_map(motor);
+    ASSERT_TRUE(map.ok());
+    PredictionSettings settings = prediction_settings_for_fit("M-LR", {{{"beta", 90.0}}, {}}, knsb_inputs());
+    auto plain = march_erosive_burn(motor, *map, lenoir_robillard_model(), settings);
+    ASSERT_TRUE(plain.ok()) << plain.error();
+
+    CancelToken stop;
+    settings.stop = &stop;
+    auto carried = march_erosive_burn(motor, *map, lenoir_robillard_model(), settings);
+    ASSERT_TRUE(carried.ok()) << carried.error();
+    EXPECT_EQ(carried->steps.size(), plain->steps.size());
+    EXPECT_EQ(carried->steps.back().t, plain->steps.back().t);
+
+    stop.cancel();
+    CountingModel counted;
+    auto stopped = march_erosive_burn(motor, *map, counted, settings);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "the run was stopped before it finished");
+    EXPECT_EQ(counted.ratios.load(), 0);
 }
 
 TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {

@@ -49,6 +49,7 @@ MarchRates erosive_rates(const Motor& motor, const ErosiveModel& model, const Pr
     }
     rates.settle_tolerance = settings.settle_tolerance;
     rates.pass_limit = settings.pass_limit;
+    rates.stop = settings.stop;
     return rates;
 }
 

@@ -8,6 +8,7 @@
 #include "ballistics/march_limits.hpp"
 #include "erosive/model_inputs.hpp"
 #include "propellant/propellant.hpp"
+#include "studies/study_cancel.hpp"
 
 namespace ketterly {
 
@@ -38,6 +39,7 @@ struct PredictionSettings {
     // Labels and roles of the inputs named in the unsourced-input note; null
     // treats every key as a propellant value labelled by the key itself.
     InputFieldLookup field_facts = nullptr;
+    const CancelToken* stop = nullptr;  // looked at between steps of the march
 };
 
 // The settings of a fit of erosive constants: the given parameters and

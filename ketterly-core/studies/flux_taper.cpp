@@ -158,6 +158,8 @@ OrderedJson write_flux_taper_result(const FluxTaperResult& r) {
     return out;
 }
 
-std::string flux_taper_json_text(const FluxTaperResult& result) { return to_compact(write_flux_taper_result(result)); }
+std::string flux_taper_json_text(const FluxTaperResult& result) {
+    return to_compact_keeping_research_form(write_flux_taper_result(result));
+}
 
 }  // namespace ketterly

@@ -39,7 +39,7 @@ OrderedJson write_optimize_result(const OptimizeResult& r) {
 
 std::string study_point_json_text(const StudyPoint& point) { return to_compact(write_study_point(point)); }
 std::string optimize_result_json_text(const OptimizeResult& result) {
-    return to_compact(write_optimize_result(result));
+    return to_compact_keeping_research_form(write_optimize_result(result));
 }
 
 }  // namespace ketterly

@@ -6,7 +6,9 @@
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
 #include "json/write.hpp"
+#include "studies/flux_taper.hpp"
 #include "studies/study_results.hpp"
+#include "studies/tradeoff.hpp"
 
 namespace ketterly {
 namespace {
@@ -52,6 +54,34 @@ TEST(OptimizeResultWriter, MembersAndOmissions) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("with_erosion"), std::string::npos);
+}
+
+// Every study answer that carries a design writes that design's research
+// results in their own number form, as the design's own text does.
+TEST(StudyAnswerWriters, DesignsKeepTheirResearchNumberForm) {
+    Motor motor = test_motors::bates_motor(1);
+    ResearchResult bench;
+    bench.label = "Bench";
+    bench.thrust = {{0.0, 1e16}, {1e-6, 2.5e20}};
+    motor.research = {bench};
+    const std::string design = write_motor_compact(motor);
+    ASSERT_NE(design.find(R"("thrust":[[0.0,1e16],[1e-6,2.5e20]])"), std::string::npos) << design;
+
+    OptimizeResult optimized;
+    optimized.best = failed_point({1.0}, "x");
+    optimized.motor = motor;
+    const TradeoffPoint level{std::nullopt, optimized.best, motor, false};
+    FluxTaperResult taper;
+    taper.motor = motor;
+    const std::pair<const char*, std::string> answers[] = {
+        {"optimize", optimize_result_json_text(optimized)},
+        {"trade-off", tradeoff_json_text({level})},
+        {"flux taper", flux_taper_json_text(taper)},
+    };
+    for (const auto& [study, text] : answers) {
+        EXPECT_NE(text.find(R"("motor":)" + design), std::string::npos) << study << ": " << text;
+        EXPECT_EQ(text.find("e+"), std::string::npos) << study << ": " << text;
+    }
 }
 
 }  // namespace

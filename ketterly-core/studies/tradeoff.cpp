@@ -141,7 +141,7 @@ OrderedJson write_tradeoff_point(const TradeoffPoint& e) {
 }
 
 std::string tradeoff_json_text(const std::vector<TradeoffPoint>& entries) {
-    return to_compact(write_list(entries, write_tradeoff_point));
+    return to_compact_keeping_research_form(write_list(entries, write_tradeoff_point));
 }
 
 }  // namespace ketterly

@@ -19,6 +19,20 @@ async function checklistFor(page, code) {
   await waitForPage(page, `the checklist of ${code}`, (c) => !EI.busy && EI.data && EI.data.readiness && EI.data.readiness.method === c, code);
 }
 
+// Waits until the Burn page has drawn everything a change set going: the
+// parts it draws after the frame that shows its charts, the 3D burnback, and
+// the checklist, prediction and research answers they ask for, with the page
+// drawn again once they are in. Until then the parts above the checklist may
+// still change height.
+async function settledBurnPage(page, what) {
+  const drawnAfterPaint = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  await drawnAfterPaint();
+  await waitForPage(page, what, () => !EI.busy && !P.busy && !P.loading && P.timer == null && !R.busy &&
+    R.key === JSON.stringify([R.model, S.motor.propellant, researchListKey(S.motor.research), researchBaseline()]) &&
+    !B3.waiting && B3.frame === null && Object.values(B3.cache).every((c) => !c.fetching));
+  await drawnAfterPaint();
+}
+
 // The distance from the bottom of `above` to the top of `below`, in pixels.
 const gap = (above, below) => below.y - (above.y + above.height);
 
@@ -26,6 +40,7 @@ test('the three estimates worked out from the gas are applied, each answered und
   const { page, session } = file;
   assert.equal(await page.inputValue('#unit-system'), 'imperial');
   await checklistFor(page, 'M-MA');
+  await settledBurnPage(page, 'the Burn page drawn for M-MA');
   // Wimpy Red: γ 1.2250, chamber molar mass 24.53 kg/kmol, flame 2,607 K,
   // μ 8.688e-5 Pa·s, cp 1,784 J/(kg·K), Pr 0.5812.
   // The conductivity first: it is worked out from the other two as they stand.
@@ -42,6 +57,7 @@ test('the three estimates worked out from the gas are applied, each answered und
     const before = await button.boundingBox();
     await button.click();
     await waitForPage(page, `the estimate of ${key} applied`, (k) => !EI.busy && EI.overrides[k] && EI.msg && EI.msg.key === k && document.getElementById('eb-inputs-msg'), key);
+    await settledBurnPage(page, `the Burn page settled after the estimate of ${key}`);
     const kept = await page.evaluate((k) => EI.overrides[k], key);
     assert.ok(Math.abs(kept.value - value) < 1e-6 * value, `${key}: ${kept.value}`);
     assert.equal(kept.provenance, 'estimated');

@@ -104,9 +104,9 @@ test('a running calibration shows its progress, and Stop ends it within about a 
   await page.click('#fit-stop');
   await waitForPage(page, 'the calibration to end', () => !P.busy, undefined, 10000);
   const took = Date.now() - pressed;
-  // The predictions under way when Stop comes finish first: a tenth of a
-  // second in a release build, but over two seconds in the sanitized build on
-  // a loaded two-core machine. Without the stop the search runs for many more.
+  // The predictions under way look at the stop between their steps, so it
+  // reaches them at once; the bound leaves room for the sanitized build on a
+  // loaded machine. Without the stop the search runs for many more seconds.
   assert.ok(took < 6000, `the calibration ended ${took} ms after Stop`);
   assert.equal(await page.textContent('#fit-stopped'), 'Stopped. The calibration was stopped before it finished, so there is no fit.');
   assert.equal(await page.evaluate(() => P.fit), null);

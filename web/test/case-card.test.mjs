@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { loadPage, plain, webDir } from './page.mjs';
 import { motor, grain, mm } from './design-cards.mjs';
-import { settle } from './fake-clock.mjs';
+import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'model-view.js',
   'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js'];
@@ -36,6 +36,9 @@ async function casePage(m, answers = {}, { units = 'si' } = {}) {
   if (page.document.readyState === 'loading') {
     await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   }
+  // The design's simulation waits on this clock, so it never runs of itself in
+  // the middle of a test: its answer would start a refresh of its own.
+  page.get('SIM').clock = fakeClock();
   page.get('tellParts')('bind');
   page.get('load')(m, m.id ? '/home/u/Documents/Brennock/Motors/M.kty' : null);
   await settle();
