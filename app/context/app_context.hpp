@@ -17,7 +17,7 @@
 #include "files/chosen_paths.hpp"
 #include "files/design_file_locks.hpp"
 #include "json/json.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

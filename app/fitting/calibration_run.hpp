@@ -12,7 +12,7 @@
 #include "firings/loaded_trace.hpp"
 #include "fitting/fit_search.hpp"
 #include "reference/hardware.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -12,7 +12,7 @@
 #include "firings/fit_records.hpp"
 #include "firings/loaded_trace.hpp"
 #include "reference/hardware.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

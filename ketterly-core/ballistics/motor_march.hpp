@@ -21,7 +21,7 @@
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "erosive/erosive_model.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

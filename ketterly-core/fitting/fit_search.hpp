@@ -13,7 +13,7 @@
 #include "firings/fit_records.hpp"
 #include "fitting/search_space.hpp"
 #include "fitting/selected_firing.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

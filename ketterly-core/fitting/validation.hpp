@@ -12,7 +12,7 @@
 #include "firings/fit_records.hpp"
 #include "fitting/selected_firing.hpp"
 #include "fitting/trace_window.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -8,7 +8,7 @@
 #include "ballistics/march_limits.hpp"
 #include "erosive/model_inputs.hpp"
 #include "propellant/propellant.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 
 namespace ketterly {
 

@@ -10,7 +10,7 @@
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "studies/point_evaluation.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "studies/study_request.hpp"
 #include "support/result.hpp"
 

@@ -11,7 +11,7 @@
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "json/json.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {

@@ -11,7 +11,7 @@
 #include "ballistics/sim_result.hpp"
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "studies/study_goals.hpp"
 #include "studies/study_request.hpp"
 #include "support/result.hpp"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 
 namespace ketterly {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "studies/point_evaluation.hpp"
-#include "studies/study_cancel.hpp"
+#include "support/cancel_token.hpp"
 #include "studies/study_request.hpp"
 
 namespace ketterly {

@@ -1,7 +1,8 @@
 #pragma once
-// The stop request of one running study. Each study makes its own token when
-// it starts and hands copies to whoever may stop it; copies share one flag,
-// and a new study never touches the flag of another.
+// The stop request of one long run (a study, a calibration, the marches they
+// make). Each run makes its own token when it starts and hands copies to
+// whoever may stop it; copies share one flag, and a new run never touches the
+// flag of another.
 #include <atomic>
 #include <memory>
 
