@@ -172,7 +172,11 @@ BoundaryScan source_scan(const GrainRaster& r, uint32_t s) {
 }  // namespace
 
 const BoundaryScan& ScanCache::scan(const GrainRaster& r, uint32_t source) {
-    Entry& e = entries_[source % entries_.size()];
+    // Spread by a multiplicative hash: by plain remainder, the same cell of
+    // two slices whose planes are a multiple of the entries apart (a search
+    // near a source in the next slice, then in the cell's own) would take one
+    // entry and push each other out cell after cell.
+    Entry& e = entries_[(source * 2654435769u) >> (32 - kEntryBits)];
     if (e.source != source) {
         e.scan = source_scan(r, source);
         e.source = source;

@@ -90,7 +90,8 @@ private:
         uint32_t source = UINT32_MAX;
         BoundaryScan scan;
     };
-    std::vector<Entry> entries_ = std::vector<Entry>(2048);
+    static constexpr unsigned kEntryBits = 11;
+    std::vector<Entry> entries_ = std::vector<Entry>(size_t{1} << kEntryBits);
 };
 
 // Distance to the port boundary near source cell s, for the point (x, y, z) of
