@@ -127,8 +127,12 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     r.flats = grain_flats(grain);
     r.port_mask.assign(cells, kNotSource);
     const double rr = grid.radius * grid.radius;
+    // A slice of the same shape as the one before (an untapered run) has its
+    // port cells, copied once the others are drawn.
+    auto repeats = [&r](size_t k) { return k > 0 && r.shapes[k] == r.shapes[k - 1]; };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.nz_raster, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
+            if (repeats(k)) continue;
             const SectionShape& shape = r.shapes[k];
             const OutlinePlan& plan = r.plans[k];
             float* slice = r.port_mask.data() + k * plane;
@@ -141,6 +145,9 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
             }
         }
     });
+    for (size_t k = 1; k < grid.nz_raster; ++k)
+        if (repeats(k))
+            std::copy_n(r.port_mask.data() + (k - 1) * plane, plane, r.port_mask.data() + k * plane);
     r.propellant_mask.assign(cells, kNotSource);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, cells, 8192), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t c = br.begin(); c != br.end(); ++c) {
