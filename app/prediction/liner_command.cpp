@@ -7,7 +7,11 @@ namespace ketterly {
 
 CommandAnswer liner_exposure_command(const CommandCall& call) {
     const Motor& motor = call.args.motor();
-    auto run = run_motor(motor);
+    // The page asks for the liner of the design it has just simulated, whose
+    // burn map is kept.
+    RunRequest request;
+    request.from.maps = burn_maps_of(call.app);
+    auto run = run_motor(motor, request);
     if (!run) return CommandAnswer::error(run.error());
     // Every station burns the one web history of the standard simulation.
     std::vector<std::pair<double, double>> curve;

@@ -1042,21 +1042,34 @@ void deposit_cell(std::vector<double>& b, double step, double d, const CellNeigh
             }
 }
 
+// What a worker keeps from slice to slice for slice_distances.
+struct SliceWork {
+    ScanCache cache;
+    BurnDistanceWork searches;
+    std::vector<size_t> cells;
+    std::vector<double> found;
+};
+
 // The refined distances of rows j0 to j1 of rasterised slice k (NaN where a
-// cell takes no part) into `out`, the slice's plane. Cells just outside the
-// outer circle are kept too, as neighbours for the gradients of those inside.
-void slice_distances(const GrainRaster& raster, size_t k, double z, size_t j0, size_t j1, ScanCache& cache,
+// cell takes no part) into `out`, the slice's plane, a row's searches
+// together. Cells just outside the outer circle are kept too, as neighbours
+// for the gradients of those inside.
+void slice_distances(const GrainRaster& raster, size_t k, double z, size_t j0, size_t j1, SliceWork& work,
                      double* out) {
     const GrainGrid& g = raster.grid;
     const double reach = g.radius + 1.5 * g.h;
-    for (size_t j = j0; j < j1; ++j)
+    for (size_t j = j0; j < j1; ++j) {
+        work.cells.clear();
         for (size_t i = 0; i < g.nx; ++i) {
             const double x = g.x_of(i), y = g.y_of(j);
-            double& d = out[i + g.nx * j];
-            d = std::numeric_limits<double>::quiet_NaN();
+            out[i + g.nx * j] = std::numeric_limits<double>::quiet_NaN();
             if (x * x + y * y > reach * reach) continue;
-            if (const std::optional<double> dc = cell_burn_distance(raster, i, j, k, z, &cache)) d = *dc;
+            work.cells.push_back(i + g.nx * j);
         }
+        work.found.resize(work.cells.size());
+        cell_burn_distances(raster, k, z, work.cells, work.cache, work.searches, work.found.data());
+        for (size_t n = 0; n < work.cells.size(); ++n) out[work.cells[n]] = work.found[n];
+    }
 }
 
 // The in-plane neighbours of cell (i, j) of a slice of distances; the half
@@ -1100,9 +1113,9 @@ BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step
     const std::vector<double> coverage = plane_coverage(grid);
 
     std::vector<double> dist(plane);
-    tbb::enumerable_thread_specific<ScanCache> caches;
+    tbb::enumerable_thread_specific<SliceWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.ny, 4), [&](const tbb::blocked_range<size_t>& br) {
-        slice_distances(raster, 0, hz / 2.0, br.begin(), br.end(), caches.local(), dist.data());
+        slice_distances(raster, 0, hz / 2.0, br.begin(), br.end(), workers.local(), dist.data());
     });
 
     struct Cell {
@@ -1185,6 +1198,32 @@ bool same_slice_distances(const GrainRaster& r, size_t a, size_t b) {
     return true;
 }
 
+// Per slice, whether its tables are bit for bit those of the slice before:
+// everything its cells are binned from is the same. That is its distances
+// and those of the slices on either side (the four slices from k − 2 to
+// k + 1 share their distances: an untapered run away from its ends), its
+// propellant area, and no end face reaching any of its cells first, in
+// either slice, so that every cell burns at its own distance.
+std::vector<uint8_t> tables_as_previous(const Grain& grain, const GrainGrid& grid, const std::vector<double>& coverage,
+                                        const std::vector<uint8_t>& same_as_previous,
+                                        const std::vector<BurnSlice>& slices, const std::vector<double>& dist) {
+    const size_t nz = same_as_previous.size(), plane = grid.plane();
+    std::vector<uint8_t> copies(nz, 0);
+    for (size_t k = 2; k + 1 < nz; ++k) {
+        if (!same_as_previous[k - 1] || !same_as_previous[k] || !same_as_previous[k + 1]) continue;
+        if (std::bit_cast<uint64_t>(slices[k].propellant_area) !=
+            std::bit_cast<uint64_t>(slices[k - 1].propellant_area))
+            continue;
+        const double face = std::min(end_face_distance(grain, grid.hz, k - 1), end_face_distance(grain, grid.hz, k));
+        const double* d = dist.data() + k * plane;
+        bool before_faces = true;
+        for (size_t c = 0; c < plane && before_faces; ++c)
+            if (coverage[c] > 0 && !std::isnan(d[c])) before_faces = d[c] <= face;
+        copies[k] = before_faces;
+    }
+    return copies;
+}
+
 BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step) {
     const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
     if (grid.extruded) return build_extruded(grain, plan, step);
@@ -1202,12 +1241,12 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
         for (size_t k = br.begin(); k != br.end(); ++k) same_as_previous[k] = same_slice_distances(raster, k - 1, k);
     });
     std::vector<double> dist(plane * plan.nz);
-    tbb::enumerable_thread_specific<ScanCache> caches;
+    tbb::enumerable_thread_specific<SliceWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
-        ScanCache& cache = caches.local();
+        SliceWork& work = workers.local();
         for (size_t k = br.begin(); k != br.end(); ++k)
             if (!same_as_previous[k])
-                slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, cache,
+                slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, work,
                                 dist.data() + k * plane);
     });
     for (size_t k = 1; k < plan.nz; ++k)
@@ -1218,9 +1257,12 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     out.slices = plain_slices(grain, plan.nz, hz);
     out.tables.resize(plan.nz);
     out.face_tables.resize(plan.nz);
+    const std::vector<uint8_t> copies_previous =
+        tables_as_previous(grain, grid, coverage, same_as_previous, out.slices, dist);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
+            if (copies_previous[k]) continue;
             std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
             const double d_end = end_face_distance(grain, hz, k);
             const double* d = dist.data() + k * plane;
@@ -1249,6 +1291,11 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
             out.face_tables[k] = share_table(bins, face_bins, out.slices[k].propellant_area * hz);
         }
     });
+    for (size_t k = 1; k < plan.nz; ++k)
+        if (copies_previous[k]) {
+            out.tables[k] = out.tables[k - 1];
+            out.face_tables[k] = out.face_tables[k - 1];
+        }
     return out;
 }
 

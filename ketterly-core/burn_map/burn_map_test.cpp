@@ -434,6 +434,11 @@ TEST(BurnMap, RasteredTablesAreUnchanged) {
         ASSERT_TRUE(map.ok()) << c.name;
         EXPECT_EQ(table_bits_hash(*map), c.hash) << c.name;
     }
+    // The library's taper-plus-finocyl design at the resolution the page
+    // simulates it at: a hundred tapered round slices, then a run of fins.
+    auto normal = build_burn_map({finocyl_template()}, Resolution::normal);
+    ASSERT_TRUE(normal.ok());
+    EXPECT_EQ(table_bits_hash(*normal), 9281306970039604322ull);
 }
 
 TEST(BurnMap, CraftedStacksAreRefusedNotComputed) {

@@ -4,7 +4,9 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ketterly {
 
@@ -136,13 +138,26 @@ void transform_plane(float* vs, uint32_t* ns, size_t nx, size_t ny, double h, si
         }
 }
 
+// A plane equal bit for bit to the one before (an untapered run of a grain)
+// is transformed once: it gets the same values, and the same nearest cells
+// a plane further on.
 void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h) {
     const size_t plane = nx * ny;
+    std::vector<uint8_t> repeats(nz, 0);
+    for (size_t k = 1; k < nz; ++k)
+        repeats[k] = std::memcmp(values + (k - 1) * plane, values + k * plane, plane * sizeof(float)) == 0;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& r) {
         LineBlock b;
         for (size_t k = r.begin(); k != r.end(); ++k)
-            transform_plane(values + k * plane, nearest + k * plane, nx, ny, h, k * plane, b);
+            if (!repeats[k]) transform_plane(values + k * plane, nearest + k * plane, nx, ny, h, k * plane, b);
     });
+    for (size_t k = 1; k < nz; ++k) {
+        if (!repeats[k]) continue;
+        std::copy_n(values + (k - 1) * plane, plane, values + k * plane);
+        const uint32_t* from = nearest + (k - 1) * plane;
+        uint32_t* to = nearest + k * plane;
+        for (size_t c = 0; c < plane; ++c) to[c] = from[c] == kNoSource ? kNoSource : from[c] + static_cast<uint32_t>(plane);
+    }
 }
 
 // Pass z: the axial line through each cell of the first slice. Lines are

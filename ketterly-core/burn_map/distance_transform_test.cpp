@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace ketterly {
 namespace {
@@ -87,6 +89,41 @@ TEST(DistanceTransform, MatchesBruteForce) {
                 EXPECT_NEAR(sq(c, g.nearest[c]), best, best * 1e-5 + 1e-12);
             }
         }
+    }
+}
+
+// Runs of equal planes, as an untapered part of a grain gives, transformed
+// once per run: every cell still gets the brute-force distance and a nearest
+// cell that is a source at that distance, in its own run's planes.
+TEST(DistanceTransform, RunsOfEqualPlanesMatchBruteForce) {
+    std::mt19937 rng(99);
+    Grid g(9, 6, 10);
+    const size_t plane = g.nx * g.ny;
+    const size_t run_of[] = {0, 1, 1, 1, 2, 3, 3, 3, 3, 4};  // the planes' patterns
+    std::vector<std::vector<float>> patterns(5, std::vector<float>(plane, kNotSource));
+    for (auto& p : patterns)
+        for (auto& v : p)
+            if (rng() % 8 == 0) v = 0.0f;
+    patterns[2].assign(plane, kNotSource);  // a plane with no source between runs
+    for (size_t k = 0; k < g.nz; ++k) std::copy(patterns[run_of[k]].begin(), patterns[run_of[k]].end(), g.values.begin() + k * plane);
+    std::vector<size_t> sources;
+    for (size_t c = 0; c < g.values.size(); ++c)
+        if (g.values[c] == 0.0f) sources.push_back(c);
+    const double h = 1e-3, hz = 2.5e-3;
+    g.run(h, hz);
+    auto sq = [&](size_t a, size_t b) {
+        const double dx = (double(a % g.nx) - double(b % g.nx)) * h;
+        const double dy = (double(a / g.nx % g.ny) - double(b / g.nx % g.ny)) * h;
+        const double dz = (double(a / plane) - double(b / plane)) * hz;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    for (size_t c = 0; c < g.values.size(); ++c) {
+        double best = 1e300;
+        for (size_t s : sources) best = std::min(best, sq(c, s));
+        ASSERT_NEAR(g.values[c], best, best * 1e-5 + 1e-12) << "cell " << c;
+        ASSERT_NE(g.nearest[c], kNoSource) << "cell " << c;
+        EXPECT_EQ(g.values[g.nearest[c]], 0.0f) << "cell " << c;
+        EXPECT_NEAR(sq(c, g.nearest[c]), best, best * 1e-5 + 1e-12) << "cell " << c;
     }
 }
 

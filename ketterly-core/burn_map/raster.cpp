@@ -122,13 +122,19 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
         const double z = grid.extruded ? extruded_z : (static_cast<double>(k) + 0.5) * grid.hz;
         r.shapes[k] = grain_shape_at(grain, z);
     }
+    r.plans.resize(grid.nz_raster);
+    for (size_t k = 0; k < grid.nz_raster; ++k) r.plans[k] = outline_plan(r.shapes[k]);
     r.flats = grain_flats(grain);
     r.port_mask.assign(cells, kNotSource);
     const double rr = grid.radius * grid.radius;
+    // A slice of the same shape as the one before (an untapered run) has its
+    // port cells, copied once the others are drawn.
+    auto repeats = [&r](size_t k) { return k > 0 && r.shapes[k] == r.shapes[k - 1]; };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.nz_raster, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
+            if (repeats(k)) continue;
             const SectionShape& shape = r.shapes[k];
-            const OutlinePlan plan = outline_plan(shape);
+            const OutlinePlan& plan = r.plans[k];
             float* slice = r.port_mask.data() + k * plane;
             for (size_t j = 0; j < grid.ny; ++j) {
                 const double y = grid.y_of(j);
@@ -139,6 +145,9 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
             }
         }
     });
+    for (size_t k = 1; k < grid.nz_raster; ++k)
+        if (repeats(k))
+            std::copy_n(r.port_mask.data() + (k - 1) * plane, plane, r.port_mask.data() + k * plane);
     r.propellant_mask.assign(cells, kNotSource);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, cells, 8192), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t c = br.begin(); c != br.end(); ++c) {
@@ -170,7 +179,11 @@ BoundaryScan source_scan(const GrainRaster& r, uint32_t s) {
 }  // namespace
 
 const BoundaryScan& ScanCache::scan(const GrainRaster& r, uint32_t source) {
-    Entry& e = entries_[source % entries_.size()];
+    // Spread by a multiplicative hash: by plain remainder, the same cell of
+    // two slices whose planes are a multiple of the entries apart (a search
+    // near a source in the next slice, then in the cell's own) would take one
+    // entry and push each other out cell after cell.
+    Entry& e = entries_[(source * 2654435769u) >> (32 - kEntryBits)];
     if (e.source != source) {
         e.scan = source_scan(r, source);
         e.source = source;
@@ -178,39 +191,122 @@ const BoundaryScan& ScanCache::scan(const GrainRaster& r, uint32_t source) {
     return e.scan;
 }
 
+namespace {
+
+// The boundary searches of boundary_distance without flats, begun into `out`:
+// near source s, then, for a source in another slice, in slice k's own
+// outline. Gives their count.
+size_t begin_searches(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s, bool in_plane_only,
+                      ScanCache* cache, BoundarySearch* out) {
+    const GrainGrid& g = r.grid;
+    const size_t is = s % g.nx, js = (s / g.nx) % g.ny, ks = s / (g.nx * g.ny);
+    const double dz = in_plane_only ? 0.0 : z - (static_cast<double>(ks) + 0.5) * g.hz;
+    auto begin = [&](size_t slice, uint32_t source, double offset) {
+        const SectionShape& shape = r.shapes[slice];
+        return cache ? begin_boundary_search(shape, r.plans[slice], cache->scan(r, source), x, y, offset)
+                     : begin_boundary_search(shape, r.plans[slice], source_scan(r, source), x, y, offset);
+    };
+    out[0] = begin(ks, s, dz);
+    if (in_plane_only || k == ks) return 1;
+    // The nearest port cell lies in another slice, but the point's own slice
+    // may have port nearer still: its outline, searched in the same direction.
+    const uint32_t own = static_cast<uint32_t>(is + g.nx * js + g.plane() * k);
+    out[1] = begin(k, own, z - (static_cast<double>(k) + 0.5) * g.hz);
+    return 2;
+}
+
+// The distance of the searches begun together: the source's, or the nearer
+// of it and the own slice's where that one found the outline.
+double nearer_of_searches(const double* d, size_t count) {
+    if (count == 1) return d[0];
+    return std::isnan(d[1]) ? d[0] : std::min(d[0], d[1]);
+}
+
+}  // namespace
+
 double boundary_distance(const GrainRaster& r, double x, double y, double z, size_t k, uint32_t s,
                          bool in_plane_only, ScanCache* cache) {
     const GrainGrid& g = r.grid;
     if (!r.flats.empty()) return flat_distance(r.flats, g.radius, x, y, z);
-    const size_t is = s % g.nx, js = (s / g.nx) % g.ny, ks = s / (g.nx * g.ny);
-    const double dz = in_plane_only ? 0.0 : z - (static_cast<double>(ks) + 0.5) * g.hz;
-    const double d = cache ? section_boundary_distance(r.shapes[ks], cache->scan(r, s), x, y, dz)
-                           : section_boundary_distance(r.shapes[ks], source_scan(r, s), x, y, dz);
-    if (in_plane_only || k == ks) return d;
-    // The nearest port cell lies in another slice, but the point's own slice
-    // may have port nearer still: its outline, searched in the same direction.
-    const uint32_t own = static_cast<uint32_t>(is + g.nx * js + g.plane() * k);
-    const double dz_own = z - (static_cast<double>(k) + 0.5) * g.hz;
-    const double e = cache ? section_boundary_distance(r.shapes[k], cache->scan(r, own), x, y, dz_own)
-                           : section_boundary_distance(r.shapes[k], source_scan(r, own), x, y, dz_own);
-    return std::isnan(e) ? d : std::min(d, e);
+    BoundarySearch searches[2];
+    double d[2];
+    const size_t count = begin_searches(r, x, y, z, k, s, in_plane_only, cache, searches);
+    boundary_search_distances(searches, count, d);
+    return nearer_of_searches(d, count);
 }
+
+namespace {
+
+// What the burn distance of a cell (i, j) of slice k takes: none, a value
+// known at once, or the boundary distance to source `source`, with `sign`.
+struct CellSource {
+    bool part = false;
+    double known = std::numeric_limits<double>::quiet_NaN();  // used when source is kNoSource
+    uint32_t source = kNoSource;
+    double sign = 1.0;
+};
+
+CellSource cell_source(const GrainRaster& r, size_t i, size_t j, size_t k) {
+    const GrainGrid& g = r.grid;
+    const size_t c = i + g.nx * j + g.plane() * k;
+    if (r.port_mask[c] != 0.0f) {
+        const uint32_t p = r.port_nearest[c];
+        if (p == kNoSource) return {true, kInf, kNoSource, 1.0};
+        return {true, 0.0, p, 1.0};
+    }
+    const double s = r.propellant_mask[c];
+    if (s > 4.0 * g.h * g.h) return {};
+    const uint32_t q = r.propellant_nearest[c];
+    if (q == kNoSource) return {};
+    return {true, 0.0, q, -1.0};
+}
+
+}  // namespace
 
 std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z,
                                          ScanCache* cache) {
+    const CellSource src = cell_source(r, i, j, k);
+    if (!src.part) return std::nullopt;
+    if (src.source == kNoSource) return src.known;
+    const double d = boundary_distance(r, r.grid.x_of(i), r.grid.y_of(j), z, k, src.source, false, cache);
+    return src.sign < 0 ? -d : d;
+}
+
+void cell_burn_distances(const GrainRaster& r, size_t k, double z, const std::vector<size_t>& cells,
+                         ScanCache& cache, BurnDistanceWork& work, double* out) {
     const GrainGrid& g = r.grid;
-    const size_t c = i + g.nx * j + g.plane() * k;
-    const double x = g.x_of(i), y = g.y_of(j);
-    if (r.port_mask[c] != 0.0f) {
-        const uint32_t p = r.port_nearest[c];
-        if (p == kNoSource) return kInf;
-        return boundary_distance(r, x, y, z, k, p, false, cache);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    work.searches.clear();
+    work.first.assign(cells.size(), SIZE_MAX);
+    work.count.assign(cells.size(), 0);
+    work.sign.assign(cells.size(), 1.0);
+    for (size_t n = 0; n < cells.size(); ++n) {
+        const size_t i = cells[n] % g.nx, j = cells[n] / g.nx;
+        const CellSource src = cell_source(r, i, j, k);
+        const double x = g.x_of(i), y = g.y_of(j);
+        if (!src.part) {
+            out[n] = nan;
+        } else if (src.source == kNoSource) {
+            out[n] = src.known;
+        } else if (!r.flats.empty()) {
+            const double d = flat_distance(r.flats, g.radius, x, y, z);
+            out[n] = src.sign < 0 ? -d : d;
+        } else {
+            BoundarySearch pair[2];
+            const size_t count = begin_searches(r, x, y, z, k, src.source, false, &cache, pair);
+            work.first[n] = work.searches.size();
+            work.count[n] = count;
+            work.sign[n] = src.sign;
+            work.searches.insert(work.searches.end(), pair, pair + count);
+        }
     }
-    const double s = r.propellant_mask[c];
-    if (s > 4.0 * g.h * g.h) return std::nullopt;
-    const uint32_t q = r.propellant_nearest[c];
-    if (q == kNoSource) return std::nullopt;
-    return -boundary_distance(r, x, y, z, k, q, false, cache);
+    work.found.resize(work.searches.size());
+    boundary_search_distances(work.searches.data(), work.searches.size(), work.found.data());
+    for (size_t n = 0; n < cells.size(); ++n) {
+        if (work.count[n] == 0) continue;
+        const double d = nearer_of_searches(work.found.data() + work.first[n], work.count[n]);
+        out[n] = work.sign[n] < 0 ? -d : d;
+    }
 }
 
 float signed_cell_distance(const GrainRaster& r, size_t c, ScanCache* cache) {

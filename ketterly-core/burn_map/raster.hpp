@@ -67,6 +67,7 @@ double flat_distance(const std::vector<FlatSegment>& flats, double r, double x, 
 struct GrainRaster {
     GrainGrid grid;
     std::vector<SectionShape> shapes;  // one per rasterised slice
+    std::vector<OutlinePlan> plans;    // outline_plan of each shape
     std::vector<FlatSegment> flats;    // D grains only
     std::vector<float> port_mask, propellant_mask;
     std::vector<uint32_t> port_nearest, propellant_nearest;
@@ -89,7 +90,8 @@ private:
         uint32_t source = UINT32_MAX;
         BoundaryScan scan;
     };
-    std::vector<Entry> entries_ = std::vector<Entry>(2048);
+    static constexpr unsigned kEntryBits = 11;
+    std::vector<Entry> entries_ = std::vector<Entry>(size_t{1} << kEntryBits);
 };
 
 // Distance to the port boundary near source cell s, for the point (x, y, z) of
@@ -103,6 +105,21 @@ double boundary_distance(const GrainRaster& r, double x, double y, double z, siz
 // the cell takes no part (a port cell farther than two cells from propellant).
 std::optional<double> cell_burn_distance(const GrainRaster& r, size_t i, size_t j, size_t k, double z,
                                          ScanCache* cache = nullptr);
+
+// What cell_burn_distances keeps between calls, so that a worker does not
+// allocate per row.
+struct BurnDistanceWork {
+    std::vector<BoundarySearch> searches;
+    std::vector<double> found, sign;
+    std::vector<size_t> first, count;
+};
+
+// cell_burn_distance of many cells of query slice k at position z, listed by
+// their index i + nx·j in the plane, into out (NaN where a cell takes no
+// part): the same numbers, with the cells' boundary searches refined side by
+// side.
+void cell_burn_distances(const GrainRaster& r, size_t k, double z, const std::vector<size_t>& cells,
+                         ScanCache& cache, BurnDistanceWork& work, double* out);
 
 // The burn field's signed distance of cell c: positive outside the port,
 // negative inside it, ±1e10 where no port or no propellant exists.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -65,6 +68,55 @@ TEST(Raster, BoundaryDistancesKeepTheirBits) {
         }
         EXPECT_GT(measured, grid.plane() / 4) << c.name;
         EXPECT_EQ(hash.value, c.hash) << c.name;
+    }
+}
+
+// A row's cells worked out together give each cell the bits it gets alone:
+// a tapered round core into fins (the searches side by side, some cells in
+// a neighbouring slice's reach), a tapered star, a D grain measured to its
+// flats and an offset moon, with cells of every kind in one list.
+TEST(Raster, CellsWorkedOutTogetherKeepTheirBits) {
+    const Grain finocyl = test_motors::finocyl_grain();
+    Grain round_into_fins = finocyl;
+    round_into_fins.sections = {finocyl.sections[0], finocyl.sections[0]};
+    round_into_fins.sections[0].kind = CoreShape::round;
+    round_into_fins.sections[0].count = 0;
+    round_into_fins.sections[0].start = Dims{0.012, 0.0, 0.0, 0.0};
+    round_into_fins.sections[0].end = Dims{0.02, 0.0, 0.0, 0.0};
+    struct Case {
+        const char* name;
+        Grain grain;
+    };
+    const Case cases[] = {
+        {"tapered round into fins", round_into_fins},
+        {"tapered star", test_motors::star_grain(0.054, 0.1, Dims{0.016, 0.036, 0.0, 0.0})},
+        {"tapered D grain", with_section(finocyl, CoreShape::d_grain, 0, Dims{0, 0, 0, 0.01}, Dims{0, 0, 0, 0.004})},
+        {"offset moon", with_section(finocyl, CoreShape::moon, 0, Dims{0.02, 0, 0, 0.005}, std::nullopt)},
+    };
+    for (const Case& c : cases) {
+        const GrainGrid grid = make_grain_grid(c.grain, 48, 12);
+        const GrainRaster r = build_grain_raster(c.grain, grid, c.grain.length / 2.0);
+        ScanCache cache;
+        BurnDistanceWork work;
+        size_t measured = 0;
+        for (size_t k = 0; k < grid.nz_raster; ++k) {
+            const double z = (static_cast<double>(k) + 0.5) * grid.hz;
+            std::vector<size_t> cells(grid.plane());
+            for (size_t c = 0; c < cells.size(); ++c) cells[c] = c;
+            std::vector<double> together(cells.size());
+            cell_burn_distances(r, k, z, cells, cache, work, together.data());
+            for (size_t cell : cells) {
+                const std::optional<double> alone = cell_burn_distance(r, cell % grid.nx, cell / grid.nx, k, z);
+                if (!alone) {
+                    ASSERT_TRUE(std::isnan(together[cell])) << c.name << ' ' << cell << ' ' << k;
+                    continue;
+                }
+                ASSERT_EQ(std::bit_cast<uint64_t>(together[cell]), std::bit_cast<uint64_t>(*alone))
+                    << c.name << ' ' << cell << ' ' << k;
+                ++measured;
+            }
+        }
+        EXPECT_GT(measured, grid.plane() * grid.nz_raster / 4) << c.name;
     }
 }
 

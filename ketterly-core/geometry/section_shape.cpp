@@ -297,6 +297,27 @@ private:
     mutable HalfSector cache_[2];
 };
 
+// The sine and cosine of centre + d from the centre's, sc and cc, by short
+// series in d: one angle, or lanes of them (with the centre's per lane or
+// shared), the same operations either way.
+template <class V, class S>
+[[gnu::always_inline]] inline void near_sin_cos(const V& d, const S& sc, const S& cc, V& sp, V& cp) {
+    const V d2 = d * d;
+    const V sd =
+        d * (1.0 + d2 * (-1.0 / 6.0 +
+                         d2 * (1.0 / 120.0 +
+                               d2 * (-1.0 / 5040.0 +
+                                     d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
+    const V cd =
+        1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
+                                 d2 * (-1.0 / 720.0 +
+                                       d2 * (1.0 / 40320.0 +
+                                             d2 * (-1.0 / 3628800.0 +
+                                                   d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
+    sp = sc * cd + cc * sd;
+    cp = cc * cd - sc * sd;
+}
+
 // Sine and cosine of angles close to a centre angle: every angle a boundary
 // search visits lies within about w of theta, so one sincos of the centre and
 // a short series for the offset replace a library call per point. The series
@@ -338,23 +359,9 @@ public:
     void sin_cos_in_reach(Pair phi, Pair& sp, Pair& cp) const { series(phi - centre_, sp, cp); }
 
 private:
-    // One angle or two lanes of them: the same operations either way.
     template <class V>
     void series(V d, V& sp, V& cp) const {
-        const V d2 = d * d;
-        const V sd =
-            d * (1.0 + d2 * (-1.0 / 6.0 +
-                             d2 * (1.0 / 120.0 +
-                                   d2 * (-1.0 / 5040.0 +
-                                         d2 * (1.0 / 362880.0 + d2 * (-1.0 / 39916800.0 + d2 * (1.0 / 6227020800.0)))))));
-        const V cd =
-            1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0 +
-                                     d2 * (-1.0 / 720.0 +
-                                           d2 * (1.0 / 40320.0 +
-                                                 d2 * (-1.0 / 3628800.0 +
-                                                       d2 * (1.0 / 479001600.0 + d2 * (-1.0 / 87178291200.0)))))));
-        sp = sc_ * cd + cc_ * sd;
-        cp = cc_ * cd - sc_ * sd;
+        near_sin_cos(d, sc_, cc_, sp, cp);
     }
 
     double centre_, sc_ = 0.0, cc_ = 1.0;
@@ -366,6 +373,11 @@ namespace {
 
 bool has_closed_form_distance(CoreShape kind) {
     return kind == CoreShape::moon || kind == CoreShape::c_slot || kind == CoreShape::d_grain;
+}
+
+double squared_distance_to(const BoundarySearch& b, const PlanePoint& p) {
+    const double dx = b.x - p.x, dy = b.y - p.y;
+    return dx * dx + dy * dy + b.dz * b.dz;
 }
 
 }  // namespace
@@ -397,7 +409,61 @@ BoundaryScan boundary_scan(const SectionShape& s, double theta, double w) {
     return scan;
 }
 
-double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan, double x, double y, double dz) {
+BoundarySearch begin_boundary_search(const SectionShape& s, const OutlinePlan& plan, const BoundaryScan& scan,
+                                     double x, double y, double dz) {
+    BoundarySearch b;
+    b.shape = &s;
+    b.plan = &plan;
+    b.x = x;
+    b.y = y;
+    b.dz = dz;
+    b.theta = scan.theta;
+    b.sin_theta = scan.sin_theta;
+    b.cos_theta = scan.cos_theta;
+    if (has_closed_form_distance(s.kind)) return b;
+    // The coarse scan along the outline near theta; golden-section
+    // refinement follows. Squared distances for the comparisons; one square
+    // root at the end.
+    const double theta = scan.theta, w = scan.w;
+    double best_phi = theta, best2 = squared_distance_to(b, scan.points[0]);
+    for (int m = 0; m <= 24; ++m) {
+        const double d2 = squared_distance_to(b, scan.points[1 + m]);
+        if (d2 < best2) {
+            best2 = d2;
+            best_phi = theta - w + 2.0 * w * m / 24.0;
+        }
+    }
+    b.best2 = best2;
+    b.lo = best_phi - 2.0 * w / 24.0;
+    b.hi = best_phi + 2.0 * w / 24.0;
+    return b;
+}
+
+namespace {
+
+// The end of a search refined to [lo, hi]: the nearer of the scan's best
+// point and the interval's middle.
+double settled_distance(const BoundarySearch& b, const OutlineWalker& outline, const AngleNear& angles, double lo,
+                        double hi) {
+    double sp, cp;
+    const double phi = (lo + hi) / 2.0;
+    angles.sin_cos(phi, sp, cp);
+    const double best = std::sqrt(b.best2);
+    const double last = std::sqrt(squared_distance_to(b, outline.point(phi, sp, cp)));
+    return std::isnan(last) ? best : std::min(best, last);
+}
+
+// A round core's refinement needs only the series: its radius is one number.
+bool refines_in_lanes(const BoundarySearch& b) {
+    if (b.shape->kind != CoreShape::round) return false;
+    const AngleNear angles(b.theta, b.sin_theta, b.cos_theta);
+    return angles.reaches(b.lo) && angles.reaches(b.hi);
+}
+
+// One search's distance, its refinement on its own.
+double search_distance(const BoundarySearch& b) {
+    const SectionShape& s = *b.shape;
+    const double x = b.x, y = b.y, dz = b.dz;
     auto with_axial = [dz](double f) { return std::sqrt(dz * dz + f * f); };
     switch (s.kind) {
         case CoreShape::moon: return with_axial(moon_plane_distance(s, x, y));
@@ -405,33 +471,18 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
         case CoreShape::d_grain: return with_axial(d_grain_plane_distance(s, x, y));
         default: break;
     }
-    // The coarse scan along the outline near theta, then golden-section
-    // refinement. Squared distances for the comparisons; one square root at the end.
-    const double theta = scan.theta, w = scan.w;
-    auto from = [&](const PlanePoint& b) {
-        const double dx = x - b.x, dy = y - b.y;
-        return dx * dx + dy * dy + dz * dz;
-    };
-    double best_phi = theta, best2 = from(scan.points[0]);
-    for (int m = 0; m <= 24; ++m) {
-        const double d2 = from(scan.points[1 + m]);
-        if (d2 < best2) {
-            best2 = d2;
-            best_phi = theta - w + 2.0 * w * m / 24.0;
-        }
-    }
-    const OutlineWalker outline(s, scan.plan);
-    const AngleNear angles(theta, scan.sin_theta, scan.cos_theta);
+    const OutlineWalker outline(s, *b.plan);
+    const AngleNear angles(b.theta, b.sin_theta, b.cos_theta);
     auto dist2 = [&](double phi) {
         double sp, cp;
         angles.sin_cos(phi, sp, cp);
-        return from(outline.point(phi, sp, cp));
+        return squared_distance_to(b, outline.point(phi, sp, cp));
     };
     // Both points of a step at once where the series serves them. Every
     // point of the refinement lies between the ends of the first interval,
     // which only narrows: when the series serves both ends (and, on a star,
     // both lie on one side) no point needs checking.
-    double lo = best_phi - 2.0 * w / 24.0, hi = best_phi + 2.0 * w / 24.0;
+    double lo = b.lo, hi = b.hi;
     auto refine = [&](auto&& radii_in_reach) {
         for (int it = 0; it < 24; ++it) {
             const double v = (hi - lo) * 0.61803398875;
@@ -478,9 +529,104 @@ double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan
                 lo = hi - v;
         }
     }
-    const double best = std::sqrt(best2);
-    const double last = std::sqrt(dist2((lo + hi) / 2.0));
-    return std::isnan(last) ? best : std::min(best, last);
+    return settled_distance(b, outline, angles, lo, hi);
+}
+
+// Eight lanes of doubles, and their comparisons' masks.
+constexpr size_t kLanes = 8;
+using Lanes = double __attribute__((vector_size(8 * kLanes)));
+using LaneMask = int64_t __attribute__((vector_size(8 * kLanes)));
+
+// The refinements of eight round searches (refines_in_lanes) side by side:
+// each lane does what search_distance does for one, step for step (on a
+// round core its radii are the radius, and the series serves every angle),
+// so every lane's bits are its own search's. Chains of steps that do not
+// wait on each other, and no branch on a comparison.
+[[gnu::always_inline]] inline void refine_round_lanes(const BoundarySearch* const* b, double* out) {
+    Lanes x, y, dz, r, centre, sc, cc, lo, hi;
+    for (size_t l = 0; l < kLanes; ++l) {
+        x[l] = b[l]->x;
+        y[l] = b[l]->y;
+        dz[l] = b[l]->dz;
+        r[l] = b[l]->shape->core_d / 2.0;
+        centre[l] = b[l]->theta;
+        sc[l] = b[l]->sin_theta;
+        cc[l] = b[l]->cos_theta;
+        lo[l] = b[l]->lo;
+        hi[l] = b[l]->hi;
+    }
+    const Lanes dz2 = dz * dz;
+    for (int it = 0; it < 24; ++it) {
+        const Lanes v = (hi - lo) * 0.61803398875;
+        const Lanes p0 = hi - v, p1 = lo + v;
+        Lanes sp0, cp0, sp1, cp1;
+        near_sin_cos(p0 - centre, sc, cc, sp0, cp0);
+        near_sin_cos(p1 - centre, sc, cc, sp1, cp1);
+        const Lanes dx0 = x - r * cp0, dy0 = y - r * sp0;
+        const Lanes dx1 = x - r * cp1, dy1 = y - r * sp1;
+        const Lanes d0 = dx0 * dx0 + dy0 * dy0 + dz2;
+        const Lanes d1 = dx1 * dx1 + dy1 * dy1 + dz2;
+        const LaneMask take = d0 < d1;
+        hi = take ? p1 : hi;
+        lo = take ? lo : p0;
+    }
+    for (size_t l = 0; l < kLanes; ++l) {
+        const OutlineWalker outline(*b[l]->shape, *b[l]->plan);
+        const AngleNear angles(b[l]->theta, b[l]->sin_theta, b[l]->cos_theta);
+        out[l] = settled_distance(*b[l], outline, angles, lo[l], hi[l]);
+    }
+}
+
+// The same with the processor's 256-bit operations where it has them: each
+// lane's additions, products, quotients and comparisons round as with the
+// 128-bit ones (and with no fused multiply-add, which would not), so the
+// bits are the same.
+[[gnu::target("avx")]] void refine_round_lanes_avx(const BoundarySearch* const* b, double* out) {
+    refine_round_lanes(b, out);
+}
+
+void refine_round_lanes_plain(const BoundarySearch* const* b, double* out) { refine_round_lanes(b, out); }
+
+using LaneRefiner = void (*)(const BoundarySearch* const*, double*);
+
+LaneRefiner lane_refiner() {
+    static const LaneRefiner chosen = __builtin_cpu_supports("avx") ? refine_round_lanes_avx : refine_round_lanes_plain;
+    return chosen;
+}
+
+}  // namespace
+
+void boundary_search_distances(const BoundarySearch* searches, size_t n, double* out) {
+    // Round searches gather eight at a time; a last group short of eight
+    // repeats its first search in the empty lanes.
+    const LaneRefiner refine = lane_refiner();
+    const BoundarySearch* group[kLanes];
+    double* group_out[kLanes];
+    size_t in_group = 0;
+    auto run_group = [&](size_t count) {
+        double got[kLanes];
+        for (size_t l = count; l < kLanes; ++l) group[l] = group[0];
+        refine(group, got);
+        for (size_t l = 0; l < count; ++l) *group_out[l] = got[l];
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!refines_in_lanes(searches[i])) {
+            out[i] = search_distance(searches[i]);
+            continue;
+        }
+        group[in_group] = &searches[i];
+        group_out[in_group] = &out[i];
+        if (++in_group == kLanes) {
+            run_group(kLanes);
+            in_group = 0;
+        }
+    }
+    if (in_group > 0) run_group(in_group);
+}
+
+double section_boundary_distance(const SectionShape& s, const BoundaryScan& scan, double x, double y, double dz) {
+    const BoundarySearch b = begin_boundary_search(s, scan.plan, scan, x, y, dz);
+    return search_distance(b);
 }
 
 double section_boundary_distance(const SectionShape& s, double x, double y, double dz, double theta, double w) {

@@ -88,6 +88,25 @@ BoundaryScan boundary_scan(const SectionShape& shape, double theta, double w);
 // `scan` comes from boundary_scan on the same shape.
 double section_boundary_distance(const SectionShape& shape, const BoundaryScan& scan, double x, double y, double dz);
 
+// The same search split once more, so that many of them refine side by side:
+// begin_boundary_search takes the scan's part, and boundary_search_distances
+// the refinements, four round cores at a time, each lane doing the
+// operations of one search alone. Same results as the calls above. `shape`
+// and `plan` (outline_plan of the shape) must outlive the search; the scan
+// need not.
+struct BoundarySearch {
+    const SectionShape* shape = nullptr;
+    const OutlinePlan* plan = nullptr;
+    double x = 0.0, y = 0.0, dz = 0.0;
+    double theta = 0.0, sin_theta = 0.0, cos_theta = 1.0;
+    double lo = 0.0, hi = 0.0;  // the interval the refinement narrows
+    double best2 = 0.0;         // the scan's nearest squared distance
+};
+BoundarySearch begin_boundary_search(const SectionShape& shape, const OutlinePlan& plan, const BoundaryScan& scan,
+                                     double x, double y, double dz);
+// out[i] = the distance of searches[i], for n searches.
+void boundary_search_distances(const BoundarySearch* searches, size_t n, double* out);
+
 // Initial burning surface of a validated grain: core walls, steps between
 // sections and uninhibited end faces (m²).
 double grain_burn_surface(const Grain& grain);

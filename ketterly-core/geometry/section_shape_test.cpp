@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 #include <numbers>
 
 namespace ketterly {
@@ -56,6 +60,48 @@ TEST(CoreGeometry, BoundarySearchFindsTheNearestOutlinePoint) {
     }
     const SectionShape round = shape(CoreShape::round, 0.03);
     EXPECT_NEAR(section_boundary_distance(round, 0.0, -0.02, 0.0, -kPi / 2, 0.2), 0.005, 1e-12);
+}
+
+// Searches refined side by side give each search's own bits: round cores of
+// several sizes mixed with a star, a finocyl and a moon in one list, points
+// on both sides of the outline, off the plane, and near the axis, where the
+// window is too wide for the series and the search runs alone.
+TEST(CoreGeometry, SearchesRefinedTogetherKeepTheirBits) {
+    const SectionShape shapes[] = {shape(CoreShape::round, 0.0279), shape(CoreShape::round, 0.0381),
+                                   shape(CoreShape::star, 0.02, 0.05, 0, 0, 5),
+                                   shape(CoreShape::finocyl, 0.038, 0.06, 0.006, 0, 6),
+                                   shape(CoreShape::moon, 0.02, 0, 0, 0.01), shape(CoreShape::round, 0.0302)};
+    std::vector<OutlinePlan> plans;
+    for (const SectionShape& s : shapes) plans.push_back(outline_plan(s));
+    const double h = 0.0015;
+    std::vector<BoundarySearch> searches;
+    std::vector<double> alone;
+    size_t n = 0;
+    for (double y = h / 2; y < 0.04; y += 2.7 * h)
+        for (double x = -0.04 + h / 2; x < 0.04; x += 1.3 * h) {
+            const size_t which = (n * 7 + n / 5) % std::size(shapes);
+            const SectionShape& s = shapes[which];
+            const double dz = (n % 3 == 0) ? 0.0 : 0.001 * static_cast<double>(n % 5);
+            const double theta = std::atan2(y, x), rs = std::hypot(x, y);
+            const double w = std::min(3.0 * h / std::max(rs, h), kPi);
+            const BoundaryScan scan = boundary_scan(s, theta, w);
+            searches.push_back(begin_boundary_search(s, plans[which], scan, x, y, dz));
+            alone.push_back(section_boundary_distance(s, scan, x, y, dz));
+            ++n;
+        }
+    ASSERT_GT(searches.size(), 400u);
+    std::vector<double> together(searches.size());
+    boundary_search_distances(searches.data(), searches.size(), together.data());
+    for (size_t i = 0; i < searches.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(together[i]), std::bit_cast<uint64_t>(alone[i]))
+            << i << ": " << together[i] << " against " << alone[i];
+    // The round searches found their outline: a point at the distance.
+    const BoundaryScan scan = boundary_scan(shapes[1], 0.7, 0.1);
+    const BoundarySearch far = begin_boundary_search(shapes[1], plans[1], scan, 0.03 * std::cos(0.7), 0.03 * std::sin(0.7), 0.0);
+    double d[5];
+    const BoundarySearch five[5] = {far, far, far, far, far};
+    boundary_search_distances(five, 5, d);
+    for (double x : d) EXPECT_NEAR(x, 0.03 - 0.0381 / 2, 1e-12);
 }
 
 TEST(CoreGeometry, FewStarPointsDrawnAsTwoAndNoFinsAsOne) {

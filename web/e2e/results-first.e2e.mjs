@@ -26,7 +26,7 @@ function median(values) {
 // tiles once the Results card is no longer stale, each `simulate` call's start
 // and answer, and each model the viewer is handed.
 function watchPage() {
-  const seen = { keys: [], tiles: [], sims: [], models: [] };
+  const seen = { keys: [], tiles: [], calls: [], sims: [], models: [] };
   window.__seen = seen;
   document.addEventListener('input', () => seen.keys.push(performance.now()), true);
   const card = document.getElementById('results-card');
@@ -38,6 +38,7 @@ function watchPage() {
     const started = performance.now();
     const answer = invoke(name, args);
     if (name === 'simulate') {
+      seen.calls.push(started);
       const done = () => seen.sims.push({ started, answered: performance.now() });
       answer.then(done, done);
     }
@@ -82,10 +83,12 @@ test('the result tiles follow a keystroke with only the typing pause and the nat
       const model = seen.models.find((t) => t > key);
       const sim = seen.sims.find((s) => s.started > key);
       return key !== undefined && tiles && model && sim
-        ? { latency: tiles - key, native: sim.answered - sim.started, pause: sim.started - key, draw: tiles - sim.answered, modelAfter: model - tiles }
+        ? { latency: tiles - key, native: sim.answered - sim.started, pause: sim.started - key, draw: tiles - sim.answered, modelAfter: model - tiles,
+            calls: seen.calls.filter((t) => t > key).length }
         : null;
     }, i).then((handle) => handle.jsonValue());
     assert.ok(timing.modelAfter >= 0, 'The model is rebuilt after the tiles are drawn.');
+    assert.equal(timing.calls, 1, 'One keystroke sends one simulation.');
     latencies.push(timing.latency);
     natives.push(timing.native);
     pauses.push(timing.pause);
