@@ -3,7 +3,15 @@
 // where the flame has reached the liner. Each grain's burn field comes once per
 // design and detail level (`burn_field`); the burning surface is meshed here on
 // every slider move (surfaceNets, burn3d-mesh.js), so dragging needs no call.
-'use strict';
+import { fqu, ft } from './format.js';
+import { $, cssVar, el, invoke, setTextOf } from './base.js';
+import { askParts, registerPart } from './parts.js';
+import { S, deepCopy, stackLengthOf, stackShape } from './design-state.js';
+import { surfaceNets } from './burn3d-mesh.js';
+import { burnMoment, renderBurn } from './burn.js';
+import { linerUncoveredAt, svBaselineLiner } from './side-view.js';
+import { P } from './eb-prediction.js';
+import { predictionShowsErosion } from './results.js';
 
 const B3_LEVELS = ['draft', 'normal', 'fine'];
 const B3_MOVING_MS = 180;   // a slider moved more recently than this is moving
@@ -15,7 +23,7 @@ const B3_WORKING_TEXT = 'Working out the 3D burnback…';
 // The colour ramp of the burning surface; u = 0 is the plain propellant colour.
 const B3_RAMP = [[0.2, [0.95, 0.83, 0.3]], [0.45, [0.96, 0.6, 0.17]], [0.72, [0.87, 0.28, 0.12]], [1, [0.55, 0.05, 0.16]]];
 
-const B3 = {
+export const B3 = {
   viewer: null,
   waiting: false,      // waiting for the viewer module to announce itself
   cache: { draft: b3EmptyCache(), normal: b3EmptyCache(), fine: b3EmptyCache() },
@@ -489,7 +497,7 @@ function b3Fetch(level) {
     });
 }
 
-function b3Ready(level) {
+export function b3Ready(level) {
   const cache = B3.cache[level];
   return cache.key === b3Key(level) ? cache : null;
 }
@@ -580,7 +588,7 @@ function b3Message(text) {
 }
 
 // Asks for one redraw at the next animation frame however often it is called.
-function renderBurn3d() {
+export function renderBurn3d() {
   if (B3.frame !== null) return;
   const next = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 16);
   // The drawing takes a good part of a frame in software: it runs just after
@@ -757,11 +765,6 @@ function bindBurn3d() {
   }
   const page = $('burn-time');
   if (page) page.addEventListener('input', () => { b3NoteMove(); renderBurn3d(); });
-}
-
-if (typeof document !== 'undefined') {
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn3d);
-  else bindBurn3d();
 }
 
 registerPart('burn3d', { bind: bindBurn3d });

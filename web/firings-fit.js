@@ -3,7 +3,19 @@
 // the prediction and the row that offers it to Ombrant. A result holds only
 // for the design and propellant numbers it was worked out for: it is dropped,
 // with a note, as soon as either changes. The state lives in P (eb-prediction.js).
-'use strict';
+import { siShown } from './units.js';
+import { fqu } from './format.js';
+import { $, el, invoke, listen } from './base.js';
+import { registerPart } from './parts.js';
+import { S, deepCopy } from './design-state.js';
+import { renderBurn } from './burn.js';
+import { P, burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
+import { eiNoteText, eiRun, eiUpdatePredict } from './eb-checklist.js';
+import { RM } from './reference-motors.js';
+import { errorText } from './results.js';
+import { alertBox } from './files.js';
+import { LK, lkCanSendResults, lkRefresh } from './ombrant-link.js';
+import { chooseFirings } from './firings-choose.js';
 
 const FIT_NOTHING_TEXT = 'Nothing to calibrate';
 const FIT_CONTROL_TIP = 'The control applies no erosion, so there is nothing to calibrate or validate.';
@@ -126,11 +138,11 @@ function fitEntry() {
   return typeof methodEntry === 'function' ? methodEntry(P.methods, P.method) : null;
 }
 
-function currentFitKey() {
+export function currentFitKey() {
   return fitKey(S.designToken, S.motor);
 }
 
-function updateFitButton() {
+export function updateFitButton() {
   const button = globalThis.document ? $('eb-fit') : null;
   if (!button) return;
   const route = fitRoute(P.method ? fitEntry() : null);

@@ -3,7 +3,17 @@
 // the "Choose a propellant" dialog behind the Design page's Change…, opening
 // and saving propellant files, and the notice of how the design's propellant
 // stands against the library.
-'use strict';
+import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
+import { $, el, invoke, labelUnits, setTextOf } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { currentView, renderAll } from './shell.js';
+import { errorText } from './results.js';
+import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
+import { LIB, designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
+import { lkRefresh } from './ombrant-link.js';
 
 // The link notice: one refresh at a time, another asked for meanwhile runs after it.
 const PROP_LINK = { busy: false, again: false, text: '', quiet: true };
@@ -99,7 +109,7 @@ function libraryRow(entry, design) {
 }
 
 // "Add this propellant" is Ombrant's to do while the propellant carries Ombrant's id.
-function renderLibraryAdd() {
+export function renderLibraryAdd() {
   const add = $('lib-add');
   const design = designProp();
   if (!add || !design) return;
@@ -132,7 +142,7 @@ function drawLibrary(prefix = '') {
 }
 
 // Reads the library again and draws it; `prefix` goes before the folder line.
-async function renderLibrary(prefix = '') {
+export async function renderLibrary(prefix = '') {
   let answer;
   try {
     answer = await invoke('library_list');
@@ -262,7 +272,7 @@ async function savePropellant() {
 // sentence in the notices of the Propellant page and the Design page. With
 // the link to Ombrant on the page, its notices say this and more.
 
-async function refreshPropLink() {
+export async function refreshPropLink() {
   if (typeof lkRefresh === 'function') return lkRefresh();
   if (PROP_LINK.busy) {
     PROP_LINK.again = true;

@@ -4,9 +4,17 @@
 // the build sheet, opening the motor as the design on screen, saving one test
 // plan per nozzle for Tamsel, and "Compare models" for the design on screen.
 // Texts that come from the native side are only ever set as text.
-'use strict';
+import { fromDisp, toDisp, unitSystem } from './units.js';
+import { fmt, fqText, fqu } from './format.js';
+import { $, el, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { renderAll } from './shell.js';
+import { refreshBurnSteps } from './burn.js';
+import { eiFromMotor, eiRun, eiSentence } from './eb-checklist.js';
+import { settleUnsaved } from './files.js';
 
-const RM = {
+export const RM = {
   designs: [],              // the reference designs, in their order
   design: 'REF-BATES-50',   // the selected design id
   hardware: null,           // the hardware profile in use
@@ -360,7 +368,7 @@ async function rmSendPlan() {
 
 // What a comparison describes: the design on screen and the erosive inputs
 // it runs with. A comparison made for other ones is stale.
-function rmCompareKey() {
+export function rmCompareKey() {
   return JSON.stringify([S.motor, typeof eiRun === 'function' ? eiRun() : null]);
 }
 

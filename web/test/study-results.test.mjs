@@ -185,6 +185,7 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
   const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   page.get('SIM').clock = fakeClock();
+  page.get('bindShell')();
   page.get('tellParts')('bind');
   page.get('load')(m, null);
   page.get('S').sim = SIM;
