@@ -12,11 +12,14 @@ import { StepWords } from './step-words.js';
 import { currentView, renderAll } from './shell.js';
 import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
-import { LIB, designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
+import { designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
 import { lkRefresh } from './ombrant-link.js';
 
 // The link notice: one refresh at a time, another asked for meanwhile runs after it.
 const PROP_LINK = { busy: false, again: false, text: '', quiet: true };
+
+// The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
+export let LIB = null;
 
 // ---------------------------------------------------------------------------
 // Words.

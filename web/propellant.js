@@ -14,7 +14,7 @@ import { StepWords } from './step-words.js';
 import { currentView, showView } from './shell.js';
 import { efficiencyFromPercent } from './nozzle-limits.js';
 import { SIM, tile } from './results.js';
-import { refreshPropLink, renderLibrary, renderLibraryAdd } from './prop-library.js';
+import { LIB, refreshPropLink, renderLibrary, renderLibraryAdd } from './prop-library.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -29,9 +29,6 @@ const SPLIT_MIN_PA = 5e6;
 const GAS_CONSTANT = 8314.462618;  // J/(kmol·K)
 // The engine's laws are brought in line with the ranges this long after the last edit.
 const LAWS_DELAY_MS = 300;
-
-// The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
-export let LIB = null;
 
 // The pending call that brings the laws in line; `seq` counts edits, so an answer to an older one is dropped.
 const PROP_EDIT = { timer: null, seq: 0 };
