@@ -183,13 +183,13 @@ function acResultSources(results, assessments, look) {
 
 // How the research results panel names a state and a model, when it is on the page.
 function acResultLook() {
-  const labels = typeof STATE_LABEL === 'object' && STATE_LABEL ? STATE_LABEL : {};
-  const tags = typeof STATE_TAG === 'object' && STATE_TAG ? STATE_TAG : {};
+  const labels = STATE_LABEL;
+  const tags = STATE_TAG;
   return {
     label: (s) => labels[s] || String(s).replace(/_/g, ' '),
     tag: (s) => tags[s] || String(s),
-    tip: (s) => (typeof stateHelp === 'function' ? stateHelp(s) : null),
-    model: (id) => (typeof modelName === 'function' ? modelName(id) : (id || 'no model given')),
+    tip: (s) => stateHelp(s),
+    model: (id) => modelName(id),
   };
 }
 
@@ -197,7 +197,7 @@ function acSources() {
   const list = [];
   const own = acPredictionSource(P.prediction);
   if (own) list.push(own);
-  const assessments = typeof R === 'object' && R && Array.isArray(R.assessments) ? R.assessments : null;
+  const assessments = Array.isArray(R.assessments) ? R.assessments : null;
   if (assessments && S.motor) list.push(...acResultSources(S.motor.research, assessments, acResultLook()));
   return list;
 }

@@ -76,7 +76,7 @@ export function say(text) {
   if (line) line.textContent = text;
   const design = $('view-design');
   const designHidden = !design || design.hidden;
-  if (designHidden && text && typeof BkSteps === 'object' && BkSteps) BkSteps.toast(text);
+  if (designHidden && text) BkSteps.toast(text);
 }
 
 // Writes the unit of each element's quantity (data-q) after its own first text.

@@ -102,7 +102,7 @@ function sectionAt(grain, z) {
 }
 
 function kindName(kind) {
-  if (typeof KIND_NAMES !== 'undefined' && KIND_NAMES && KIND_NAMES[kind]) return KIND_NAMES[kind];
+  if (KIND_NAMES[kind]) return KIND_NAMES[kind];
   const names = { round: 'Round', star: 'Star', finocyl: 'Finocyl', moon: 'Moon', d_grain: 'D grain', c_slot: 'C-slot', solid: 'Solid' };
   return names[kind] || String(kind);
 }
@@ -206,7 +206,7 @@ function burnLive() {
 // The prediction the charts draw: the live one, else a live prediction the
 // design has moved away from, which stays drawn until its re-run replaces it.
 function burnChartPrediction() {
-  return burnLive() || (typeof P === 'object' && P && P.live ? P.prediction : null);
+  return burnLive() || (P.live ? P.prediction : null);
 }
 
 export function snapIndex() {
@@ -349,7 +349,7 @@ function renderBurnCharts(moment) {
     predicted && burnSeries('Predicted: ' + method, predColor, (predicted.steps || []).map((s) => [s.t, s.thrust]), '7 4'),
     ...burnResultSeries('thrust', (v) => v),
   ].filter(Boolean);
-  const baseline = typeof BASELINE_NAME === 'string' ? BASELINE_NAME : 'Ketterly baseline (no erosive burning)';
+  const baseline = BASELINE_NAME;
   draw('chart-thrust', {
     series: [burnSeries(thrustExtra.length ? baseline : 'Thrust', c(1, '#2a78d6'), steps.map((s) => [s.t, s.thrust])), ...thrustExtra],
     xLabel: 'Time (s)', yLabel: 'Thrust (N)', fmtY: (y) => fmt(y, 0), marker,
@@ -558,13 +558,13 @@ function burnStepFacts() {
     hardwareYours: false, refDesign: '', refBlockers: null,
     results: ((S.motor && S.motor.research) || []).length,
   };
-  if (typeof P !== 'undefined' && P) {
+  if (P) {
     const entry = (P.methods || []).find((m) => m.code === P.method) || null;
     if (P.method) facts.method = (entry && entry.name) || P.method;
     facts.computes = Boolean(entry) && entry.computes !== false;
   }
   // The checklist counts what is missing only for the method it was made for.
-  if (typeof EI !== 'undefined' && EI && EI.data && EI.data.readiness && typeof P !== 'undefined' && P &&
+  if (EI.data && EI.data.readiness &&
       EI.data.readiness.method === P.method && typeof EI.data.readiness.missing_count === 'number') {
     facts.missing = EI.data.readiness.missing_count;
   }
@@ -573,7 +573,7 @@ function burnStepFacts() {
     facts.predicted = true;
     facts.predictedPeak = pred.summary ? fqu('pressure', pred.summary.peak_pressure) : '';
   }
-  if (typeof RM !== 'undefined' && RM) {
+  if (RM) {
     facts.hardwareYours = Boolean(RM.hardware) && RM.hardware.placeholder === false;
     facts.refDesign = RM.design || '';
     facts.refBlockers = RM.instance && Array.isArray(RM.instance.blockers) ? RM.instance.blockers.length : null;
@@ -606,7 +606,7 @@ export function gotoBurnPart(id) {
 // ---------------------------------------------------------------- wiring
 
 function bindBurn() {
-  if (burnSteps || !$('burn-stepbar') || typeof BkSteps !== 'object' || typeof StepWords !== 'object') return;
+  if (burnSteps || !$('burn-stepbar')) return;
   burnSteps = BkSteps.page({
     bar: 'burn-stepbar',
     prefix: 'burn-step',

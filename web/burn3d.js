@@ -12,6 +12,7 @@ import { burnMoment, renderBurn } from './burn.js';
 import { linerUncoveredAt, svBaselineLiner } from './side-view.js';
 import { P } from './eb-prediction.js';
 import { predictionShowsErosion } from './results.js';
+import { makeViewer } from './viewer.js';
 
 const B3_LEVELS = ['draft', 'normal', 'fine'];
 const B3_MOVING_MS = 180;   // a slider moved more recently than this is moving
@@ -25,7 +26,6 @@ const B3_RAMP = [[0.2, [0.95, 0.83, 0.3]], [0.45, [0.96, 0.6, 0.17]], [0.72, [0.
 
 export const B3 = {
   viewer: null,
-  waiting: false,      // waiting for the viewer module to announce itself
   cache: { draft: b3EmptyCache(), normal: b3EmptyCache(), fine: b3EmptyCache() },
   drawn: null,         // the field being drawn and its key
   frame: null,         // the pending animation frame
@@ -527,7 +527,7 @@ function b3ChooseField(level, now) {
 // ---------------------------------------------------------------- drawing
 
 function b3MethodName(pred) {
-  const methods = typeof P === 'object' && P && Array.isArray(P.methods) ? P.methods : [];
+  const methods = Array.isArray(P.methods) ? P.methods : [];
   const found = methods.find((m) => m.code === pred.method);
   return (found && found.name) || pred.method || 'the chosen method';
 }
@@ -603,13 +603,6 @@ export function renderBurn3d() {
 // Starts the card's viewer on the first draw; false while it cannot draw.
 function b3ViewerReady(box) {
   if (!B3.viewer) {
-    if (typeof makeViewer !== 'function') {
-      if (!B3.waiting) {
-        B3.waiting = true;
-        window.addEventListener('viewer-ready', () => { B3.waiting = false; renderBurn3d(); }, { once: true });
-      }
-      return false;
-    }
     B3.viewer = makeViewer();
     B3.viewer.init(box, { zoomToCursor: true });
     const slide = document.querySelector('#b3-drag button[data-mode="slide"]');

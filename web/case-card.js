@@ -173,7 +173,7 @@ function csLivePrediction() {
 }
 
 function csOverrides() {
-  return typeof P !== 'undefined' && P.overrides ? P.overrides : null;
+  return P.overrides ? P.overrides : null;
 }
 
 function csSameParams(a, b) {

@@ -345,7 +345,7 @@ const PROFILE_FOOT = 16;
 const PROFILE_SAMPLES = 120;
 
 function isWholeGrainKind(kind) {
-  return typeof WHOLE_GRAIN !== 'undefined' ? WHOLE_GRAIN.includes(kind) : kind === 'd_grain' || kind === 'c_slot';
+  return WHOLE_GRAIN.includes(kind);
 }
 
 function profilePath(points) {

@@ -428,7 +428,7 @@ export function eiRun() {
 }
 
 function eiMethod() {
-  return typeof P === 'object' && P ? P.method || null : null;
+  return P.method || null;
 }
 
 function eiRows() {
@@ -584,7 +584,7 @@ function eiPlaceMsg() {
 export function eiUpdatePredict() {
   const button = $('eb-predict');
   if (!button) return;
-  const busy = typeof P === 'object' && P ? Boolean(P.busy) : false;
+  const busy = Boolean(P.busy);
   const state = eiPredictState(EI.data, busy, eiMethod());
   button.textContent = state.text;
   button.dataset.mode = state.mode;
@@ -806,11 +806,11 @@ function eiPropellantId() {
 // Whether the propellant program takes links and suggestions; without the link
 // tools on the page, the command itself answers whether it can.
 function eiCanLink() {
-  return typeof lkCanLink === 'function' ? lkCanLink() : true;
+  return lkCanLink();
 }
 
 function eiCanSuggest() {
-  return typeof lkCanSuggest === 'function' ? lkCanSuggest() : true;
+  return lkCanSuggest();
 }
 
 async function eiOpenInOmbrant(row, where) {
@@ -845,7 +845,7 @@ async function eiPush(row) {
       eiSay(n === 1
         ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
         : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.', row.key);
-      if (typeof lkRefresh === 'function') lkRefresh();
+      lkRefresh();
     } catch (error) {
       eiSay(errorText(error), row.key);
     }

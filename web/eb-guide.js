@@ -109,7 +109,7 @@ function renderMarkdown(text) {
     let m;
     if ((m = MD_FIGURE.exec(trimmed))) {
       endParagraph();
-      const svg = typeof EB_FIGURES === 'object' && Object.prototype.hasOwnProperty.call(EB_FIGURES, m[2]) ? EB_FIGURES[m[2]] : null;
+      const svg = Object.prototype.hasOwnProperty.call(EB_FIGURES, m[2]) ? EB_FIGURES[m[2]] : null;
       if (svg) out.push('<figure class="help-fig eb-fig">' + svg + '<figcaption>' + mdInline(m[1]) + '</figcaption></figure>');
       i += 1;
     } else if (line.startsWith('```')) {
@@ -166,7 +166,7 @@ function renderMarkdown(text) {
 // ---- The guide's pages and their sections. ----
 
 function ebHelpPage(id) {
-  const pages = typeof EB_HELP === 'object' && EB_HELP ? EB_HELP : {};
+  const pages = EB_HELP;
   return Object.prototype.hasOwnProperty.call(pages, id) ? pages[id] : '';
 }
 
@@ -195,12 +195,12 @@ function ebLinkPage(target) {
 // ---- The method: the Burn page's choice when it has one, else the drawer's own. ----
 
 function ebMethods() {
-  if (typeof P === 'object' && P && Array.isArray(P.methods) && P.methods.length) return P.methods;
+  if (Array.isArray(P.methods) && P.methods.length) return P.methods;
   return Array.isArray(EB.methods) ? EB.methods : [];
 }
 
 function ebSelectedCode() {
-  if (typeof P === 'object' && P && P.method) return P.method;
+  if (P.method) return P.method;
   const methods = ebMethods();
   return methods.length ? methods[0].code : null;
 }
@@ -211,7 +211,7 @@ function ebEntry() {
 }
 
 function ebRun() {
-  return typeof eiRun === 'function' ? eiRun() : null;
+  return eiRun();
 }
 
 // Asks for the method list when neither the Burn page nor the drawer holds
@@ -386,7 +386,7 @@ function ebSlug(text) {
 
 // The page holding a heading of that slug, the current page first.
 function ebPageWithHeading(slug) {
-  const ids = Object.keys(typeof EB_HELP === 'object' && EB_HELP ? EB_HELP : {});
+  const ids = Object.keys(EB_HELP);
   const current = EB.page || EB_WALKTHROUGH;
   for (const id of [current, ...ids.filter((x) => x !== current)]) {
     if (ebHelpPage(id).split('\n').some((line) => /^#{1,4} /.test(line) && ebSlug(line.replace(/^#+ /, '')) === slug)) return id;

@@ -230,13 +230,13 @@ async function loadErosiveMethods() {
 // After the method changes: the drawer's checklist and any fit are for the
 // old one; a live prediction runs again with the new one, an idle one stays idle.
 function methodChanged() {
-  if (typeof syncResearchModel === 'function') syncResearchModel();
+  syncResearchModel();
   EB.key = null;
   Object.assign(P, { fit: null, validation: null, fitError: null, fitStopped: null, dropped: null, overrides: null });
   Object.assign(P, { prediction: null, error: null, forKey: null });
   eiRefresh(false);
   ebRefresh();
-  if (typeof updateFitButton === 'function') updateFitButton();
+  updateFitButton();
   redrawPrediction();
   refreshBurnSteps();
   schedulePrediction();
@@ -285,12 +285,12 @@ function renderResearch() {
   renderPrediction();
   ebRefresh();
   eiRefresh(false);
-  if (typeof rrRender === 'function') rrRender();
+  rrRender();
   renderAlongCore();
   // The research results are asked for after the method list, since their
   // checks follow the chosen method; either arriving redraws the page once.
   loadErosiveMethods().then(async (arrived) => {
-    const changed = typeof refreshResearch === 'function' ? await refreshResearch() : false;
+    const changed = await refreshResearch();
     if ((arrived || changed) && currentView() === 'burn') renderBurn();
   });
 }

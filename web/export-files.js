@@ -289,7 +289,7 @@ function bindExport() {
     const box = $(id);
     if (box) box.addEventListener('change', renderExport);
   }
-  if ($('export-stepbar') && typeof BkSteps === 'object') {
+  if ($('export-stepbar')) {
     EXPORT.steps = BkSteps.page({
       bar: 'export-stepbar',
       prefix: 'export-step',

@@ -33,7 +33,7 @@ function fdEmptyList(root) {
 
 // The design's propellant as the dialog compares firings with it.
 function fdScreenPropellant() {
-  const prop = (typeof S === 'object' && S && S.motor && S.motor.propellant) || {};
+  const prop = (S.motor && S.motor.propellant) || {};
   const edited = prop.edited_from && typeof prop.edited_from === 'object' ? prop.edited_from : null;
   return {
     id: prop.id || null,

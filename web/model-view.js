@@ -7,6 +7,7 @@ import { $, cssVar, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, deepCopy, stackShape } from './design-state.js';
 import { inUnits } from './results.js';
+import { Viewer } from './viewer.js';
 
 // Requests wait for a pause in the typing this long.
 const MESH_DELAY_MS = 260;
@@ -77,7 +78,7 @@ export function mandrelNoteText(notes) {
 }
 
 function mvViewer() {
-  const viewer = globalThis.Viewer;
+  const viewer = Viewer;
   return viewer && typeof viewer.show === 'function' && viewer.ready ? viewer : null;
 }
 
@@ -161,17 +162,12 @@ function bindModelView() {
   });
 }
 
-// Starts the viewer on the Model card, once: at once when the viewer module
-// is there, else when it announces itself.
+// Starts the viewer on the Model card, once.
 export function startModelView() {
   if (MV.started) return;
   const box = $('viewer');
-  const viewer = globalThis.Viewer;
+  const viewer = Viewer;
   if (!box) return;
-  if (!viewer || typeof viewer.init !== 'function') {
-    window.addEventListener('viewer-ready', startModelView, { once: true });
-    return;
-  }
   MV.started = true;
   watchModelOnScreen(box);
   box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
@@ -182,13 +178,6 @@ export function startModelView() {
     return;
   }
   scheduleMeshes(true);
-}
-
-if (globalThis.document) {
-  // The module runs before the page's load; without it by then, it failed to load.
-  window.addEventListener('load', () => {
-    if (!globalThis.Viewer && $('viewer')) mvMessage(MODEL_NO_SCRIPT_TEXT);
-  });
 }
 
 registerPart('model', {

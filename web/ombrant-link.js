@@ -157,7 +157,7 @@ function lkArchiveArgs(entry) {
 async function lkSettleReplies() {
   const prop = lkDesignProp();
   const own = prop && typeof prop.id === 'string' && prop.id ? prop.id : null;
-  if (!own || typeof EI !== 'object' || !EI || !$('eb-inputs')) return;
+  if (!own || !$('eb-inputs')) return;
   let cleared = 0;
   for (const entry of LK.replies) {
     const reply = (entry && entry.reply) || {};

@@ -267,7 +267,7 @@ async function savePropellant() {
   if (path == null) return;
   const text = 'Saved to ' + path + '.';
   setTextOf('prop-source', text);
-  if (typeof BkSteps === 'object') BkSteps.toast(text);
+  BkSteps.toast(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -594,7 +594,7 @@ function bindPropellant() {
       propChanged(true);
     });
   }
-  if ($('prop-stepbar') && typeof BkSteps === 'object') {
+  if ($('prop-stepbar')) {
     propSteps = BkSteps.page({
       bar: 'prop-stepbar',
       prefix: 'prop-step',

@@ -252,7 +252,7 @@ async function loadResearchModels() {
 // Takes the card of the chosen method; without cards nothing can be told.
 export function syncResearchModel() {
   if (!R.models.length) return;
-  const card = typeof P === 'object' && P && P.method ? R.models.find((c) => c.code === P.method) : null;
+  const card = P.method ? R.models.find((c) => c.code === P.method) : null;
   R.model = card ? card.id : null;
 }
 
@@ -337,7 +337,7 @@ function renderModelAbout() {
   if (!box) return;
   const card = R.model ? rrCard(R.model) : null;
   if (!card) {
-    const method = typeof P === 'object' && P ? (P.methods || []).find((m) => m.code === P.method) : null;
+    const method = (P.methods || []).find((m) => m.code === P.method);
     box.replaceChildren(...(method ? [el('p', null, method.summary || ''), el('h4', null, 'Reference'), el('p', null, method.citation || '')] : []));
     return;
   }

@@ -161,7 +161,7 @@ export function predictionShowsErosion(pred) {
 }
 
 function predictionState() {
-  return typeof P === 'object' && P ? P : null;
+  return P;
 }
 
 // "{code} {name}" of a method, else its code, else a general word.
@@ -382,7 +382,7 @@ function stopButton(tip) {
 
 // The checklist of the erosive inputs, when it was made for this method and this propellant.
 function currentChecklist(method) {
-  const ei = typeof EI === 'object' && EI ? EI : null;
+  const ei = EI;
   if (!ei || !ei.data || ei.data.error || !ei.data.readiness) return null;
   const prop = JSON.stringify((S.motor && S.motor.propellant) || null);
   if (ei.data.readiness.method !== method || ei.forProp !== prop) return null;

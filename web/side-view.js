@@ -124,7 +124,7 @@ export function renderSideView() {
   const box = $('side-view');
   if (!box || !S.sim) return;
   const live = askParts('livePrediction');
-  const pred = live || (typeof P !== 'undefined' && P ? P.prediction : null);
+  const pred = live || P.prediction;
   const method = pred ? String(pred.method || '') : '';
   const rows = pred && pred.liner ? [pred.liner_baseline, pred.liner] : [svBaselineLiner()];
   const usable = (r) => r && Array.isArray(r.z) && r.z.length > 0;

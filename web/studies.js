@@ -186,7 +186,7 @@ export function startThrust(steps) {
 
 // The live erosive prediction of the Burn page for the design on screen, or null.
 export function studyLivePrediction() {
-  const live = typeof askParts === 'function' ? askParts('livePrediction') : null;
+  const live = askParts('livePrediction');
   return live && live.summary ? live : null;
 }
 
@@ -645,7 +645,7 @@ export function typedValue(text) {
 
 // The erosive method the Burn page has chosen, when it computes: { code, name } or null.
 export function studyMethod() {
-  if (typeof P !== 'object' || !P || !P.method) return null;
+  if (!P.method) return null;
   const entry = (P.methods || []).find((m) => m.code === P.method) || null;
   if (entry && entry.computes === false) return null;
   return { code: P.method, name: (entry && entry.name) || P.method };
@@ -660,8 +660,8 @@ export function studyModel() {
 export function studyErosive() {
   const method = studyMethod();
   if (!method) return null;
-  const run = typeof eiRun === 'function' ? eiRun() : null;
-  return { method: method.code, params: (typeof P === 'object' && P && P.overrides) || null, run: run || null };
+  const run = eiRun();
+  return { method: method.code, params: P.overrides || null, run: run || null };
 }
 
 function goalFromPage() {
@@ -1072,7 +1072,7 @@ function bindStudies() {
   for (const id of ['cmp-kinds', 'st-curve', 'st-lim-flux', 'st-lim-p', 'st-lim-pt', 'vars-list', 'st-solve-wrap']) {
     for (const name of ['change', 'input']) $(id).addEventListener(name, () => refreshStudySteps());
   }
-  if ($('study-stepbar') && typeof BkSteps === 'object') {
+  if ($('study-stepbar')) {
     ST.steps = BkSteps.page({
       bar: 'study-stepbar',
       prefix: 'study-step',
@@ -1081,7 +1081,7 @@ function bindStudies() {
       read: () => StepWords.study(studyStepFacts()),
     });
   }
-  if (typeof bindStudyResults === 'function') bindStudyResults();
+  bindStudyResults();
 }
 
 // The ranges and the "now" of each variable follow the design while the page is
@@ -1099,7 +1099,7 @@ function forgetStudies() {
   ST.compare = null;
   ST.tradeoff = null;
   ST.last = null;
-  if (typeof clearResult === 'function' && studyDoc()) clearResult();
+  if (studyDoc()) clearResult();
 }
 
 registerPart('studies', {

@@ -14,6 +14,17 @@ import * as eslintScope from 'eslint-scope';
 import { JSDOM } from 'jsdom';
 import { webDir } from './scripts.mjs';
 
+// Probes still left, each where unit tests run the module without the one
+// that defines the name and count on the fallback: module → names. An entry
+// goes once those tests load the module; the check fails on an entry no
+// longer needed.
+const PROBES_LEFT = {
+  'prop-library.js': ['lkRefresh'],
+  'firings-fit.js': ['chooseFirings'],
+  'firings-choose.js': ['P', 'renderBurn'],
+  'export-files.js': ['P', 'eiRun', 'CR', 'LK'],
+};
+
 // What a browser gives every page and jsdom does not.
 const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext'];
 
@@ -93,8 +104,9 @@ function pageModules() {
 }
 
 // The faults of a set of modules (name → moduleNames), as sentences.
-export function moduleFaults(modules, known) {
+export function moduleFaults(modules, known, allowed = {}) {
   const faults = [];
+  const used = new Set();
   const owner = new Map();
   for (const [name, m] of modules) {
     if (name.startsWith('vendor/')) continue;
@@ -115,9 +127,14 @@ export function moduleFaults(modules, known) {
       else if (!known(used)) faults.push(`${name} uses ${used}, which nothing defines`);
     }
     for (const probed of m.probes) {
-      if (owner.has(probed) || m.imported.has(probed)) faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
+      if (!owner.has(probed) && !m.imported.has(probed)) continue;
+      if ((allowed[name] || []).includes(probed)) used.add(name + ' ' + probed);
+      else faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
     }
     for (const written of m.writes) faults.push(`${name} assigns to ${written}, which it imported`);
+  }
+  for (const [name, probes] of Object.entries(allowed)) {
+    for (const probed of probes) if (!used.has(name + ' ' + probed)) faults.push(`${name} no longer probes ${probed}: its allowance goes`);
   }
   return faults;
 }
@@ -141,12 +158,12 @@ test('the reader of modules finds declarations, imports, exports, free names, pr
   assert.deepEqual([...names.writes], ['c']);
 });
 
-test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice', () => {
+test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice, a stale allowance', () => {
   const modules = new Map([
     ['a.js', moduleNames("import { b1, gone } from './b.js';\nimport { c1 } from './nowhere.js';\nexport function a1() { return b1() + b2() + typeof b3 + nothing(); }\nb1 = 0;")],
     ['b.js', moduleNames('export function b1() {}\nexport function b2() {}\nexport const b3 = 1;\nconst a1 = 2;')],
   ]);
-  assert.deepEqual(moduleFaults(modules, (name) => name === 'Math'), [
+  assert.deepEqual(moduleFaults(modules, (name) => name === 'Math', { 'b.js': ['b2'] }), [
     'a1 is defined by a.js and b.js',
     'a.js imports gone from b.js, which does not export it',
     'a.js imports c1 from nowhere.js, which is no module of the page',
@@ -155,6 +172,7 @@ test('each fault of a set of modules is named: a missing export, a name used wit
     'a.js uses nothing, which nothing defines',
     'a.js probes b3 with typeof, though the page defines it',
     'a.js assigns to b1, which it imported',
+    'b.js no longer probes b2: its allowance goes',
   ]);
 });
 
@@ -169,7 +187,7 @@ test('every import is exported by its module, every page name a module uses is i
   const { window } = new JSDOM('<!DOCTYPE html>', { pretendToBeVisual: true });
   // The shell's bridge publishes its object on the window.
   const known = (name) => name === 'ketterly' || name in window || BROWSER_ONLY.includes(name);
-  const faults = moduleFaults(pageModules().modules, known);
+  const faults = moduleFaults(pageModules().modules, known, PROBES_LEFT);
   window.close();
   assert.deepEqual(faults, []);
 });

@@ -21,19 +21,26 @@ export function loadPage(scripts, { html = '<!DOCTYPE html><html><body></body></
   return { window, document: window.document, get, close: () => window.close() };
 }
 
+// The 3D viewer needs WebGL, which jsdom lacks: viewer.js stays out, and a
+// viewer that cannot draw stands in for it, as in a window without WebGL.
+const NO_VIEWER = `function makeViewer() {
+  return { init: () => false, problem: 'No 3D here.', show() {}, clear() {}, dragMode() {}, reset() {}, resize() {}, ready: false };
+}
+const Viewer = makeViewer();`;
+
 // The whole page: index.html with its scripts run in their order, the shell's
 // bridge replaced by `bridge`. Resolves once the document has loaded.
 export async function loadIndex({ storage = {}, bridge, before = '' } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
-  // The 3D viewer needs WebGL: left out here.
   const scripts = moduleOrder([...html.matchAll(/<script\b[^>]*\bsrc="\/([^"]+)"/g)].map((m) => m[1])
-    .filter((s) => s !== 'ketterly-bridge.js' && s !== 'viewer.js'));
+    .filter((s) => s !== 'ketterly-bridge.js'), ['viewer.js']);
   const dom = new JSDOM(html, { runScripts: 'outside-only', url: 'https://page.test/', pretendToBeVisual: true });
   const { window } = dom;
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
   if (bridge) window.ketterly = bridge;
   const context = dom.getInternalVMContext();
   if (before) new vm.Script(before).runInContext(context);
+  new vm.Script(NO_VIEWER).runInContext(context);
   runModules(scripts, context);
   if (window.document.readyState === 'loading') {
     await new Promise((resolve) => window.document.addEventListener('DOMContentLoaded', resolve));

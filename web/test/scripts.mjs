@@ -45,9 +45,10 @@ function moduleText(file) {
 
 // The order a browser runs the modules in when the page names `roots` in
 // order: each module after the modules it imports, unless they import it back.
-export function moduleOrder(roots) {
+// The modules in `leave` (and what only they import) stay out.
+export function moduleOrder(roots, leave = []) {
   const order = [];
-  const seen = new Set();
+  const seen = new Set(leave);
   const visit = (name) => {
     if (seen.has(name)) return;
     seen.add(name);
