@@ -5,7 +5,15 @@
 // research result's along-the-core data; the two are labelled apart, because
 // one is this program's arithmetic and the other somebody else's evidence.
 // Text from results and from the native side is only ever set as text.
-'use strict';
+import { fmt, fqu, ft } from './format.js';
+import { $, cssVar, el } from './base.js';
+import { registerPart } from './parts.js';
+import { S, stackShape } from './design-state.js';
+import { chartSvgNode } from './chart.js';
+import { snapIndex } from './burn.js';
+import { P } from './eb-prediction.js';
+import { R, STATE_LABEL, STATE_TAG, modelName, stateHelp } from './research-results.js';
+import { predictionShowsErosion } from './results.js';
 
 // The strip's colour ramp, lowest first, when the style sheet gives none.
 const AC_RAMP = ['#440154', '#443983', '#31688e', '#21918c', '#35b779', '#90d743', '#fde725'];
@@ -175,13 +183,13 @@ function acResultSources(results, assessments, look) {
 
 // How the research results panel names a state and a model, when it is on the page.
 function acResultLook() {
-  const labels = typeof STATE_LABEL === 'object' && STATE_LABEL ? STATE_LABEL : {};
-  const tags = typeof STATE_TAG === 'object' && STATE_TAG ? STATE_TAG : {};
+  const labels = STATE_LABEL;
+  const tags = STATE_TAG;
   return {
     label: (s) => labels[s] || String(s).replace(/_/g, ' '),
     tag: (s) => tags[s] || String(s),
-    tip: (s) => (typeof stateHelp === 'function' ? stateHelp(s) : null),
-    model: (id) => (typeof modelName === 'function' ? modelName(id) : (id || 'no model given')),
+    tip: (s) => stateHelp(s),
+    model: (id) => modelName(id),
   };
 }
 
@@ -189,7 +197,7 @@ function acSources() {
   const list = [];
   const own = acPredictionSource(P.prediction);
   if (own) list.push(own);
-  const assessments = typeof R === 'object' && R && Array.isArray(R.assessments) ? R.assessments : null;
+  const assessments = Array.isArray(R.assessments) ? R.assessments : null;
   if (assessments && S.motor) list.push(...acResultSources(S.motor.research, assessments, acResultLook()));
   return list;
 }
@@ -214,7 +222,7 @@ function acEmpty(view, title, text) {
   view.replaceChildren(el('div', { class: 'empty-state' }, el('b', null, title), el('p', null, text)));
 }
 
-function renderAlongCore() {
+export function renderAlongCore() {
   const view = $('ac-view');
   const legend = $('ac-legend');
   const note = $('ac-note');

@@ -1,6 +1,12 @@
 // Starts the page, after every other script has loaded: wires each view,
 // starts listening to the native side, and opens on the BATES template.
-'use strict';
+import { el, invoke, listen } from './base.js';
+import { tellParts } from './parts.js';
+import { deepCopy } from './design-state.js';
+import { bindShell } from './shell.js';
+import { startModelView } from './model-view.js';
+import { errorText } from './results.js';
+import { TEMPLATES, followLink, load, onCloseRequested, startTemplate } from './files.js';
 
 // The program's version in the sidebar and in Help's About section.
 function showVersion() {

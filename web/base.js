@@ -1,10 +1,11 @@
 // What every page script uses: the native side's commands and events, and
 // small helpers to find and build elements.
-'use strict';
+import { U } from './units.js';
+import { BkSteps } from './steps.js';
 
 // Calls the native command `name` with the argument object; resolves to its
 // JSON answer, rejects with its error text.
-function invoke(name, args = {}) {
+export function invoke(name, args = {}) {
   const shell = globalThis.ketterly;
   if (!shell || typeof shell.invoke !== 'function') {
     return Promise.reject('Ketterly\'s window is not connected to this page, so "' + name + '" cannot run.');
@@ -14,7 +15,7 @@ function invoke(name, args = {}) {
 
 // Subscribes to the native event `name`; the handler gets {payload}.
 // Returns a function that stops listening.
-function listen(name, handler) {
+export function listen(name, handler) {
   const shell = globalThis.ketterly;
   if (!shell || typeof shell.listen !== 'function') return () => {};
   return shell.listen(name, (payload) => handler({ payload }));
@@ -22,23 +23,23 @@ function listen(name, handler) {
 
 // Runs fn once the browser has painted what is on the page now: the frame's
 // callback runs before its paint, a task queued from it after.
-function afterPaint(fn) {
+export function afterPaint(fn) {
   const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 0);
   frame(() => setTimeout(fn, 0));
 }
 
-function $(id) {
+export function $(id) {
   return document.getElementById(id);
 }
 
 // Sets the text of the element with this id, leaving the node alone when it
 // already says so (a redraw per frame would otherwise touch the page each time).
-function setTextOf(id, text) {
+export function setTextOf(id, text) {
   const node = $(id);
   if (node && node.textContent !== text) node.textContent = text;
 }
 
-function cssVar(name) {
+export function cssVar(name) {
   return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
 }
 
@@ -46,7 +47,7 @@ function cssVar(name) {
 // name; "on…" an event listener; "html" inner HTML (only for markup the page
 // wrote itself, never for text from files); true an empty attribute.
 // Children are flattened; null skipped; anything not a node becomes text.
-function el(tag, attrs, ...children) {
+export function el(tag, attrs, ...children) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attrs || {})) {
     if (value == null || value === false) continue;
@@ -60,7 +61,7 @@ function el(tag, attrs, ...children) {
   return node;
 }
 
-function elAppend(node, children) {
+export function elAppend(node, children) {
   for (const child of children.flat(Infinity)) {
     if (child == null) continue;
     node.appendChild(child instanceof Node ? child : document.createTextNode(String(child)));
@@ -70,16 +71,16 @@ function elAppend(node, children) {
 
 // A message about the design as a whole: the Design page's status line, and
 // a toast when the Design page is not in view.
-function say(text) {
+export function say(text) {
   const line = $('status');
   if (line) line.textContent = text;
   const design = $('view-design');
   const designHidden = !design || design.hidden;
-  if (designHidden && text && typeof BkSteps === 'object' && BkSteps) BkSteps.toast(text);
+  if (designHidden && text) BkSteps.toast(text);
 }
 
 // Writes the unit of each element's quantity (data-q) after its own first text.
-function labelUnits(root) {
+export function labelUnits(root) {
   for (const node of (root || document).querySelectorAll('[data-q]')) {
     if (node.dataset.base === undefined) node.dataset.base = labelBaseText(node);
     setLabelText(node, node.dataset.base + ' (' + U(node.dataset.q).u + ')');

@@ -3,7 +3,21 @@
 // moment. The liner strip is side-view.js; the 3D burn-back (burn3d.js) asks
 // for `burn_field` and reads its byte reply itself. Everything shown comes from
 // S.sim and the native side; nothing here computes the motor again.
-'use strict';
+import { U, fromDisp, toDisp } from './units.js';
+import { fmt, fqu, ft, inputNum, setInput } from './format.js';
+import { $, afterPaint, cssVar, el, invoke, setTextOf } from './base.js';
+import { askParts, registerPart, tellParts } from './parts.js';
+import { S, deepCopy } from './design-state.js';
+import { VIRIDIS, chartWidth, lineChart } from './chart.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { currentView } from './shell.js';
+import { renderSideView } from './side-view.js';
+import { BASELINE_NAME, P } from './eb-prediction.js';
+import { EI } from './eb-checklist.js';
+import { RM } from './reference-motors.js';
+import { KIND_NAMES } from './grains.js';
+import { predictionShowsErosion } from './results.js';
 
 const BURN_SLIDER_MAX = 1000;
 const XS_CELLS = 180;           // cells across the grain asked of cross_section
@@ -88,12 +102,12 @@ function sectionAt(grain, z) {
 }
 
 function kindName(kind) {
-  if (typeof KIND_NAMES !== 'undefined' && KIND_NAMES && KIND_NAMES[kind]) return KIND_NAMES[kind];
+  if (KIND_NAMES[kind]) return KIND_NAMES[kind];
   const names = { round: 'Round', star: 'Star', finocyl: 'Finocyl', moon: 'Moon', d_grain: 'D grain', c_slot: 'C-slot', solid: 'Solid' };
   return names[kind] || String(kind);
 }
 
-function sectionLabels(grain) {
+export function sectionLabels(grain) {
   return (grain.sections || []).map((s, k) => (k + 1) + ' · ' + kindName(s.kind) + (s.end ? ' taper' : ''));
 }
 
@@ -192,17 +206,17 @@ function burnLive() {
 // The prediction the charts draw: the live one, else a live prediction the
 // design has moved away from, which stays drawn until its re-run replaces it.
 function burnChartPrediction() {
-  return burnLive() || (typeof P === 'object' && P && P.live ? P.prediction : null);
+  return burnLive() || (P.live ? P.prediction : null);
 }
 
-function snapIndex() {
+export function snapIndex() {
   const n = S.sim && Array.isArray(S.sim.snapshots) ? S.sim.snapshots.length : 0;
   const slider = $('burn-time');
   return snapIndexFor(slider ? slider.value : 0, n);
 }
 
 // The chosen moment: its snapshot (or null) and its time and standard web.
-function burnMoment() {
+export function burnMoment() {
   const sim = S.sim;
   const i = snapIndex();
   const snap = i >= 0 ? sim.snapshots[i] : null;
@@ -225,9 +239,9 @@ function erosiveWebAt(gi, z, t) {
 
 // The drawings of the parts below the charts, counted: a pass put off past
 // the paint is skipped when another has come first.
-const BURN_BELOW = { seq: 0 };
+export const BURN_BELOW = { seq: 0 };
 
-function renderBurn() {
+export function renderBurn() {
   const moment = renderBurnTop();
   if (moment) renderBurnBelow(moment);
 }
@@ -235,7 +249,7 @@ function renderBurn() {
 // The charts now, everything below them once the browser has painted them:
 // a new prediction's curves show without waiting for the research panels,
 // the cross-section and the liner strip (about as long again as the charts).
-function renderBurnChartsFirst() {
+export function renderBurnChartsFirst() {
   const moment = renderBurnTop();
   if (!moment) return;
   const seq = BURN_BELOW.seq;
@@ -335,7 +349,7 @@ function renderBurnCharts(moment) {
     predicted && burnSeries('Predicted: ' + method, predColor, (predicted.steps || []).map((s) => [s.t, s.thrust]), '7 4'),
     ...burnResultSeries('thrust', (v) => v),
   ].filter(Boolean);
-  const baseline = typeof BASELINE_NAME === 'string' ? BASELINE_NAME : 'Ketterly baseline (no erosive burning)';
+  const baseline = BASELINE_NAME;
   draw('chart-thrust', {
     series: [burnSeries(thrustExtra.length ? baseline : 'Thrust', c(1, '#2a78d6'), steps.map((s) => [s.t, s.thrust])), ...thrustExtra],
     xLabel: 'Time (s)', yLabel: 'Thrust (N)', fmtY: (y) => fmt(y, 0), marker,
@@ -544,13 +558,13 @@ function burnStepFacts() {
     hardwareYours: false, refDesign: '', refBlockers: null,
     results: ((S.motor && S.motor.research) || []).length,
   };
-  if (typeof P !== 'undefined' && P) {
+  if (P) {
     const entry = (P.methods || []).find((m) => m.code === P.method) || null;
     if (P.method) facts.method = (entry && entry.name) || P.method;
     facts.computes = Boolean(entry) && entry.computes !== false;
   }
   // The checklist counts what is missing only for the method it was made for.
-  if (typeof EI !== 'undefined' && EI && EI.data && EI.data.readiness && typeof P !== 'undefined' && P &&
+  if (EI.data && EI.data.readiness &&
       EI.data.readiness.method === P.method && typeof EI.data.readiness.missing_count === 'number') {
     facts.missing = EI.data.readiness.missing_count;
   }
@@ -559,7 +573,7 @@ function burnStepFacts() {
     facts.predicted = true;
     facts.predictedPeak = pred.summary ? fqu('pressure', pred.summary.peak_pressure) : '';
   }
-  if (typeof RM !== 'undefined' && RM) {
+  if (RM) {
     facts.hardwareYours = Boolean(RM.hardware) && RM.hardware.placeholder === false;
     facts.refDesign = RM.design || '';
     facts.refBlockers = RM.instance && Array.isArray(RM.instance.blockers) ? RM.instance.blockers.length : null;
@@ -567,7 +581,7 @@ function burnStepFacts() {
   return facts;
 }
 
-function refreshBurnSteps() {
+export function refreshBurnSteps() {
   if (burnSteps && S.motor && S.sim) burnSteps.refresh();
 }
 
@@ -578,13 +592,13 @@ function burnPartOf(id) {
   return m ? { node, part: Number(m[1]) } : null;
 }
 
-function openBurnPartOf(id) {
+export function openBurnPartOf(id) {
   const found = burnPartOf(id);
   if (found && burnSteps) burnSteps.setOpen(found.part, true);
   return found;
 }
 
-function gotoBurnPart(id) {
+export function gotoBurnPart(id) {
   const found = openBurnPartOf(id);
   if (found && typeof found.node.scrollIntoView === 'function') found.node.scrollIntoView({ behavior: 'smooth', block: 'start' });
 }
@@ -592,7 +606,7 @@ function gotoBurnPart(id) {
 // ---------------------------------------------------------------- wiring
 
 function bindBurn() {
-  if (burnSteps || !$('burn-stepbar') || typeof BkSteps !== 'object' || typeof StepWords !== 'object') return;
+  if (burnSteps || !$('burn-stepbar')) return;
   burnSteps = BkSteps.page({
     bar: 'burn-stepbar',
     prefix: 'burn-step',
@@ -619,11 +633,6 @@ function bindBurn() {
       renderCrossSection();
     });
   }
-}
-
-if (typeof document !== 'undefined') {
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn);
-  else bindBurn();
 }
 
 registerPart('burn', {

@@ -2,7 +2,6 @@
 // indexed triangle mesh. Used by the 3D burn-back to mesh the burning surface
 // on every slider move, so it avoids allocation and skips uniform cells fast.
 // Usable on its own: it needs nothing from the other page scripts.
-'use strict';
 
 const SURFACE_NETS_FIRST_FLOATS = 65536;
 const SURFACE_NETS_FIRST_INDICES = 131072;
@@ -36,7 +35,7 @@ function snScratch(scratch, name, Kind, size) {
 // scratch: optional object whose arrays the next call reuses.
 // Returns { positions: Float32Array, indices: Uint32Array, count }.
 // Faces point from the inside (positive) toward the outside, counter-clockwise.
-function surfaceNets(phi, dims, origin, step, scratch) {
+export function surfaceNets(phi, dims, origin, step, scratch) {
   const X = dims[0] | 0;
   const Y = dims[1] | 0;
   const Z = dims[2] | 0;

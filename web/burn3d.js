@@ -3,7 +3,16 @@
 // where the flame has reached the liner. Each grain's burn field comes once per
 // design and detail level (`burn_field`); the burning surface is meshed here on
 // every slider move (surfaceNets, burn3d-mesh.js), so dragging needs no call.
-'use strict';
+import { fqu, ft } from './format.js';
+import { $, cssVar, el, invoke, setTextOf } from './base.js';
+import { askParts, registerPart } from './parts.js';
+import { S, deepCopy, stackLengthOf, stackShape } from './design-state.js';
+import { surfaceNets } from './burn3d-mesh.js';
+import { burnMoment, renderBurn } from './burn.js';
+import { linerUncoveredAt, svBaselineLiner } from './side-view.js';
+import { P } from './eb-prediction.js';
+import { predictionShowsErosion } from './results.js';
+import { makeViewer } from './viewer.js';
 
 const B3_LEVELS = ['draft', 'normal', 'fine'];
 const B3_MOVING_MS = 180;   // a slider moved more recently than this is moving
@@ -15,9 +24,8 @@ const B3_WORKING_TEXT = 'Working out the 3D burnback…';
 // The colour ramp of the burning surface; u = 0 is the plain propellant colour.
 const B3_RAMP = [[0.2, [0.95, 0.83, 0.3]], [0.45, [0.96, 0.6, 0.17]], [0.72, [0.87, 0.28, 0.12]], [1, [0.55, 0.05, 0.16]]];
 
-const B3 = {
+export const B3 = {
   viewer: null,
-  waiting: false,      // waiting for the viewer module to announce itself
   cache: { draft: b3EmptyCache(), normal: b3EmptyCache(), fine: b3EmptyCache() },
   drawn: null,         // the field being drawn and its key
   frame: null,         // the pending animation frame
@@ -489,7 +497,7 @@ function b3Fetch(level) {
     });
 }
 
-function b3Ready(level) {
+export function b3Ready(level) {
   const cache = B3.cache[level];
   return cache.key === b3Key(level) ? cache : null;
 }
@@ -519,7 +527,7 @@ function b3ChooseField(level, now) {
 // ---------------------------------------------------------------- drawing
 
 function b3MethodName(pred) {
-  const methods = typeof P === 'object' && P && Array.isArray(P.methods) ? P.methods : [];
+  const methods = Array.isArray(P.methods) ? P.methods : [];
   const found = methods.find((m) => m.code === pred.method);
   return (found && found.name) || pred.method || 'the chosen method';
 }
@@ -580,7 +588,7 @@ function b3Message(text) {
 }
 
 // Asks for one redraw at the next animation frame however often it is called.
-function renderBurn3d() {
+export function renderBurn3d() {
   if (B3.frame !== null) return;
   const next = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 16);
   // The drawing takes a good part of a frame in software: it runs just after
@@ -595,13 +603,6 @@ function renderBurn3d() {
 // Starts the card's viewer on the first draw; false while it cannot draw.
 function b3ViewerReady(box) {
   if (!B3.viewer) {
-    if (typeof makeViewer !== 'function') {
-      if (!B3.waiting) {
-        B3.waiting = true;
-        window.addEventListener('viewer-ready', () => { B3.waiting = false; renderBurn3d(); }, { once: true });
-      }
-      return false;
-    }
     B3.viewer = makeViewer();
     B3.viewer.init(box, { zoomToCursor: true });
     const slide = document.querySelector('#b3-drag button[data-mode="slide"]');
@@ -757,11 +758,6 @@ function bindBurn3d() {
   }
   const page = $('burn-time');
   if (page) page.addEventListener('input', () => { b3NoteMove(); renderBurn3d(); });
-}
-
-if (typeof document !== 'undefined') {
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindBurn3d);
-  else bindBurn3d();
 }
 
 registerPart('burn3d', { bind: bindBurn3d });

@@ -9,9 +9,16 @@
 // Pressures in a case file are gauge; the simulation and the design's limit
 // are absolute. A case's rating is applied as its MEOP plus the design's
 // ambient pressure, and every label says which kind a pressure is.
-'use strict';
+import { fqu } from './format.js';
+import { $, el, invoke, say } from './base.js';
+import { askParts, registerPart, tellParts } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { P } from './eb-prediction.js';
+import { errorText } from './results.js';
+import { confirmBox } from './files.js';
+import { crRead, crRender } from './case-requests.js';
 
-const CS = {
+export const CS = {
   list: null,       // the last cases_list answer, with `error` when it failed
   check: null,      // the last check_case answer for the linked case
   loads: null,      // { id, status } or { id, error }: what became of the last loads sent
@@ -60,7 +67,7 @@ function csDate(text) {
 
 // Setting the limits a case decides (on a copy of the design's record).
 // rating: absolute Pa or null; stack: m or null.
-function csSetCaseLimits(motor, caseId, rating, stack) {
+export function csSetCaseLimits(motor, caseId, rating, stack) {
   const limits = motor.limits || (motor.limits = {});
   const kept = motor.case_limits || null;
   const own = kept && kept.own_max_pressure > 0 ? kept.own_max_pressure : limits.max_pressure;
@@ -90,7 +97,7 @@ function csReleaseLimits(motor) {
 }
 
 // Why Wendle gets the standard burn only, or null.
-function csLost(status) {
+export function csLost(status) {
   if (!status || (status.state !== 'failed' && status.state !== 'stale')) return null;
   return 'Wendle is getting the standard burn only: the erosive prediction (' + (status.method || '') + ') could not be run' +
     (status.state === 'stale' ? ' for this revision' : '') + '. ' + String(status.reason || '').trim();
@@ -166,7 +173,7 @@ function csLivePrediction() {
 }
 
 function csOverrides() {
-  return typeof P !== 'undefined' && P.overrides ? P.overrides : null;
+  return P.overrides ? P.overrides : null;
 }
 
 function csSameParams(a, b) {
@@ -175,7 +182,7 @@ function csSameParams(a, b) {
 
 // The live prediction becomes the run the design remembers for the loads.
 // No undo point and no change: it is what the loads carry, not the design.
-function csSyncMemory() {
+export function csSyncMemory() {
   const m = S.motor;
   const live = csLivePrediction();
   if (!m || !live || !live.method || live.method === 'M-SRV') return;
@@ -188,7 +195,7 @@ function csSyncMemory() {
 
 // The engine's fresh run replaces the remembered one when the design on
 // screen is still the one the loads were sent for, remembering the same run.
-function csTakeMemory(id, run) {
+export function csTakeMemory(id, run) {
   const m = S.motor;
   if (!m || !run || m.id !== id || !m.erosive_run) return;
   if (m.erosive_run.method !== run.method || !csSameParams(m.erosive_run.params, run.params)) return;
@@ -217,7 +224,7 @@ async function csShareLoads() {
 }
 
 // One refresh at a time; those asked for meanwhile make one more run after it.
-async function csRefresh() {
+export async function csRefresh() {
   if (CS.busy) {
     CS.again = true;
     return;

@@ -4,7 +4,15 @@
 // inbox; and the dialog that asks Wendle to design a case, with its line on
 // the Export page. Every check and refusal is the engine's; the page words
 // them in the chosen units and applies only what the engine accepted.
-'use strict';
+import { U, fromDisp, siQuantity, unitSystem } from './units.js';
+import { fqu } from './format.js';
+import { $, el, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { renderAll } from './shell.js';
+import { errorText } from './results.js';
+import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
+import { CS, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
 
 // `state`: the last wendle_state answer; `preview`: the dialog's
 // case_request_preview answer; `touched`: the user chose the hardware once;
@@ -12,7 +20,7 @@
 // `suggestions`: the last case_suggestions answer (with `error` on failure);
 // `waiting`: the request of this design still in Wendle's inbox; `picks`: per
 // suggestion id, the tick of each value by its index.
-const CR = {
+export const CR = {
   state: null,
   preview: null,
   touched: false,
@@ -98,7 +106,7 @@ function crRefresh() {
 
 // Wendle's state, the suggestions for the design on screen and the request
 // still waiting.
-async function crRead() {
+export async function crRead() {
   try {
     CR.state = await invoke('wendle_state', {});
   } catch (error) {
@@ -129,7 +137,7 @@ async function crRead() {
 // ---------------------------------------------------------------------------
 // The card's part.
 
-function crRender() {
+export function crRender() {
   const box = globalThis.document ? $('case-requests') : null;
   if (box) box.replaceChildren(...crCardNodes());
   crRenderExportLine();

@@ -3,7 +3,7 @@
 // and heatMap (a coloured grid over two variables). The charts know nothing
 // of units: callers pass display values, axis titles and formatters. Elements
 // are built with base.js's el.
-'use strict';
+import { el } from './base.js';
 
 const CHART_SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -65,7 +65,7 @@ function chartWidenLog(lo, hi, share) {
   return [lo - w, hi + w];
 }
 
-const VIRIDIS = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
+export const VIRIDIS = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
 
 // The viridis colour at t (0..1).
 function viridis(t) {
@@ -81,12 +81,12 @@ function defaultChartFormat(x) {
   return String(r === 0 ? 0 : r);
 }
 
-function chartWidth(container) {
+export function chartWidth(container) {
   const w = container.clientWidth;
   return typeof w === 'number' && w > 0 ? Math.max(320, w) : 800;
 }
 
-function chartSvgNode(tag, attrs, text) {
+export function chartSvgNode(tag, attrs, text) {
   const node = document.createElementNS(CHART_SVG_NS, tag);
   for (const [k, v] of Object.entries(attrs || {})) if (v != null) node.setAttribute(k, String(v));
   if (text != null) node.textContent = String(text);
@@ -121,7 +121,7 @@ function chartTipRow(series, name, value) {
   return row;
 }
 
-function lineChart(container, desc) {
+export function lineChart(container, desc) {
   container.replaceChildren();
   const logX = Boolean(desc.logX);
   const logY = Boolean(desc.logY);
@@ -326,7 +326,7 @@ function heatTickIndexes(count) {
   return out;
 }
 
-function heatMap(container, desc) {
+export function heatMap(container, desc) {
   container.replaceChildren();
   const xs = desc.xs || [];
   const ys = desc.ys || [];

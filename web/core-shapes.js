@@ -6,7 +6,12 @@
 // Angles are measured in the cross-section from +x, which points through a
 // star point, a fin, a moon core's offset side, across a D grain's flat and
 // into a C-slot: every kind is mirror symmetric about the x axis.
-'use strict';
+import { fmt, fqu } from './format.js';
+import { el } from './base.js';
+import { registerPart } from './parts.js';
+import { S } from './design-state.js';
+import { WHOLE_GRAIN, fieldTip } from './grains.js';
+import { renderFluxChart } from './results.js';
 
 const CORE_SVG_NS = 'http://www.w3.org/2000/svg';
 const CORE_DIM_KEYS = ['core_d', 'tip_d', 'width', 'offset'];
@@ -152,7 +157,7 @@ function coreSvgNode(tag, attrs, ...children) {
 }
 
 // A small SVG cross-section of a core shape (an element).
-function shapeIcon(kind, count = 6) {
+export function shapeIcon(kind, count = 6) {
   const svg = coreSvgNode('svg', { class: 'shape-icon', viewBox: '-13 -13 26 26', 'aria-hidden': 'true', focusable: 'false' });
   svg.appendChild(coreSvgNode('circle', { class: 'prop', cx: 0, cy: 0, r: 12 }));
   const points = shapeIconPoints(kind, count);
@@ -272,7 +277,7 @@ function editorPicture(kind, d, R) {
 // A slider editor for one end (`which`: start or end) of a moon, D-grain or
 // C-slot section. `label` is "Head end" or "Nozzle end" on a tapered section,
 // else ''. `setDim(which, key, value, from)` is the section editor's setter.
-function shapeEditor(g, sec, which, label, setDim) {
+export function shapeEditor(g, sec, which, label, setDim) {
   const kind = sec.kind;
   const keys = EDITOR_KEYS[kind] || [];
   const svg = coreSvgNode('svg', { class: 'shape-view', role: 'img', viewBox: '-1.12 -1.12 2.24 2.24' });
@@ -340,7 +345,7 @@ const PROFILE_FOOT = 16;
 const PROFILE_SAMPLES = 120;
 
 function isWholeGrainKind(kind) {
-  return typeof WHOLE_GRAIN !== 'undefined' ? WHOLE_GRAIN.includes(kind) : kind === 'd_grain' || kind === 'c_slot';
+  return WHOLE_GRAIN.includes(kind);
 }
 
 function profilePath(points) {

@@ -1,9 +1,10 @@
 // The design on screen (S), its undo and redo history, and the report of
 // unsaved changes to the native side. The design is held in SI exactly as the
 // commands take it.
-'use strict';
+import { invoke } from './base.js';
+import { tellParts } from './parts.js';
 
-const S = {
+export const S = {
   motor: null,        // the motor design being edited
   path: null,         // the file it was opened from or last saved to
   dirty: false,       // changed since it was last saved
@@ -25,17 +26,17 @@ const UNDO_LIMIT = 200;
 const UNDO_COALESCE_MS = 1500;
 
 // A copy of a design record that shares nothing with it (records are plain JSON).
-function deepCopy(value) {
+export function deepCopy(value) {
   return value == null ? value : JSON.parse(JSON.stringify(value));
 }
 
 // The length of the motor's grain stack (m).
-function stackLengthOf(motor) {
+export function stackLengthOf(motor) {
   return ((motor && motor.grains) || []).reduce((sum, g) => sum + (Number(g.length) || 0), 0);
 }
 
 // The largest grain diameter and the stack length of a design's grains (m).
-function stackShape(grains) {
+export function stackShape(grains) {
   let od = 0;
   let length = 0;
   for (const grain of grains || []) {
@@ -49,7 +50,7 @@ function snapshot() {
   return JSON.stringify({ motor: S.motor });
 }
 
-function updateUndoButtons() {
+export function updateUndoButtons() {
   const doc = globalThis.document;
   if (!doc) return;
   const undoButton = doc.getElementById('btn-undo');
@@ -60,7 +61,7 @@ function updateUndoButtons() {
 
 // Called before every design edit. `key` names the field being edited, so
 // that a run of keystrokes in it makes one undo point; `now` is the time in ms.
-function beforeChange(key, now = Date.now()) {
+export function beforeChange(key, now = Date.now()) {
   if (key != null && key === S.lastSnapKey && now - S.lastSnapTime < UNDO_COALESCE_MS) {
     S.lastSnapTime = now;  // the window slides while the same field is typed in
     return;
@@ -75,7 +76,7 @@ function beforeChange(key, now = Date.now()) {
 
 // Sections add up to their grain: the last section takes what the others
 // leave, and when they would leave it under 2 % they are first scaled to 90 %.
-function normalize(design) {
+export function normalize(design) {
   for (const grain of (design && design.grains) || []) {
     const sections = grain.sections || [];
     if (sections.length === 0) continue;
@@ -95,7 +96,7 @@ function normalize(design) {
 }
 
 // After every design edit.
-function changed(options = {}) {
+export function changed(options = {}) {
   setDirty(true);
   const grains = S.motor && S.motor.grains;
   if (S.together && grains && grains.length >= 2) {
@@ -105,7 +106,7 @@ function changed(options = {}) {
   tellParts('edited', options);
 }
 
-function setDirty(value) {
+export function setDirty(value) {
   value = Boolean(value);
   if (S.dirty === value) return;
   S.dirty = value;
@@ -120,7 +121,7 @@ function setDirty(value) {
 // The saved identity (id, revision, content hash) belongs to the file, not to
 // the edit history: an undo past a save keeps it, so the next save updates the
 // same design instead of giving the file a new id.
-const IDENTITY_KEYS = ['id', 'revision', 'content_sha256'];
+export const IDENTITY_KEYS = ['id', 'revision', 'content_sha256'];
 
 function restoreSnapshot(text) {
   const current = S.motor;
@@ -135,7 +136,7 @@ function restoreSnapshot(text) {
   tellParts('restored');
 }
 
-function undo() {
+export function undo() {
   if (S.undo.length === 0) return;
   S.redo.push(snapshot());
   const text = S.undo.pop();
@@ -144,7 +145,7 @@ function undo() {
   updateUndoButtons();
 }
 
-function redo() {
+export function redo() {
   if (S.redo.length === 0) return;
   S.undo.push(snapshot());
   const text = S.redo.pop();

@@ -6,10 +6,19 @@
 // the grain temperature at firing. Both are kept in the design as its
 // `erosive_inputs` record and sent as `run` with every erosive command.
 // Text that comes from the native side or from files is only ever set as text.
-'use strict';
+import { U, fromDisp, siFromShown, siShown, siTextShown, tempToDisp } from './units.js';
+import { fmtSig, inputNum } from './format.js';
+import { $, el, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
+import { gotoBurnPart, openBurnPartOf, refreshBurnSteps } from './burn.js';
+import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, ebOpenField } from './eb-guide.js';
+import { P } from './eb-prediction.js';
+import { SIM, SIM_DELAY_MS, errorText, renderErosionNote } from './results.js';
+import { lkCanLink, lkCanSuggest, lkRefresh } from './ombrant-link.js';
 
 // Checklist state.
-const EI = {
+export const EI = {
   overrides: {},          // by field key: { value (SI), provenance, note }
   tInitial: null,         // grain temperature at firing, K, or null for the default
   tInitialMeasured: false,
@@ -97,7 +106,7 @@ function eiShownText(value, row) {
 
 // A native text about a row (its ready-made value, its note), with its SI
 // quantities in the chosen units.
-function eiNoteText(text) {
+export function eiNoteText(text) {
   return siTextShown(text, fmtSig);
 }
 
@@ -156,7 +165,7 @@ function eiJoinWords(words) {
 // their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
 // "missing field `result`" name inputs and fields by their keys. `rows`:
 // readiness rows of other methods, which name inputs the checklist's own do not.
-function eiSentence(text, rows = []) {
+export function eiSentence(text, rows = []) {
   const said = String(text);
   const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
   if (missing) {
@@ -219,7 +228,7 @@ function eiGroupRows(rows) {
 }
 
 // The value cell's line: the value, its provenance, then what holds it back.
-function eiValueText(row, rows = []) {
+export function eiValueText(row, rows = []) {
   const parts = [];
   if (row.display != null && row.display !== '') parts.push(eiNoteText(row.display));
   else if (typeof row.value === 'number') parts.push(eiShownText(row.value, row));
@@ -414,12 +423,12 @@ function eiOverrideFromEditor(label, valueText, provenance, noteText) {
 
 // ---------------------------------------------------------------- the run record
 
-function eiRun() {
+export function eiRun() {
   return eiRunOf(EI);
 }
 
 function eiMethod() {
-  return typeof P === 'object' && P ? P.method || null : null;
+  return P.method || null;
 }
 
 function eiRows() {
@@ -450,7 +459,7 @@ function eiFollowDesign() {
 
 // Takes the overrides and the temperature from the design on screen, so that
 // one design's values never follow into another.
-function eiFromMotor() {
+export function eiFromMotor() {
   EI.motor = S.motor;
   const record = S.motor ? S.motor.erosive_inputs : null;
   Object.assign(EI, eiStateFromRecord(record));
@@ -494,7 +503,7 @@ function eiSchedule() {
   }, SIM_DELAY_MS);
 }
 
-async function eiRefresh(force) {
+export async function eiRefresh(force) {
   eiToMotor();
   if (EI.busy) {
     EI.again = true;
@@ -576,10 +585,10 @@ function eiPlaceMsg() {
 
 // ---------------------------------------------------------------- drawing
 
-function eiUpdatePredict() {
+export function eiUpdatePredict() {
   const button = $('eb-predict');
   if (!button) return;
-  const busy = typeof P === 'object' && P ? Boolean(P.busy) : false;
+  const busy = Boolean(P.busy);
   const state = eiPredictState(EI.data, busy, eiMethod());
   button.textContent = state.text;
   button.dataset.mode = state.mode;
@@ -766,7 +775,7 @@ function eiRestoreDraft(draft) {
   if (draft.selection) box.setSelectionRange(draft.selection[0], draft.selection[1]);
 }
 
-function eiSetOverride(key, value, provenance, note) {
+export function eiSetOverride(key, value, provenance, note) {
   EI.overrides[key] = { value, provenance, note: note || null };
   EI.editing = null;
   return eiRefresh(true);
@@ -801,11 +810,11 @@ function eiPropellantId() {
 // Whether the propellant program takes links and suggestions; without the link
 // tools on the page, the command itself answers whether it can.
 function eiCanLink() {
-  return typeof lkCanLink === 'function' ? lkCanLink() : true;
+  return lkCanLink();
 }
 
 function eiCanSuggest() {
-  return typeof lkCanSuggest === 'function' ? lkCanSuggest() : true;
+  return lkCanSuggest();
 }
 
 async function eiOpenInOmbrant(row, where) {
@@ -840,7 +849,7 @@ async function eiPush(row) {
       eiSay(n === 1
         ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
         : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.', row.key);
-      if (typeof lkRefresh === 'function') lkRefresh();
+      lkRefresh();
     } catch (error) {
       eiSay(errorText(error), row.key);
     }
@@ -852,7 +861,7 @@ async function eiPush(row) {
 
 // ---------------------------------------------------------------- going to a missing input
 
-function eiGotoMissing() {
+export function eiGotoMissing() {
   const box = $('eb-inputs');
   const row = box && box.querySelector('tr.eb-r-missing');
   if (!row) return false;

@@ -1,9 +1,8 @@
 // The pages of the Erosive Burning guide, Ketterly's chapter, as Markdown
 // by page id. The drawer (eb-guide.js) takes its tabs' sections from these
 // pages by their headings, so a heading renamed here is a tab emptied there.
-'use strict';
 
-const EB_HELP = {
+export const EB_HELP = {
   'README': `# Erosive Burning Guide — Ketterly's chapter
 
 > Every erosive method here is research: none has had its citation checked against its source paper, and no prediction replaces a static test. Treat a prediction as an engineering estimate and confirm it on the stand.

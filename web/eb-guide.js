@@ -3,9 +3,16 @@
 // read-only; its other tabs show sections of the guide's Markdown pages
 // (eb-guide-pages.js), drawn by the small renderer below, with the figures of
 // eb-figures.js. Links between the pages stay inside the drawer.
-'use strict';
+import { $, el, elAppend, invoke, setTextOf } from './base.js';
+import { registerPart } from './parts.js';
+import { S } from './design-state.js';
+import { EB_FIGURES } from './eb-figures.js';
+import { EB_HELP } from './eb-guide-pages.js';
+import { P } from './eb-prediction.js';
+import { eiNoteText, eiRun, eiValueText } from './eb-checklist.js';
+import { errorText } from './results.js';
 
-const EB = {
+export const EB = {
   open: false,
   tab: 'checklist',   // one of EB_TABS, or "field" for the page on one input
   method: null,       // the method code the checklist was read for
@@ -25,14 +32,14 @@ const EB_TABS = [
   { id: 'trouble', text: 'Troubleshooting', tip: 'What the results mean, why the methods disagree with each other, and what to check when a prediction looks wrong.' },
 ];
 
-const EB_STATE_ICON = { met: '✅', caveat: '⚠', missing: '❌', info: 'ℹ', blocked: '⊘' };
-const EB_STATE_WORD = { met: 'Met', caveat: 'Caveat', missing: 'Missing', info: 'Info', blocked: 'Blocked' };
+export const EB_STATE_ICON = { met: '✅', caveat: '⚠', missing: '❌', info: 'ℹ', blocked: '⊘' };
+export const EB_STATE_WORD = { met: 'Met', caveat: 'Caveat', missing: 'Missing', info: 'Info', blocked: 'Blocked' };
 
 const EB_NO_PAGE = 'No page for this yet.';
 const EB_NO_FIELD_PAGE = 'The guide has no page on this input in Ketterly. If the value belongs to the propellant, '
   + 'Ombrant\'s Erosive Burning page explains it beside the row where it is entered; the Method tab here says what this method needs.';
-const EB_CHECKING = 'Checking what this method needs…';
-const EB_NO_PROPELLANT = 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.';
+export const EB_CHECKING = 'Checking what this method needs…';
+export const EB_NO_PROPELLANT = 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.';
 const EB_WALKTHROUGH = 'from-test-stand-to-prediction';
 
 // ---- The Markdown renderer: only what the guide's own pages use. ----
@@ -102,7 +109,7 @@ function renderMarkdown(text) {
     let m;
     if ((m = MD_FIGURE.exec(trimmed))) {
       endParagraph();
-      const svg = typeof EB_FIGURES === 'object' && Object.prototype.hasOwnProperty.call(EB_FIGURES, m[2]) ? EB_FIGURES[m[2]] : null;
+      const svg = Object.prototype.hasOwnProperty.call(EB_FIGURES, m[2]) ? EB_FIGURES[m[2]] : null;
       if (svg) out.push('<figure class="help-fig eb-fig">' + svg + '<figcaption>' + mdInline(m[1]) + '</figcaption></figure>');
       i += 1;
     } else if (line.startsWith('```')) {
@@ -159,7 +166,7 @@ function renderMarkdown(text) {
 // ---- The guide's pages and their sections. ----
 
 function ebHelpPage(id) {
-  const pages = typeof EB_HELP === 'object' && EB_HELP ? EB_HELP : {};
+  const pages = EB_HELP;
   return Object.prototype.hasOwnProperty.call(pages, id) ? pages[id] : '';
 }
 
@@ -188,12 +195,12 @@ function ebLinkPage(target) {
 // ---- The method: the Burn page's choice when it has one, else the drawer's own. ----
 
 function ebMethods() {
-  if (typeof P === 'object' && P && Array.isArray(P.methods) && P.methods.length) return P.methods;
+  if (Array.isArray(P.methods) && P.methods.length) return P.methods;
   return Array.isArray(EB.methods) ? EB.methods : [];
 }
 
 function ebSelectedCode() {
-  if (typeof P === 'object' && P && P.method) return P.method;
+  if (P.method) return P.method;
   const methods = ebMethods();
   return methods.length ? methods[0].code : null;
 }
@@ -204,7 +211,7 @@ function ebEntry() {
 }
 
 function ebRun() {
-  return typeof eiRun === 'function' ? eiRun() : null;
+  return eiRun();
 }
 
 // Asks for the method list when neither the Burn page nor the drawer holds
@@ -246,12 +253,12 @@ function ebClose() {
 }
 
 // Opens the drawer at the guide's page on one input (its help id).
-function ebOpenField(helpId) {
+export function ebOpenField(helpId) {
   EB.field = helpId || null;
   ebOpen('field');
 }
 
-async function ebRefresh() {
+export async function ebRefresh() {
   if (!EB.open || EB.busy) return;
   EB.busy = true;
   try {
@@ -379,7 +386,7 @@ function ebSlug(text) {
 
 // The page holding a heading of that slug, the current page first.
 function ebPageWithHeading(slug) {
-  const ids = Object.keys(typeof EB_HELP === 'object' && EB_HELP ? EB_HELP : {});
+  const ids = Object.keys(EB_HELP);
   const current = EB.page || EB_WALKTHROUGH;
   for (const id of [current, ...ids.filter((x) => x !== current)]) {
     if (ebHelpPage(id).split('\n').some((line) => /^#{1,4} /.test(line) && ebSlug(line.replace(/^#+ /, '')) === slug)) return id;

@@ -5,9 +5,21 @@
 // worked out again from the motor, so it never disagrees with the screen.
 // The Design page, the Burn page's charts and 3D views, the guide drawer and
 // the step words read P, or the live prediction through askParts.
-'use strict';
+import { fmt, fqText, fqu, ft } from './format.js';
+import { $, el, invoke, say } from './base.js';
+import { registerPart, tellParts } from './parts.js';
+import { S, deepCopy } from './design-state.js';
+import { currentView } from './shell.js';
+import { refreshBurnSteps, renderBurn, renderBurnChartsFirst } from './burn.js';
+import { EB, ebRefresh } from './eb-guide.js';
+import { updateFitButton } from './firings-fit.js';
+import { renderAlongCore } from './along-core.js';
+import { eiGotoMissing, eiRefresh, eiRun, eiSentence, eiUpdatePredict } from './eb-checklist.js';
+import { refreshResearch, rrRender, syncResearchModel } from './research-results.js';
+import { SIM, errorText, predictionShowsErosion, renderResults } from './results.js';
+import { alertBox } from './files.js';
 
-const P = {
+export const P = {
   methods: [],        // the entries of erosive_methods, in their order
   method: null,       // the chosen method's code, null until the list arrives
   prediction: null,   // the last prediction's answer
@@ -34,7 +46,7 @@ const P = {
 const PREDICTION_DELAY_MS = 250;
 
 // The name the standard simulation carries on the charts beside a prediction.
-const BASELINE_NAME = 'Ketterly baseline (no erosive burning)';
+export const BASELINE_NAME = 'Ketterly baseline (no erosive burning)';
 
 const PREDICTION_IDLE_TEXT = 'No prediction. Pick a method and press Predict to run it beside the standard simulation.';
 const PREDICTION_FITTED_TEXT = 'Using parameters fitted from your test traces, not the propellant\'s own.';
@@ -58,7 +70,7 @@ function firstMethod(methods) {
   return methods.length ? methods[0].code : null;
 }
 
-function methodEntry(methods, code) {
+export function methodEntry(methods, code) {
   return (methods || []).find((m) => m.code === code) || null;
 }
 
@@ -91,12 +103,12 @@ function predictionSummary(pred, name, overridden) {
 
 // ---------------------------------------------------------------- state
 
-function currentMotorKey() {
+export function currentMotorKey() {
   return motorKey(S.motor, P.method, P.overrides);
 }
 
 // The prediction when it was made for the design on screen, else null.
-function livePrediction() {
+export function livePrediction() {
   if (!P.prediction || P.forKey === null) return null;
   return P.forKey === currentMotorKey() ? P.prediction : null;
 }
@@ -118,7 +130,7 @@ function schedulePrediction() {
   }, PREDICTION_DELAY_MS);
 }
 
-function burnShown() {
+export function burnShown() {
   const view = globalThis.document ? $('view-burn') : null;
   return Boolean(view && !view.hidden);
 }
@@ -131,12 +143,12 @@ function redrawPrediction() {
   renderPrediction();
 }
 
-function predictButtonBusy() {
+export function predictButtonBusy() {
   const button = $('eb-predict');
   if (button) button.disabled = true;
 }
 
-async function runPrediction() {
+export async function runPrediction() {
   if (P.busy || !S.motor || !P.method) return;
   P.busy = true;
   P.error = null;
@@ -162,7 +174,7 @@ async function runPrediction() {
   if (P.live && P.forKey !== currentMotorKey()) schedulePrediction();
 }
 
-function clearPrediction() {
+export function clearPrediction() {
   if (P.timer != null) predictionClock().clear(P.timer);
   Object.assign(P, { prediction: null, error: null, forKey: null, live: false, timer: null });
   redrawPrediction();
@@ -175,7 +187,7 @@ function dropStalePrediction() {
   if (P.prediction && !P.live && P.forKey !== currentMotorKey()) Object.assign(P, { prediction: null, error: null, forKey: null });
 }
 
-async function savePrediction() {
+export async function savePrediction() {
   if (!S.motor || !P.method) return;
   let path;
   try {
@@ -218,13 +230,13 @@ async function loadErosiveMethods() {
 // After the method changes: the drawer's checklist and any fit are for the
 // old one; a live prediction runs again with the new one, an idle one stays idle.
 function methodChanged() {
-  if (typeof syncResearchModel === 'function') syncResearchModel();
+  syncResearchModel();
   EB.key = null;
   Object.assign(P, { fit: null, validation: null, fitError: null, fitStopped: null, dropped: null, overrides: null });
   Object.assign(P, { prediction: null, error: null, forKey: null });
   eiRefresh(false);
   ebRefresh();
-  if (typeof updateFitButton === 'function') updateFitButton();
+  updateFitButton();
   redrawPrediction();
   refreshBurnSteps();
   schedulePrediction();
@@ -232,7 +244,7 @@ function methodChanged() {
 
 // ---------------------------------------------------------------- drawing
 
-function renderPrediction() {
+export function renderPrediction() {
   const box = $('eb-prediction');
   refreshBurnSteps();
   const clear = $('eb-clear');
@@ -273,12 +285,12 @@ function renderResearch() {
   renderPrediction();
   ebRefresh();
   eiRefresh(false);
-  if (typeof rrRender === 'function') rrRender();
+  rrRender();
   renderAlongCore();
   // The research results are asked for after the method list, since their
   // checks follow the chosen method; either arriving redraws the page once.
   loadErosiveMethods().then(async (arrived) => {
-    const changed = typeof refreshResearch === 'function' ? await refreshResearch() : false;
+    const changed = await refreshResearch();
     if ((arrived || changed) && currentView() === 'burn') renderBurn();
   });
 }

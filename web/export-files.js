@@ -4,7 +4,20 @@
 // the 3D model with the plan of how each mandrel comes out of its grain; the
 // note under the page with the path written, its warnings or the error; and
 // the words of the page's five parts. The native side writes every file.
-'use strict';
+import { fromDisp, toDisp, unitSystem } from './units.js';
+import { fq, fqu } from './format.js';
+import { $, el, invoke } from './base.js';
+import { askParts, registerPart } from './parts.js';
+import { S, deepCopy } from './design-state.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { mandrelNoteText } from './model-view.js';
+import { P } from './eb-prediction.js';
+import { eiRun } from './eb-checklist.js';
+import { errorText } from './results.js';
+import { LK } from './ombrant-link.js';
+import { flightStanding, fxCurve } from './flight-export.js';
+import { CR } from './case-requests.js';
 
 // A new handle box offers 25 mm, rounded up to a step of the unit system.
 const HANDLE_DEFAULT_M = 0.025;
@@ -59,7 +72,7 @@ function exportCurve() {
 // the Burn page sends predict_erosive. The engine runs that prediction again
 // for the file, so the file carries the curve on screen; without a
 // prediction on screen there is nothing to send.
-function liveErosive() {
+export function liveErosive() {
   const burn = typeof P === 'object' && P ? P : null;
   if (!burn || !burn.method) return null;
   if (!burn.prediction && !askParts('livePrediction')) return null;
@@ -84,14 +97,14 @@ function exportOptions() {
 // ---------------------------------------------------------------------------
 // Writing a file.
 
-function showExportNote(nodes) {
+export function showExportNote(nodes) {
   const note = $('export-note');
   if (note) note.replaceChildren(...nodes);
 }
 
 // The note goes under the buttons of the part whose button was used, where
 // the user is looking, rather than at the foot of a long page.
-function placeExportNote(button) {
+export function placeExportNote(button) {
   const note = $('export-note');
   const row = button && button.closest ? button.closest('.export-buttons') : null;
   if (note && row && row.nextElementSibling !== note) row.after(note);
@@ -224,7 +237,7 @@ function forgetMandrelPlan() {
 
 // Where the design stands for the other programs. The case and the flight
 // motor are told by their own parts of the page, when they are there.
-function exportStanding() {
+export function exportStanding() {
   const m = S.motor || {};
   return {
     saved: Boolean(m.id),
@@ -250,12 +263,12 @@ function exportStepFacts() {
   };
 }
 
-function refreshExportSteps() {
+export function refreshExportSteps() {
   if (EXPORT.steps) EXPORT.steps.refresh();
 }
 
 // Draws the page when it is shown or the design is drawn again.
-function renderExport() {
+export function renderExport() {
   if (!globalThis.document || !$('view-export')) return;
   const handle = $('cad-handle');
   if (handle && handle.value.trim() === '' && document.activeElement !== handle) handle.value = handleDefaultText();
@@ -276,7 +289,7 @@ function bindExport() {
     const box = $(id);
     if (box) box.addEventListener('change', renderExport);
   }
-  if ($('export-stepbar') && typeof BkSteps === 'object') {
+  if ($('export-stepbar')) {
     EXPORT.steps = BkSteps.page({
       bar: 'export-stepbar',
       prefix: 'export-step',

@@ -1,10 +1,16 @@
 // Files and questions of the page: new designs from templates, opening from
 // the library or any file, saving, deleting from the library, the question
 // about unsaved work, and the design links another program sends.
-'use strict';
+import { MISSING_TEXT, fmt, fqu } from './format.js';
+import { $, el, invoke, say } from './base.js';
+import { registerPart, tellParts } from './parts.js';
+import { IDENTITY_KEYS, S, deepCopy, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
+import { renderAll, showView } from './shell.js';
+import { shapeIcon } from './core-shapes.js';
+import { errorText } from './results.js';
 
 // The templates the program offers, as the `templates` query gave them at start.
-const TEMPLATES = [];
+export const TEMPLATES = [];
 
 // The question about unsaved work while it is being asked, so that a second
 // caller (a close request during the question) shares the same answer.
@@ -17,14 +23,14 @@ function designTitle() {
 
 // ---- Dialogs ----
 
-function openDialog(dialog) {
+export function openDialog(dialog) {
   if (dialog.open) return;
   if (typeof dialog.showModal === 'function') dialog.showModal();
   else dialog.setAttribute('open', '');
 }
 
 // Closes a dialog with a value, as its form's buttons do.
-function closeDialog(dialog, value) {
+export function closeDialog(dialog, value) {
   if (!dialog) return;
   if (typeof dialog.close === 'function') {
     if (dialog.open) dialog.close(value == null ? undefined : value);
@@ -54,7 +60,7 @@ function dialogButton(dialog, label, value, primary, tip) {
 }
 
 // buttons: each [label, value, primary, tooltip].
-function confirmBox(title, text, buttons) {
+export function confirmBox(title, text, buttons) {
   const dialog = $('confirm-dialog');
   if (!dialog) return Promise.resolve('');
   $('confirm-title').textContent = title;
@@ -63,7 +69,7 @@ function confirmBox(title, text, buttons) {
   return dialogAnswer(dialog);
 }
 
-function alertBox(title, text) {
+export function alertBox(title, text) {
   return confirmBox(title, text, [['OK', 'ok', true]]);
 }
 
@@ -84,7 +90,7 @@ function bindDialogButtons() {
 
 // ---- Unsaved work ----
 
-function settleUnsaved() {
+export function settleUnsaved() {
   if (!S.dirty) return Promise.resolve(true);
   if (!UNSAVED.asking) {
     UNSAVED.asking = askAboutUnsaved().finally(() => { UNSAVED.asking = null; });
@@ -116,7 +122,7 @@ function saveSummary() {
 // otherwise ask twice and could give one design two files and two ids.
 const SAVING = { running: null };
 
-function save(asNew = false) {
+export function save(asNew = false) {
   if (!SAVING.running) {
     SAVING.running = saveNow(asNew).finally(() => { SAVING.running = null; });
   }
@@ -160,7 +166,7 @@ async function saveNow(asNew) {
 
 // ---- Loading and opening ----
 
-function load(motor, path) {
+export function load(motor, path) {
   showOpenNotes([]);
   S.motor = motor;
   S.path = path || null;
@@ -382,7 +388,7 @@ async function newMotor() {
 }
 
 // The template the page opens on: "bates", else the first.
-function startTemplate(templates) {
+export function startTemplate(templates) {
   return templates.find((t) => t.id === 'bates') || templates[0] || null;
 }
 
@@ -395,7 +401,7 @@ function showLinkedDesign() {
   if (card && typeof card.scrollIntoView === 'function') card.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
 }
 
-async function followLink() {
+export async function followLink() {
   let id;
   try {
     id = await invoke('take_link');
@@ -423,7 +429,7 @@ async function followLink() {
   if (await openDesign(path)) showLinkedDesign();
 }
 
-async function onCloseRequested() {
+export async function onCloseRequested() {
   if (await settleUnsaved()) invoke('quit_app').catch(() => {});
 }
 

@@ -3,7 +3,13 @@
 // whether its campaign counts it, the sensible ones ticked to start with. A
 // calibration or a validation asks it which firings to use; it answers the
 // chosen samples.csv paths in the order they were ticked, or null.
-'use strict';
+import { U, toDisp } from './units.js';
+import { $, el, invoke, setTextOf } from './base.js';
+import { registerPart } from './parts.js';
+import { S } from './design-state.js';
+import { renderBurn } from './burn.js';
+import { P } from './eb-prediction.js';
+import { closeDialog, openDialog } from './files.js';
 
 // Why a campaign does not count a firing, by the campaign's reason code.
 const FD_REASON = {
@@ -27,7 +33,7 @@ function fdEmptyList(root) {
 
 // The design's propellant as the dialog compares firings with it.
 function fdScreenPropellant() {
-  const prop = (typeof S === 'object' && S && S.motor && S.motor.propellant) || {};
+  const prop = (S.motor && S.motor.propellant) || {};
   const edited = prop.edited_from && typeof prop.edited_from === 'object' ? prop.edited_from : null;
   return {
     id: prop.id || null,
@@ -266,7 +272,7 @@ function fdFail(error) {
 // the title. preselected: samples paths to tick instead of the default
 // choice. Answers the chosen firings loaded as traces, in the order ticked,
 // or null.
-async function chooseFirings(route, preselected) {
+export async function chooseFirings(route, preselected) {
   if (FD.resolve) fdFinish(null);
   FD.route = route && typeof route === 'object' ? route : null;
   try {

@@ -3,7 +3,19 @@
 // the prediction and the row that offers it to Ombrant. A result holds only
 // for the design and propellant numbers it was worked out for: it is dropped,
 // with a note, as soon as either changes. The state lives in P (eb-prediction.js).
-'use strict';
+import { siShown } from './units.js';
+import { fqu } from './format.js';
+import { $, el, invoke, listen } from './base.js';
+import { registerPart } from './parts.js';
+import { S, deepCopy } from './design-state.js';
+import { renderBurn } from './burn.js';
+import { P, burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
+import { eiNoteText, eiRun, eiUpdatePredict } from './eb-checklist.js';
+import { RM } from './reference-motors.js';
+import { errorText } from './results.js';
+import { alertBox } from './files.js';
+import { LK, lkCanSendResults, lkRefresh } from './ombrant-link.js';
+import { chooseFirings } from './firings-choose.js';
 
 const FIT_NOTHING_TEXT = 'Nothing to calibrate';
 const FIT_CONTROL_TIP = 'The control applies no erosion, so there is nothing to calibrate or validate.';
@@ -123,14 +135,14 @@ function validationHeading(report) {
 // ---------------------------------------------------------------- state
 
 function fitEntry() {
-  return typeof methodEntry === 'function' ? methodEntry(P.methods, P.method) : null;
+  return methodEntry(P.methods, P.method);
 }
 
-function currentFitKey() {
+export function currentFitKey() {
   return fitKey(S.designToken, S.motor);
 }
 
-function updateFitButton() {
+export function updateFitButton() {
   const button = globalThis.document ? $('eb-fit') : null;
   if (!button) return;
   const route = fitRoute(P.method ? fitEntry() : null);
@@ -153,7 +165,7 @@ async function chooseFitTraces(route) {
 
 function redrawFit() {
   updateFitButton();
-  if (typeof burnShown === 'function' && burnShown()) renderBurn();
+  if (burnShown()) renderBurn();
   else renderFit();
 }
 
@@ -194,7 +206,7 @@ async function runFit() {
       P.traces = traces;
       P.sent = null;
       P.dropped = null;
-      const hardware = typeof RM !== 'undefined' && RM && RM.hardware ? RM.hardware : null;
+      const hardware = RM.hardware ? RM.hardware : null;
       const args = { motor: deepCopy(S.motor), traces, run: eiRun(), hardware };
       P.fitRun = { purpose: route.command === 'calibrate_erosive' ? 'calibration' : 'validation', payload: null, stopping: false };
       redrawFit();
@@ -217,7 +229,7 @@ async function runFit() {
   }
   P.fitRun = null;
   P.busy = false;
-  if (typeof eiUpdatePredict === 'function') eiUpdatePredict();
+  eiUpdatePredict();
   renderPrediction();
   redrawFit();
 }
@@ -267,14 +279,14 @@ function resultsHandOff() {
   if (P.sent) return { blocked: FIT_SENT_REASON };
   const missing = fitMissingBasis();
   if (missing) return { blocked: missing };
-  if (typeof lkCanSendResults === 'function' && !lkCanSendResults()) return null;
+  if (!lkCanSendResults()) return null;
   return { blocked: null, send: sendResults };
 }
 
 function sendRow(what) {
   const name = (S.motor && S.motor.propellant && S.motor.propellant.name) || 'the propellant';
   if (P.sent) {
-    const replies = typeof LK !== 'undefined' && LK && Array.isArray(LK.replies) ? LK.replies : [];
+    const replies = Array.isArray(LK.replies) ? LK.replies : [];
     const answered = replies.some((r) => r && r.reply && r.reply.id === P.sent);
     return answered
       ? el('p', { class: 'fit-send' }, el('b', null, 'Ombrant has answered. '), 'Its answer is in the notice at the top of this part.')
@@ -282,7 +294,7 @@ function sendRow(what) {
   }
   const missing = fitMissingBasis();
   if (missing) return el('p', { class: 'fit-send' }, el('b', null, 'Not sent to Ombrant. '), String(missing));
-  if (typeof lkCanSendResults === 'function' && !lkCanSendResults()) {
+  if (!lkCanSendResults()) {
     return el('p', { class: 'fit-send' }, 'Ombrant keeps what a formulation carries. With Ombrant 0.66 or later installed and opened once, ' + what + ' can be sent there to accept with one click; until then, enter them on Ombrant\'s Erosive Burning page.');
   }
   return el('p', { class: 'fit-send' },
@@ -394,7 +406,7 @@ async function sendResults() {
     P.sent = await invoke('send_results_to_ombrant', {
       motor: deepCopy(S.motor), method: P.method, fit: P.fit || null, validation: P.validation || null, traces: P.traces || [],
     });
-    if (typeof lkRefresh === 'function') lkRefresh();
+    lkRefresh();
   } catch (error) {
     await alertBox('Could not send it to Ombrant', errorText(error));
   }

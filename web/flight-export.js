@@ -4,12 +4,21 @@
 // feed both the .eng file and the flight motor; each value's source as the
 // engine resolves it; what Skarrow already has; writing the flight motor to a
 // file or into Skarrow's folder; and sending it again after each save.
-'use strict';
+import { U, fromDisp, toDisp } from './units.js';
+import { $, el, invoke, say } from './base.js';
+import { askParts, registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { StepWords } from './step-words.js';
+import { showView } from './shell.js';
+import { savePrediction } from './eb-prediction.js';
+import { EXPORT_CURVE_RULE, errorText } from './results.js';
+import { alertBox, save } from './files.js';
+import { liveErosive, placeExportNote, refreshExportSteps, renderExport, showExportNote } from './export-files.js';
 
 // `accepts`: Skarrow's presence says it reads flight motors; `state`: the
 // last flight_state answer for the design on screen; `seq`: only the newest
 // answer is kept.
-const RF = { accepts: false, state: null, seq: 0, running: false };
+export const RF = { accepts: false, state: null, seq: 0, running: false };
 
 // The typed numbers: box, record field, quantity and name in sentences.
 const FX_FIELDS = [
@@ -153,7 +162,7 @@ function fxSimDesignation() {
 }
 
 // The curve a file carries: the design's choice, else the engine's, else the box's.
-function fxCurve() {
+export function fxCurve() {
   const fx = fxSettings();
   if (fx.curve === 'erosive' || fx.curve === 'standard') return fx.curve;
   if (RF.state && (RF.state.curve === 'erosive' || RF.state.curve === 'standard')) return RF.state.curve;
@@ -249,7 +258,7 @@ function renderFlightState() {
 // ---------------------------------------------------------------------------
 // The hand-off line and the standing the page's parts tell.
 
-function flightStanding() {
+export function flightStanding() {
   const last = RF.accepts && RF.state && RF.state.last;
   return { flightRevision: last && last.revision != null ? last.revision : null, flightBehind: Boolean(last && RF.state.behind) };
 }

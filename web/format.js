@@ -1,10 +1,10 @@
 // Number formats of the page: values shown in text, and values put into input
 // boxes so that a typed number comes back as it was typed.
-'use strict';
+import { U, siTextShown, toDisp } from './units.js';
 
-const MISSING_TEXT = '–';
+export const MISSING_TEXT = '–';
 
-function fmtIsNumber(x) {
+export function fmtIsNumber(x) {
   return typeof x === 'number' && Number.isFinite(x);
 }
 
@@ -24,7 +24,7 @@ function fmtFixed(x, d) {
 
 // x with d decimals (2 unless given). Very large or very small magnitudes keep
 // three significant figures instead of rounding to nothing or to a long row.
-function fmt(x, d = 2) {
+export function fmt(x, d = 2) {
   if (!fmtIsNumber(x)) return MISSING_TEXT;
   if (x === 0) x = 0;  // no "-0.00"
   const mag = Math.abs(x);
@@ -38,7 +38,7 @@ function fmt(x, d = 2) {
 
 // A value worked out or read rather than typed: exponent form for the very
 // small and very large, else four significant figures in the locale's grouping.
-function fmtSig(v) {
+export function fmtSig(v) {
   if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
   if (v === 0) return '0';
   const mag = Math.abs(v);
@@ -47,7 +47,7 @@ function fmtSig(v) {
 }
 
 // A time in seconds: always 2 decimals, and a magnitude below 0.005 reads as 0.
-function ft(t) {
+export function ft(t) {
   if (!fmtIsNumber(t)) return MISSING_TEXT;
   const shown = Math.abs(t) < 0.005 ? 0 : t;
   return fmtFixed(shown, 2);
@@ -55,24 +55,24 @@ function ft(t) {
 
 // Quantity q's SI value v in the current unit, with the unit's decimals
 // (plus `extra`, never fewer than none).
-function fq(q, v, extra = 0) {
+export function fq(q, v, extra = 0) {
   if (!fmtIsNumber(v)) return MISSING_TEXT;
   return fmt(toDisp(q, v), Math.max(0, U(q).d + extra));
 }
 
-function fqu(q, v, extra = 0) {
+export function fqu(q, v, extra = 0) {
   return fq(q, v, extra) + ' ' + U(q).u;
 }
 
 // A native sentence that writes its quantities in SI ("passed 700 kg/(m2 s)",
 // "reaches 7.2 MPa"), with each in the chosen units and the page's usual decimals.
-function fqText(text) {
+export function fqText(text) {
   return siTextShown(text, (v, q) => fmt(v, U(q).d));
 }
 
 // The text put into an input box: one decimal more than the display precision
 // and never fewer than four significant figures, no grouping, no trailing zeros.
-function inputNum(x, d = 0) {
+export function inputNum(x, d = 0) {
   if (!fmtIsNumber(x)) return '';
   if (x === 0) return '0';
   const sig = Math.max(0, 3 - Math.floor(Math.log10(Math.abs(x))));
@@ -84,7 +84,7 @@ function inputNum(x, d = 0) {
 }
 
 // Fills an input box with quantity q's SI value v, unless the user is typing in it.
-function setInput(box, q, v) {
+export function setInput(box, q, v) {
   if (!box || box.ownerDocument.activeElement === box) return;
   box.value = q ? inputNum(toDisp(q, v), U(q).d) : inputNum(v, 0);
 }

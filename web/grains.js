@@ -3,9 +3,15 @@
 // Every edit records an undo point, changes S.motor in SI, then calls
 // changed(); structural edits redraw the card, typed ones leave the box being
 // typed in alone.
-'use strict';
+import { U, fromDisp, toDisp } from './units.js';
+import { fqu, inputNum, setInput } from './format.js';
+import { $, el } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
+import { titleHelpLinks } from './shell.js';
+import { shapeEditor, shapeIcon } from './core-shapes.js';
 
-const KIND_NAMES = {
+export const KIND_NAMES = {
   round: 'Round',
   star: 'Star',
   finocyl: 'Finocyl',
@@ -17,7 +23,7 @@ const KIND_NAMES = {
 
 // Each kind's dimension boxes, in the order shown. `whole`: a whole number;
 // `signed`: negative values allowed; `tip`: the kind's own tooltip.
-const KIND_FIELDS = {
+export const KIND_FIELDS = {
   round: [{ key: 'core_d', label: 'Core diameter' }],
   star: [
     { key: 'count', label: 'Points', whole: true },
@@ -51,7 +57,7 @@ const KIND_FIELDS = {
 };
 
 // Kinds whose section takes the whole grain: a grain holding one holds it in every section.
-const WHOLE_GRAIN = ['d_grain', 'c_slot'];
+export const WHOLE_GRAIN = ['d_grain', 'c_slot'];
 
 const FIELD_TIPS = {
   core_d: 'Diameter of the round part of the core. A larger core lowers mass flux and Kn at ignition but holds less propellant.',
@@ -76,7 +82,7 @@ const GRAIN_COUNT_MIN = 2;
 const GRAIN_COUNT_MAX = 40;
 
 // The tooltip of a dimension: the kind's own text first, else the key's.
-function fieldTip(kind, key) {
+export function fieldTip(kind, key) {
   const field = (KIND_FIELDS[kind] || []).find((f) => f.key === key);
   return (field && field.tip) || FIELD_TIPS[key] || '';
 }
@@ -92,7 +98,7 @@ function newCoreSection(length, kind, start, end) {
 // ---------------------------------------------------------------------------
 // Edits of the record, free of the page so that they can be checked alone.
 
-function grainsIdentical(m) {
+export function grainsIdentical(m) {
   const grains = (m && m.grains) || [];
   if (grains.length < 2) return false;
   const first = JSON.stringify(grains[0]);
@@ -528,11 +534,6 @@ function bindGrainsCard() {
       grainEdit(null, () => grains.push(deepCopy(grains[grains.length - 1])), true);
     });
   }
-}
-
-if (globalThis.document) {
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindGrainsCard);
-  else bindGrainsCard();
 }
 
 registerPart('grains', {

@@ -1,7 +1,7 @@
 // The Help view's text: static markup shipped with the page, never text from a
 // file. The shell puts it into #help-body at start-up; every "?" link and every
 // "#help-…" anchor opens the view at the element with that id.
-'use strict';
+import { registerPart } from './parts.js';
 
 // Drawings of the help, one per figure.
 const HELP_FIG_LOOP = [

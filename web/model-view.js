@@ -3,7 +3,11 @@
 // in half, or as the casting mandrel's pieces. The results come first: the
 // model is rebuilt after the newest simulation's tiles have painted, and only
 // while its card is on screen.
-'use strict';
+import { $, cssVar, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, deepCopy, stackShape } from './design-state.js';
+import { inUnits } from './results.js';
+import { Viewer } from './viewer.js';
 
 // Requests wait for a pause in the typing this long.
 const MESH_DELAY_MS = 260;
@@ -69,12 +73,12 @@ function mvNote(text) {
 }
 
 // The mandrel notes as one text, their lengths in the user's unit.
-function mandrelNoteText(notes) {
+export function mandrelNoteText(notes) {
   return (Array.isArray(notes) ? notes : []).map((note) => inUnits(String(note))).join(' ');
 }
 
 function mvViewer() {
-  const viewer = globalThis.Viewer;
+  const viewer = Viewer;
   return viewer && typeof viewer.show === 'function' && viewer.ready ? viewer : null;
 }
 
@@ -158,17 +162,12 @@ function bindModelView() {
   });
 }
 
-// Starts the viewer on the Model card, once: at once when the viewer module
-// is there, else when it announces itself.
-function startModelView() {
+// Starts the viewer on the Model card, once.
+export function startModelView() {
   if (MV.started) return;
   const box = $('viewer');
-  const viewer = globalThis.Viewer;
+  const viewer = Viewer;
   if (!box) return;
-  if (!viewer || typeof viewer.init !== 'function') {
-    window.addEventListener('viewer-ready', startModelView, { once: true });
-    return;
-  }
   MV.started = true;
   watchModelOnScreen(box);
   box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
@@ -179,19 +178,6 @@ function startModelView() {
     return;
   }
   scheduleMeshes(true);
-}
-
-if (globalThis.document) {
-  const begin = () => {
-    bindModelView();
-    startModelView();
-  };
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
-  else begin();
-  // The module runs before the page's load; without it by then, it failed to load.
-  window.addEventListener('load', () => {
-    if (!globalThis.Viewer && $('viewer')) mvMessage(MODEL_NO_SCRIPT_TEXT);
-  });
 }
 
 registerPart('model', {

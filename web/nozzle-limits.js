@@ -2,7 +2,11 @@
 // boxes, the motor name box and the Model card's view buttons. Values are held
 // in SI in S.motor; each edit records an undo point (keyed by its box for
 // typed values), changes the record, then calls changed().
-'use strict';
+import { PSI_PA, U, fromDisp, toDisp, unitSystem } from './units.js';
+import { fmt, fqu, inputNum, setInput } from './format.js';
+import { $ } from './base.js';
+import { registerPart, tellParts } from './parts.js';
+import { S, beforeChange, changed, setDirty } from './design-state.js';
 
 // Targets used when a sizing mode is picked before any simulation result.
 const DEFAULT_START_KN = 200;
@@ -71,7 +75,7 @@ function erosionMode(nozzle) {
 }
 
 // The efficiency typed as a percentage, held as a fraction in 0.01..1.
-function efficiencyFromPercent(percent) {
+export function efficiencyFromPercent(percent) {
   return Math.min(1, Math.max(0.01, percent / 100));
 }
 
@@ -298,11 +302,6 @@ function bindDesignInputs() {
   bindNozzle();
   bindLimits();
   bindMotorName();
-}
-
-if (globalThis.document) {
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindDesignInputs);
-  else bindDesignInputs();
 }
 
 registerPart('nozzle-limits', {

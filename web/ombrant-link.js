@@ -4,9 +4,14 @@
 // All of it is read again whenever the window comes back into focus, which is
 // when somebody has just been in Ombrant, and shown in the three notice boxes
 // of the Design page, the Propellant page and the Burn page's erosive card.
-'use strict';
+import { $, el, invoke, say } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
+import { EI, eiRefresh } from './eb-checklist.js';
+import { scheduleSim } from './results.js';
+import { renderDesignProp, renderPropellant } from './propellant.js';
 
-const LK = {
+export const LK = {
   presence: null,  // Ombrant's presence record, or null
   link: null,      // the link state of the design's propellant, or null
   replies: [],
@@ -30,17 +35,17 @@ function lkAccepts(entry) {
   return Boolean(presence) && Array.isArray(presence.accepts) && presence.accepts.includes(entry);
 }
 
-function lkCanLink() {
+export function lkCanLink() {
   return Boolean(LK.presence) && LK.presence.deep_link_scheme === 'ombrant';
 }
 
-function lkCanSuggest() {
+export function lkCanSuggest() {
   return lkAccepts(LK_ACCEPTS_VALUES);
 }
 
 // Calibrations and validations go as version 2 items, which Ombrant reads
 // from its version 0.66.0 and announces in its presence record.
-function lkCanSendResults() {
+export function lkCanSendResults() {
   return lkAccepts(LK_ACCEPTS_RESULTS);
 }
 
@@ -92,7 +97,7 @@ function lkShareSent(replies) {
 
 // ---------------------------------------------------------------- refreshing
 
-async function lkRefresh() {
+export async function lkRefresh() {
   if (LK.busy) {
     LK.again = true;
     return;
@@ -152,7 +157,7 @@ function lkArchiveArgs(entry) {
 async function lkSettleReplies() {
   const prop = lkDesignProp();
   const own = prop && typeof prop.id === 'string' && prop.id ? prop.id : null;
-  if (!own || typeof EI !== 'object' || !EI || !$('eb-inputs')) return;
+  if (!own || !$('eb-inputs')) return;
   let cleared = 0;
   for (const entry of LK.replies) {
     const reply = (entry && entry.reply) || {};

@@ -5,7 +5,6 @@
 // moment or a question this list does not know is a mistake and throws, and a
 // page function that no script defines is never looked up by name: calls
 // between scripts are plain calls, which fail loudly when the script is gone.
-'use strict';
 
 const PAGE_MOMENTS = {
   bind: 'the page starts: wire the part\'s controls, once',
@@ -41,7 +40,7 @@ const PAGE_PARTS = [];
 
 // name: the part's name (the data-part of its markup); hooks: { view, and a
 // function for each moment or question it answers }.
-function registerPart(name, hooks) {
+export function registerPart(name, hooks) {
   if (PAGE_PARTS.some((part) => part.name === name)) throw new Error('The page part "' + name + '" is registered twice.');
   for (const [key, value] of Object.entries(hooks)) {
     if (key === 'view') continue;
@@ -51,23 +50,23 @@ function registerPart(name, hooks) {
   PAGE_PARTS.push({ name, hooks });
 }
 
-function partRegistered(name) {
+export function partRegistered(name) {
   return PAGE_PARTS.some((part) => part.name === name);
 }
 
 // Tells every part that answers the moment, in the order the parts registered.
-function tellParts(moment, ...args) {
+export function tellParts(moment, ...args) {
   if (!(moment in PAGE_MOMENTS)) throw new Error('"' + moment + '" is no moment of the page.');
   for (const part of PAGE_PARTS) if (part.hooks[moment]) part.hooks[moment](...args);
 }
 
 // Tells the parts of one view that it came into view.
-function tellView(view) {
+export function tellView(view) {
   for (const part of PAGE_PARTS) if (part.hooks.view === view && part.hooks.shown) part.hooks.shown();
 }
 
 // The first answer a part gives to the question, or null.
-function askParts(question, ...args) {
+export function askParts(question, ...args) {
   if (!(question in PAGE_QUESTIONS)) throw new Error('"' + question + '" is no question of the page.');
   for (const part of PAGE_PARTS) {
     if (!part.hooks[question]) continue;

@@ -3,10 +3,23 @@
 // the "Choose a propellant" dialog behind the Design page's Change…, opening
 // and saving propellant files, and the notice of how the design's propellant
 // stands against the library.
-'use strict';
+import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
+import { $, el, invoke, labelUnits, setTextOf } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { currentView, renderAll } from './shell.js';
+import { errorText } from './results.js';
+import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
+import { designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
+import { lkRefresh } from './ombrant-link.js';
 
 // The link notice: one refresh at a time, another asked for meanwhile runs after it.
 const PROP_LINK = { busy: false, again: false, text: '', quiet: true };
+
+// The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
+export let LIB = null;
 
 // ---------------------------------------------------------------------------
 // Words.
@@ -99,7 +112,7 @@ function libraryRow(entry, design) {
 }
 
 // "Add this propellant" is Ombrant's to do while the propellant carries Ombrant's id.
-function renderLibraryAdd() {
+export function renderLibraryAdd() {
   const add = $('lib-add');
   const design = designProp();
   if (!add || !design) return;
@@ -132,7 +145,7 @@ function drawLibrary(prefix = '') {
 }
 
 // Reads the library again and draws it; `prefix` goes before the folder line.
-async function renderLibrary(prefix = '') {
+export async function renderLibrary(prefix = '') {
   let answer;
   try {
     answer = await invoke('library_list');
@@ -254,7 +267,7 @@ async function savePropellant() {
   if (path == null) return;
   const text = 'Saved to ' + path + '.';
   setTextOf('prop-source', text);
-  if (typeof BkSteps === 'object') BkSteps.toast(text);
+  BkSteps.toast(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +275,7 @@ async function savePropellant() {
 // sentence in the notices of the Propellant page and the Design page. With
 // the link to Ombrant on the page, its notices say this and more.
 
-async function refreshPropLink() {
+export async function refreshPropLink() {
   if (typeof lkRefresh === 'function') return lkRefresh();
   if (PROP_LINK.busy) {
     PROP_LINK.again = true;

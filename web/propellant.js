@@ -3,7 +3,18 @@
 // chart, the propellant and its exhaust with three tiles, the composition
 // Ombrant sent, and the Design page's propellant card. The library, the
 // picker and propellant files are prop-library.js.
-'use strict';
+import { U, aFromDisp, aToDisp, fromDisp, toDisp } from './units.js';
+import { MISSING_TEXT, fmt, fq, fqu, inputNum, setInput } from './format.js';
+import { $, cssVar, el, invoke, setTextOf } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy, setDirty } from './design-state.js';
+import { lineChart } from './chart.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { currentView, showView } from './shell.js';
+import { efficiencyFromPercent } from './nozzle-limits.js';
+import { SIM, tile } from './results.js';
+import { LIB, refreshPropLink, renderLibrary, renderLibraryAdd } from './prop-library.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -19,16 +30,13 @@ const GAS_CONSTANT = 8314.462618;  // J/(kmol·K)
 // The engine's laws are brought in line with the ranges this long after the last edit.
 const LAWS_DELAY_MS = 300;
 
-// The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
-let LIB = null;
-
 // The pending call that brings the laws in line; `seq` counts edits, so an answer to an older one is dropped.
 const PROP_EDIT = { timer: null, seq: 0 };
 
 // ---------------------------------------------------------------------------
 // The propellant's numbers.
 
-function propTabs(p) {
+export function propTabs(p) {
   return (p && Array.isArray(p.tabs)) ? p.tabs : [];
 }
 
@@ -70,7 +78,7 @@ function propOrigin(p) {
 // Whether a library propellant is the design's: by Ombrant's id when the
 // design's has one (a renamed propellant keeps its id), else by name among
 // the library propellants without an id.
-function libSame(design, lib) {
+export function libSame(design, lib) {
   if (!design || !lib) return false;
   if (design.id) return lib.id === design.id;
   return !lib.id && lib.name === design.name;
@@ -266,7 +274,7 @@ function compositionIngredients(p) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-function designProp() {
+export function designProp() {
   return (S.motor && S.motor.propellant) || null;
 }
 
@@ -339,7 +347,7 @@ function fillText(id, text) {
 
 // rebuild: draw the burn-rate table again (after a load, an undo, a range
 // added or removed); otherwise it is kept, so the box being typed in stays.
-function renderPropellant(rebuild = false) {
+export function renderPropellant(rebuild = false) {
   if (!globalThis.document) return;
   const p = designProp();
   if (!p) return;
@@ -394,7 +402,7 @@ function renderComposition() {
   box.replaceChildren(table, facts, foot);
 }
 
-function renderDesignProp() {
+export function renderDesignProp() {
   const box = $('dp-body');
   const p = designProp();
   if (!box || !p) return;
@@ -432,7 +440,7 @@ function propStepFacts() {
   };
 }
 
-function refreshPropSteps() {
+export function refreshPropSteps() {
   if (propSteps) propSteps.refresh();
 }
 
@@ -586,7 +594,7 @@ function bindPropellant() {
       propChanged(true);
     });
   }
-  if ($('prop-stepbar') && typeof BkSteps === 'object') {
+  if ($('prop-stepbar')) {
     propSteps = BkSteps.page({
       bar: 'prop-stepbar',
       prefix: 'prop-step',

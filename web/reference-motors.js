@@ -4,9 +4,17 @@
 // the build sheet, opening the motor as the design on screen, saving one test
 // plan per nozzle for Tamsel, and "Compare models" for the design on screen.
 // Texts that come from the native side are only ever set as text.
-'use strict';
+import { fromDisp, toDisp, unitSystem } from './units.js';
+import { fmt, fqText, fqu } from './format.js';
+import { $, el, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { renderAll } from './shell.js';
+import { refreshBurnSteps } from './burn.js';
+import { eiFromMotor, eiRun, eiSentence } from './eb-checklist.js';
+import { settleUnsaved } from './files.js';
 
-const RM = {
+export const RM = {
   designs: [],              // the reference designs, in their order
   design: 'REF-BATES-50',   // the selected design id
   hardware: null,           // the hardware profile in use
@@ -107,7 +115,7 @@ function rmSavedText(paths, designId) {
 
 // The native side words its sentences in the page's units.
 function rmRequest(hardware) {
-  return { design: RM.design, hardware, targets: null, run: typeof eiRun === 'function' ? eiRun() : null, units: unitSystem() };
+  return { design: RM.design, hardware, targets: null, run: eiRun(), units: unitSystem() };
 }
 
 // `blocked`: what still stands before a test stand, which the design's notes list.
@@ -286,7 +294,7 @@ function rmRender() {
   if (!inst) {
     if (!RM.msg) nodes.push(el('p', { class: 'muted' }, 'Pick a design.'));
     body.replaceChildren(...nodes);
-    if (typeof refreshBurnSteps === 'function') refreshBurnSteps();
+    refreshBurnSteps();
     return;
   }
   const blockers = Array.isArray(inst.blockers) ? inst.blockers : [];
@@ -317,7 +325,7 @@ function rmRender() {
     el('button', { type: 'button', id: 'rm-save-btn', class: 'primary', disabled: blocked, title: blocked ? RM_SAVE_BLOCKED_TIP : RM_SAVE_TIP, onclick: () => rmSendPlan() }, 'Save test plans for Tamsel')));
   if (RM.sheet) nodes.push(rmSheetNode(RM.sheet));
   body.replaceChildren(...nodes);
-  if (typeof refreshBurnSteps === 'function') refreshBurnSteps();
+  refreshBurnSteps();
 }
 
 function rmShowSheet() {
@@ -338,7 +346,7 @@ async function rmLoadAsMotor() {
     // The values entered for this propellant come with it.
     if (S.motor.erosive_inputs) motor.erosive_inputs = deepCopy(S.motor.erosive_inputs);
     S.motor = motor;
-    if (typeof eiFromMotor === 'function') eiFromMotor();
+    eiFromMotor();
     changed({ structure: true });
     rmSay(rmLoadedText(inst.design_id, nozzle, (motor.grains || []).length, Array.isArray(inst.blockers) && inst.blockers.length > 0));
     renderAll();
@@ -360,8 +368,8 @@ async function rmSendPlan() {
 
 // What a comparison describes: the design on screen and the erosive inputs
 // it runs with. A comparison made for other ones is stale.
-function rmCompareKey() {
-  return JSON.stringify([S.motor, typeof eiRun === 'function' ? eiRun() : null]);
+export function rmCompareKey() {
+  return JSON.stringify([S.motor, eiRun()]);
 }
 
 function rmCompareSay(text) {
@@ -371,14 +379,14 @@ function rmCompareSay(text) {
 // A refusal in words: a method that lacks inputs names them as the
 // checklist does; any other reason follows "{code} did not run:".
 function rmRefusalText(code, reason, rows) {
-  const said = typeof eiSentence === 'function' ? eiSentence(String(reason), rows) : String(reason);
+  const said = eiSentence(String(reason), rows);
   return said !== String(reason) ? said : String(code) + ' did not run: ' + String(reason);
 }
 
 async function rmCompare() {
   if (!S.motor) return;
   const key = rmCompareKey();
-  const run = typeof eiRun === 'function' ? eiRun() : null;
+  const run = eiRun();
   rmCompareSay('Predicting with every method that can run…');
   try {
     const propellant = deepCopy(S.motor.propellant);

@@ -5,10 +5,18 @@
 // result may be trusted comes from the native side's assessment, never from
 // the page. Text from result files reaches the page only as text; a link only
 // when its address is http or https.
-'use strict';
+import { fq, fqText, fqu } from './format.js';
+import { $, cssVar, el, invoke } from './base.js';
+import { registerPart } from './parts.js';
+import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
+import { refreshBurnSteps, renderBurn } from './burn.js';
+import { P } from './eb-prediction.js';
+import { eiSentence } from './eb-checklist.js';
+import { errorText } from './results.js';
+import { alertBox } from './files.js';
 
 // Research state.
-const R = {
+export const R = {
   models: [],                 // the research model cards, in order
   model: 'lenoir_robillard',  // the card id of the chosen method, or null
   eligibility: null,          // the recipe checks for `model`, or null
@@ -22,14 +30,14 @@ const R = {
   message: null,              // the panel's line: why the last load failed
 };
 
-const STATE_LABEL = {
+export const STATE_LABEL = {
   unavailable: 'Unavailable',
   research_only: 'Research only',
   validated_within_scope: 'Validated within stated scope',
   measured: 'Measured data',
 };
 
-const STATE_TAG = {
+export const STATE_TAG = {
   unavailable: 'unavailable',
   research_only: null,
   validated_within_scope: 'validated',
@@ -52,7 +60,7 @@ const RR_OMBRANT_STEPS = 'To fill in recipe data: edit it in Ombrant (0.43.0 or 
 
 // ---------------------------------------------------------------- pure parts
 
-function stateHelp(state) {
+export function stateHelp(state) {
   return STATE_HELP[state] || '';
 }
 
@@ -69,7 +77,7 @@ function rrCard(id) {
 }
 
 // The card's name for a model id, else the id, else that there is none.
-function modelName(id) {
+export function modelName(id) {
   const card = id ? rrCard(id) : null;
   if (card && card.name) return card.name;
   return rrText(id) || 'no model given';
@@ -198,7 +206,7 @@ function rrColor(n) {
 // traces at every drawing of the Burn page would cost more than the drawing.
 const RR_IDENTITY = { ids: new WeakMap(), next: 1 };
 
-function researchListKey(list) {
+export function researchListKey(list) {
   return (Array.isArray(list) ? list : []).map((result) => {
     if (!result || typeof result !== 'object') return '-';
     if (!RR_IDENTITY.ids.has(result)) RR_IDENTITY.ids.set(result, RR_IDENTITY.next++);
@@ -242,20 +250,20 @@ async function loadResearchModels() {
 }
 
 // Takes the card of the chosen method; without cards nothing can be told.
-function syncResearchModel() {
+export function syncResearchModel() {
   if (!R.models.length) return;
-  const card = typeof P === 'object' && P && P.method ? R.models.find((c) => c.code === P.method) : null;
+  const card = P.method ? R.models.find((c) => c.code === P.method) : null;
   R.model = card ? card.id : null;
 }
 
-function researchBaseline() {
+export function researchBaseline() {
   const s = S.sim && S.sim.summary;
   return s ? { peak_pressure: s.peak_pressure, avg_pressure: s.avg_pressure, peak_flux: s.peak_flux } : null;
 }
 
 // Asks again for the recipe checks and the assessments when what they belong
 // to has changed; answers whether they did.
-async function refreshResearch() {
+export async function refreshResearch() {
   if (!(await loadResearchModels())) return false;
   syncResearchModel();
   if (!S.motor) return false;
@@ -329,7 +337,7 @@ function renderModelAbout() {
   if (!box) return;
   const card = R.model ? rrCard(R.model) : null;
   if (!card) {
-    const method = typeof P === 'object' && P ? (P.methods || []).find((m) => m.code === P.method) : null;
+    const method = (P.methods || []).find((m) => m.code === P.method);
     box.replaceChildren(...(method ? [el('p', null, method.summary || ''), el('h4', null, 'Reference'), el('p', null, method.citation || '')] : []));
     return;
   }
@@ -432,7 +440,7 @@ function renderResultList() {
 }
 
 // Draws the recipe checks, the model description and the result list.
-function rrRender() {
+export function rrRender() {
   renderEligibility();
   renderModelAbout();
   renderResultList();

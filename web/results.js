@@ -1,10 +1,18 @@
 // The Design page's simulation and results: the design is simulated again a
 // short moment after the last edit, only the newest answer is shown, and the
 // Results card, the flux chart and the views that read the answer are redrawn.
-'use strict';
+import { U, toDisp } from './units.js';
+import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
+import { $, afterPaint, cssVar, el, invoke } from './base.js';
+import { askParts, registerPart, tellParts } from './parts.js';
+import { S, deepCopy, stackLengthOf } from './design-state.js';
+import { lineChart } from './chart.js';
+import { showView } from './shell.js';
+import { P } from './eb-prediction.js';
+import { EI } from './eb-checklist.js';
 
 // A run starts this long after the last edit, so a burst of typing makes one run.
-const SIM_DELAY_MS = 180;
+export const SIM_DELAY_MS = 180;
 // Peak flux earlier than this reads "at ignition".
 const IGNITION_S = 0.02;
 // An erosion line's change is shown from this many percent, and counts as worse from WORSE_PC.
@@ -15,7 +23,7 @@ const FLUX_WARN_SHARE = 0.7;
 const FLUX_CHART_HEIGHT = 240;
 
 // The pending run and the clock it waits on; tests put a clock of their own here.
-const SIM = {
+export const SIM = {
   timer: null,
   clock: {
     set: (fn, ms) => setTimeout(fn, ms),
@@ -42,7 +50,7 @@ const TILE_TIPS = {
 const ERO_LINE_TIP = 'The same number from the prediction with erosive burning. The large figure above leaves erosion out.';
 
 // A command's failure arrives as its text; anything else is made into one.
-function errorText(error) {
+export function errorText(error) {
   if (typeof error === 'string') return error;
   if (error && typeof error.message === 'string') return error.message;
   return String(error);
@@ -62,7 +70,7 @@ function markResultsStale(stale) {
   if (card) card.classList.toggle('stale', stale);
 }
 
-function scheduleSim() {
+export function scheduleSim() {
   if (SIM.timer != null) SIM.clock.clear(SIM.timer);
   setSimStatus('Simulating…');
   markResultsStale(true);
@@ -148,12 +156,12 @@ function simPrediction() {
 
 // Whether a prediction burns anywhere faster than the standard simulation:
 // a peak erosive ratio above one by more than rounding.
-function predictionShowsErosion(pred) {
+export function predictionShowsErosion(pred) {
   return Boolean(pred && pred.summary && pred.summary.peak_eps > 1 + 1e-9);
 }
 
 function predictionState() {
-  return typeof P === 'object' && P ? P : null;
+  return P;
 }
 
 // "{code} {name}" of a method, else its code, else a general word.
@@ -242,7 +250,7 @@ function eroLine(text, std, pred, worse = 0, bad = false) {
   return el('div', { class: change.worse ? 'ero worse' : 'ero', title: ERO_LINE_TIP }, 'with erosion: ' + text + change.arrow);
 }
 
-function tile(title, value, unit, sub, extra, ero) {
+export function tile(title, value, unit, sub, extra, ero) {
   return el('div', { class: extra ? 'tile ' + extra : 'tile', title: TILE_TIPS[title] || null },
     el('div', { class: 'k' }, title),
     el('div', { class: 'v' }, value, unit ? el('span', { class: 'u' }, ' ' + unit) : null),
@@ -291,7 +299,7 @@ function resultTiles(s, motor, pred) {
 
 // Lengths in the native texts are written in millimetres; they are shown in
 // the display unit with one decimal fewer than usual.
-function inUnits(text) {
+export function inUnits(text) {
   return String(text).replace(/(?<![\d.])(-?\d+(?:\.\d+)?) mm\b/g, (_, number) => fqu('len', Number(number) / 1000, -1));
 }
 
@@ -318,7 +326,7 @@ function warningLines(s, motor) {
 
 // ---- The card ----
 
-function renderResults() {
+export function renderResults() {
   if (!globalThis.document) return;
   const errorBox = $('error');
   const verdict = $('verdict');
@@ -374,7 +382,7 @@ function stopButton(tip) {
 
 // The checklist of the erosive inputs, when it was made for this method and this propellant.
 function currentChecklist(method) {
-  const ei = typeof EI === 'object' && EI ? EI : null;
+  const ei = EI;
   if (!ei || !ei.data || ei.data.error || !ei.data.readiness) return null;
   const prop = JSON.stringify((S.motor && S.motor.propellant) || null);
   if (ei.data.readiness.method !== method || ei.forProp !== prop) return null;
@@ -402,9 +410,9 @@ function noteAction(state, entry) {
 
 // Which thrust curve the .eng file and the Skarrow motor carry, said the same
 // way beside a prediction here and under the choice on the Export page.
-const EXPORT_CURVE_RULE = 'The .eng file and the Skarrow motor carry the thrust curve chosen on the Export page; until you choose, the curve last sent to Skarrow, else the erosive prediction when the design has one, else the standard simulation.';
+export const EXPORT_CURVE_RULE = 'The .eng file and the Skarrow motor carry the thrust curve chosen on the Export page; until you choose, the curve last sent to Skarrow, else the erosive prediction when the design has one, else the standard simulation.';
 
-function renderErosionNote(s) {
+export function renderErosionNote(s) {
   const box = resultsNode('erosion-note');
   if (!box) return;
   box.replaceChildren();
@@ -482,7 +490,7 @@ function fluxSeries(sim, motor) {
   };
 }
 
-function renderFluxChart() {
+export function renderFluxChart() {
   const box = resultsNode('flux-chart');
   const caption = resultsNode('flux-caption');
   if (!box) return;

@@ -2,7 +2,11 @@
 // keyboard shortcuts and redrawing after a resize. The views and cards are
 // the page's parts (parts.js): the frame tells them what happens, and a part
 // whose script is absent is marked so on the page instead of breaking it.
-'use strict';
+import { setUnitSystem, unitSystem } from './units.js';
+import { $, labelUnits } from './base.js';
+import { partRegistered, registerPart, tellParts, tellView } from './parts.js';
+import { S, redo, undo, updateUndoButtons } from './design-state.js';
+import { save } from './files.js';
 
 const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
 
@@ -11,12 +15,12 @@ const UNIT_BOUND_BOXES = ['tp-target', 'tp-min', 'st-goal-value', 'cad-handle', 
 
 const RESIZE_SETTLE_MS = 150;
 
-function currentView() {
+export function currentView() {
   const active = document.querySelector('nav.side button.nav.active');
   return active ? active.dataset.view : 'design';
 }
 
-function showView(name) {
+export function showView(name) {
   if (!PAGE_VIEWS.includes(name)) return;
   for (const button of document.querySelectorAll('nav.side button.nav')) {
     const on = button.dataset.view === name;
@@ -29,7 +33,7 @@ function showView(name) {
 }
 
 // Draws the whole design again, then the view in view when it shows the design too.
-function renderAll() {
+export function renderAll() {
   const nameBox = $('motor-name');
   if (nameBox && document.activeElement !== nameBox) nameBox.value = (S.motor && S.motor.name) || '';
   labelUnits(document);
@@ -65,7 +69,7 @@ function helpHeading(id) {
 }
 
 // Each "?" link names the Help heading it opens; run again when links are added.
-function titleHelpLinks(root) {
+export function titleHelpLinks(root) {
   for (const link of (root || document).querySelectorAll('a.help-link')) {
     const heading = helpHeading((link.getAttribute('href') || '').replace(/^#/, ''));
     if (heading) link.title = 'Open Help: ' + heading;
@@ -114,7 +118,7 @@ function onShellKey(event) {
   }
 }
 
-function bindShell() {
+export function bindShell() {
   if (document.body.dataset.shellBound) return;
   document.body.dataset.shellBound = '1';
   for (const button of document.querySelectorAll('nav.side button.nav')) {
@@ -140,9 +144,6 @@ function bindShell() {
   labelUnits(document);
   updateUndoButtons();
 }
-
-if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bindShell);
-else bindShell();
 
 // Undo and redo put back a whole design: the frame draws it all again.
 registerPart('frame', { restored: renderAll });

@@ -2,7 +2,14 @@
 // liner is bare at each station, from the standard simulation and, with an
 // erosive prediction, from that prediction too. The record comes from the
 // native `liner_exposure` (or from the prediction), fetched once per design.
-'use strict';
+import { fmt, fqu } from './format.js';
+import { $, el, invoke } from './base.js';
+import { askParts } from './parts.js';
+import { S } from './design-state.js';
+import { chartSvgNode } from './chart.js';
+import { renderBurn3d } from './burn3d.js';
+import { P } from './eb-prediction.js';
+import { predictionShowsErosion } from './results.js';
 
 const SV_ROW_HEIGHT = 16;
 const SV_ROW_GAP = 22;  // the erosion row's top
@@ -13,7 +20,7 @@ const SV = { key: null, answer: null, error: null, busy: false };
 
 // When station i's liner is first uncovered: the earlier of the web burning
 // through to it and an open grain end burning past it; null when neither happens.
-function linerUncoveredAt(liner, i) {
+export function linerUncoveredAt(liner, i) {
   const pick = (list) => (Array.isArray(list) && typeof list[i] === 'number' && Number.isFinite(list[i]) ? list[i] : null);
   const web = pick(liner && liner.exposed_at);
   const end = pick(liner && liner.end_exposed_at);
@@ -94,7 +101,7 @@ function linerSummary(exposures, z, method, erosion) {
 
 // The standard liner record of the design on screen, asked for once per
 // design text; the cached answer stands in while a request runs.
-function svBaselineLiner() {
+export function svBaselineLiner() {
   if (!S.motor) return null;
   const key = JSON.stringify(S.motor);
   if (SV.busy || SV.key === key) return SV.answer;
@@ -112,12 +119,12 @@ function svBaselineLiner() {
 
 // The liner strip; the 3D burn-back above it is asked to redraw first, as
 // both show the same moment.
-function renderSideView() {
+export function renderSideView() {
   renderBurn3d();
   const box = $('side-view');
   if (!box || !S.sim) return;
   const live = askParts('livePrediction');
-  const pred = live || (typeof P !== 'undefined' && P ? P.prediction : null);
+  const pred = live || P.prediction;
   const method = pred ? String(pred.method || '') : '';
   const rows = pred && pred.liner ? [pred.liner_baseline, pred.liner] : [svBaselineLiner()];
   const usable = (r) => r && Array.isArray(r.z) && r.z.length > 0;

@@ -2,10 +2,10 @@
 // from plain facts that each page gathers; no access to the page, so that the
 // words can be checked without a window. Each function settles its list with
 // the step layout and returns the settled page.
-'use strict';
+import { BkSteps } from './steps.js';
 
-const StepWords = (() => {
-  const steps = () => (typeof BkSteps !== 'undefined' ? BkSteps : require('./steps.js'));
+export const StepWords = (() => {
+  const steps = () => BkSteps;
 
   // "1 target", "3 targets".
   function count(n, word, plural) {
@@ -176,5 +176,3 @@ const StepWords = (() => {
 
   return { study, exportPage, propellant, burn, count, names };
 })();
-
-if (typeof module === 'object' && module && module.exports) module.exports = StepWords;

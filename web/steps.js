@@ -1,9 +1,8 @@
 // Step layout: a view laid out as numbered steps, a bar of chips over cards
 // that fold to one line which keeps saying where each step stands; and the
-// page's toast. Published as the global BkSteps (or as a module under Node).
-'use strict';
+// page's toast.
 
-const BkSteps = (() => {
+export const BkSteps = (() => {
   const STATE_WORDS = {
     done: 'done',
     next: 'the next thing to do',
@@ -288,5 +287,3 @@ const BkSteps = (() => {
 
   return { page, settle, stateWords, columns, chipTitle, headTitle, toast };
 })();
-
-if (typeof module === 'object' && module && module.exports) module.exports = BkSteps;

@@ -3,10 +3,21 @@
 // request the native study commands take. The engine searches; the page only
 // words the request and checks that it makes sense before sending it.
 // Running and reading results is study-results.js.
-'use strict';
+import { U, fromDisp, toDisp } from './units.js';
+import { MISSING_TEXT, fmt, fmtIsNumber, fqu, inputNum, setInput } from './format.js';
+import { $, el, labelUnits, setTextOf } from './base.js';
+import { askParts, registerPart } from './parts.js';
+import { S, deepCopy, stackLengthOf } from './design-state.js';
+import { BkSteps } from './steps.js';
+import { StepWords } from './step-words.js';
+import { P } from './eb-prediction.js';
+import { eiRun } from './eb-checklist.js';
+import { KIND_FIELDS, fieldTip, grainsIdentical } from './grains.js';
+import { errorText } from './results.js';
+import { bindStudyResults, clearResult } from './study-results.js';
 
 // The state of the page, kept for the open design (see the fields' uses).
-const ST = {
+export const ST = {
   tab: 'optimize',
   vars: {},          // key: { on, min, max } in SI
   targets: [],       // { metric, op, a, b, tol }, values in SI
@@ -74,11 +85,11 @@ const START_THRUST_S = 0.25;
 // ---------------------------------------------------------------------------
 // Metrics.
 
-function metricRow(key) {
+export function metricRow(key) {
   return METRICS.find((m) => m.key === key) || null;
 }
 
-function metricUnit(key) {
+export function metricUnit(key) {
   const m = metricRow(key);
   if (!m) return '';
   return m.q ? U(m.q).u : m.unit || '';
@@ -91,7 +102,7 @@ function metricDecimals(key) {
   return m.d == null ? 2 : m.d;
 }
 
-function metricToDisp(key, v) {
+export function metricToDisp(key, v) {
   const m = metricRow(key);
   if (!m || !fmtIsNumber(v)) return NaN;
   return m.q ? toDisp(m.q, v) : v * (m.scale || 1);
@@ -103,37 +114,37 @@ function metricFromDisp(key, v) {
   return m.q ? fromDisp(m.q, v) : v / (m.scale || 1);
 }
 
-function metricLabel(key) {
+export function metricLabel(key) {
   const m = metricRow(key);
   return m ? m.label : key;
 }
 
 // "Total impulse (N·s)"; a metric without a unit is its label alone.
-function metricName(key) {
+export function metricName(key) {
   const unit = metricUnit(key);
   return metricLabel(key) + (unit ? ' (' + unit + ')' : '');
 }
 
 // The value in the chosen unit with the metric's decimals; "–" when missing.
-function metricText(key, v) {
+export function metricText(key, v) {
   if (!fmtIsNumber(v)) return MISSING_TEXT;
   return fmt(metricToDisp(key, v), metricDecimals(key));
 }
 
-function metricTextUnit(key, v) {
+export function metricTextUnit(key, v) {
   const unit = metricUnit(key);
   const text = metricText(key, v);
   return unit && text !== MISSING_TEXT ? text + ' ' + unit : text;
 }
 
-function lowerFirst(text) {
+export function lowerFirst(text) {
   const t = String(text == null ? '' : text);
   return t.charAt(0).toLowerCase() + t.slice(1);
 }
 
 // A metric's value from a simulation summary and the extras an evaluated
 // design carries (start_thrust, peak_eps, stack_length); null without a summary.
-function metricOf(key, summary, extras) {
+export function metricOf(key, summary, extras) {
   if (!summary) return null;
   const x = extras || {};
   const num = (v) => (fmtIsNumber(v) ? v : null);
@@ -150,7 +161,7 @@ function metricOf(key, summary, extras) {
 
 // The average thrust over the first quarter second of the burn, by
 // trapezoids over the time steps, the step crossing 0.25 s cut there.
-function startThrust(steps) {
+export function startThrust(steps) {
   if (!Array.isArray(steps) || steps.length === 0) return null;
   let area = 0;
   let span = 0;
@@ -174,13 +185,13 @@ function startThrust(steps) {
 }
 
 // The live erosive prediction of the Burn page for the design on screen, or null.
-function studyLivePrediction() {
-  const live = typeof askParts === 'function' ? askParts('livePrediction') : null;
+export function studyLivePrediction() {
+  const live = askParts('livePrediction');
   return live && live.summary ? live : null;
 }
 
 // The extras of the design on screen, beside its current simulation.
-function nowExtras() {
+export function nowExtras() {
   const live = studyLivePrediction();
   return {
     start_thrust: S.sim ? startThrust(S.sim.steps) : null,
@@ -373,7 +384,7 @@ function typeVarBound(v, state, field, value) {
 }
 
 // The ticked variables in list order, as the request names them.
-function chosenVariables(list, vars, tab) {
+export function chosenVariables(list, vars, tab) {
   return listedVariables(list, tab).filter((v) => vars[v.key] && vars[v.key].on).map((v) => ({
     ...v, label: variableName(v), ...varRange(v, vars[v.key]),
   }));
@@ -578,7 +589,7 @@ function goalProblems(form) {
   return { goal: goalProblem, model, target };
 }
 
-function goalProblem(form) {
+export function goalProblem(form) {
   const p = goalProblems(form);
   return p.goal || p.model || p.target || null;
 }
@@ -591,7 +602,7 @@ function sweepSteps(text) {
 
 // The request to the study commands. `form` holds the page's choices (see
 // studyForm), `chosen` the chosen variables.
-function studyRequest(form, chosen) {
+export function studyRequest(form, chosen) {
   const solve = form.solve && form.tab !== 'sweep' ? solveChoice(chosen, form.targets, form.tab) : null;
   return {
     motor: deepCopy(form.motor),
@@ -616,7 +627,7 @@ function studyDoc() {
   return globalThis.document && $('view-studies') ? globalThis.document : null;
 }
 
-function boxValue(id, fallback = '') {
+export function boxValue(id, fallback = '') {
   const box = studyDoc() ? $(id) : null;
   return box ? box.value : fallback;
 }
@@ -626,31 +637,31 @@ function boxChecked(id, fallback = false) {
   return box ? box.checked : fallback;
 }
 
-function typedValue(text) {
+export function typedValue(text) {
   const t = String(text == null ? '' : text).trim();
   const v = t === '' ? NaN : Number(t);
   return Number.isFinite(v) ? v : NaN;
 }
 
 // The erosive method the Burn page has chosen, when it computes: { code, name } or null.
-function studyMethod() {
-  if (typeof P !== 'object' || !P || !P.method) return null;
+export function studyMethod() {
+  if (!P.method) return null;
   const entry = (P.methods || []).find((m) => m.code === P.method) || null;
   if (entry && entry.computes === false) return null;
   return { code: P.method, name: (entry && entry.name) || P.method };
 }
 
-function studyModel() {
+export function studyModel() {
   const box = studyDoc() ? document.querySelector('input[name="st-model"]:checked') : null;
   const chosen = box ? box.value : 'standard';
   return studyMethod() ? chosen : 'standard';
 }
 
-function studyErosive() {
+export function studyErosive() {
   const method = studyMethod();
   if (!method) return null;
-  const run = typeof eiRun === 'function' ? eiRun() : null;
-  return { method: method.code, params: (typeof P === 'object' && P && P.overrides) || null, run: run || null };
+  const run = eiRun();
+  return { method: method.code, params: P.overrides || null, run: run || null };
 }
 
 function goalFromPage() {
@@ -660,7 +671,7 @@ function goalFromPage() {
 }
 
 // Everything the request and the checks read from the page.
-function studyForm() {
+export function studyForm() {
   return {
     tab: ST.tab,
     motor: S.motor,
@@ -678,7 +689,7 @@ function studySearches(tab) {
   return tab === 'optimize' || tab === 'compare' || tab === 'tradeoff';
 }
 
-function currentVariables() {
+export function currentVariables() {
   return studyVariables(S.motor, S.sim && S.sim.summary);
 }
 
@@ -686,7 +697,7 @@ function pageChosenVariables() {
   return chosenVariables(currentVariables(), ST.vars, ST.tab);
 }
 
-function studyStatus(text) {
+export function studyStatus(text) {
   setTextOf('st-status', text || '');
 }
 
@@ -801,7 +812,7 @@ function renderTargets() {
   }
 }
 
-function afterTargetEdit(redraw) {
+export function afterTargetEdit(redraw) {
   if (redraw) renderTargets();
   renderSolve();
   renderStudies({ keepLists: true });
@@ -976,7 +987,7 @@ function studyStepFacts() {
   };
 }
 
-function refreshStudySteps() {
+export function refreshStudySteps() {
   if (!ST.steps || !S.motor) return;
   ST.steps.refresh();
   const facts = ST.steps.info();
@@ -1061,7 +1072,7 @@ function bindStudies() {
   for (const id of ['cmp-kinds', 'st-curve', 'st-lim-flux', 'st-lim-p', 'st-lim-pt', 'vars-list', 'st-solve-wrap']) {
     for (const name of ['change', 'input']) $(id).addEventListener(name, () => refreshStudySteps());
   }
-  if ($('study-stepbar') && typeof BkSteps === 'object') {
+  if ($('study-stepbar')) {
     ST.steps = BkSteps.page({
       bar: 'study-stepbar',
       prefix: 'study-step',
@@ -1070,7 +1081,7 @@ function bindStudies() {
       read: () => StepWords.study(studyStepFacts()),
     });
   }
-  if (typeof bindStudyResults === 'function') bindStudyResults();
+  bindStudyResults();
 }
 
 // The ranges and the "now" of each variable follow the design while the page is
@@ -1088,7 +1099,7 @@ function forgetStudies() {
   ST.compare = null;
   ST.tradeoff = null;
   ST.last = null;
-  if (typeof clearResult === 'function' && studyDoc()) clearResult();
+  if (studyDoc()) clearResult();
 }
 
 registerPart('studies', {

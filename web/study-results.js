@@ -4,7 +4,15 @@
 // trade-off curve, the sweep chart or map, the constant-flux taper, and
 // putting a found design on the Design page as one undo step. Every number
 // comes from the study commands; the page words, colours and compares them.
-'use strict';
+import { U, fromDisp, toDisp, unitSystem } from './units.js';
+import { MISSING_TEXT, fmt, fmtIsNumber, fq, fqu } from './format.js';
+import { $, cssVar, el, invoke, listen } from './base.js';
+import { S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
+import { heatMap, lineChart } from './chart.js';
+import { renderAll } from './shell.js';
+import { grainsIdentical } from './grains.js';
+import { errorText } from './results.js';
+import { ST, boxValue, chosenVariables, currentVariables, goalProblem, lowerFirst, metricLabel, metricName, metricOf, metricRow, metricText, metricTextUnit, metricToDisp, metricUnit, nowExtras, refreshStudySteps, startThrust, studyErosive, studyForm, studyLivePrediction, studyMethod, studyModel, studyRequest, studyStatus, typedValue } from './studies.js';
 
 const STUDY_REL = 1e-6;
 const NEAR_LIMIT = 0.96;
@@ -28,7 +36,7 @@ const STUDY_SHOW = { seq: 0, unlisten: null };
 // Words of a result, free of the page.
 
 // The metric a request's goal names: total impulse when it names none.
-function goalMetricOf(request) {
+export function goalMetricOf(request) {
   const o = request && request.objective;
   if (!o) return 'total_impulse';
   if (o.kind === 'maximize' || o.kind === 'minimize') return o.value;
@@ -40,7 +48,7 @@ function pointExtras(point) {
   return { start_thrust: point.start_thrust, peak_eps: point.peak_eps, stack_length: point.stack_length };
 }
 
-function pointMetric(key, point) {
+export function pointMetric(key, point) {
   return point ? metricOf(key, point.summary, pointExtras(point)) : null;
 }
 
@@ -293,7 +301,7 @@ function resultArea(id) {
   return globalThis.document ? $(id) : null;
 }
 
-function clearResult() {
+export function clearResult() {
   for (const id of ['st-chart', 'st-result', 'st-ranking', 'st-curve-chart', 'st-sens-out']) {
     const node = resultArea(id);
     if (node) node.replaceChildren();
@@ -898,7 +906,7 @@ function applyStudyResult() {
   refreshStudySteps();
 }
 
-function bindStudyResults() {
+export function bindStudyResults() {
   $('st-run').addEventListener('click', runStudy);
   $('st-stop').addEventListener('click', stopStudy);
   $('st-apply').addEventListener('click', applyStudyResult);

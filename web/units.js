@@ -1,8 +1,7 @@
 // Units of the page. Every quantity is held in SI, exactly as the commands take
 // and give it; the page converts only to show a number and when one is typed.
-'use strict';
 
-const PSI_PA = 6894.757293168;
+export const PSI_PA = 6894.757293168;
 const INCH_M = 0.0254;
 const POUND_KG = 0.45359237;
 // One pound over one square inch, per second, in kg/(m²·s).
@@ -59,12 +58,12 @@ function readStoredUnitSystem() {
 
 const unitState = { system: readStoredUnitSystem() };
 
-function unitSystem() {
+export function unitSystem() {
   return unitState.system;
 }
 
 // Switches the system and remembers it; a storage failure only loses the memory.
-function setUnitSystem(name) {
+export function setUnitSystem(name) {
   unitState.system = unitSystemFrom(name);
   try {
     if (globalThis.localStorage) globalThis.localStorage.setItem(UNITS_KEY, unitState.system);
@@ -72,13 +71,13 @@ function setUnitSystem(name) {
   return unitState.system;
 }
 
-function U(q) {
+export function U(q) {
   const entry = UNITS[unitState.system][q];
   if (!entry) throw new Error('no unit for the quantity ' + q);
   return entry;
 }
 
-function tempToDisp(kelvin) {
+export function tempToDisp(kelvin) {
   const c = kelvin - 273.15;
   return unitState.system === 'si' ? c : c * 9 / 5 + 32;
 }
@@ -89,21 +88,21 @@ function tempFromDisp(shown) {
 }
 
 // The burn-rate coefficient is held in m/s per Paⁿ.
-function aToDisp(a, n) {
+export function aToDisp(a, n) {
   return unitState.system === 'si' ? a * 1000 * Math.pow(1e6, n) : a / INCH_M * Math.pow(PSI_PA, n);
 }
 
-function aFromDisp(shown, n) {
+export function aFromDisp(shown, n) {
   return unitState.system === 'si' ? shown / 1000 / Math.pow(1e6, n) : shown * INCH_M / Math.pow(PSI_PA, n);
 }
 
-function toDisp(q, v) {
+export function toDisp(q, v) {
   if (q === 'temp') return tempToDisp(v);
   const f = U(q).f;
   return f == null ? NaN : v * f;  // the coefficient a needs its exponent: aToDisp
 }
 
-function fromDisp(q, v) {
+export function fromDisp(q, v) {
   if (q === 'temp') return tempFromDisp(v);
   const f = U(q).f;
   return f == null ? NaN : v / f;
@@ -118,7 +117,7 @@ const SI_UNIT_QUANTITY = {
   'Pa s': 'visc', 'J/(kg K)': 'heat', 'W/(m K)': 'cond', 'kg': 'mass',
 };
 
-function siQuantity(unit, key) {
+export function siQuantity(unit, key) {
   if (key != null && Object.prototype.hasOwnProperty.call(SI_KEY_QUANTITY, key)) return SI_KEY_QUANTITY[key];
   return Object.prototype.hasOwnProperty.call(SI_UNIT_QUANTITY, unit) ? SI_UNIT_QUANTITY[unit] : null;
 }
@@ -126,14 +125,14 @@ function siQuantity(unit, key) {
 // An SI value with its native unit text, as shown: { value, unit } in the
 // chosen system ("" for a number without unit); a unit the page has no
 // quantity for is shown as it came.
-function siShown(value, unit, key) {
+export function siShown(value, unit, key) {
   const q = siQuantity(unit, key);
   if (q) return { value: toDisp(q, value), unit: U(q).u };
   return { value, unit: unit && unit !== '-' ? String(unit) : '' };
 }
 
 // A typed value of that input back in SI.
-function siFromShown(value, unit, key) {
+export function siFromShown(value, unit, key) {
   const q = siQuantity(unit, key);
   return q ? fromDisp(q, value) : value;
 }
@@ -149,7 +148,7 @@ const SI_TEXT_UNITS = [
 const SI_TEXT_PATTERN = new RegExp('(^|[^\\w.])(-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)?) (' +
   SI_TEXT_UNITS.map(([u]) => u.replace(/[()/]/g, '\\$&')).join('|') + ')(?![\\w/])', 'g');
 
-function siTextShown(text, format) {
+export function siTextShown(text, format) {
   return String(text).replace(SI_TEXT_PATTERN, (all, before, number, unit) => {
     const [, q, scale] = SI_TEXT_UNITS.find(([u]) => u === unit);
     return before + format(toDisp(q, Number(number) * scale), q) + ' ' + U(q).u;

@@ -1,7 +1,10 @@
 // The update box: a quiet check for a newer version at start, the offer in the
 // sidebar with its release notes, and installing it when the user chooses.
 // The notes are text from the update server: they go in as text nodes only.
-'use strict';
+import { $, el, invoke, listen } from './base.js';
+import { registerPart } from './parts.js';
+import { errorText } from './results.js';
+import { closeDialog, openDialog, settleUnsaved } from './files.js';
 
 const UPDATE = { offer: null, installing: false };
 

@@ -1,7 +1,7 @@
 // The 3D viewer: draws triangle meshes handed to it (the Design page's model,
 // the Burn page's 3D burn-back), each viewer with its own camera and controls.
-// The page's one module script: it publishes `makeViewer` and the Design page's
-// instance `Viewer` on the window, then fires "viewer-ready".
+// The Design page's model is drawn by `Viewer`; another view makes its own
+// with `makeViewer`.
 import * as THREE from './vendor/three.module.min.js';
 import { OrbitControls } from './vendor/OrbitControls.js';
 
@@ -281,6 +281,4 @@ export function makeViewer() {
   };
 }
 
-window.makeViewer = makeViewer;
-window.Viewer = makeViewer();
-window.dispatchEvent(new Event('viewer-ready'));
+export const Viewer = makeViewer();

@@ -29,7 +29,7 @@ test('the Burn page charts the BATES burn and slices its first grain at ignition
     await page.locator(`#${id} svg`).first().waitFor();
   }
   // The slider starts at the first snapshot of the burn.
-  const first = await page.evaluate(() => S.sim.snapshots[0].t.toFixed(2));
+  const first = await page.evaluate(() => pg.S.sim.snapshots[0].t.toFixed(2));
   assert.match(await page.textContent('#burn-time-label'), new RegExp(`^${first} s · web [\\d.]+ in · peak flux [\\d.]+ lb/in²·s$`));
   await crossSectionDrawnAt(page, first);
   assert.match(await page.textContent('#xs-legend'), /^Grain 1, [\d.]+ in from its head end\./);
@@ -42,8 +42,8 @@ test('the Burn page charts the BATES burn and slices its first grain at ignition
 
 test('the moment slider moves the labels, the charts\' marker and the burning surface to the end of the burn', async () => {
   const { page, session } = file;
-  const burnTime = await page.evaluate(() => S.sim.steps[S.sim.steps.length - 1].t);
-  const lastSnap = await page.evaluate(() => S.sim.snapshots[S.sim.snapshots.length - 1].t);
+  const burnTime = await page.evaluate(() => pg.S.sim.steps[pg.S.sim.steps.length - 1].t);
+  const lastSnap = await page.evaluate(() => pg.S.sim.snapshots[pg.S.sim.snapshots.length - 1].t);
   const before = await page.locator('#xs-canvas').screenshot();
   await page.focus('#burn-time');
   await page.keyboard.press('End');
@@ -74,7 +74,7 @@ test('the 3D burnback draws the motor at the chosen moment with WebGL', async ()
   // At the end of the burn nothing is left to draw; go back to ignition.
   await page.focus('#burn-time');
   await page.keyboard.press('Home');
-  const first = await page.evaluate(() => S.sim.snapshots[0].t.toFixed(2));
+  const first = await page.evaluate(() => pg.S.sim.snapshots[0].t.toFixed(2));
   await waitForPage(page, 'the 3D burnback at ignition', (t) =>
     document.getElementById('b3-time-label').textContent.startsWith(t + ' s · web '), first);
   await waitForPage(page, 'the 3D burnback drawn', () =>
@@ -100,8 +100,8 @@ async function moveTo(page, value) {
 // Waits until the 3D burnback has drawn the design on screen at the slider's moment.
 async function burnbackDrawn(page) {
   await waitForPage(page, 'the 3D burnback of the design on screen', () => {
-    const ready = b3Ready('normal');
-    return ready && ready.field && B3.drawn && B3.drawn.field === ready.field &&
+    const ready = pg.b3Ready('normal');
+    return ready && ready.field && pg.B3.drawn && pg.B3.drawn.field === ready.field &&
       document.getElementById('b3-time').value === document.getElementById('burn-time').value &&
       document.getElementById('b3-msg').textContent.startsWith('Scroll to zoom');
   });

@@ -53,7 +53,7 @@ const file = sessionPerFile({
 
 test('the card lists the fixture cases, links one and checks the motor with the erosive peak', async () => {
   const { page, session } = file;
-  await page.evaluate(() => csRefresh());
+  await page.evaluate(() => pg.csRefresh());
   await waitForPage(page, 'the case list', () => document.querySelectorAll('#case-pick option').length === 3);
   const options = await page.$$eval('#case-pick option', (os) => os.map((o) => o.textContent));
   assert.deepEqual(options, ['No case linked', 'Alpha tube · revision 3 · 0.10 MPa gauge · …aaaa', 'beta · revision 1 · 5.00 MPa gauge · …bbbb']);
@@ -66,27 +66,27 @@ test('the card lists the fixture cases, links one and checks the motor with the 
   await waitForPage(page, 'the method list', () => document.querySelectorAll('#eb-method option').length > 0);
   await page.selectOption('#eb-method', 'M-LR');
   await page.click('#eb-predict');
-  await waitForPage(page, 'the M-LR prediction', () => !P.busy && P.prediction && P.forKey === currentMotorKey());
+  await waitForPage(page, 'the M-LR prediction', () => !pg.P.busy && pg.P.prediction && pg.P.forKey === pg.currentMotorKey());
   await page.click('nav.side button.nav[data-view="design"]');
 
   await page.selectOption('#case-pick', { index: 1 });
   // Linking changed the limits, so the live prediction runs again; the card
   // checks again with its peak once it has.
   await waitForPage(page, 'the check with the erosive peak', () =>
-    !P.busy && livePrediction() && CS.check && !CS.busy && document.querySelector('#case-body [data-code="pressure"]'));
+    !pg.P.busy && pg.livePrediction() && pg.CS.check && !pg.CS.busy && document.querySelector('#case-body [data-code="pressure"]'));
   await waitUntil('a check sent with the erosive peak', () => checks.some((c) => c.erosive));
   const sent = checks.at(-1);
   assert.equal(sent.interface.meop, 100000);
   assert.equal(sent.erosive.method, 'M-LR');
   assert.ok(sent.erosive.peak > 0 && sent.peakPressure > 0);
-  const check = await page.evaluate(() => CS.check);
+  const check = await page.evaluate(() => pg.CS.check);
   const erosiveHigher = sent.erosive.peak > sent.peakPressure;
   assert.equal(check.peak_source, erosiveHigher ? 'erosive' : 'standard');
   const pressure = await page.textContent('#case-body [data-code="pressure"]');
   assert.match(pressure, erosiveHigher ? /^With erosive burning \(M-LR\) the peak chamber pressure is / : /^The peak chamber pressure is /);
   assert.match(pressure, /gauge, over the case's rating of 0\.10 MPa gauge\.$/);
   // The rating (gauge) plus the ambient pressure is the limit now; the own limit is kept.
-  const limits = await page.evaluate(() => ({ limits: S.motor.limits, kept: S.motor.case_limits, linked: S.motor.case }));
+  const limits = await page.evaluate(() => ({ limits: pg.S.motor.limits, kept: pg.S.motor.case_limits, linked: pg.S.motor.case }));
   assert.equal(limits.linked.id, CASE_A);
   assert.equal(limits.limits.max_pressure, 100000 + limits.limits.ambient_pressure);
   assert.ok(limits.kept.own_max_pressure > 1e6);
@@ -101,13 +101,13 @@ test('a save shares the loads with Wendle and keeps the erosive run in the desig
   session.program.answerDialogs(saved);
   await page.click('#btn-save-menu');
   await page.click('#btn-save');
-  await waitForPage(page, 'the design saved', () => S.motor.id && !S.dirty).catch(async (error) => {
+  await waitForPage(page, 'the design saved', () => pg.S.motor.id && !pg.S.dirty).catch(async (error) => {
     throw new Error(error.message + ' Status: ' + await page.textContent('#status'));
   });
-  const id = await page.evaluate(() => S.motor.id);
+  const id = await page.evaluate(() => pg.S.motor.id);
   const loadsFile = path.join(session.program.documents, 'Brennock', 'CaseLoads', id + '.json');
   await waitUntil('the case loads in CaseLoads', () => fs.existsSync(loadsFile));
-  await waitForPage(page, 'the loads answer taken back', () => CS.loads && CS.loads.status && CS.loads.status.state === 'current');
+  await waitForPage(page, 'the loads answer taken back', () => pg.CS.loads && pg.CS.loads.status && pg.CS.loads.status.state === 'current');
   const text = fs.readFileSync(loadsFile, 'utf8');
   assert.ok(text.endsWith('}\n'));
   const loads = JSON.parse(text);
@@ -127,7 +127,7 @@ test('a save shares the loads with Wendle and keeps the erosive run in the desig
 test('a case request is previewed with the remembered erosive run and sent into Wendle\'s inbox with its loads', async () => {
   const { page, session } = file;
   const shared = path.join(session.program.documents, 'Brennock');
-  const designId = await page.evaluate(() => S.motor.id);
+  const designId = await page.evaluate(() => pg.S.motor.id);
   const loadsFile = path.join(shared, 'CaseLoads', designId + '.json');
   const loadsBefore = fs.statSync(loadsFile).mtimeMs;
   await page.click('button.nav[data-view="export"]');
@@ -164,18 +164,18 @@ test('a case request is previewed with the remembered erosive run and sent into 
   const loads = JSON.parse(fs.readFileSync(loadsFile, 'utf8'));
   assert.deepEqual(loads.runs.map((r) => r.label), ['standard', 'erosive']);
   assert.equal(loads.erosive_status.state, 'current');
-  await waitForPage(page, 'the loads state taken from the answer', () => CS.loads && CS.loads.status && CS.loads.status.state === 'current');
+  await waitForPage(page, 'the loads state taken from the answer', () => pg.CS.loads && pg.CS.loads.status && pg.CS.loads.status.state === 'current');
 
   // The request waits in Wendle's inbox, and the Export page's steps know it.
   await pageCall(page, 'crRefresh');
-  await waitForPage(page, 'the waiting request', () => CR.waiting && exportStanding().caseWaiting === CR.waiting.created_utc, undefined, WAIT_MS);
+  await waitForPage(page, 'the waiting request', () => pg.CR.waiting && pg.exportStanding().caseWaiting === pg.CR.waiting.created_utc, undefined, WAIT_MS);
   session.assertNoProblems();
 });
 
 test('a suggestion Wendle left is answered: the reply goes to Wendle and the rating to the design', async () => {
   const { page, session } = file;
   const shared = path.join(session.program.documents, 'Brennock');
-  const designId = await page.evaluate(() => S.motor.id);
+  const designId = await page.evaluate(() => pg.S.motor.id);
   const ketterlyInbox = path.join(shared, 'Inbox', 'Ketterly');
   fs.mkdirSync(ketterlyInbox, { recursive: true });
   fs.writeFileSync(path.join(ketterlyInbox, 'wnd_e2e.json'), JSON.stringify({
@@ -189,7 +189,7 @@ test('a suggestion Wendle left is answered: the reply goes to Wendle and the rat
   await pageCall(page, 'crRefresh');
   await waitForPage(page, 'the suggestion on the card', () => document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
   assert.match(await page.textContent('#case-requests .cr-suggestion'), /Wendle suggests, from Alpha tube \(revision 3\):.*Pressure limit from its rating/);
-  const own = await page.evaluate(() => S.motor.case_limits.own_max_pressure);
+  const own = await page.evaluate(() => pg.S.motor.case_limits.own_max_pressure);
   await page.click('#case-requests .cr-suggestion button.primary');
 
   const reply = path.join(shared, 'Inbox', 'Wendle', 'wnd_e2e.json');
@@ -201,9 +201,9 @@ test('a suggestion Wendle left is answered: the reply goes to Wendle and the rat
   await waitUntil('the suggestion filed as answered', () => fs.existsSync(path.join(ketterlyInbox, 'done', 'wnd_e2e.case.json')), WAIT_MS);
   assert.equal(fs.existsSync(path.join(ketterlyInbox, 'wnd_e2e.json')), false);
 
-  await waitForPage(page, 'the rating on the design', () => S.motor.limits.max_pressure === 6500000 + S.motor.limits.ambient_pressure, undefined, WAIT_MS);
+  await waitForPage(page, 'the rating on the design', () => pg.S.motor.limits.max_pressure === 6500000 + pg.S.motor.limits.ambient_pressure, undefined, WAIT_MS);
   // The own limit stays kept aside while the suggested rating is in force.
-  assert.equal(await page.evaluate(() => S.motor.case_limits.own_max_pressure), own);
+  assert.equal(await page.evaluate(() => pg.S.motor.case_limits.own_max_pressure), own);
   await waitForPage(page, 'the card to show nothing waiting', () => !document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
   session.assertNoProblems();
 });
@@ -211,12 +211,12 @@ test('a suggestion Wendle left is answered: the reply goes to Wendle and the rat
 test('in inches, a suggested value reads as Wendle sent it: a refused 90 mm stays 90 mm, and no key reaches the card', async () => {
   const { page, session } = file;
   const shared = path.join(session.program.documents, 'Brennock');
-  const designId = await page.evaluate(() => S.motor.id);
+  const designId = await page.evaluate(() => pg.S.motor.id);
   const ketterlyInbox = path.join(shared, 'Inbox', 'Ketterly');
   fs.writeFileSync(path.join(ketterlyInbox, 'wnd_units.json'), JSON.stringify({
     format: 'brennock.case-suggestion', version: 1, id: 'wnd_units',
     case: { id: CASE_A, revision: 3, name: 'Alpha tube' },
-    motor: { id: designId, revision: await page.evaluate(() => S.motor.revision) },
+    motor: { id: designId, revision: await page.evaluate(() => pg.S.motor.revision) },
     values: [
       { key: 'grain_length', value: 90, unit: 'mm', provenance: 'computed' },
       { key: 'nozzle_throat', value: 0.015, unit: 'm', provenance: 'computed' },
@@ -234,10 +234,10 @@ test('in inches, a suggested value reads as Wendle sent it: a refused 90 mm stay
     'Grain OD at most 1.575 in 4 grains are wider than this. Ketterly asks before making them smaller.',
   ]);
   // Declined, the suggestion leaves the card and the design as it was.
-  const limits = await page.evaluate(() => JSON.stringify(S.motor.limits));
+  const limits = await page.evaluate(() => JSON.stringify(pg.S.motor.limits));
   await page.click('#case-requests .cr-suggestion[data-id="wnd_units"] button:has-text("Decline all")');
   await waitForPage(page, 'the card to show nothing waiting', () => !document.querySelector('#case-requests .cr-suggestion'), undefined, WAIT_MS);
-  assert.equal(await page.evaluate(() => JSON.stringify(S.motor.limits)), limits);
+  assert.equal(await page.evaluate(() => JSON.stringify(pg.S.motor.limits)), limits);
   await page.selectOption('#unit-system', 'si');
   session.assertNoProblems();
 });

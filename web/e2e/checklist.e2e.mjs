@@ -18,9 +18,9 @@ const file = sessionPerFile({
 async function checklistFor(page, code) {
   await waitForPage(page, `the checklist of ${code}`, (c) => {
     const head = document.querySelector('#eb-inputs h3');
-    return head && !EI.busy && EI.data && EI.data.readiness && EI.data.readiness.method === c;
+    return head && !pg.EI.busy && pg.EI.data && pg.EI.data.readiness && pg.EI.data.readiness.method === c;
   }, code);
-  return page.evaluate(() => ({ missing: EI.data.readiness.missing_count, rows: EI.data.readiness.rows.length }));
+  return page.evaluate(() => ({ missing: pg.EI.data.readiness.missing_count, rows: pg.EI.data.readiness.rows.length }));
 }
 
 const rowCells = (page, key) => page.$eval(`#eb-inputs tr[data-key="${key}"]`, (tr) => [tr.className, ...Array.from(tr.cells).map((c) => c.textContent)]);
@@ -62,7 +62,7 @@ test('a value typed in the checklist changes that input\'s readiness, is kept in
   const before = await rowCells(page, 'T_initial');
   assert.equal(before[0], 'eb-r-caveat');
   assert.match(before[3], /^77 °F · estimated · .*a default, because nothing states it/);
-  const undoBefore = await page.evaluate(() => S.undo.length);
+  const undoBefore = await page.evaluate(() => pg.S.undo.length);
   await page.click('#eb-inputs tr[data-key="T_initial"] button:text-is("Change")');
   assert.equal(await page.inputValue('#eb-edit-value'), '77');
   await page.fill('#eb-edit-value', '65');
@@ -73,19 +73,19 @@ test('a value typed in the checklist changes that input\'s readiness, is kept in
   await page.fill('#eb-edit-note', 'thermocouple on the case');
   await page.click('#eb-inputs button:text-is("Save for this prediction")');
   await waitForPage(page, 'the checklist with the value entered', () =>
-    !EI.busy && EI.key && /^65 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+    !pg.EI.busy && pg.EI.key && /^65 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
   const after = await rowCells(page, 'T_initial');
   assert.match(after[3], /^65 °F · measured/);
   assert.equal(after[0], 'eb-r-met', 'a measured temperature meets the input');
   assert.notDeepEqual(after, before);
-  const [kept] = await page.evaluate(() => S.motor.erosive_inputs.overrides);
+  const [kept] = await page.evaluate(() => pg.S.motor.erosive_inputs.overrides);
   assert.deepEqual({ ...kept, value: Math.round(kept.value * 1e6) / 1e6 }, { key: 'T_initial', value: 291.483333, provenance: 'measured', note: 'thermocouple on the case' }, 'kept in kelvin');
   assert.match(await page.textContent('#eb-inputs'), /1 value entered here and not in Ombrant\./);
-  assert.equal(await page.evaluate(() => S.undo.length), undoBefore + 1, 'one undo point for the value');
+  assert.equal(await page.evaluate(() => pg.S.undo.length), undoBefore + 1, 'one undo point for the value');
   await page.keyboard.press('Control+z');
   await waitForPage(page, 'the checklist without the value', () =>
-    !EI.busy && EI.key && /^77 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
-  assert.equal(await page.evaluate(() => S.motor.erosive_inputs), undefined);
+    !pg.EI.busy && pg.EI.key && /^77 °F/.test(document.querySelector('#eb-inputs tr[data-key="T_initial"] td:nth-child(3)')?.textContent || ''));
+  assert.equal(await page.evaluate(() => pg.S.motor.erosive_inputs), undefined);
   session.assertNoProblems();
 });
 
@@ -95,23 +95,23 @@ test('the grain temperature: minus 400 °F is refused by its box, 68 °F measure
   await page.fill('#eb-t-initial', '-400');
   await page.dispatchEvent('#eb-t-initial', 'change');
   assert.equal(await page.$eval('#eb-t-initial', (b) => b.validationMessage), 'That is 33 K. Enter the grain temperature in °F.');
-  assert.equal(await page.evaluate(() => S.motor.erosive_inputs), undefined, 'a refused value changes nothing');
-  const undoBefore = await page.evaluate(() => S.undo.length);
+  assert.equal(await page.evaluate(() => pg.S.motor.erosive_inputs), undefined, 'a refused value changes nothing');
+  const undoBefore = await page.evaluate(() => pg.S.undo.length);
   await page.fill('#eb-t-initial', '68');
   await page.dispatchEvent('#eb-t-initial', 'change');
   await page.check('#eb-t-initial-measured');
   await waitForPage(page, 'the run condition in the design', () =>
-    S.motor.erosive_inputs && S.motor.erosive_inputs.t_initial_measured === true && !EI.busy);
-  assert.ok(Math.abs(await page.evaluate(() => S.motor.erosive_inputs.t_initial) - 293.15) < 1e-9);
+    pg.S.motor.erosive_inputs && pg.S.motor.erosive_inputs.t_initial_measured === true && !pg.EI.busy);
+  assert.ok(Math.abs(await page.evaluate(() => pg.S.motor.erosive_inputs.t_initial) - 293.15) < 1e-9);
   assert.equal(await page.$eval('#eb-t-initial', (b) => b.validationMessage), '');
   // Both edits come within the undo window and make one point, unless the
   // machine is slow enough to part them.
-  const [points, dirty] = await page.evaluate((n) => [S.undo.length - n, S.dirty], undoBefore);
+  const [points, dirty] = await page.evaluate((n) => [pg.S.undo.length - n, pg.S.dirty], undoBefore);
   assert.ok(points === 1 || points === 2, `${points} undo points`);
   assert.equal(dirty, true);
   // Undo takes it back out of the design and out of the box.
   for (let k = 0; k < points; k++) await page.keyboard.press('Control+z');
-  await waitForPage(page, 'the temperature undone', () => !S.motor.erosive_inputs && document.getElementById('eb-t-initial').value === '');
+  await waitForPage(page, 'the temperature undone', () => !pg.S.motor.erosive_inputs && document.getElementById('eb-t-initial').value === '');
   assert.equal(await page.isChecked('#eb-t-initial-measured'), false);
   session.assertNoProblems();
 });
@@ -126,7 +126,7 @@ test('All models shows the five methods side by side, with what each still needs
   assert.equal(last[0][0], 'Status');
   assert.match(last[0][2], /^◌ /, 'M-KG is provisional');
   assert.equal(last[1][0], 'Inputs needed');
-  const counts = await page.evaluate(() => EI.all.map((m) => String(m.readiness.missing_count)));
+  const counts = await page.evaluate(() => pg.EI.all.map((m) => String(m.readiness.missing_count)));
   assert.deepEqual(last[1].slice(1), counts);
   assert.equal(await page.textContent('#eb-all-models'), 'Hide the other models');
   session.assertNoProblems();
@@ -159,8 +159,8 @@ test('the cross-section\'s Section box lists the sections of the grain cut', asy
   await waitForPage(page, 'the Section box filled', () => document.getElementById('xs-section').options.length > 0);
   const [options, sections, chosen] = await page.evaluate(() => {
     const box = document.getElementById('xs-section');
-    const grain = S.motor.grains[Number(document.getElementById('xs-grain').value) || 0];
-    return [Array.from(box.options).map((o) => o.textContent), sectionLabels(grain), box.value];
+    const grain = pg.S.motor.grains[Number(document.getElementById('xs-grain').value) || 0];
+    return [Array.from(box.options).map((o) => o.textContent), pg.sectionLabels(grain), box.value];
   });
   assert.deepEqual(options, sections);
   assert.ok(Number(chosen) >= 0 && Number(chosen) < options.length, 'the section cut is the one chosen');

@@ -222,16 +222,16 @@ test('the number of grains applies as each digit is typed, without leaving the b
   await page.fill('#grain-count', '');
   await page.type('#grain-count', '12');
   await waitForPage(page, 'twelve grains while the box keeps the focus',
-    () => S.motor.grains.length === 12 && document.activeElement && document.activeElement.id === 'grain-count');
+    () => pg.S.motor.grains.length === 12 && document.activeElement && document.activeElement.id === 'grain-count');
   // A count typed on from a redrawn box goes on where the typing left off.
   await page.keyboard.press('Backspace');
   await page.keyboard.press('Backspace');
   await page.keyboard.type('20');
-  await waitForPage(page, 'twenty grains', () => S.motor.grains.length === 20);
+  await waitForPage(page, 'twenty grains', () => pg.S.motor.grains.length === 20);
   assert.equal(await page.inputValue('#grain-count'), '20');
   await page.fill('#grain-count', '4');
   await page.press('#grain-count', 'Tab');
-  await waitForPage(page, 'four grains again', () => S.motor.grains.length === 4);
+  await waitForPage(page, 'four grains again', () => pg.S.motor.grains.length === 4);
   session.assertNoProblems();
 });
 

@@ -16,7 +16,7 @@ const file = sessionPerFile({
 
 async function checklistFor(page, code) {
   await page.selectOption('#eb-method', code);
-  await waitForPage(page, `the checklist of ${code}`, (c) => !EI.busy && EI.data && EI.data.readiness && EI.data.readiness.method === c, code);
+  await waitForPage(page, `the checklist of ${code}`, (c) => !pg.EI.busy && pg.EI.data && pg.EI.data.readiness && pg.EI.data.readiness.method === c, code);
 }
 
 // Waits until the Burn page has drawn everything a change set going: the
@@ -27,9 +27,9 @@ async function checklistFor(page, code) {
 async function settledBurnPage(page, what) {
   const drawnAfterPaint = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
   await drawnAfterPaint();
-  await waitForPage(page, what, () => !EI.busy && !P.busy && !P.loading && P.timer == null && !R.busy &&
-    R.key === JSON.stringify([R.model, S.motor.propellant, researchListKey(S.motor.research), researchBaseline()]) &&
-    !B3.waiting && B3.frame === null && Object.values(B3.cache).every((c) => !c.fetching));
+  await waitForPage(page, what, () => !pg.EI.busy && !pg.P.busy && !pg.P.loading && pg.P.timer == null && !pg.R.busy &&
+    pg.R.key === JSON.stringify([pg.R.model, pg.S.motor.propellant, pg.researchListKey(pg.S.motor.research), pg.researchBaseline()]) &&
+    !pg.B3.waiting && pg.B3.frame === null && Object.values(pg.B3.cache).every((c) => !c.fetching));
   await drawnAfterPaint();
 }
 
@@ -56,9 +56,9 @@ test('the three estimates worked out from the gas are applied, each answered und
     await button.evaluate((b) => b.scrollIntoView({ block: 'center' }));
     const before = await button.boundingBox();
     await button.click();
-    await waitForPage(page, `the estimate of ${key} applied`, (k) => !EI.busy && EI.overrides[k] && EI.msg && EI.msg.key === k && document.getElementById('eb-inputs-msg'), key);
+    await waitForPage(page, `the estimate of ${key} applied`, (k) => !pg.EI.busy && pg.EI.overrides[k] && pg.EI.msg && pg.EI.msg.key === k && document.getElementById('eb-inputs-msg'), key);
     await settledBurnPage(page, `the Burn page settled after the estimate of ${key}`);
-    const kept = await page.evaluate((k) => EI.overrides[k], key);
+    const kept = await page.evaluate((k) => pg.EI.overrides[k], key);
     assert.ok(Math.abs(kept.value - value) < 1e-6 * value, `${key}: ${kept.value}`);
     assert.equal(kept.provenance, 'estimated');
     assert.ok((await page.textContent('#eb-inputs-msg')).startsWith(said + ', marked as estimated.'), key);
@@ -77,8 +77,8 @@ test('the three estimates worked out from the gas are applied, each answered und
   assert.match(pr, /^0\.8133 · estimated · /);
   assert.doesNotMatch(pr, /estimated · estimated/);
   // Undo takes the three estimates back out of the design.
-  for (let k = 0; k < 3 && (await page.evaluate(() => Object.keys(EI.overrides).length)) > 0; k++) await page.keyboard.press('Control+z');
-  await waitForPage(page, 'the estimates undone', () => !EI.busy && Object.keys(EI.overrides).length === 0);
+  for (let k = 0; k < 3 && (await page.evaluate(() => Object.keys(pg.EI.overrides).length)) > 0; k++) await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the estimates undone', () => !pg.EI.busy && Object.keys(pg.EI.overrides).length === 0);
   session.assertNoProblems();
 });
 
@@ -116,11 +116,11 @@ test('the guide\'s checklist reads in the chosen units with the page\'s rounding
 
 test('Compare models answers beside its button, and a comparison of an edited design is marked stale until compared again', async () => {
   const { page, session } = file;
-  await page.evaluate(() => openBurnPartOf('rm-card'));
+  await page.evaluate(() => pg.openBurnPartOf('rm-card'));
   const button = page.locator('#rm-compare-btn');
   await button.scrollIntoViewIfNeeded();
   await button.click();
-  await waitForPage(page, 'the comparison drawn', () => RM.compare !== null && !RM.compareMsg);
+  await waitForPage(page, 'the comparison drawn', () => pg.RM.compare !== null && !pg.RM.compareMsg);
   const box = page.locator('#rm-compare .rm-compare-box');
   const [at, table] = [await button.boundingBox(), await box.boundingBox()];
   assert.ok(gap(at, table) >= 0 && gap(at, table) < 60, `${gap(at, table)} px under the button`);
@@ -139,8 +139,8 @@ test('Compare models answers beside its button, and a comparison of an edited de
   await waitForPage(page, 'the comparison marked stale', () => document.querySelector('#rm-compare .rm-compare-box.rm-stale') !== null);
   assert.match(await page.textContent('#rm-compare .rm-stale-note'), /^The design has changed since these were predicted, so they describe the earlier design\./);
   await page.click('#rm-compare-again');
-  await waitForPage(page, 'the comparison of the edited design', () => RM.compare !== null && !RM.compareMsg && !document.querySelector('#rm-compare .rm-stale'));
-  assert.equal(await page.evaluate(() => RM.compareFor === rmCompareKey()), true);
+  await waitForPage(page, 'the comparison of the edited design', () => pg.RM.compare !== null && !pg.RM.compareMsg && !document.querySelector('#rm-compare .rm-stale'));
+  assert.equal(await page.evaluate(() => pg.RM.compareFor === pg.rmCompareKey()), true);
   // Undo brings the earlier design back, and this comparison is stale in turn.
   await page.keyboard.press('Control+z');
   await waitForPage(page, 'the comparison stale after undo', () => document.querySelector('#rm-compare .rm-compare-box.rm-stale') !== null);

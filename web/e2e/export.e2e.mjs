@@ -193,18 +193,18 @@ function engImpulse(text) {
 
 test('after a prediction on the Burn page, the .eng carries the erosive curve and its impulse', async () => {
   // Without a prediction on screen there is none to send, and no dialog opens.
-  await page.evaluate(() => { S.motor.flight_export = { curve: 'erosive' }; });
+  await page.evaluate(() => { pg.S.motor.flight_export = { curve: 'erosive' }; });
   const refused = await exportFile('eng', null);
   assert.equal(refused.error, 'There is no erosive prediction for this design to send. Run one on the Burn page, or choose Without erosive burning on the Export page.');
 
   await page.click('nav.side button.nav[data-view="burn"]');
   await waitForPage(page, 'the Predict button', () => {
     const b = document.getElementById('eb-predict');
-    return b && b.dataset.mode === 'predict' && !b.disabled && P.method === 'M-MP';
+    return b && b.dataset.mode === 'predict' && !b.disabled && pg.P.method === 'M-MP';
   }, undefined, WAIT_MS);
   await page.click('#eb-predict');
-  await waitForPage(page, 'the prediction', () => !P.busy && (P.prediction || P.error), undefined, 120000);
-  const predicted = await page.evaluate(() => ({ error: P.error, method: P.prediction?.method, impulse: P.prediction?.summary.total_impulse }));
+  await waitForPage(page, 'the prediction', () => !pg.P.busy && (pg.P.prediction || pg.P.error), undefined, 120000);
+  const predicted = await page.evaluate(() => ({ error: pg.P.error, method: pg.P.prediction?.method, impulse: pg.P.prediction?.summary.total_impulse }));
   assert.equal(predicted.error, null);
   assert.equal(predicted.method, 'M-MP');
 
@@ -221,7 +221,7 @@ test('after a prediction on the Burn page, the .eng carries the erosive curve an
 
 test('the Design page and the Export page state one rule for the thrust curve, and the files follow it', async () => {
   // The prediction of the test above is still live; no curve is chosen.
-  await page.evaluate(() => { delete S.motor.flight_export; tellParts('render'); });
+  await page.evaluate(() => { delete pg.S.motor.flight_export; pg.tellParts('render'); });
   await page.click('button.nav[data-view="design"]');
   await waitForPage(page, 'the prediction under the results', () => /Under each number/.test(document.getElementById('erosion-note').textContent));
   const designNote = await page.textContent('#erosion-note');
@@ -232,19 +232,19 @@ test('the Design page and the Export page state one rule for the thrust curve, a
   assert.doesNotMatch(designNote, /Exports use the standard simulation/);
 
   // Nothing chosen and nothing sent to Skarrow: the erosive prediction, on the card and in the file.
-  await waitForPage(page, 'the erosive curve preselected', () => document.getElementById('eng-curve').value === 'erosive' && RF.state);
+  await waitForPage(page, 'the erosive curve preselected', () => document.getElementById('eng-curve').value === 'erosive' && pg.RF.state);
   const eng = out('BATES unchosen.eng');
   const note = await exportFile('eng', eng);
   assert.ok(note.warning.startsWith('The thrust curve is the erosive prediction (method M-MP v1). '), note.warning);
 
   // A choice is kept with the design and stays while the prediction runs again.
   await page.selectOption('#eng-curve', 'standard');
-  assert.deepEqual(await page.evaluate(() => S.motor.flight_export), { curve: 'standard' });
-  await page.evaluate(() => runPrediction());
-  await waitForPage(page, 'the prediction run again', () => !P.busy && P.prediction, undefined, 120000);
+  assert.deepEqual(await page.evaluate(() => pg.S.motor.flight_export), { curve: 'standard' });
+  await page.evaluate(() => pg.runPrediction());
+  await waitForPage(page, 'the prediction run again', () => !pg.P.busy && pg.P.prediction, undefined, 120000);
   await page.click('button.nav[data-view="design"]');
   await page.click('button.nav[data-view="export"]');
-  await waitForPage(page, 'the flight state asked again', () => RF.state && RF.state.curve === 'standard');
+  await waitForPage(page, 'the flight state asked again', () => pg.RF.state && pg.RF.state.curve === 'standard');
   assert.equal(await page.inputValue('#eng-curve'), 'standard');
   const standard = out('BATES standard.eng');
   const chosen = await exportFile('eng', standard);

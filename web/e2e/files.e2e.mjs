@@ -49,7 +49,7 @@ test('"Save" in the question about unsaved work, with the file dialog cancelled,
   await answerQuestion('Save');
   await waitUntil('the save to ask for a file', () => session.program.dialogAnswersLeft() === 0);
   // Back on the design, still unsaved; the New dialog does not open.
-  await waitForPage(page, 'the save to give up', () => !/Saved/.test(document.getElementById('status').textContent) && S.dirty);
+  await waitForPage(page, 'the save to give up', () => !/Saved/.test(document.getElementById('status').textContent) && pg.S.dirty);
   assert.equal(await page.evaluate(() => document.getElementById('new-dialog').open), false);
   assert.equal(await page.title(), `• ${NAME} — Ketterly`);
   assert.equal(await page.inputValue('#motor-name'), NAME);

@@ -52,7 +52,7 @@ function fixture() {
 test('the dialog lists the campaign from the shared folder, ticks its usable erosive firings and answers them loaded', async () => {
   const { page } = file;
   const paths = fixture();
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; pg.chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog with its rows', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 4);
   const text = await page.textContent('#firings-list');
@@ -78,7 +78,7 @@ test('the dialog lists the campaign from the shared folder, ticks its usable ero
 
 test('Escape answers null, and Choose files instead… answers the files picked in the dialog', async () => {
   const { page, session } = file;
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'validate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; pg.chooseFirings({ command: 'validate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   assert.equal(await page.textContent('#firings-title'), 'Validate against which firings?');
   await page.keyboard.press('Escape');
@@ -92,16 +92,16 @@ test('Escape answers null, and Choose files instead… answers the files picked 
     fs.writeFileSync(p, samples(80));
   }
   session.program.answerDialogs(`${a}\t${b}`);
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((x) => { globalThis.__fdAnswer = x; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; pg.chooseFirings({ command: 'calibrate_erosive' }).then((x) => { globalThis.__fdAnswer = x; }); });
   await waitForPage(page, 'the firings dialog', () => document.getElementById('firings-dialog').open);
   await page.click('#firings-browse');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
   assert.deepEqual(await page.evaluate(() => globalThis.__fdAnswer.map((t) => t.path)), [a, b]);
   assert.equal(session.program.dialogAnswersLeft(), 0);
   // Files chosen by hand may be loaded by name afterwards; others may not.
-  const loaded = await page.evaluate((p) => invoke('load_traces', { paths: p }), [a, b]);
+  const loaded = await page.evaluate((p) => pg.invoke('load_traces', { paths: p }), [a, b]);
   assert.deepEqual(loaded.map((t) => t.id), ['samples', 'run']);
-  const refused = await page.evaluate((p) => invoke('load_traces', { paths: [p] }).then(() => 'loaded', (e) => String(e)),
+  const refused = await page.evaluate((p) => pg.invoke('load_traces', { paths: [p] }).then(() => 'loaded', (e) => String(e)),
     path.join(session.program.work, 'elsewhere.csv'));
   assert.match(refused, /^Ketterly loads traces only from the firing folders in /);
 });
@@ -109,7 +109,7 @@ test('Escape answers null, and Choose files instead… answers the files picked 
 test('a firing whose record names another propellant, with no id to settle it, starts unticked and says which', async () => {
   const { page } = file;
   await waitForDesign(page, 'BATES stack');
-  assert.equal(await page.evaluate(() => S.motor.propellant.name), 'Wimpy Red');
+  assert.equal(await page.evaluate(() => pg.S.motor.propellant.name), 'Wimpy Red');
   const brennock = path.join(file.session.program.documents, 'Brennock');
   fs.rmSync(path.join(brennock, 'Firings'), { recursive: true, force: true });
   fs.rmSync(path.join(brennock, 'Campaigns'), { recursive: true, force: true });
@@ -118,7 +118,7 @@ test('a firing whose record names another propellant, with no id to settle it, s
     other: firing(brennock, 'run_6_AAAA0006', { test_id: 'AAAA-0006-X', test_number: 'T6', formulation: { name: 'KNSB' } }),
   };
   writeCampaigns(brennock, 'red', [usableCampaign('C-RED', 'Red erosive', ['AAAA-0005-X', 'AAAA-0006-X'], 'firing')]);
-  await page.evaluate(() => { globalThis.__fdAnswer = undefined; chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; pg.chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
   await waitForPage(page, 'the firings dialog with its two rows', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 2);
   const rows = await page.$$eval('#firings-list label.fd-row', (labels) => labels.map((l) => {

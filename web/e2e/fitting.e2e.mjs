@@ -28,7 +28,7 @@ async function writeFirings(page) {
   const brennock = path.join(file.session.program.documents, 'Brennock');
   if (fs.existsSync(path.join(brennock, 'Campaigns', 'lr.json'))) return;
   const made = await page.evaluate(async () => {
-    const prediction = await invoke('predict_erosive', { motor: deepCopy(S.motor), method: 'M-LR', overrides: { beta: 120 }, run: null });
+    const prediction = await pg.invoke('predict_erosive', { motor: pg.deepCopy(pg.S.motor), method: 'M-LR', overrides: { beta: 120 }, run: null });
     const dt = 0.001;
     const ends = [];
     let t = 0;
@@ -63,7 +63,7 @@ async function startCalibration(page) {
   await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
   await writeFirings(page);
   // A prediction still running holds the fit button back.
-  await waitForPage(page, 'no prediction running', () => !P.busy && !document.getElementById('eb-fit').disabled);
+  await waitForPage(page, 'no prediction running', () => !pg.P.busy && !document.getElementById('eb-fit').disabled);
   await page.click('#eb-fit');
   await waitForPage(page, 'the firings dialog with the campaign ticked', () =>
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
@@ -75,26 +75,26 @@ async function startCalibration(page) {
 test('a calibration of M-LR from two firings shows its fit under the prediction', async () => {
   const { page } = file;
   await startCalibration(page);
-  await waitForPage(page, 'the calibration', () => !P.busy && (P.fit || P.fitError), undefined, 240000);
-  assert.equal(await page.evaluate(() => P.fitError), null);
+  await waitForPage(page, 'the calibration', () => !pg.P.busy && (pg.P.fit || pg.P.fitError), undefined, 240000);
+  assert.equal(await page.evaluate(() => pg.P.fitError), null);
   assert.equal(await page.textContent('#eb-fit-result h3'), 'Calibrated M-LR to 2 firings: HI, MID.');
-  const beta = await page.evaluate(() => P.fit.params.beta);
+  const beta = await page.evaluate(() => pg.P.fit.params.beta);
   assert.ok(Math.abs(beta - 120) < 6, `beta ${beta} is within 5% of 120`);
   const rows = await page.$$eval('#eb-fit-result tr th', (ths) => ths.map((th) => th.textContent));
   assert.deepEqual(rows, ['beta', 'Residual', 'Fitted over']);
   assert.match(await page.textContent('#eb-fit-result'), /Provenance: synthetic\./);
   // The traces the calibration used are the ones the program loaded from the firing folders.
-  assert.deepEqual(await page.evaluate(() => P.traces.map((t) => [t.id, t.record_id, t.path.endsWith('samples.csv')])),
+  assert.deepEqual(await page.evaluate(() => pg.P.traces.map((t) => [t.id, t.record_id, t.path.endsWith('samples.csv')])),
     [['HI', 'TAM-0001-HI', true], ['MID', 'TAM-0002-MID', true]]);
 
   await page.click('#fit-apply');
-  await waitForPage(page, 'the prediction with the fitted beta', () => !P.busy && P.prediction && P.overrides);
-  assert.equal(await page.evaluate(() => P.overrides.beta), beta);
+  await waitForPage(page, 'the prediction with the fitted beta', () => !pg.P.busy && pg.P.prediction && pg.P.overrides);
+  assert.equal(await page.evaluate(() => pg.P.overrides.beta), beta);
 });
 
 test('a running calibration shows its progress, and Stop ends it within about a second', async () => {
   const { page } = file;
-  await page.evaluate(() => { P.fit = null; P.overrides = null; P.live = false; });
+  await page.evaluate(() => { pg.P.fit = null; pg.P.overrides = null; pg.P.live = false; });
   await startCalibration(page);
   await waitForPage(page, 'a progress report of the calibration', () =>
     /Calibrating: Step \d of 3 · \d+ evaluations · best so far/.test(document.getElementById('fit-progress-text')?.textContent || ''),
@@ -102,15 +102,15 @@ test('a running calibration shows its progress, and Stop ends it within about a 
   assert.equal(await page.isVisible('#fit-progress'), true);
   const pressed = Date.now();
   await page.click('#fit-stop');
-  await waitForPage(page, 'the calibration to end', () => !P.busy, undefined, 10000);
+  await waitForPage(page, 'the calibration to end', () => !pg.P.busy, undefined, 10000);
   const took = Date.now() - pressed;
   // The predictions under way look at the stop between their steps, so it
   // reaches them at once; the bound leaves room for the sanitized build on a
   // loaded machine. Without the stop the search runs for many more seconds.
   assert.ok(took < 6000, `the calibration ended ${took} ms after Stop`);
   assert.equal(await page.textContent('#fit-stopped'), 'Stopped. The calibration was stopped before it finished, so there is no fit.');
-  assert.equal(await page.evaluate(() => P.fit), null);
-  assert.equal(await page.evaluate(() => P.fitError), null);
+  assert.equal(await page.evaluate(() => pg.P.fit), null);
+  assert.equal(await page.evaluate(() => pg.P.fitError), null);
   assert.equal(await page.isEnabled('#eb-fit'), true);
 });
 
@@ -127,14 +127,14 @@ test('validating from the same firings reads as a validation, and each report na
   assert.equal(await page.textContent('#firings-why'), tip);
   assert.equal(await page.textContent('#firings-go'), 'Validate against 2 firings');
   await page.click('#firings-go');
-  await waitForPage(page, 'the validation', () => !P.busy && (P.validation || P.fitError), undefined, 240000);
-  assert.equal(await page.evaluate(() => P.fitError), null);
+  await waitForPage(page, 'the validation', () => !pg.P.busy && (pg.P.validation || pg.P.fitError), undefined, 240000);
+  assert.equal(await page.evaluate(() => pg.P.fitError), null);
 
   const shown = await page.$$eval('#eb-fit-result .fit-report', (blocks) => blocks.map((b) => ({
     heading: b.querySelector('h3').textContent,
     cautions: [...b.querySelectorAll('.eb-caution')].map((p) => p.textContent),
   })));
-  assert.deepEqual(shown.map((b) => b.heading.split(' ')[0]), await page.evaluate(() => P.validation.map((r) => r.method)));
+  assert.deepEqual(shown.map((b) => b.heading.split(' ')[0]), await page.evaluate(() => pg.P.validation.map((r) => r.method)));
   assert.ok(shown.length >= 1 && shown[0].heading.startsWith('M-MP '), shown[0].heading);
   // Each report names one window: its own, or the one all reports share, said once after them.
   const isWindow = (c) => c.startsWith('Compared over the early, erosive window only');

@@ -48,7 +48,7 @@ test('the card shows the values Ketterly would write, each with its source', asy
 });
 
 test('a typed diameter and delays reach the .eng header and the flight motor sent to Skarrow', async () => {
-  const imperial = await page.evaluate(() => unitSystem() === 'imperial');
+  const imperial = await page.evaluate(() => pg.unitSystem() === 'imperial');
   await page.fill('#eng-dia', imperial ? '2.5' : '63.5');
   await page.press('#eng-dia', 'Tab');
   await page.fill('#eng-delays', '6-8');
@@ -73,7 +73,7 @@ test('a typed diameter and delays reach the .eng header and the flight motor sen
   assert.equal(await page.textContent('#bk-skarrow .bk-state'), 'Not sent to Skarrow yet.');
   await page.click('#bk-skarrow button');
   await waitForPage(page, 'the flight motor to be sent', () => /^Saved .*\.bkmotor/.test(document.getElementById('export-note').textContent), undefined, WAIT_MS);
-  const id = await page.evaluate(() => S.motor.id);
+  const id = await page.evaluate(() => pg.S.motor.id);
   const file = path.join(session.program.documents, 'Brennock', 'Thrust Curves', 'Ketterly', `${id}.bkmotor`);
   const motor = JSON.parse(fs.readFileSync(file, 'utf8'));
   assert.equal(motor.format, 'brennock.flight-motor');
@@ -87,7 +87,7 @@ test('a typed diameter and delays reach the .eng header and the flight motor sen
 });
 
 test('a save that changes nothing leaves Skarrow\'s copy alone and says Skarrow already has it', async () => {
-  const id = await page.evaluate(() => S.motor.id);
+  const id = await page.evaluate(() => pg.S.motor.id);
   const file = path.join(session.program.documents, 'Brennock', 'Thrust Curves', 'Ketterly', `${id}.bkmotor`);
   const before = fs.readFileSync(file, 'utf8');
   await saveDesign(null);

@@ -175,6 +175,27 @@ function isCommandFailure(message) {
 // One program and one browser for a test file. `openPage()` opens the page in a
 // fresh browser context (its own local storage); `finish()` asserts that
 // nothing went wrong on any page and stops everything.
+// The page's modules keep their names to themselves; the tests read the
+// page's state and call a few of its functions through `pg`, every export of
+// every module index.html loads, read live. It is set once the document has
+// loaded (every module has run by then), in the tests' browser only.
+function exposeModules(files) {
+  addEventListener('DOMContentLoaded', () => {
+    Promise.all(files.map((file) => import('/' + file))).then((modules) => {
+      const pg = {};
+      for (const module of modules) {
+        for (const name of Object.keys(module)) Object.defineProperty(pg, name, { get: () => module[name], enumerable: true });
+      }
+      globalThis.pg = pg;
+    });
+  });
+}
+
+function pageModules() {
+  const html = fs.readFileSync(path.join(here, '..', 'index.html'), 'utf8');
+  return [...html.matchAll(/<script src="\/([^"]+)" type="module">/g)].map((m) => m[1]);
+}
+
 export async function startSession() {
   const program = await startProgram();
   let browser;
@@ -196,6 +217,7 @@ export async function startSession() {
     const context = await browser.newContext({ viewport, colorScheme, locale: 'en-US' });
     contexts.push(context);
     await context.addInitScript(slowerFrames, FRAME_MS);
+    await context.addInitScript(exposeModules, pageModules());
     // Serve mode compresses answers with brotli at its slowest setting when the
     // browser offers it: over a second of the program's time for each large
     // answer (a simulation, three.js). The page is the same with gzip.
@@ -297,16 +319,16 @@ export async function waitUntil(what, condition, timeout = 30000) {
 export async function pageReady(page) {
   await waitForPage(page, 'the version in the sidebar', () => {
     const v = document.getElementById('version');
-    return v && v.textContent && v.textContent !== '…';
+    return v && v.textContent && v.textContent !== '…' && globalThis.pg;
   });
 }
 
-// Calls a function of the page's global scope and returns its value.
+// Calls a function a page module exports and returns its value.
 export function pageCall(page, name, ...args) {
-  return page.evaluate(([n, a]) => globalThis[n](...a), [name, args]);
+  return page.evaluate(([n, a]) => globalThis.pg[n](...a), [name, args]);
 }
 
-// Whether the page has a function (a feature script that has landed).
+// Whether a page module exports a function of that name.
 export function pageHas(page, name) {
-  return page.evaluate((n) => typeof globalThis[n] === 'function', name);
+  return page.evaluate((n) => typeof globalThis.pg[n] === 'function', name);
 }

@@ -22,8 +22,8 @@ const file = sessionPerFile({
       written_utc: '2025-03-07T09:00:00Z',
     }, null, 2));
     await openBurnPage(page);
-    await page.evaluate(() => lkRefresh());
-    await waitForPage(page, 'Ombrant\'s presence read', () => lkCanSuggest() && lkCanSendResults());
+    await page.evaluate(() => pg.lkRefresh());
+    await waitForPage(page, 'Ombrant\'s presence read', () => pg.lkCanSuggest() && pg.lkCanSendResults());
   },
 });
 
@@ -37,8 +37,8 @@ function jsonFiles(folder) {
 
 test('a value entered here is offered to Ombrant: the suggestion lands in its inbox and shows as waiting', async () => {
   const { page, session } = file;
-  await waitForPage(page, 'the checklist', () => !EI.busy && EI.data && EI.data.readiness);
-  await page.evaluate(() => eiSetOverride('mu_gas', 9.1e-5, 'measured', null));
+  await waitForPage(page, 'the checklist', () => !pg.EI.busy && pg.EI.data && pg.EI.data.readiness);
+  await page.evaluate(() => pg.eiSetOverride('mu_gas', 9.1e-5, 'measured', null));
   const push = '#eb-inputs tr[data-key="mu_gas"] button';
   await waitForPage(page, 'the Push to Ombrant button', (sel) => Array.from(document.querySelectorAll(sel)).some((b) => b.textContent === 'Push to Ombrant'), push);
   await page.click(`${push}:text-is("Push to Ombrant")`);
@@ -52,7 +52,7 @@ test('a value entered here is offered to Ombrant: the suggestion lands in its in
   const doc = JSON.parse(delivered);
   assert.equal(doc.version, 1);
   assert.deepEqual(doc.values.map((v) => [v.key, v.value, v.provenance]), [['mu_gas', 9.1e-5, 'measured']]);
-  assert.equal(doc.propellant.id, await page.evaluate(() => S.motor.propellant.id));
+  assert.equal(doc.propellant.id, await page.evaluate(() => pg.S.motor.propellant.id));
 
   await waitForPage(page, 'the waiting notice', () => /Waiting for Ombrant\. 1 value \(mu_gas\)/.test(document.getElementById('lk-burn').textContent));
   session.assertNoProblems();
@@ -62,14 +62,14 @@ test('Ombrant\'s reply is shown on the Burn page, and Dismiss files it away with
   const { page, session } = file;
   const [name] = jsonFiles(inbox('Ketterly', 'sent'));
   const id = name.replace(/\.json$/, '');
-  const propellantId = await page.evaluate(() => S.motor.propellant.id);
+  const propellantId = await page.evaluate(() => pg.S.motor.propellant.id);
   // Ombrant took the suggestion out of its inbox and answered.
   fs.rmSync(inbox('Ombrant', name));
   fs.writeFileSync(inbox('Ketterly', name), JSON.stringify({
     format: 'brennock.inbox-reply', version: 1, id, propellant: { id: propellantId, revision_seen: 8 },
     accepted: [], declined: [{ key: 'mu_gas', code: 'needs_citation', reason: '' }], replied_utc: '2025-03-08T10:00:00Z',
   }));
-  await page.evaluate(() => lkRefresh());
+  await page.evaluate(() => pg.lkRefresh());
   await waitForPage(page, 'the reply', () => /Ombrant declined mu_gas: needs citation\. It stays entered here\./.test(document.getElementById('lk-burn').textContent));
   await page.click('#lk-burn button:text-is("Dismiss")');
   await waitUntil('the reply filed away', () => fs.existsSync(inbox('Ketterly', 'done', name)) && fs.existsSync(inbox('Ketterly', 'done', id + '.sent.json')));
@@ -82,7 +82,7 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
   const { page, session } = file;
   const before = jsonFiles(inbox('Ombrant'));
   const id = await page.evaluate(() => {
-    const p = S.motor.propellant;
+    const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     const basis = { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } };
     const fit = {
@@ -92,7 +92,7 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
     };
     const trace = (tid) => ({ id: tid, dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization',
       provenance: 'measured', path: '/nowhere/' + tid + '/samples.csv', truth_peak_pa: null });
-    return invoke('send_results_to_ombrant', { motor: deepCopy(S.motor), method: 'M-TL', fit, validation: null, traces: [trace('T1'), trace('T2')] });
+    return pg.invoke('send_results_to_ombrant', { motor: pg.deepCopy(pg.S.motor), method: 'M-TL', fit, validation: null, traces: [trace('T1'), trace('T2')] });
   });
   assert.match(id, /^kts_\d{8}T\d{6}_[0-9a-f]{6}$/);
   const added = jsonFiles(inbox('Ombrant')).filter((f) => !before.includes(f));
@@ -101,7 +101,7 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
   assert.equal(doc.version, 2);
   assert.equal(doc.reason, 'M-TL calibrated from T1, T2');
   assert.equal(doc.items[0].kind, 'erosive_calibration');
-  await page.evaluate(() => lkRefresh());
+  await page.evaluate(() => pg.lkRefresh());
   await waitForPage(page, 'the result waiting', () => /Waiting for Ombrant\. The M-TL calibration/.test(document.getElementById('lk-burn').textContent));
   // The Export page's Brennock apps card counts what waits for Ombrant.
   await page.click('button.nav[data-view="export"]');
@@ -114,7 +114,7 @@ test('Ombrant\'s answer to a calibration stays until dismissed, even in a file n
   const { page, session } = file;
   const [name] = jsonFiles(inbox('Ketterly', 'sent'));
   const id = name.replace(/\.json$/, '');
-  const propellantId = await page.evaluate(() => S.motor.propellant.id);
+  const propellantId = await page.evaluate(() => pg.S.motor.propellant.id);
   fs.rmSync(inbox('Ombrant', name));
   fs.writeFileSync(inbox('Ketterly', 'answer-from-ombrant.json'), JSON.stringify({
     format: 'brennock.inbox-reply', version: 2, id, propellant: { id: propellantId, revision_seen: 8 },
@@ -124,14 +124,14 @@ test('Ombrant\'s answer to a calibration stays until dismissed, even in a file n
   fs.writeFileSync(inbox('Ketterly', newer), JSON.stringify({
     format: 'brennock.inbox-reply', version: 3, id: 'kts_20990101T000000_000001', propellant: { id: propellantId, revision_seen: 9 },
   }));
-  await page.evaluate(() => lkRefresh());
+  await page.evaluate(() => pg.lkRefresh());
   const box = () => document.getElementById('lk-burn').textContent;
   await waitForPage(page, 'the declined calibration', () => /Ombrant declined the M-TL calibration: outside valid range/.test(document.getElementById('lk-burn').textContent));
   assert.match(await page.evaluate(box), /A reply from Ombrant could not be read \(kts_20990101T000000_000001\.json\): It is version 3 of the reply format, from a newer Ombrant\. Update Ketterly to read it\./);
   assert.doesNotMatch(await page.evaluate(box), /Waiting for Ombrant/);
 
   // A reply about a result is never filed away by itself.
-  await page.evaluate(() => lkRefresh());
+  await page.evaluate(() => pg.lkRefresh());
   assert.ok(fs.existsSync(inbox('Ketterly', 'answer-from-ombrant.json')));
   assert.match(await page.evaluate(box), /Ombrant declined the M-TL calibration/);
 
@@ -153,10 +153,10 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
   });
   // A calibration on the Burn page, as a run from firings leaves it.
   const hold = (extra) => page.evaluate((more) => {
-    const p = S.motor.propellant;
+    const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
-    Object.assign(P, {
-      method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: currentFitKey(),
+    Object.assign(pg.P, {
+      method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
       traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: '/nowhere/T1/samples.csv', truth_peak_pa: null }],
       fit: {
         method: 'M-TL', method_version: '1.0', params: { a: 0.02 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
@@ -168,7 +168,7 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
     });
   }, extra);
 
-  await page.evaluate(() => Object.assign(P, { fit: null, validation: null, sent: null }));
+  await page.evaluate(() => Object.assign(pg.P, { fit: null, validation: null, sent: null }));
   await page.click('button.nav[data-view="export"]');
   await waitForPage(page, 'the Ombrant line', () => document.getElementById('bk-ombrant'));
   const nothing = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
@@ -194,7 +194,7 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
   assert.equal(doc.reason, 'M-TL calibrated from T1');
   await waitForPage(page, 'the line saying it was sent', () => document.querySelector('#bk-ombrant .bk-state.blocked')?.textContent === 'Already sent; waiting for Ombrant. Accept or decline it there.');
   assert.equal((await line()).disabled, true);
-  await page.evaluate(() => Object.assign(P, { fit: null, sent: null, traces: null }));
+  await page.evaluate(() => Object.assign(pg.P, { fit: null, sent: null, traces: null }));
   await page.click('button.nav[data-view="burn"]');
   session.assertNoProblems();
 });

@@ -39,7 +39,7 @@ const file = sessionPerFile({
 // parts below the charts, then the 3D view) is drawn, so that it does not
 // fall into the next click's time.
 async function waitForDrawnBelow(page, seq) {
-  await waitForPage(page, 'the parts below the charts and the 3D view drawn', (s) => BURN_BELOW.seq > s && B3.frame === null, seq, 60000);
+  await waitForPage(page, 'the parts below the charts and the 3D view drawn', (s) => pg.BURN_BELOW.seq > s && pg.B3.frame === null, seq, 60000);
 }
 
 async function timeOneClick(page) {
@@ -50,7 +50,7 @@ async function timeOneClick(page) {
     // The curves count as drawn when the thrust chart's legend names the prediction.
     new MutationObserver((_, observer) => {
       const named = [...document.querySelectorAll('#chart-thrust .chart-legend-item')].some((n) => n.textContent === 'Predicted: M-LR');
-      if (named && mark.click !== null && P.prediction && !P.busy) {
+      if (named && mark.click !== null && pg.P.prediction && !pg.P.busy) {
         mark.drawn = performance.now();
         observer.disconnect();
       }
@@ -69,7 +69,7 @@ async function timeOneClick(page) {
       };
     }
     performance.clearResourceTimings();
-    return BURN_BELOW.seq;
+    return pg.BURN_BELOW.seq;
   });
   await page.click('#eb-predict');
   await waitForPage(page, 'the prediction on the charts', () => window.predictSpeed.drawn !== null, undefined, 60000);
@@ -80,9 +80,9 @@ async function timeOneClick(page) {
   assert.ok(t.start !== null && t.end !== null, 'the prediction was asked for over serve mode');
   assert.ok(t.parseStart !== null && t.parseStart >= t.end && t.parseEnd <= t.drawn, 'the answer was parsed between its arrival and the curves');
   await waitForDrawnBelow(page, seq);
-  const cleared = await page.evaluate(() => BURN_BELOW.seq);
+  const cleared = await page.evaluate(() => pg.BURN_BELOW.seq);
   await page.click('#eb-clear');
-  await waitForPage(page, 'the prediction cleared', () => P.prediction === null && !P.busy);
+  await waitForPage(page, 'the prediction cleared', () => pg.P.prediction === null && !pg.P.busy);
   await waitForDrawnBelow(page, cleared);
   return {
     total: t.drawn - t.click,
@@ -104,7 +104,7 @@ const median = (values) => {
 test(`Predict on the ${SPEED_TEMPLATE} template draws its curves soon after the answer arrives`, async () => {
   const { page, session } = file;
   await page.selectOption('#eb-method', 'M-LR');
-  await waitForPage(page, 'the method taken', () => P.method === 'M-LR' && !P.busy);
+  await waitForPage(page, 'the method taken', () => pg.P.method === 'M-LR' && !pg.P.busy);
   const clicks = [];
   for (let k = 0; k < CLICKS; k++) clicks.push(await timeOneClick(page));
   const m = Object.fromEntries(['total', 'before', 'native', 'reading', 'parse', 'redraw'].map((key) => [key, Math.round(median(clicks.map((c) => c[key])))]));

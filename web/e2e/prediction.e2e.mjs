@@ -44,8 +44,8 @@ const legend = (page, id) => page.$$eval(`#${id} .chart-legend-item`, (items) =>
 
 // Waits for the prediction that runs now to have answered; resolves with its method.
 async function predictionSettled(page, what) {
-  await waitForPage(page, what, () => !P.busy && (P.prediction || P.error) && P.forKey === currentMotorKey());
-  return page.evaluate(() => (P.prediction ? P.prediction.method : null));
+  await waitForPage(page, what, () => !pg.P.busy && (pg.P.prediction || pg.P.error) && pg.P.forKey === pg.currentMotorKey());
+  return page.evaluate(() => (pg.P.prediction ? pg.P.prediction.method : null));
 }
 
 test('M-LR predicts the star motor: the summary, both curves on the thrust and pressure charts, and the view along the core', async () => {
@@ -94,9 +94,9 @@ test('an edit runs the live prediction again once, after the pause; Save for Tam
   await waitForResults(page);
   await page.click('nav.side button.nav[data-view="burn"]');
   await predictionSettled(page, 'the prediction of the edited design');
-  await waitUntil('no prediction waiting', () => page.evaluate(() => P.timer === null && !P.busy));
+  await waitUntil('no prediction waiting', () => page.evaluate(() => pg.P.timer === null && !pg.P.busy));
   assert.equal(asked.length - before, 1, `one prediction for the edits, not ${asked.length - before}`);
-  assert.equal(await page.evaluate(() => livePrediction() !== null), true);
+  assert.equal(await page.evaluate(() => pg.livePrediction() !== null), true);
 
   const saved = path.join(session.program.home, 'Star M-LR prediction.json');
   session.program.answerDialogs(saved);
@@ -120,8 +120,8 @@ test('a method whose prediction fails shows the error and is not run again until
   assert.ok(error.length > 0, 'the refusal is shown');
   assert.match(await page.textContent('#erosion-note'), /^The erosive prediction could not run\. /);
   // Another simulation of the same design asks for a re-run, which finds the failure already holds for it.
-  await page.evaluate(() => tellParts('simulated'));
-  await waitForPage(page, 'the re-run timer to have fired', () => P.timer === null && !P.busy);
+  await page.evaluate(() => pg.tellParts('simulated'));
+  await waitForPage(page, 'the re-run timer to have fired', () => pg.P.timer === null && !pg.P.busy);
   assert.equal(asked.length, before + 1, 'not retried for the same design');
   await editLength(page, 0.1);
   await waitUntil('the prediction asked for again', () => asked.length === before + 2);
@@ -136,12 +136,12 @@ test('Clear turns the prediction off: no curve, no re-run after an edit', async 
   await predictionSettled(page, 'M-LR again');
   await page.click('nav.side button.nav[data-view="burn"]');
   await page.click('#eb-clear');
-  assert.equal(await page.evaluate(() => JSON.stringify([P.live, P.prediction, P.timer])), '[false,null,null]');
+  assert.equal(await page.evaluate(() => JSON.stringify([pg.P.live, pg.P.prediction, pg.P.timer])), '[false,null,null]');
   assert.equal(await page.isHidden('#eb-clear'), true);
   assert.deepEqual(await legend(page, 'chart-thrust'), []);
   const before = asked.length;
   await editLength(page, 0.1);
-  assert.equal(await page.evaluate(() => P.timer), null, 'no re-run waits');
+  assert.equal(await page.evaluate(() => pg.P.timer), null, 'no re-run waits');
   assert.equal(asked.length, before);
   session.assertNoProblems();
 });

@@ -145,13 +145,13 @@ test('an openMotor propellant library opens through the file dialog', async () =
 
 test('the flame temperature is shown and typed in the unit chosen', async () => {
   await showPropellantPage();
-  const tc = () => page.evaluate(() => S.motor.propellant.chamber_t);
+  const tc = () => page.evaluate(() => pg.S.motor.propellant.chamber_t);
   const label = () => page.$eval('#prop-tc', (box) => box.closest('label').querySelector('.field-name').textContent);
   assert.equal(await tc(), 1600, 'the openMotor propellant\'s 1600 K');
   assert.equal(await label(), 'Flame temperature (°F)');
   assert.equal(await page.inputValue('#prop-tc'), '2420.3');
   await page.fill('#prop-tc', '3000');
-  await waitForPage(page, 'the typed temperature kept', () => Math.abs(S.motor.propellant.chamber_t - 1922.039) < 1e-3, undefined, WAIT_MS);
+  await waitForPage(page, 'the typed temperature kept', () => Math.abs(pg.S.motor.propellant.chamber_t - 1922.039) < 1e-3, undefined, WAIT_MS);
   await page.press('#prop-tc', 'Tab');
   await page.selectOption('#unit-system', 'si');
   await waitForPage(page, 'the labels in SI', () => /\(°C\)$/.test(document.querySelector('#prop-tc').closest('label').textContent.trim()), undefined, WAIT_MS);

@@ -17,7 +17,7 @@ const file = sessionPerFile({
   ready: async ({ page }) => {
     await page.selectOption('#unit-system', 'imperial');
     await openBurnPage(page);
-    await page.evaluate(() => openBurnPartOf('rm-card'));
+    await page.evaluate(() => pg.openBurnPartOf('rm-card'));
   },
 });
 
@@ -34,7 +34,7 @@ function filesNamed(folder, name) {
 test('the reference panel sizes a motor on your hardware, shows its build sheet, files its test plans, opens it as a design and compares the models', async () => {
   const { page, session } = file;
   const { program } = session;
-  await waitForPage(page, 'the base-rate motor sized on the placeholder', () => RM.instance && !RM.busy && RM.instance.design_id === 'REF-BATES-50');
+  await waitForPage(page, 'the base-rate motor sized on the placeholder', () => pg.RM.instance && !pg.RM.busy && pg.RM.instance.design_id === 'REF-BATES-50');
   assert.equal(await page.isVisible('#rm-placeholder'), true);
   assert.equal(await page.isDisabled('#rm-save-btn'), true);
   assert.match(await page.textContent('#rm-body'), /the aft mass flux below the 1\.00 lb\/in²·s caution level/);
@@ -43,20 +43,20 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
     ' Enter your own case, mandrels and drills before sending a test plan to Tamsel.');
   assert.equal(await page.$$eval('#rm-nozzles tbody tr:not(.rm-ignition):not(.rm-nozzle-blockers)', (rows) => rows.length), 3);
   // A new user opens it as a design at once; its notes say what stands before a test stand.
-  const untouched = await page.evaluate(() => S.motor.name);
+  const untouched = await page.evaluate(() => pg.S.motor.name);
   await page.click('#rm-open-btn');
   if (await page.isVisible('#confirm-dialog')) await page.click('#confirm-buttons button:has-text("Don\'t save")');
-  await waitForPage(page, 'the placeholder motor on screen', () => S.motor.name.startsWith('REF-BATES-50 · '));
-  const notes = await page.evaluate(() => S.motor.notes);
+  await waitForPage(page, 'the placeholder motor on screen', () => pg.S.motor.name.startsWith('REF-BATES-50 · '));
+  const notes = await page.evaluate(() => pg.S.motor.notes);
   assert.ok(notes.startsWith('Generated from reference design REF-BATES-50 (Base-rate series: measuring a and n). Not ready for a test stand yet: ' + placeholderText), notes);
   assert.match(await page.textContent('#rm-msg'), /as the design on screen\..* It is not ready for a test stand yet; the design's notes say why\.$/);
-  await page.evaluate(() => undo());
-  assert.equal(await page.evaluate(() => S.motor.name), untouched);
+  await page.evaluate(() => pg.undo());
+  assert.equal(await page.evaluate(() => pg.S.motor.name), untouched);
 
   // The user's own case: a real change of one box makes the profile theirs.
-  await page.fill('#rm-hw-rating', await page.evaluate(() => String(toDisp('pressure', 12e6))));
+  await page.fill('#rm-hw-rating', await page.evaluate(() => String(pg.toDisp('pressure', 12e6))));
   await page.dispatchEvent('#rm-hw-rating', 'change');
-  await waitForPage(page, 'the motor sized on the user\'s hardware', () => RM.instance && !RM.busy && RM.hardware.placeholder === false);
+  await waitForPage(page, 'the motor sized on the user\'s hardware', () => pg.RM.instance && !pg.RM.busy && pg.RM.hardware.placeholder === false);
   assert.equal(await page.isVisible('#rm-placeholder'), false);
   assert.match(await page.textContent('#rm-check'), /^Hardware check passes: the worst model is .+ at .+ against an allowable of .+\.$/);
   assert.equal(await page.isDisabled('#rm-save-btn'), false);
@@ -78,13 +78,13 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   // A case too weak for the worst model fails the check, in psi like its pass.
   await page.fill('#rm-hw-rating', '500');
   await page.dispatchEvent('#rm-hw-rating', 'change');
-  await waitForPage(page, 'the weak case sized', () => RM.instance && !RM.busy && Math.abs(RM.hardware.case_rating_pa - 500 * PSI_PA) < 1);
+  await waitForPage(page, 'the weak case sized', () => pg.RM.instance && !pg.RM.busy && Math.abs(pg.RM.hardware.case_rating_pa - 500 * pg.PSI_PA) < 1);
   const failed = await page.textContent('#rm-check');
   assert.match(failed, /Hardware check failed: .+ predicts \d+ psi at ignition, above the 333 psi allowable \(500 psi case rating divided by a safety factor of 1\.50\)\. Open the core, open the throat, or use a stronger case\./);
   assert.doesNotMatch(failed, /MPa/);
-  await page.fill('#rm-hw-rating', await page.evaluate(() => String(toDisp('pressure', 12e6))));
+  await page.fill('#rm-hw-rating', await page.evaluate(() => String(pg.toDisp('pressure', 12e6))));
   await page.dispatchEvent('#rm-hw-rating', 'change');
-  await waitForPage(page, 'the case rated 12 MPa again', () => RM.instance && !RM.busy && Math.abs(RM.hardware.case_rating_pa - 12e6) < 1);
+  await waitForPage(page, 'the case rated 12 MPa again', () => pg.RM.instance && !pg.RM.busy && Math.abs(pg.RM.hardware.case_rating_pa - 12e6) < 1);
 
   // The build sheet opens under the nozzles.
   await page.click('#rm-sheet-btn');
@@ -99,12 +99,12 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
 
   // One plan per nozzle, into the temporary Documents folder.
   await page.click('#rm-save-btn');
-  await waitForPage(page, 'the plans saved', () => RM.msg.startsWith('Saved '));
+  await waitForPage(page, 'the plans saved', () => pg.RM.msg.startsWith('Saved '));
   const plans = path.join(program.documents, 'Brennock', 'Test plans');
   assert.equal(await page.textContent('#rm-msg'), `Saved 3 test plans in ${plans}. Open Tamsel and pick REF-BATES-50 on its test setup page.`);
   const names = fs.readdirSync(plans).sort();
   assert.deepEqual(names, ['CAMP-REF-BATES-50 REF-BATES-50 N1.json', 'CAMP-REF-BATES-50 REF-BATES-50 N2.json', 'CAMP-REF-BATES-50 REF-BATES-50 N3.json']);
-  const sheetThroats = await page.evaluate(() => RM.instance.nozzles.map((n) => n.throat_d_m));
+  const sheetThroats = await page.evaluate(() => pg.RM.instance.nozzles.map((n) => n.throat_d_m));
   names.forEach((name, i) => {
     const text = fs.readFileSync(path.join(plans, name), 'utf8');
     assert.ok(text.endsWith('}\n'));
@@ -118,27 +118,27 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   });
 
   // Opened as the design on screen: an ordinary edit, which Undo takes back.
-  const before = await page.evaluate(() => ({ name: S.motor.name, undo: S.undo.length }));
+  const before = await page.evaluate(() => ({ name: pg.S.motor.name, undo: pg.S.undo.length }));
   await page.click('#rm-open-btn');
   if (await page.isVisible('#confirm-dialog')) await page.click('#confirm-buttons button:has-text("Don\'t save")');
-  await waitForPage(page, 'the reference motor on screen', () => S.motor.name.startsWith('REF-BATES-50 · '));
-  const motor = await page.evaluate(() => ({ name: S.motor.name, grains: S.motor.grains.length, throat: S.motor.nozzle.throat_d, dirty: S.dirty, undo: S.undo.length }));
+  await waitForPage(page, 'the reference motor on screen', () => pg.S.motor.name.startsWith('REF-BATES-50 · '));
+  const motor = await page.evaluate(() => ({ name: pg.S.motor.name, grains: pg.S.motor.grains.length, throat: pg.S.motor.nozzle.throat_d, dirty: pg.S.dirty, undo: pg.S.undo.length }));
   assert.equal(motor.name, 'REF-BATES-50 · Wimpy Red · N1');
   assert.equal(motor.grains, 2);
   assert.equal(motor.throat, sheetThroats[0]);
   assert.equal(motor.dirty, true);
   assert.equal(motor.undo, before.undo + 1);
   assert.match(await page.textContent('#rm-msg'), /^Loaded REF-BATES-50 N1 as the design on screen\. The gaps between segments are not in Ketterly's motor model, so the stack is 2 grains of propellant with no spacer\.$/);
-  await page.evaluate(() => undo());
-  assert.equal(await page.evaluate(() => S.motor.name), before.name);
+  await page.evaluate(() => pg.undo());
+  assert.equal(await page.evaluate(() => pg.S.motor.name), before.name);
 
   // Compare models predicts the design on screen with every method that runs.
   await page.click('#rm-compare-btn');
-  await waitForPage(page, 'the comparison drawn', () => RM.compare !== null && !RM.msg.startsWith('Predicting'));
+  await waitForPage(page, 'the comparison drawn', () => pg.RM.compare !== null && !pg.RM.msg.startsWith('Predicting'));
   const compare = await page.textContent('#rm-compare');
   assert.match(compare, /^The models disagree by \d+\.\d percentage points on the ignition pressure\./);
   assert.match(compare, /No erosive model/);
-  const rows = await page.evaluate(() => RM.compare.models.length + RM.compare.refused.length);
+  const rows = await page.evaluate(() => pg.RM.compare.models.length + pg.RM.compare.refused.length);
   assert.ok(rows >= 5, String(rows));
-  assert.ok(await page.evaluate(() => RM.compare.models.length) >= 1);
+  assert.ok(await page.evaluate(() => pg.RM.compare.models.length) >= 1);
 });

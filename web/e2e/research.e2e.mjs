@@ -14,7 +14,7 @@ import { openBurnPage } from './design-page.mjs';
 const file = sessionPerFile({
   ready: async ({ page }) => {
     await openBurnPage(page);
-    await page.evaluate(() => openBurnPartOf('rr-card'));
+    await page.evaluate(() => pg.openBurnPartOf('rr-card'));
   },
 });
 
@@ -30,7 +30,7 @@ async function loadResult(where, count) {
   session.program.answerDialogs(where);
   await page.click('#rr-load');
   await waitForPage(page, `${count} research results listed and assessed`, (n) =>
-    document.querySelectorAll('#rr-list > li').length === n && !R.busy && R.assessedFor === researchListKey(S.motor.research), count);
+    document.querySelectorAll('#rr-list > li').length === n && !pg.R.busy && pg.R.assessedFor === pg.researchListKey(pg.S.motor.research), count);
   assert.equal(session.program.dialogAnswersLeft(), 0);
 }
 
@@ -40,7 +40,7 @@ const facts = (page, n) => page.$eval(`#rr-list > li:nth-child(${n})`, (li) =>
 test('a result file opened through Load result… is listed with its facts, drawn on the charts, and Ctrl+Z takes it out again', async () => {
   const { page, session } = file;
   assert.equal(await page.isVisible('#rr-empty'), true);
-  const undoBefore = await page.evaluate(() => S.undo.length);
+  const undoBefore = await page.evaluate(() => pg.S.undo.length);
   const where = resultFile('bench.ktyresult', {
     label: 'Bench A', kind: 'measured', propellant: { revision: 3, name: 'P-1' }, source: 'Static firing 4, load cell',
     produced_by: 'Test stand', produced_on: '2026-03-01', thrust: [[0, 10.5], [0.5, 180], [1.2, 150], [1.6, 0]],
@@ -61,8 +61,8 @@ test('a result file opened through Load result… is listed with its facts, draw
     Evidence: 'none recorded',
   });
   assert.equal(await page.isVisible('#rr-empty'), false);
-  assert.equal(await page.evaluate(() => S.undo.length), undoBefore + 1, 'one undo point for the load');
-  assert.equal(await page.evaluate(() => S.dirty), true);
+  assert.equal(await page.evaluate(() => pg.S.undo.length), undoBefore + 1, 'one undo point for the load');
+  assert.equal(await page.evaluate(() => pg.S.dirty), true);
   // Measured data is drawn beside the baseline in the second series colour, dotted.
   const legend = async (id) => page.$$eval(`#${id} .chart-legend-item`, (items) => items.map((i) => i.textContent));
   await waitForPage(page, 'the result on the thrust chart', () =>
@@ -74,7 +74,7 @@ test('a result file opened through Load result… is listed with its facts, draw
   await page.locator('body').click({ position: { x: 5, y: 5 } });
   await page.keyboard.press('Control+z');
   await waitForPage(page, 'the list empty again', () => document.querySelectorAll('#rr-list > li').length === 0);
-  assert.deepEqual(await page.evaluate(() => S.motor.research || []), []);
+  assert.deepEqual(await page.evaluate(() => pg.S.motor.research || []), []);
   assert.equal(await page.isVisible('#rr-empty'), true);
   await waitForPage(page, 'the thrust chart with the baseline alone', () =>
     !Array.from(document.querySelectorAll('#chart-thrust .chart-legend-item')).some((i) => /Bench A/.test(i.textContent)));
@@ -115,7 +115,7 @@ test('the recipe checks follow the chosen method\'s research model and the desig
     return Array.from(b.children).map((n) => n.textContent);
   });
   await page.selectOption('#eb-method', 'M-KG');
-  await waitForPage(page, 'the checks of King', () => R.eligibility && R.eligibility.model === 'king' && !R.busy &&
+  await waitForPage(page, 'the checks of King', () => pg.R.eligibility && pg.R.eligibility.model === 'king' && !pg.R.busy &&
     document.querySelector('#eb-status .eb-status-head'));
   // Wimpy Red records everything King's family asks of the recipe.
   const king = await box();
@@ -133,9 +133,9 @@ test('the recipe checks follow the chosen method\'s research model and the desig
 
   // The same propellant without its composition: three composition checks go missing.
   await page.evaluate(() => {
-    beforeChange(null);
-    delete S.motor.propellant.composition;
-    changed();
+    pg.beforeChange(null);
+    delete pg.S.motor.propellant.composition;
+    pg.changed();
   });
   await waitForPage(page, 'the checks of the propellant without its composition', () =>
     /not recorded\.$/.test(document.querySelector('#eb-status .eb-status-head')?.textContent || ''));
@@ -148,16 +148,16 @@ test('the recipe checks follow the chosen method\'s research model and the desig
   assert.equal(await page.$eval('#eb-status .eb-status-box', (b) => b.classList.contains('unavailable')), true);
   await page.locator('body').click({ position: { x: 5, y: 5 } });
   await page.keyboard.press('Control+z');
-  await waitForPage(page, 'the composition back', () => Boolean(S.motor.propellant.composition) &&
+  await waitForPage(page, 'the composition back', () => Boolean(pg.S.motor.propellant.composition) &&
     document.querySelector('#eb-status .eb-status-head')?.textContent === 'Everything this model family needs from the recipe is recorded.');
 
   await page.selectOption('#eb-method', 'M-MP');
-  await waitForPage(page, 'the checks of Mukunda–Paul', () => R.eligibility && R.eligibility.model === 'mukunda_paul' && !R.busy &&
+  await waitForPage(page, 'the checks of Mukunda–Paul', () => pg.R.eligibility && pg.R.eligibility.model === 'mukunda_paul' && !pg.R.busy &&
     /Mukunda/.test(document.getElementById('eb-about').textContent));
   assert.match(await page.textContent('#eb-about'), /In Ketterly: Ketterly computes this method and can predict a motor with it\./);
 
   await page.selectOption('#eb-method', 'M-SRV');
-  await waitForPage(page, 'no card for the control', () => R.model === null && document.getElementById('eb-status').childNodes.length === 0);
+  await waitForPage(page, 'no card for the control', () => pg.R.model === null && document.getElementById('eb-status').childNodes.length === 0);
   assert.match(await page.textContent('#eb-about'), /Reference/);
   await page.selectOption('#eb-method', 'M-MP');
   session.assertNoProblems();
@@ -198,7 +198,7 @@ test('a file too large to read, or not a regular file, gives the reader\'s sente
     [huge, 'Could not read the file: it is over 64 MiB, more than Ketterly reads of one file'],
     [pipe, 'Could not read the file: it is not a regular file'],
   ];
-  const before = await page.evaluate(() => JSON.stringify([S.motor.research || [], S.undo.length]));
+  const before = await page.evaluate(() => JSON.stringify([pg.S.motor.research || [], pg.S.undo.length]));
   for (const [where, sentence] of cases) {
     session.program.answerDialogs(where);
     await page.click('#rr-load');
@@ -207,7 +207,7 @@ test('a file too large to read, or not a regular file, gives the reader\'s sente
     assert.equal(await page.textContent('#confirm-title'), 'Could not open the research result');
     assert.equal(await page.textContent('#confirm-text'), await page.textContent('#rr-msg'));
     await page.click('#confirm-buttons button:text-is("OK")');
-    assert.equal(await page.evaluate(() => JSON.stringify([S.motor.research || [], S.undo.length])), before);
+    assert.equal(await page.evaluate(() => JSON.stringify([pg.S.motor.research || [], pg.S.undo.length])), before);
   }
   session.assertNoProblems();
 });

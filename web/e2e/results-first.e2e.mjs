@@ -44,8 +44,8 @@ function watchPage() {
     }
     return answer;
   };
-  const show = window.Viewer.show;
-  window.Viewer.show = (...args) => {
+  const show = pg.Viewer.show;
+  pg.Viewer.show = (...args) => {
     seen.models.push(performance.now());
     return show(...args);
   };

@@ -23,7 +23,7 @@ sessionPerFile({
     await waitForResults(page);
     await page.fill('#grain-count', '2');
     await page.press('#grain-count', 'Tab');
-    await waitForPage(page, 'two grains simulated', () => S.motor.grains.length === 2 && S.sim && !S.simPending);
+    await waitForPage(page, 'two grains simulated', () => pg.S.motor.grains.length === 2 && pg.S.sim && !pg.S.simPending);
     await page.click('button.nav[data-view="studies"]');
     // Targets and limits start folded: open them.
     await page.click('#study-step-2 .stephead button');
@@ -51,7 +51,7 @@ async function status() {
 }
 
 async function waitIdle(what) {
-  await waitForPage(page, what, () => !ST.running, undefined, STUDY_MS);
+  await waitForPage(page, what, () => !pg.ST.running, undefined, STUDY_MS);
 }
 
 // The error the result area shows, or null.
@@ -66,9 +66,9 @@ async function resultError() {
 async function lacks(name) {
   return page.evaluate((command) => {
     const args = command === 'flux_taper'
-      ? { motor: deepCopy(S.motor), grain: 0, target: 1000, minCoreD: 0.01, points: 2 }
+      ? { motor: pg.deepCopy(pg.S.motor), grain: 0, target: 1000, minCoreD: 0.01, points: 2 }
       : { request: {} };
-    return invoke(command, args).then(() => false, (error) => /is not available in this version of Ketterly yet/.test(String(error)));
+    return pg.invoke(command, args).then(() => false, (error) => /is not available in this version of Ketterly yet/.test(String(error)));
   }, name);
 }
 
@@ -93,7 +93,7 @@ test('a study the page cannot send is held back with the reason', async () => {
   await page.click('#st-run');
   assert.equal(await status(), 'Enter the value the goal aims for.');
   assert.equal(await page.textContent('#study-stepbar .nextline'), 'Enter the value the goal aims for.');
-  assert.equal(await page.evaluate(() => ST.running || ST.shown), null, 'nothing ran');
+  assert.equal(await page.evaluate(() => pg.ST.running || pg.ST.shown), null, 'nothing ran');
   await page.selectOption('#st-dir', 'maximize');
   session.assertNoProblems();
 });
@@ -102,7 +102,7 @@ test('a search over the core and the throat shows progress, a result table, and 
   await tab('optimize');
   await keepLimits(true);
   await tickOnly('Core diameter', 'Throat diameter');
-  const before = await page.evaluate(() => JSON.stringify(S.motor));
+  const before = await page.evaluate(() => JSON.stringify(pg.S.motor));
   const lines = [];
   await page.exposeFunction('studyLine', (text) => lines.push(text));
   await page.evaluate(() => {
@@ -119,15 +119,15 @@ test('a search over the core and the throat shows progress, a result table, and 
   assert.deepEqual(rows.slice(0, 2), ['Motor', 'Total impulse (N·s) · goal']);
   assert.ok(rows.includes('Core diameter (in)'), rows.join(' | '));
   await waitForPage(page, 'the two thrust curves', () => document.querySelector('#st-curve-chart svg') !== null, undefined, STUDY_MS);
-  const found = await page.evaluate(() => JSON.stringify(ST.result));
+  const found = await page.evaluate(() => JSON.stringify(pg.ST.result));
 
   await page.click('#st-apply');
   assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
-  assert.equal(await page.evaluate(() => JSON.stringify(S.motor)), found, 'the found design is on the Design page');
+  assert.equal(await page.evaluate(() => JSON.stringify(pg.S.motor)), found, 'the found design is on the Design page');
   await page.click('button.nav[data-view="design"]');
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.keyboard.press('Control+z');
-  assert.equal(await page.evaluate(() => JSON.stringify(S.motor)), before, 'one Ctrl+Z brings the design back');
+  assert.equal(await page.evaluate(() => JSON.stringify(pg.S.motor)), before, 'one Ctrl+Z brings the design back');
   await waitForResults(page);
   await page.click('button.nav[data-view="studies"]');
   session.assertNoProblems();
@@ -142,7 +142,7 @@ test('Stop ends a long search within a second, with its result shown as stopped'
   const elapsed = await page.evaluate(() => new Promise((resolve) => {
     const started = performance.now();
     document.getElementById('st-stop').click();
-    const look = () => (ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
+    const look = () => (pg.ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
     look();
   }));
   assert.ok(elapsed < 1000, `the search ended ${Math.round(elapsed)} ms after Stop`);
@@ -160,7 +160,7 @@ async function designResolution(value) {
     select.value = v;
     select.dispatchEvent(new Event('change'));
   }, value);
-  await waitForPage(page, 'the design simulated again', () => !S.simPending);
+  await waitForPage(page, 'the design simulated again', () => !pg.S.simPending);
 }
 
 test('Stop ends a search that solves the throat for a thrust target within a second', async () => {
@@ -177,13 +177,13 @@ test('Stop ends a search that solves the throat for a thrust target within a sec
   const elapsed = await page.evaluate(() => new Promise((resolve) => {
     const started = performance.now();
     document.getElementById('st-stop').click();
-    const look = () => (ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
+    const look = () => (pg.ST.running ? setTimeout(look, 10) : resolve(performance.now() - started));
     look();
   }));
   assert.ok(elapsed < 1000, `the search ended ${Math.round(elapsed)} ms after Stop`);
   assert.equal(await resultError(), null);
   assert.match(await page.textContent('#st-result .st-note'), /^The best of \d+ designs/);
-  await page.evaluate(() => { ST.targets.splice(0, ST.targets.length); afterTargetEdit(true); });
+  await page.evaluate(() => { pg.ST.targets.splice(0, pg.ST.targets.length); pg.afterTargetEdit(true); });
   await keepLimits(true);
   await designResolution('normal');
   session.assertNoProblems();
@@ -196,7 +196,7 @@ test('the sensitivity of a found design flies its drilled throat: a 5 % faster b
   await page.click('#st-run');
   await waitIdle('the search to finish');
   assert.equal(await resultError(), null);
-  assert.equal(await page.evaluate(() => ST.result.nozzle.sizing.mode), 'peak_pressure', 'the found design still sizes its throat');
+  assert.equal(await page.evaluate(() => pg.ST.result.nozzle.sizing.mode), 'peak_pressure', 'the found design still sizes its throat');
   await page.click('#st-sens');
   await waitIdle('the sensitivity check');
   const rows = await page.$$eval('#st-sens-table tbody tr', (trs) => Object.fromEntries(trs.map((tr) =>
@@ -221,11 +221,11 @@ test('a trade-off greys only the designs another beats or that miss a limit', as
   await waitIdle('the trade-off to finish');
   assert.equal(await resultError(), null);
   const rows = await page.evaluate(() => {
-    const points = ST.tradeoff.points;
-    const against = ST.tradeoff.against;
-    const goal = goalMetricOf(ST.tradeoff.request);
+    const points = pg.ST.tradeoff.points;
+    const against = pg.ST.tradeoff.against;
+    const goal = pg.goalMetricOf(pg.ST.tradeoff.request);
     // Most total impulse against a lower peak mass flux, the page's defaults.
-    const merit = (p) => [pointMetric(goal, p.best), -pointMetric(against, p.best)];
+    const merit = (p) => [pg.pointMetric(goal, p.best), -pg.pointMetric(against, p.best)];
     const trs = [...document.querySelectorAll('#st-tradeoff-table tbody tr')];
     return points.map((p, i) => {
       const [u, t] = merit(p);
@@ -294,7 +294,7 @@ test('a constant-flux taper answers its stations', async (t) => {
   const note = await page.textContent('#st-result .st-note');
   assert.match(note, /^(The core reshaped for level mass flux|The flux still reaches|The target cannot be held)/);
   // Four stations make three conical round sections, each from one station to the next.
-  const sections = await page.evaluate(() => ST.result.grains[0].sections.map((s) => [s.kind, Boolean(s.end)]));
+  const sections = await page.evaluate(() => pg.ST.result.grains[0].sections.map((s) => [s.kind, Boolean(s.end)]));
   assert.deepEqual(sections, [['round', true], ['round', true], ['round', true]]);
   session.assertNoProblems();
 });
@@ -325,7 +325,7 @@ async function expectRange(label, from, to, when) {
 }
 
 // The sized throat of the simulation on screen, in inches.
-const sizedThroatIn = () => page.evaluate(() => S.sim.summary.throat_d / 0.0254);
+const sizedThroatIn = () => page.evaluate(() => pg.S.sim.summary.throat_d / 0.0254);
 
 test('ranges the user has not typed follow an edit, an undo and a new design; a typed range stays', async () => {
   await openTemplate(page, 'BATES stack');
@@ -341,7 +341,7 @@ test('ranges the user has not typed follow an edit, an undo and a new design; a 
   // An edit on the Design page, then back to the Studies page.
   await page.click('button.nav[data-view="design"]');
   await page.locator('#grain-list input[aria-label="Core diameter"]').first().fill('1');
-  await waitForPage(page, 'the edit simulated', () => S.motor.grains[0].sections[0].start.core_d === 0.0254 && !S.simPending);
+  await waitForPage(page, 'the edit simulated', () => pg.S.motor.grains[0].sections[0].start.core_d === 0.0254 && !pg.S.simPending);
   await waitForResults(page);
   const edited = await sizedThroatIn();
   assert.ok(Math.abs(edited - throat) > 1e-3, 'the edit resizes the throat');
@@ -353,7 +353,7 @@ test('ranges the user has not typed follow an edit, an undo and a new design; a 
   // Undo with the Studies page in view.
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.keyboard.press('Control+z');
-  await waitForPage(page, 'the edit undone', () => S.motor.grains[0].sections[0].start.core_d !== 0.0254);
+  await waitForPage(page, 'the edit undone', () => pg.S.motor.grains[0].sections[0].start.core_d !== 0.0254);
   await expectRange('Core diameter', 0.675, 1.575, 'after an undo');
   await expectRange('Throat diameter', 0.5 * throat, 1.6 * throat, 'after an undo, once simulated');
   await expectRange('Length of each grain', 3, 4.9, 'a typed range after an undo');

@@ -330,6 +330,8 @@ async function cardPage() {
     listen: () => () => {},
   };
   const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn.js', 'side-view.js', 'results.js'], { html: CARD, bridge });
+  // The cards wire their controls once the document has loaded, as at the page's start.
+  p.document.addEventListener('DOMContentLoaded', () => p.get('bindBurn3d(); bindBurn()'));
   const viewer = { shown: [], cleared: 0, mode: null, problem: null };
   viewer.init = () => true;
   viewer.show = (meshes, options) => viewer.shown.push({ meshes, options });

@@ -35,6 +35,8 @@ export async function designPage(m, { units = 'imperial' } = {}) {
   if (page.document.readyState === 'loading') {
     await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   }
+  // The frame and the cards wire their controls, as at the page's start.
+  page.get('bindShell(); bindModelView(); bindGrainsCard(); bindDesignInputs()');
   const S = page.get('S');
   S.motor = m;
   S.together = page.get('grainsIdentical')(m);

@@ -37,6 +37,8 @@ function modelPage() {
     listen: () => () => {},
   };
   const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js', 'results.js'], { html: HTML, bridge });
+  // The card wires its buttons once the document has loaded, as at the page's start.
+  p.document.addEventListener('DOMContentLoaded', () => p.get('bindModelView()'));
   const shown = [];
   const viewer = { ready: true, cleared: 0, show: (meshes, options) => shown.push({ meshes, options }), clear() { this.cleared++; } };
   p.window.Viewer = viewer;

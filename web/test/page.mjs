@@ -1,10 +1,10 @@
-// Loads page scripts as the page loads them: classic scripts run one after the
-// other in one window, sharing one global scope.
+// Loads page modules into a jsdom window, one after the other (scripts.mjs
+// tells how a module runs there).
 import { JSDOM } from 'jsdom';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { webDir, withParts } from './scripts.mjs';
+import { webDir, withParts, runModules, moduleOrder } from './scripts.mjs';
 
 export { webDir, plain, loadScripts } from './scripts.mjs';
 
@@ -16,31 +16,32 @@ export function loadPage(scripts, { html = '<!DOCTYPE html><html><body></body></
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
   if (bridge) window.ketterly = bridge;
   const context = dom.getInternalVMContext();
-  for (const name of withParts(scripts)) {
-    const file = path.join(webDir, name);
-    new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
-  }
+  runModules(withParts(scripts), context);
   const get = (expression) => new vm.Script(expression).runInContext(context);
   return { window, document: window.document, get, close: () => window.close() };
 }
+
+// The 3D viewer needs WebGL, which jsdom lacks: viewer.js stays out, and a
+// viewer that cannot draw stands in for it, as in a window without WebGL.
+const NO_VIEWER = `function makeViewer() {
+  return { init: () => false, problem: 'No 3D here.', show() {}, clear() {}, dragMode() {}, reset() {}, resize() {}, ready: false };
+}
+const Viewer = makeViewer();`;
 
 // The whole page: index.html with its scripts run in their order, the shell's
 // bridge replaced by `bridge`. Resolves once the document has loaded.
 export async function loadIndex({ storage = {}, bridge, before = '' } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
-  // The module script (the 3D viewer) needs a browser's module loader and WebGL: left out here.
-  const scripts = [...html.matchAll(/<script\b[^>]*>/g)].map((m) => m[0]).filter((tag) => !/\btype="module"/.test(tag))
-    .map((tag) => (/\bsrc="\/([^"]+)"/.exec(tag) || [])[1]).filter((s) => s && s !== 'ketterly-bridge.js');
+  const scripts = moduleOrder([...html.matchAll(/<script\b[^>]*\bsrc="\/([^"]+)"/g)].map((m) => m[1])
+    .filter((s) => s !== 'ketterly-bridge.js'), ['viewer.js']);
   const dom = new JSDOM(html, { runScripts: 'outside-only', url: 'https://page.test/', pretendToBeVisual: true });
   const { window } = dom;
   for (const [key, value] of Object.entries(storage)) window.localStorage.setItem(key, value);
   if (bridge) window.ketterly = bridge;
   const context = dom.getInternalVMContext();
   if (before) new vm.Script(before).runInContext(context);
-  for (const name of scripts) {
-    const file = path.join(webDir, name);
-    new vm.Script(fs.readFileSync(file, 'utf8'), { filename: file }).runInContext(context);
-  }
+  new vm.Script(NO_VIEWER).runInContext(context);
+  runModules(scripts, context);
   if (window.document.readyState === 'loading') {
     await new Promise((resolve) => window.document.addEventListener('DOMContentLoaded', resolve));
   }

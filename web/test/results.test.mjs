@@ -12,7 +12,7 @@ const CARD = `<!DOCTYPE html><html><body>
 <section class="card" id="flux-card"><span id="flux-caption"></span><div id="profile"></div><div id="flux-chart"></div></section>
 </section><section class="view" id="view-burn" hidden></section></main></body></html>`;
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'core-shapes.js', 'results.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'core-shapes.js', 'results.js', 'eb-prediction.js'];
 
 const MOTOR = {
   name: 'Test',

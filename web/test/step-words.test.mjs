@@ -1,10 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { loadScripts } from './scripts.mjs';
 
-const require = createRequire(import.meta.url);
-const StepWords = require('../step-words.js');
+import { StepWords } from '../step-words.js';
 
 const summaries = (page) => page.steps.map((s) => s.summary);
 const shownStates = (page) => page.steps.map((s) => (s.hidden ? '-' : s.state));

@@ -1,10 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { loadPage } from './page.mjs';
 
-const require = createRequire(import.meta.url);
-const BkSteps = require('../steps.js');
+import { BkSteps } from '../steps.js';
 
 const entry = (state, extra = {}) => ({ title: state, summary: '', [state]: true, ...extra });
 const states = (page) => page.steps.map((s) => `${s.n}:${s.state}`);

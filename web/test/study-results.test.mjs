@@ -13,7 +13,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'studies.js', 'study-results.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'eb-prediction.js', 'studies.js', 'study-results.js'];
 
 function words(units = 'si') {
   const s = loadScripts(SCRIPTS.filter((n) => !['chart.js', 'shell.js', 'model-view.js', 'nozzle-limits.js', 'files.js'].includes(n)), { storage: { 'ketterly-units': units } });
@@ -185,6 +185,7 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
   const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   page.get('SIM').clock = fakeClock();
+  page.get('bindShell')();
   page.get('tellParts')('bind');
   page.get('load')(m, null);
   page.get('S').sim = SIM;

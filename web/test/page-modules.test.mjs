@@ -1,0 +1,193 @@
+// The page's scripts are ES modules that import what they use. A browser finds
+// a name imported from a module that does not export it only when it loads the
+// page, and a name used without its import only when the user reaches the
+// code; the unit tests run the modules in one shared scope (scripts.mjs), where
+// neither shows. This reads every module index.html loads and checks both, and
+// that no module probes with `typeof` for a name the page defines, writes to a
+// name it imported, or defines a top-level name another module defines.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import * as acorn from 'acorn';
+import * as eslintScope from 'eslint-scope';
+import { JSDOM } from 'jsdom';
+import { webDir } from './scripts.mjs';
+
+// Probes still left, each where unit tests run the module without the one
+// that defines the name and count on the fallback: module → names. An entry
+// goes once those tests load the module; the check fails on an entry no
+// longer needed.
+const PROBES_LEFT = {
+  'prop-library.js': ['lkRefresh'],
+  'firings-fit.js': ['chooseFirings'],
+  'firings-choose.js': ['P', 'renderBurn'],
+  'export-files.js': ['P', 'eiRun', 'CR', 'LK'],
+};
+
+// What a browser gives every page and jsdom does not.
+const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext'];
+
+// What one module declares, imports and uses: `top` (its own top-level names),
+// `exports`, `imports` ([{ name, from }], `from` relative to web/), `free` (names
+// it uses without declaring or importing them), `probes` (names under
+// `typeof`), and `writes` (imported names it assigns to).
+export function moduleNames(src, base = '') {
+  const ast = acorn.parse(src, { ecmaVersion: 'latest', sourceType: 'module', ranges: true });
+  const scopes = eslintScope.analyze(ast, { ecmaVersion: 2022, sourceType: 'module' });
+  const module = scopes.globalScope.childScopes[0];
+  const top = [];
+  const imported = new Set();
+  for (const variable of module.variables) {
+    if (variable.defs.some((def) => def.type === 'ImportBinding')) imported.add(variable.name);
+    else top.push(variable.name);
+  }
+  const imports = [];
+  const exports = [];
+  for (const node of ast.body) {
+    if (node.type === 'ImportDeclaration') {
+      const from = path.posix.join(base, node.source.value);
+      for (const spec of node.specifiers) imports.push({ name: spec.type === 'ImportSpecifier' ? spec.imported.name : '*', from });
+    } else if (node.type === 'ExportNamedDeclaration' && node.declaration) {
+      const d = node.declaration;
+      if (d.declarations) for (const v of d.declarations) exports.push(...patternNames(v.id));
+      else exports.push(d.id.name);
+    } else if (node.type === 'ExportNamedDeclaration') {
+      for (const spec of node.specifiers) exports.push(spec.exported.name);
+    }
+  }
+  const free = new Set(scopes.globalScope.through.map((ref) => ref.identifier.name));
+  const probes = new Set();
+  const writes = new Set();
+  for (const scope of scopes.scopes) {
+    for (const ref of scope.references) {
+      const name = ref.identifier.name;
+      if (ref.isWrite() && ref.resolved && ref.resolved.defs.some((def) => def.type === 'ImportBinding')) writes.add(name);
+    }
+  }
+  const visit = (node) => {
+    if (!node || typeof node.type !== 'string') return;
+    if (node.type === 'UnaryExpression' && node.operator === 'typeof' && node.argument.type === 'Identifier') probes.add(node.argument.name);
+    for (const value of Object.values(node)) {
+      if (Array.isArray(value)) value.forEach(visit);
+      else if (value && typeof value === 'object') visit(value);
+    }
+  };
+  visit(ast);
+  return { top, exports, imports, imported, free, probes, writes };
+}
+
+function patternNames(node) {
+  if (node.type === 'Identifier') return [node.name];
+  if (node.type === 'ObjectPattern') return node.properties.flatMap((p) => patternNames(p.type === 'RestElement' ? p.argument : p.value));
+  if (node.type === 'ArrayPattern') return node.elements.filter(Boolean).flatMap(patternNames);
+  if (node.type === 'AssignmentPattern') return patternNames(node.left);
+  if (node.type === 'RestElement') return patternNames(node.argument);
+  return [];
+}
+
+// Every module the page loads, and every module they import, by file name under web/.
+function pageModules() {
+  const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
+  const tags = [...html.matchAll(/<script\b[^>]*>/g)].map((m) => m[0]);
+  const classic = tags.filter((tag) => !/\btype="module"/.test(tag)).map((tag) => (/\bsrc="\/([^"]+)"/.exec(tag) || [])[1]);
+  const modules = new Map();
+  const read = (name) => {
+    if (modules.has(name)) return;
+    const file = path.join(webDir, name);
+    if (!fs.existsSync(file)) return;
+    modules.set(name, moduleNames(fs.readFileSync(file, 'utf8'), path.posix.dirname(name)));
+    for (const { from } of modules.get(name).imports) read(from);
+  };
+  for (const tag of tags.filter((t) => /\btype="module"/.test(t))) read(/\bsrc="\/([^"]+)"/.exec(tag)[1]);
+  return { classic, modules };
+}
+
+// The faults of a set of modules (name → moduleNames), as sentences.
+export function moduleFaults(modules, known, allowed = {}) {
+  const faults = [];
+  const used = new Set();
+  const owner = new Map();
+  for (const [name, m] of modules) {
+    if (name.startsWith('vendor/')) continue;
+    for (const top of m.top) {
+      if (owner.has(top)) faults.push(`${top} is defined by ${owner.get(top)} and ${name}`);
+      else owner.set(top, name);
+    }
+  }
+  for (const [name, m] of modules) {
+    for (const { name: wanted, from } of m.imports) {
+      const source = modules.get(from);
+      if (!source) faults.push(`${name} imports ${wanted} from ${from}, which is no module of the page`);
+      else if (wanted !== '*' && !source.exports.includes(wanted)) faults.push(`${name} imports ${wanted} from ${from}, which does not export it`);
+    }
+    if (name.startsWith('vendor/')) continue;
+    for (const used of m.free) {
+      if (owner.has(used)) faults.push(`${name} uses ${used} of ${owner.get(used)} without importing it`);
+      else if (!known(used)) faults.push(`${name} uses ${used}, which nothing defines`);
+    }
+    for (const probed of m.probes) {
+      if (!owner.has(probed) && !m.imported.has(probed)) continue;
+      if ((allowed[name] || []).includes(probed)) used.add(name + ' ' + probed);
+      else faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
+    }
+    for (const written of m.writes) faults.push(`${name} assigns to ${written}, which it imported`);
+  }
+  for (const [name, probes] of Object.entries(allowed)) {
+    for (const probed of probes) if (!used.has(name + ' ' + probed)) faults.push(`${name} no longer probes ${probed}: its allowance goes`);
+  }
+  return faults;
+}
+
+test('the reader of modules finds declarations, imports, exports, free names, probes and writes', () => {
+  const src = [
+    "import { a, b as c } from './x.js';",
+    "import * as three from '../vendor/three.js';",
+    'export const A = 1, { d, e: [f] } = g;',
+    'export function h(i) { const j = k(i); return typeof l === "function" ? l() : typeof i; }',
+    'class M {}',
+    'c = 2;',
+    'let n = a + three.x;',
+  ].join('\n');
+  const names = moduleNames(src, 'sub');
+  assert.deepEqual(names.top.sort(), ['A', 'M', 'd', 'f', 'h', 'n']);
+  assert.deepEqual(names.exports, ['A', 'd', 'f', 'h']);
+  assert.deepEqual(names.imports, [{ name: 'a', from: 'sub/x.js' }, { name: 'b', from: 'sub/x.js' }, { name: '*', from: 'vendor/three.js' }]);
+  assert.deepEqual([...names.free].sort(), ['g', 'k', 'l']);
+  assert.deepEqual([...names.probes].sort(), ['i', 'l']);
+  assert.deepEqual([...names.writes], ['c']);
+});
+
+test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice, a stale allowance', () => {
+  const modules = new Map([
+    ['a.js', moduleNames("import { b1, gone } from './b.js';\nimport { c1 } from './nowhere.js';\nexport function a1() { return b1() + b2() + typeof b3 + nothing(); }\nb1 = 0;")],
+    ['b.js', moduleNames('export function b1() {}\nexport function b2() {}\nexport const b3 = 1;\nconst a1 = 2;')],
+  ]);
+  assert.deepEqual(moduleFaults(modules, (name) => name === 'Math', { 'b.js': ['b2'] }), [
+    'a1 is defined by a.js and b.js',
+    'a.js imports gone from b.js, which does not export it',
+    'a.js imports c1 from nowhere.js, which is no module of the page',
+    'a.js uses b2 of b.js without importing it',
+    'a.js uses b3 of b.js without importing it',
+    'a.js uses nothing, which nothing defines',
+    'a.js probes b3 with typeof, though the page defines it',
+    'a.js assigns to b1, which it imported',
+    'b.js no longer probes b2: its allowance goes',
+  ]);
+});
+
+test('the page loads only modules, besides the shell\'s bridge, and every script of the page is one of them', () => {
+  const { classic, modules } = pageModules();
+  assert.deepEqual(classic, ['ketterly-bridge.js']);
+  const scripts = fs.readdirSync(webDir).filter((name) => name.endsWith('.js'));
+  assert.deepEqual(scripts.filter((name) => !modules.has(name)), []);
+});
+
+test('every import is exported by its module, every page name a module uses is imported, and no module probes or writes a page name', () => {
+  const { window } = new JSDOM('<!DOCTYPE html>', { pretendToBeVisual: true });
+  // The shell's bridge publishes its object on the window.
+  const known = (name) => name === 'ketterly' || name in window || BROWSER_ONLY.includes(name);
+  const faults = moduleFaults(pageModules().modules, known, PROBES_LEFT);
+  window.close();
+  assert.deepEqual(faults, []);
+});
