@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "ballistics/simulate_command.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "case_link/case_design.hpp"
 #include "case_link/case_loads.hpp"
@@ -39,7 +39,7 @@ struct Written {
 
 Written documents_of(const Motor& motor, FlightBuildInput flight, bool liner_bonded, const Wants& wants) {
     Written out;
-    const auto sim = simulate_motor(motor);
+    const auto sim = standard_result(motor);
     EXPECT_TRUE(sim.ok()) << sim.error();
     if (!sim) return out;
     const MotorDimensions dims = resolve_motor_dimensions(motor.grains, sim->summary.propellant_mass,

@@ -172,7 +172,7 @@ TEST(FitSearch, AStopDuringAnEvaluationPredictsNoFurtherFiring) {
 // takes no step and says so; a stop never asked for changes nothing.
 TEST(FitSearch, AMarchEndsAtItsStop) {
     const Motor motor = erosive_motor(0.0115);
-    auto map = validated_burn_map(motor);
+    auto map = validated_map(motor);
     ASSERT_TRUE(map.ok());
     PredictionSettings settings = prediction_settings_for_fit("M-LR", {{{"beta", 90.0}}, {}}, knsb_inputs());
     auto plain = march_erosive_burn(motor, *map, lenoir_robillard_model(), settings);

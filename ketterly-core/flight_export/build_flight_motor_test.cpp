@@ -248,7 +248,7 @@ TEST(BuildFlightMotor, ReadsBackByItsOwnDeclaration) {
     in.params = Json{{"k_G", 0.0002}};
     in.delays = "4, 6";
     in.file_name = "bates.kty";
-    auto built = build(m, *simulate_motor(m), in);
+    auto built = build(m, *standard_result(m), in);
     ASSERT_TRUE(built) << built.error();
     const std::string text = to_pretty(built->document) + "\n";
     auto back = read_flight_motor_document("\xEF\xBB\xBF" + text);
