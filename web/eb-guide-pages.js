@@ -200,7 +200,7 @@ M-LR has no threshold and computes its coefficient from properties that carry th
 `,
   'eb-method-kg': `# M-KG — King (1979, 1981) — provisional, not verified
 
-> Ketterly computes nothing for this method. Its equations have not yet been taken from King's papers, so there is nothing to compute; the requirement list below is a provisional reading.
+> Ketterly computes nothing for this method. Nobody has read King's papers, so there are no equations to compute; the requirement list below is a provisional reading.
 
 ## Why it is here but does not run
 
@@ -216,7 +216,7 @@ The burn law, ρp and c*; then the oxidizer particle size (mass-median), flame t
 
 ## Validity
 
-AP composites only: the model works from oxidizer particle size and flame geometry, which a KN-sugar propellant does not present in the same way. No range, no constants and no reference values, because the model has not yet been taken from either paper.
+AP composites only: the model works from oxidizer particle size and flame geometry, which a KN-sugar propellant does not present in the same way. No range, no constants and no reference values, because nobody has read either paper.
 
 ## Parameters
 
@@ -450,7 +450,7 @@ A constant is a number in a method's equation that is not a property of the prop
 | none | the method has no calibration constant | nothing to do |
 | literature_default | a published default that can be calibrated | runs, with a caveat that it is not calibrated for this propellant |
 | fit_only | no published value; only fitting gives it | missing until fitted |
-| provisional | defined by a source not yet taken into Ketterly | the method computes nothing |
+| provisional | defined by a source nobody has read | the method computes nothing |
 | computed_or_fitted | worked out from other inputs, or fitted | follows the inputs it is computed from |
 
 So, today, with no firings of your own: M-MP runs (its constants are universal); M-LR runs once its properties are in, with β at its published default; M-MA runs once its properties are in (κ is part of its form); M-TL cannot run until G_th and k_G are fitted.

@@ -346,7 +346,7 @@ function renderModelAbout() {
   box.replaceChildren(
     el('p', null, card.summary || ''),
     el('p', null, el('b', null, 'In Ketterly: '), card.status === 'eps_implemented'
-      ? 'Ketterly computes this method and can predict a motor with it. Its equations have not yet been checked against the published paper, so treat it as unverified.'
+      ? 'Ketterly computes this method and can predict a motor with it. Its citation has not been compared with its paper, so it is unverified.'
       : 'documented only. Ketterly computes nothing with this model, and the requirement list below is a provisional reading rather than the model\'s own.'),
     el('h4', null, 'References'),
     el('ul', null, (card.references || []).map((ref) => el('li', null, ref.citation,

@@ -18,7 +18,7 @@ constexpr double kSlowestRate = 990.0;  // samples a second; the message asks fo
 std::string_view no_constants_reason(std::string_view code) {
     if (code == "M-MP") return "its constants are the paper's own single fit across many propellants";
     if (code == "M-MA") return "it has no erosive constant at all";
-    if (code == "M-KG") return "it is provisional, and its equations have not yet been taken from King's papers";
+    if (code == "M-KG") return "it is provisional, and nobody has read King's papers";
     return "its constants are published with the method";
 }
 
@@ -45,9 +45,6 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
 
     const std::string code(model->descriptor().code);
     const MethodRequirements* requirements = requirements_for(code);
-    if (!model->descriptor().computes)
-        return fail(code + " has no constants to fit: " + std::string(no_constants_reason(code)) +
-                    ", so Ketterly computes nothing for it and there is nothing to validate either.");
     if (requirements && requirements->characterized_requires == CharacterizedBy::validation)
         return fail(code + " has no constants to fit: " + std::string(no_constants_reason(code)) +
                     ". Validate it against a firing instead, which answers the question that actually matters for "

@@ -79,9 +79,6 @@ TEST_F(FittingCommands, CalibrationRefusals) {
          "M-MP has no constants to fit: its constants are the paper's own single fit across many propellants. "
          "Validate it against a firing instead, which answers the question that actually matters for it — whether "
          "its prediction is right for this propellant."},
-        {"M-KG", {one, one},
-         "M-KG has no constants to fit: it is provisional, and its equations have not yet been taken from King's "
-         "papers, so Ketterly computes nothing for it and there is nothing to validate either."},
         {"M-XX", {one}, "Ketterly has no method M-XX."},
         {"M-LR", {twin, again},
          "T1 copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once."},

@@ -15,7 +15,7 @@ CommandAnswer research_models_command(const CommandCall&) {
 CommandAnswer research_eligibility_query(const CommandCall& call) {
     const std::string& model = call.args.text("model");
     const ResearchModelCard* card = research_model_card(model);
-    if (!card) return CommandAnswer::error("Ketterly has no research model \"" + model + "\".");
+    if (!card) return CommandAnswer::error("No model \"" + model + "\" in the registry.");
     return CommandAnswer::written(to_compact(write_eligibility(assess_research_eligibility(*card, call.args.propellant()))));
 }
 

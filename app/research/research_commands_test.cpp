@@ -75,8 +75,8 @@ TEST_F(ResearchCommandsTest, ResearchEligibilityRefusals) {
     };
     const Case cases[] = {
         {{{"propellant", page_propellant()}, {"model", "Lenoir_Robillard"}},
-         "Ketterly has no research model \"Lenoir_Robillard\"."},
-        {{{"propellant", page_propellant()}, {"model", "mukunda-paul"}}, "Ketterly has no research model \"mukunda-paul\"."},
+         "No model \"Lenoir_Robillard\" in the registry."},
+        {{{"propellant", page_propellant()}, {"model", "mukunda-paul"}}, "No model \"mukunda-paul\" in the registry."},
         {{{"propellant", page_propellant()}},
          "invalid args `model` for command `research_eligibility`: command research_eligibility missing required key "
          "model"},

@@ -77,8 +77,8 @@ constexpr std::array<std::string_view, 4> kg_limitations{
     "thermochemistry.",
     "The bonding-agent requirement is this project's, for composite propellants; it is not part of the published "
     "model.",
-    "Ketterly computes nothing for King: the equations have not yet been taken from the 1979 and 1981 papers, so "
-    "there is nothing to compute, and the requirement list is a reading of what such a model would need, not of what "
+    "Ketterly computes nothing for King: neither the 1979 paper nor the 1981 one has been read, so there are no "
+    "equations to implement, and the requirement list is a reading of what such a model would need, not of what "
     "King's own model does. The method is shown as provisional and unverified everywhere.",
 };
 

@@ -201,7 +201,7 @@ Check row_check(ResearchInput input, const std::optional<std::string_view>& code
         }
         case I::requirements_documented:
             return {CheckKind::info,
-                    "This model's requirement list is published in Ketterly's method library, and is a provisional "
+                    "This model's requirement list is published in Ketterly's method registry, and is a provisional "
                     "reading of what such a model needs rather than of the paper itself."};
     }
     return {};
@@ -227,7 +227,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
 Check constants_check(std::string_view code, const Propellant& p) {
     const MethodRequirements* requirements = requirements_for(code);
     if (!requirements)
-        return {CheckKind::info, std::string(code) + " is not in Ketterly's method library, so its constants cannot be checked."};
+        return {CheckKind::info, std::string(code) + " is not in the method registry, so its constants cannot be checked."};
     const ErosiveSet* set = nullptr;
     for (const ErosiveSet& s : p.erosive_sets)
         if (s.method == code) {

@@ -396,7 +396,7 @@ TEST(ResearchEligibility, ConstantsRowsOfEveryPolicy) {
         {"kappa at its default", "M-MA", {},
          "info: M-MA needs nothing calibrated for this propellant: its constants are published with the method."},
         {"not in the registry", "M-XX", {},
-         "info: M-XX is not in Ketterly's method library, so its constants cannot be checked."},
+         "info: M-XX is not in the method registry, so its constants cannot be checked."},
         {"no method", std::nullopt, {}, "info: No method selected, so there are no constants to check."},
     };
     for (const auto& c : cases) {

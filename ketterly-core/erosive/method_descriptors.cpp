@@ -183,9 +183,9 @@ const MethodDescriptor kg{
                "requirement list below is a provisional reading rather than the model's own.",
     .citation = "M. K. King, journal paper on the erosive burning of composite solid propellants (1979), and M. K. "
                 "King, paper on erosive burning of composite propellants in the Eighteenth Symposium (International) "
-                "on Combustion, The Combustion Institute (1981). NEITHER PAPER HAS YET BEEN TAKEN INTO KETTERLY. King's 1975 "
+                "on Combustion, The Combustion Institute (1981). NEITHER PAPER HAS BEEN READ. King's 1975 "
                 "modification of Lenoir-Robillard is a different model and would be registered as M-LR-K75.",
-    .equation = "\\text{Not computed: the model's equations have not yet been taken from either paper.}",
+    .equation = "\\text{Not implemented: the model's equations have not been read from either paper.}",
     .variables = kg_variables,
     .constants = {},
     .required_inputs = kg_inputs,
@@ -193,8 +193,8 @@ const MethodDescriptor kg{
     .validity = {.propellant_classes = ap_only,
                  .classes_note = "AP composites only: the model works from oxidizer particle size and flame "
                                  "geometry, which a KN-sugar propellant does not present in the same way.",
-                 .note = "Provisional. No range, no constants and no reference values, because the model has not "
-                         "yet been taken from either paper. The requirement list is taken from the design notes, as a reading of what such a "
+                 .note = "Provisional. No range, no constants and no golden values, because nobody has read either "
+                         "paper. The requirement list is taken from the design notes, as a reading of what such a "
                          "model would need, not of what King's model does."},
     .has_threshold = false,
     .computes = false,

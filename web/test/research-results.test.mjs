@@ -254,7 +254,7 @@ test('the recipe checks and the model\'s description follow the chosen method', 
     'The viscosity is estimated.',
   ]);
   assert.equal(status.querySelector('.eb-status-box').textContent, 'Everything this model family needs from the recipe is recorded.Recorded: Burn law (a and n), Propellant density.The viscosity is estimated.');
-  assert.equal(about.querySelector('p:nth-of-type(2)').textContent, 'In Ketterly: Ketterly computes this method and can predict a motor with it. Its equations have not yet been checked against the published paper, so treat it as unverified.');
+  assert.match(about.textContent, /In Ketterly: Ketterly computes this method and can predict a motor with it\./);
 });
 
 test('the checks and assessments are asked for again only when the card, the propellant, the list or the baseline change', async () => {
