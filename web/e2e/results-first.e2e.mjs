@@ -33,16 +33,12 @@ function watchPage() {
   new MutationObserver(() => {
     if (!card.classList.contains('stale')) seen.tiles.push(performance.now());
   }).observe(document.getElementById('tiles'), { childList: true, subtree: true, characterData: true });
-  const invoke = window.invoke;
-  window.invoke = (name, args) => {
-    const started = performance.now();
-    const answer = invoke(name, args);
-    if (name === 'simulate') {
-      const done = () => seen.sims.push({ started, answered: performance.now() });
-      answer.then(done, done);
+  // Each command is a request to the program: a simulate request's timing is its round trip.
+  new PerformanceObserver((list) => {
+    for (const call of list.getEntries()) {
+      if (/\/invoke\/simulate\b/.test(call.name)) seen.sims.push({ started: call.startTime, answered: call.responseEnd });
     }
-    return answer;
-  };
+  }).observe({ type: 'resource' });
   const show = pg.Viewer.show;
   pg.Viewer.show = (...args) => {
     seen.models.push(performance.now());
