@@ -100,7 +100,7 @@ function crRefusalWords(check) {
 
 // The Case card's one refresh reads Wendle's side too (crRead), so that the
 // card and the Export page's line are drawn from one reading.
-function crRefresh() {
+export function crRefresh() {
   return csRefresh();
 }
 

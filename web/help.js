@@ -47,7 +47,7 @@ const HELP_FIG_APPS = [
 
 // The whole help text, one HTML fragment. A global property, so that the
 // shell finds it whether or not this script loaded.
-var HELP_HTML = [
+export const HELP_HTML = [
   '<h1>Ketterly</h1>',
   '<p>Ketterly designs the propellant grains of a solid rocket motor and predicts how the motor performs: chamber pressure, thrust, mass flux down the core, total impulse and motor class. Every number comes from a simulation of the burn: the grains are burnt back on a fine grid, and the chamber pressure is worked out at each moment from the burning area, the throat and the propellant. The numbers are predictions from ideal models. Check them against static tests before you trust a motor, and follow your rocketry organisation\'s safety code.</p>',
   '<p>The usual workflow:</p>',

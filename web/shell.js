@@ -7,6 +7,7 @@ import { $, labelUnits } from './base.js';
 import { partRegistered, registerPart, tellParts, tellView } from './parts.js';
 import { S, redo, undo, updateUndoButtons } from './design-state.js';
 import { save } from './files.js';
+import { HELP_HTML } from './help.js';
 
 const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
 
@@ -138,7 +139,7 @@ export function bindShell() {
   });
   // The help text is the page's own static markup, never text from a file.
   const help = $('help-body');
-  if (help && !help.firstChild && typeof globalThis.HELP_HTML === 'string') help.innerHTML = globalThis.HELP_HTML;
+  if (help && !help.firstChild) help.innerHTML = HELP_HTML;
   titleHelpLinks(document);
   markPending(document);
   labelUnits(document);

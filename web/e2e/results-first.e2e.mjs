@@ -33,16 +33,25 @@ function watchPage() {
   new MutationObserver(() => {
     if (!card.classList.contains('stale')) seen.tiles.push(performance.now());
   }).observe(document.getElementById('tiles'), { childList: true, subtree: true, characterData: true });
-  const invoke = window.invoke;
-  window.invoke = (name, args) => {
-    const started = performance.now();
-    const answer = invoke(name, args);
-    if (name === 'simulate') {
+  // Each command is a request to the program: a simulate call runs from its
+  // request until the bridge has read the answer, before the page goes on.
+  const send = XMLHttpRequest.prototype.send;
+  const open = XMLHttpRequest.prototype.open;
+  XMLHttpRequest.prototype.open = function (method, url, ...rest) {
+    this.simulate = /\/invoke\/simulate$/.test(url);
+    return open.call(this, method, url, ...rest);
+  };
+  XMLHttpRequest.prototype.send = function (...args) {
+    if (this.simulate) {
+      const started = performance.now();
       seen.calls.push(started);
-      const done = () => seen.sims.push({ started, answered: performance.now() });
-      answer.then(done, done);
+      const read = this.onload;
+      this.onload = function (...event) {
+        read.apply(this, event);
+        seen.sims.push({ started, answered: performance.now() });
+      };
     }
-    return answer;
+    return send.apply(this, args);
   };
   const show = pg.Viewer.show;
   pg.Viewer.show = (...args) => {

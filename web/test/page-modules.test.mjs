@@ -31,7 +31,8 @@ const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'W
 // What one module declares, imports and uses: `top` (its own top-level names),
 // `exports`, `imports` ([{ name, from }], `from` relative to web/), `free` (names
 // it uses without declaring or importing them), `probes` (names under
-// `typeof`), and `writes` (imported names it assigns to).
+// `typeof`), `writes` (imported names it assigns to) and `windowed` (names it
+// reads as window.x or globalThis.x).
 export function moduleNames(src, base = '') {
   const ast = acorn.parse(src, { ecmaVersion: 'latest', sourceType: 'module', ranges: true });
   const scopes = eslintScope.analyze(ast, { ecmaVersion: 2022, sourceType: 'module' });
@@ -59,6 +60,7 @@ export function moduleNames(src, base = '') {
   const free = new Set(scopes.globalScope.through.map((ref) => ref.identifier.name));
   const probes = new Set();
   const writes = new Set();
+  const windowed = new Set();
   for (const scope of scopes.scopes) {
     for (const ref of scope.references) {
       const name = ref.identifier.name;
@@ -68,13 +70,14 @@ export function moduleNames(src, base = '') {
   const visit = (node) => {
     if (!node || typeof node.type !== 'string') return;
     if (node.type === 'UnaryExpression' && node.operator === 'typeof' && node.argument.type === 'Identifier') probes.add(node.argument.name);
+    if (node.type === 'MemberExpression' && !node.computed && node.object.type === 'Identifier' && ['window', 'globalThis'].includes(node.object.name)) windowed.add(node.property.name);
     for (const value of Object.values(node)) {
       if (Array.isArray(value)) value.forEach(visit);
       else if (value && typeof value === 'object') visit(value);
     }
   };
   visit(ast);
-  return { top, exports, imports, imported, free, probes, writes };
+  return { top, exports, imports, imported, free, probes, writes, windowed };
 }
 
 function patternNames(node) {
@@ -132,6 +135,7 @@ export function moduleFaults(modules, known, allowed = {}) {
       else faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
     }
     for (const written of m.writes) faults.push(`${name} assigns to ${written}, which it imported`);
+    for (const read of m.windowed) if (owner.has(read)) faults.push(`${name} reaches ${read} of ${owner.get(read)} through the window`);
   }
   for (const [name, probes] of Object.entries(allowed)) {
     for (const probed of probes) if (!used.has(name + ' ' + probed)) faults.push(`${name} no longer probes ${probed}: its allowance goes`);
@@ -160,10 +164,10 @@ test('the reader of modules finds declarations, imports, exports, free names, pr
 
 test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice, a stale allowance', () => {
   const modules = new Map([
-    ['a.js', moduleNames("import { b1, gone } from './b.js';\nimport { c1 } from './nowhere.js';\nexport function a1() { return b1() + b2() + typeof b3 + nothing(); }\nb1 = 0;")],
+    ['a.js', moduleNames("import { b1, gone } from './b.js';\nimport { c1 } from './nowhere.js';\nexport function a1() { return b1() + b2() + typeof b3 + nothing() + globalThis.b2; }\nb1 = 0;")],
     ['b.js', moduleNames('export function b1() {}\nexport function b2() {}\nexport const b3 = 1;\nconst a1 = 2;')],
   ]);
-  assert.deepEqual(moduleFaults(modules, (name) => name === 'Math', { 'b.js': ['b2'] }), [
+  assert.deepEqual(moduleFaults(modules, (name) => name === 'globalThis', { 'b.js': ['b2'] }), [
     'a1 is defined by a.js and b.js',
     'a.js imports gone from b.js, which does not export it',
     'a.js imports c1 from nowhere.js, which is no module of the page',
@@ -172,6 +176,7 @@ test('each fault of a set of modules is named: a missing export, a name used wit
     'a.js uses nothing, which nothing defines',
     'a.js probes b3 with typeof, though the page defines it',
     'a.js assigns to b1, which it imported',
+    'a.js reaches b2 of b.js through the window',
     'b.js no longer probes b2: its allowance goes',
   ]);
 });

@@ -12,7 +12,7 @@ import { loadScripts, loadPage, plain, webDir } from './page.mjs';
 import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'help.js', 'shell.js',
   'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'eb-prediction.js', 'studies.js', 'study-results.js'];
 
 function words(units = 'si') {
