@@ -73,10 +73,9 @@ function exportCurve() {
 // for the file, so the file carries the curve on screen; without a
 // prediction on screen there is nothing to send.
 export function liveErosive() {
-  const burn = typeof P === 'object' && P ? P : null;
-  if (!burn || !burn.method) return null;
-  if (!burn.prediction && !askParts('livePrediction')) return null;
-  return { method: burn.method, overrides: burn.overrides || null, run: typeof eiRun === 'function' ? eiRun() : null };
+  if (!P.method) return null;
+  if (!P.prediction && !askParts('livePrediction')) return null;
+  return { method: P.method, overrides: P.overrides || null, run: eiRun() };
 }
 
 // What the 3D model holds: "mandrel" (the default) or "grain".
@@ -244,11 +243,11 @@ export function exportStanding() {
     dirty: Boolean(S.dirty),
     revision: m.revision == null ? null : m.revision,
     // The request still waiting in Wendle's inbox, as the case part last read it.
-    caseWaiting: typeof CR === 'object' && CR && CR.waiting ? CR.waiting.created_utc || null : null,
+    caseWaiting: CR.waiting ? CR.waiting.created_utc || null : null,
     caseName: m.case ? (m.case.name || m.case.id || null) : null,
     ...flightStanding(),
     // What was sent to Ombrant and has no answer yet, as the link last read it.
-    ombrantWaiting: typeof LK === 'object' && LK ? LK.waiting.length : 0,
+    ombrantWaiting: LK.waiting.length,
   };
 }
 

@@ -262,9 +262,9 @@ function fdFinish(answer) {
 
 // A failed command ends the dialog; its text becomes the calibration's error.
 function fdFail(error) {
-  if (typeof P === 'object' && P) P.fitError = String(error);
+  P.fitError = String(error);
   fdFinish(null);
-  if (typeof renderBurn === 'function') renderBurn();
+  renderBurn();
 }
 
 // Opens the dialog for the fit button's route: its command says whether the

@@ -153,14 +153,9 @@ export function updateFitButton() {
 
 // The loaded traces the user chose, or null when the choice was cancelled.
 async function chooseFitTraces(route) {
-  if (typeof chooseFirings === 'function') {
-    const preselected = (P.traces || []).map((t) => t && t.path).filter(Boolean);
-    const traces = await chooseFirings(route, preselected);
-    return Array.isArray(traces) && traces.length ? traces : null;
-  }
-  // Without the dialog, the files are chosen by hand.
-  const opened = await invoke('open_test_traces', {});
-  return Array.isArray(opened) && opened.length ? opened : null;
+  const preselected = (P.traces || []).map((t) => t && t.path).filter(Boolean);
+  const traces = await chooseFirings(route, preselected);
+  return Array.isArray(traces) && traces.length ? traces : null;
 }
 
 function redrawFit() {

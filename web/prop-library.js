@@ -1,8 +1,9 @@
 // The shared propellant library (the Propellants folder, written by Ombrant
 // and by Ketterly): its card on the Propellant page with Use, Add and Remove,
 // the "Choose a propellant" dialog behind the Design page's Change…, opening
-// and saving propellant files, and the notice of how the design's propellant
-// stands against the library.
+// and saving propellant files. The notice of how the design's propellant
+// stands against the library is the Ombrant link's (ombrant-link.js), which
+// this asks to read again whenever the propellant changes.
 import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
 import { $, el, invoke, labelUnits, setTextOf } from './base.js';
 import { registerPart } from './parts.js';
@@ -14,9 +15,6 @@ import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
 import { lkRefresh } from './ombrant-link.js';
-
-// The link notice: one refresh at a time, another asked for meanwhile runs after it.
-const PROP_LINK = { busy: false, again: false, text: '', quiet: true };
 
 // The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
 export let LIB = null;
@@ -85,7 +83,7 @@ function usePropellant(p, copy) {
   S.motor.propellant = copy ? deepCopy(p) : p;
   changed();
   renderAll();
-  refreshPropLink();
+  lkRefresh();
 }
 
 // ---------------------------------------------------------------------------
@@ -271,51 +269,6 @@ async function savePropellant() {
 }
 
 // ---------------------------------------------------------------------------
-// How the design's propellant stands against the library: the engine's
-// sentence in the notices of the Propellant page and the Design page. With
-// the link to Ombrant on the page, its notices say this and more.
-
-export async function refreshPropLink() {
-  if (typeof lkRefresh === 'function') return lkRefresh();
-  if (PROP_LINK.busy) {
-    PROP_LINK.again = true;
-    return;
-  }
-  const p = designProp();
-  PROP_LINK.busy = true;
-  let text = '';
-  let quiet = true;
-  if (p) {
-    try {
-      const link = await invoke('propellant_link', { propellant: deepCopy(p) });
-      text = link && link.message ? String(link.message) : '';
-      quiet = !link || link.quiet !== false;
-    } catch (error) {
-      text = errorText(error);
-      quiet = false;
-    }
-  }
-  PROP_LINK.busy = false;
-  PROP_LINK.text = text;
-  PROP_LINK.quiet = quiet;
-  renderPropLink();
-  if (PROP_LINK.again) {
-    PROP_LINK.again = false;
-    refreshPropLink();
-  }
-}
-
-function renderPropLink() {
-  for (const id of ['lk-prop', 'lk-design']) {
-    const box = $(id);
-    if (!box) continue;
-    box.textContent = PROP_LINK.text;
-    box.classList.toggle('lk-quiet', PROP_LINK.quiet);
-    box.hidden = !PROP_LINK.text || (id === 'lk-design' && PROP_LINK.quiet);
-  }
-}
-
-// ---------------------------------------------------------------------------
 // Binding.
 
 function bindLibrary() {
@@ -343,15 +296,15 @@ function bindLibrary() {
   // Ombrant may have published meanwhile.
   window.addEventListener('focus', () => {
     if (currentView() === 'propellant') renderLibrary();
-    refreshPropLink();
+    lkRefresh();
   });
 }
 
 registerPart('design-propellant', {
   bind: bindLibrary,
   render: renderDesignProp,
-  loaded: refreshPropLink,
-  restored: refreshPropLink,
+  loaded: lkRefresh,
+  restored: lkRefresh,
   unitsChanged: () => drawLibrary(),
   pickPropellant: pickFromLibrary,
 });

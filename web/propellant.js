@@ -14,7 +14,8 @@ import { StepWords } from './step-words.js';
 import { currentView, showView } from './shell.js';
 import { efficiencyFromPercent } from './nozzle-limits.js';
 import { SIM, tile } from './results.js';
-import { LIB, refreshPropLink, renderLibrary, renderLibraryAdd } from './prop-library.js';
+import { LIB, renderLibrary, renderLibraryAdd } from './prop-library.js';
+import { lkRefresh } from './ombrant-link.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -459,7 +460,7 @@ function propMarkEdited() {
     PROP_EDIT.timer = null;
     bringLawsInLine(p, seq);
   }, LAWS_DELAY_MS);
-  refreshPropLink();
+  lkRefresh();
 }
 
 async function bringLawsInLine(p, seq) {

@@ -10,7 +10,8 @@ import { motor, grain, roundSection, fire } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
+  'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
 
 // A command's answer held back until the test lets it go.
 function deferred() {
@@ -108,8 +109,8 @@ test('the erosive request is the one the Burn page predicted with, and only whil
   const page = await exportPage(bates());
   const run = { t_initial: 293.15, t_initial_measured: true, overrides: [{ key: 'T_initial', value: 293.15, provenance: 'measured', note: null }] };
   page.get('S').motor.flight_export = { curve: 'erosive' };
-  // The Burn page's state as eb-method.js and eb-checklist.js keep it.
-  page.window.P = { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: null };
+  // The Burn page's state as eb-prediction.js keeps it, and the checklist's run.
+  Object.assign(page.get('P'), { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: null });
   page.window.eiRun = () => JSON.parse(JSON.stringify(run));
   const cases = [
     ['no prediction on screen', { method: 'M-TL', overrides: { k_G: 0.0004 }, prediction: null }, null],
@@ -119,7 +120,7 @@ test('the erosive request is the one the Burn page predicted with, and only whil
     ['no method chosen yet', { method: null, overrides: null, prediction: { summary: {} } }, null],
   ];
   for (const [what, state, erosive] of cases) {
-    Object.assign(page.window.P, state);
+    Object.assign(page.get('P'), state);
     await click(page, page.button('eng'));
     const last = page.sent('export_file').at(-1);
     assert.equal(last.options.curve, 'erosive', what);

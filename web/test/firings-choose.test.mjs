@@ -6,7 +6,9 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { loadPage, plain, webDir } from './page.mjs';
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'files.js', 'firings-choose.js'];
+// With the Burn page, whose calibration error a failed load becomes.
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'files.js',
+  'results.js', 'grains.js', 'side-view.js', 'burn.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js', 'firings-choose.js'];
 const OWN = 'bkp_0123456789abcdef01234567';
 const OTHER = 'bkp_ffffffffffffffffffffffff';
 
@@ -162,7 +164,6 @@ test('validating with preselected firings, and a campaign with firings elsewhere
 
   // A refused load answers null and becomes the calibration's error.
   const refusing = await dialogPage(list, { answers: { load_traces: new Error('Row 7: inf is not a pressure.') } });
-  refusing.window.eval('var P = { fitError: null };');
   const refused = refusing.get('chooseFirings')(VALIDATE, ['/F/f2/samples.csv']);
   await new Promise((r) => setTimeout(r, 0));
   refusing.click(refusing.$('firings-go'));

@@ -124,7 +124,8 @@ test('a constant that ended on an edge of its range is said to be no fit, in the
 });
 
 // The whole page with a design on screen, the method list answered and the
-// firings dialog stubbed to answer two loaded traces.
+// firings dialog stubbed to answer two loaded traces (with `chooser` false,
+// the page's own dialog).
 async function fitPage(answers = {}, { chooser = true, units = 'si' } = {}) {
   const b = bridge({
     erosive_methods: METHODS, erosive_inputs: new Error('no checklist here'), predict_erosive: new Error('no prediction here'),
@@ -136,9 +137,8 @@ async function fitPage(answers = {}, { chooser = true, units = 'si' } = {}) {
   const before = 'globalThis.chosen = []; globalThis.chooseFirings = async (route, preselected) => { chosen.push([route, preselected]); return [{ id: "T1", path: "/f/HI/samples.csv" }, { id: "T2", path: "/f/MID/samples.csv" }]; };';
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
-  // The page's own dialog is replaced once every script has loaded; without
-  // it the panel falls back to the file dialog.
-  page.window.eval(chooser ? before : 'globalThis.chooseFirings = undefined;');
+  // The page's own dialog is replaced once every script has loaded.
+  if (chooser) page.window.eval(before);
   get('S').motor = design();
   await settle(); await settle();
   const calls = (name) => plain(b.calls.filter(([n]) => n === name).map(([, a]) => a));
@@ -301,10 +301,16 @@ test('a running calibration shows its progress and stops on Stop, ending as stop
   assert.equal(box().textContent, 'Stopped. ' + stopped, 'a late report changes nothing');
 });
 
-test('without the firings dialog the trace files are opened, and a cancelled choice changes nothing', async () => {
+test('files chosen in the firings dialog are opened and used as they came, and a cancelled choice changes nothing', async () => {
+  const dialogOpen = (page) => page.document.getElementById('firings-dialog').hasAttribute('open');
   const loaded = await fitPage({ open_test_traces: [{ id: 'HI', path: '/f/HI/samples.csv' }] }, { chooser: false });
   loaded.pick('M-LR');
   await loaded.click('eb-fit');
+  assert.equal(dialogOpen(loaded), true);
+  assert.deepEqual(loaded.calls('calibrate_erosive'), [], 'nothing runs before the choice');
+  await loaded.click('firings-browse');
+  assert.deepEqual(loaded.calls('open_test_traces'), [{}]);
+  assert.equal(dialogOpen(loaded), false);
   assert.deepEqual(loaded.calls('load_traces'), [], 'traces the dialog loaded are used as they came');
   assert.equal(loaded.calls('calibrate_erosive')[0].traces[0].id, 'HI');
   assert.ok(loaded.get('P.fit'));
@@ -312,6 +318,9 @@ test('without the firings dialog the trace files are opened, and a cancelled cho
   const cancelled = await fitPage({ open_test_traces: [] }, { chooser: false });
   cancelled.pick('M-LR');
   await cancelled.click('eb-fit');
+  await cancelled.click('firings-browse');
+  assert.deepEqual(cancelled.calls('open_test_traces'), [{}]);
+  assert.equal(dialogOpen(cancelled), false);
   assert.deepEqual(cancelled.calls('calibrate_erosive'), []);
   assert.equal(cancelled.get('P.fit'), null);
   assert.equal(cancelled.get('P.fitError'), null);

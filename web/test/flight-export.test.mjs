@@ -11,7 +11,8 @@ import { motor, grain, fire } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
+  'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
 
 const mm = 0.001;
 const ID = 'ktd_0123456789abcdef01234567';
@@ -130,7 +131,7 @@ test('what Skarrow has, and what sending now would change', async () => {
 
   const absent = await flightPage(m, { answers: { skarrow_accepts: false, flight_state: estimates() } });
   assert.equal(absent.$('bk-skarrow'), null);
-  assert.deepEqual([...absent.document.querySelectorAll('#bk-export-buttons .bk-line')].map((n) => n.id), ['bk-library', 'bk-prediction', 'bk-test-plans', 'bk-ombrant']);
+  assert.deepEqual([...absent.document.querySelectorAll('#bk-export-buttons .bk-line')].map((n) => n.id), ['bk-library', 'bk-prediction', 'bk-test-plans', 'cr-export-line', 'bk-ombrant']);
   assert.equal(absent.$('bk-library').querySelector('.bk-state.ok').textContent, 'Saved as revision 5.');
   assert.equal(absent.$('bk-prediction').querySelector('.bk-state').textContent, 'Run an erosive prediction on the Burn page first; this saves it for Tamsel.');
   assert.ok(absent.$('bk-prediction').querySelector('button').disabled);

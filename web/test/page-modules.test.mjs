@@ -18,12 +18,7 @@ import { webDir } from './scripts.mjs';
 // that defines the name and count on the fallback: module → names. An entry
 // goes once those tests load the module; the check fails on an entry no
 // longer needed.
-const PROBES_LEFT = {
-  'prop-library.js': ['lkRefresh'],
-  'firings-fit.js': ['chooseFirings'],
-  'firings-choose.js': ['P', 'renderBurn'],
-  'export-files.js': ['P', 'eiRun', 'CR', 'LK'],
-};
+const PROBES_LEFT = {};
 
 // What a browser gives every page and jsdom does not.
 const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext'];

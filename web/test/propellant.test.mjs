@@ -21,7 +21,8 @@ function published(extra = {}) {
 }
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'propellant.js', 'prop-library.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'propellant.js', 'prop-library.js',
+  'ombrant-link.js'];
 
 // The page on the Propellant view with a design using `prop`. `answers` maps a
 // command to its answer (a function of its arguments, or a value); a thrown
@@ -424,10 +425,12 @@ test('a failed library read shows the error in place of the folder line, and in 
   assert.equal(page.$('pick-dialog').open, false);
 });
 
+// The notices are the Ombrant link's (ombrant-link.js): a link it could not
+// read says nothing.
 test('the link notices show what the engine says of the propellant; the Design page\'s stays hidden while it is quiet', async () => {
   const sentence = 'The command propellant_link is not available in this version of Ketterly yet; its work comes with a later version.';
   const cases = [
-    { link: () => { throw sentence; }, prop: sentence, design: sentence },
+    { link: () => { throw sentence; }, prop: null, design: null },
     { link: { state: 'newer', message: 'Ombrant has revision 5.', changes: [], library: null, action: null, quiet: false }, prop: 'Ombrant has revision 5.', design: 'Ombrant has revision 5.' },
     { link: { state: 'current', message: 'This is revision 4.', changes: [], library: null, action: null, quiet: true }, prop: 'This is revision 4.', design: null },
     { link: { state: 'local', message: '', changes: [], library: null, action: null, quiet: true }, prop: null, design: null },
@@ -441,7 +444,7 @@ test('the link notices show what the engine says of the propellant; the Design p
     const before = page.names().length;
     page.window.dispatchEvent(new page.window.Event('focus'));
     await settle();
-    assert.deepEqual(page.names().slice(before).sort(), ['library_list', 'propellant_link']);
+    assert.deepEqual(page.names().slice(before).sort(), ['library_list', 'ombrant_presence', 'ombrant_replies', 'propellant_link']);
   }
 });
 
