@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gtk/desktop.hpp"
+#include "desktop/desktop.hpp"
+#include "serve/serve_run.hpp"
 #include "startup/memory_reuse.hpp"
-#include "startup/serve_run.hpp"
 
 int main(int argc, char** argv) {
     // Serve mode takes its stop signals on a thread of its own. They are held

@@ -16,8 +16,8 @@
 
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
-#include "platform/serve.hpp"
 #include "router/router.hpp"
+#include "serve/serve.hpp"
 #include "startup/warm_up.hpp"
 
 namespace ketterly::bench {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "burn_map/burn_map_memo.hpp"
-#include "files/chosen_paths.hpp"
-#include "files/design_file_locks.hpp"
+#include "context/chosen_paths.hpp"
+#include "context/design_file_locks.hpp"
 #include "json/json.hpp"
 #include "support/cancel_token.hpp"
 #include "support/result.hpp"

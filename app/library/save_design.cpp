@@ -14,11 +14,11 @@
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
 #include "files/read_file.hpp"
-#include "files/save_dialog.hpp"
 #include "files/shared_folders.hpp"
 #include "json/write.hpp"
 #include "library/design_listing.hpp"
 #include "platform/deep_link.hpp"
+#include "platform/save_dialog.hpp"
 
 namespace ketterly {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/http.hpp"
 #include "json/write.hpp"
+#include "serve/http.hpp"
 #include "update/minisign.hpp"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "files/save_dialog.hpp"
+#include "platform/save_dialog.hpp"
 
 #include "files/page_paths.hpp"
 #include "platform/platform.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "json/write.hpp"
-#include "platform/serve.hpp"
+#include "serve/serve.hpp"
 
 namespace {
 

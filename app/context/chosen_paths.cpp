@@ -1,4 +1,4 @@
-#include "files/chosen_paths.hpp"
+#include "context/chosen_paths.hpp"
 
 namespace ketterly {
 

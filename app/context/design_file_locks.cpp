@@ -1,4 +1,4 @@
-#include "files/design_file_locks.hpp"
+#include "context/design_file_locks.hpp"
 
 #include <system_error>
 

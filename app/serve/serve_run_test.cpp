@@ -1,4 +1,4 @@
-#include "startup/serve_run.hpp"
+#include "serve/serve_run.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

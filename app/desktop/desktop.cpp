@@ -1,4 +1,4 @@
-#include "platform/gtk/desktop.hpp"
+#include "desktop/desktop.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/window_icons.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "page/web_assets.hpp"
-#include "platform/gtk/window_icons.hpp"
 #include "platform/platform.hpp"
 #include "router/router.hpp"
 #include "startup/startup.hpp"
