@@ -131,12 +131,6 @@ const std::vector<std::string>& accepted_formats() {
     return tags;
 }
 
-Result<fs::path> apps_folder(const AppHandle& app) {
-    auto shared = shared_folder(app);
-    if (!shared) return std::move(shared).take_error();
-    return exchange::subfolder(*shared, exchange::kApps);
-}
-
 Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,
                       std::string written_utc) {
     Presence record;
@@ -157,15 +151,15 @@ Presence own_presence(const std::optional<Presence>& previous, bool link_handler
 
 Status write_own_presence(const AppHandle& app) {
     const bool registered = app.platform != nullptr && app.platform->link_handler_registered();
-    auto folder = apps_folder(app);
-    if (!folder) return std::move(folder).take_error();
-    KETTERLY_TRY(create_folder(*folder));
+    auto shared = shared_folder(app);
+    if (!shared) return std::move(shared).take_error();
+    const fs::path folder = exchange::subfolder(*shared, exchange::kApps);
+    KETTERLY_TRY(create_folder(folder));
 
-    const fs::path file = *folder / exchange::presence_file_name(kAppName);
-    std::optional<Presence> previous;
-    if (auto bytes = read_whole_file(file)) previous = parse_presence(*bytes);
+    // The record the previous start left is read like every sibling's.
+    const auto previous = read_sibling_presence(*shared, kAppName).record;
     const Presence record = own_presence(previous, registered, utc_now_text() + "Z");
-    return write_file_atomic(file, presence_text(record));
+    return write_file_atomic(folder / exchange::presence_file_name(kAppName), presence_text(record));
 }
 
 }  // namespace ketterly::platform

@@ -46,7 +46,8 @@ SiblingPresence sibling_presence_of(std::string_view bytes);
 std::optional<Presence> parse_presence(std::string_view bytes);
 
 // Reads Apps/<program>.json under the shared folder (a regular file, capped in
-// size). Anything missing or unreadable gives neither member.
+// size): a sibling's record, or the one this program left at its last start.
+// Anything missing or unreadable gives neither member.
 SiblingPresence read_sibling_presence(const std::filesystem::path& shared, std::string_view program);
 // The same under the program's shared folder; neither member when there is none.
 SiblingPresence read_sibling_presence(const AppHandle& app, std::string_view program);
@@ -72,9 +73,6 @@ std::optional<std::string> presence_registries_version(const std::optional<Prese
 
 // The format tags this program accepts, in the order it writes them.
 const std::vector<std::string>& accepted_formats();
-
-// Documents/Brennock/Apps (not created here).
-Result<std::filesystem::path> apps_folder(const AppHandle& app);
 
 // This program's record for this start, given the previous one.
 Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,

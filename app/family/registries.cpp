@@ -8,7 +8,6 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "reference/reference_designs.hpp"
-#include "support/exchange_folders.hpp"
 #include "support/version.hpp"
 
 namespace ketterly::platform {
@@ -49,10 +48,7 @@ Result<std::vector<fs::path>> publish_registries(const AppHandle& app) {
     if (!shared) return std::move(shared).take_error();
     KETTERLY_TRY(create_folder(*shared));
 
-    std::optional<Presence> previous;
-    const fs::path own = exchange::subfolder(*shared, exchange::kApps) / exchange::presence_file_name(kAppName);
-    if (auto bytes = read_whole_file(own)) previous = parse_presence(*bytes);
-    const bool may_write = may_replace_registries(previous);
+    const bool may_write = may_replace_registries(read_sibling_presence(*shared, kAppName).record);
 
     std::vector<fs::path> paths;
     for (const RegistryDocument& document : registry_documents()) {

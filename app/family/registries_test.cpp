@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "eb/fields.hpp"
@@ -218,6 +219,62 @@ TEST(Registries, StartUpPublishesBeforeItWritesThePresenceRecord) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->app_version, "0.34.0");
     EXPECT_EQ(record->registries_version, "0.35.0");
+}
+
+TEST(Registries, KetterlysOwnRecordIsReadByTheSameRulesAsEverySiblings) {
+    // What publishing and the new presence record make of the record the
+    // previous start left: a newer version published, so the registries
+    // stay and the new record carries that version on; any file that is not
+    // a readable record of version 1 counts as no record at all.
+    const std::string newer_published =
+        R"({"format": "brennock.app", "version": 1, "app": "Ketterly", "app_version": "0.34.0", )"
+        R"("registries_version": "0.40.0"})";
+    const auto with = [&](std::string_view from, std::string_view to) {
+        std::string changed = newer_published;
+        return changed.replace(changed.find(from), from.size(), to);
+    };
+    struct Case {
+        std::string what;
+        std::function<void(const fs::path&)> place;
+        bool read;
+        bool folder;  // in the record's place: the new record cannot be written
+    };
+    const auto text = [](std::string bytes) {
+        return [bytes](const fs::path& file) { std::ofstream(file, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, false, false},
+        {"valid", text(newer_published), true, false},
+        {"byte-order mark", text("\xEF\xBB\xBF" + newer_published), true, false},
+        {"newer version", text(with("\"version\": 1", "\"version\": 2")), false, false},
+        {"another kind", text(with("brennock.app", "brennock.apps")), false, false},
+        {"not JSON", text("{" + newer_published), false, false},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, false, true},
+    };
+    for (const Case& c : cases) {
+        Documents docs("own");
+        const fs::path own = docs.shared() / "Apps" / "Ketterly.json";
+        fs::create_directories(own.parent_path());
+        c.place(own);
+        docs.write(kFields, "from 0.40.0\n");
+
+        ASSERT_TRUE(publish_registries(docs.app)) << c.what;
+        EXPECT_EQ(docs.read(kFields), c.read ? "from 0.40.0\n" : registry_documents()[1].text) << c.what;
+
+        const Status written = write_own_presence(docs.app);
+        if (c.folder) {
+            ASSERT_FALSE(written.ok()) << c.what;
+            EXPECT_EQ(written.error(), "Could not save " + own.string() +
+                                           ": Is a directory. Another program may be holding the file (OneDrive, or "
+                                           "another Brennock program); try again in a moment.");
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << c.what;
+        const auto record = parse_presence(docs.read("Apps/Ketterly.json"));
+        ASSERT_TRUE(record) << c.what;
+        EXPECT_EQ(record->registries_version, c.read ? std::optional<std::string>("0.40.0") : std::nullopt)
+            << c.what;
+    }
 }
 
 TEST(Registries, APipeWhereThePresenceRecordLiesDoesNotStopStartUp) {
