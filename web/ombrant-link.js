@@ -10,6 +10,7 @@ import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { EI, eiRefresh } from './eb-checklist.js';
 import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
+import { plainFileFault } from './file-faults.js';
 
 export const LK = {
   presence: null,  // Ombrant's presence record, or null
@@ -309,7 +310,7 @@ function lkWaitingNodes(w) {
 
 function lkUnreadableNodes(u) {
   return [
-    lkLine('lk-msg warn', 'A reply from Ombrant could not be read (' + u.file + '): ' + u.reason),
+    lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
     u.id ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
       onclick: () => lkArchive({ id: u.id, file: u.file }) }, 'Dismiss')) : null,
   ];
