@@ -187,16 +187,22 @@ test('a file with hostile text shows it as plain text, and only its https addres
   session.assertNoProblems();
 });
 
-test('a file too large to read, or not a regular file, gives the reader\'s sentence and changes nothing', async () => {
+test('a file too large to read, not a regular file, or damaged, gives the reader\'s sentence in plain words and changes nothing', async () => {
   const { page, session } = file;
   const huge = path.join(session.program.work, 'huge.ktyresult');
   fs.writeFileSync(huge, '');
   fs.truncateSync(huge, 64 * 1024 * 1024 + 1);  // sparse: nothing is written
   const pipe = path.join(session.program.work, 'pipe.ktyresult');
   execFileSync('mkfifo', [pipe]);
+  const list = path.join(session.program.work, 'list.ktyresult');
+  fs.writeFileSync(list, '[]');
+  const kind = resultFile('kind.ktyresult', { label: 'a', kind: 'Modeled' });
+  const kindEnds = fs.readFileSync(kind, 'utf8').indexOf('"Modeled"') + '"Modeled"'.length;
   const cases = [
     [huge, 'Could not read the file: it is over 64 MiB, more than Ketterly reads of one file'],
     [pipe, 'Could not read the file: it is not a regular file'],
+    [list, 'This is not a Ketterly research result: a list has 0 entries where a research result file needs 3 (line 1, column 2).'],
+    [kind, 'This is not a Ketterly research result: "Modeled" is not one of the accepted choices, "modeled" or "measured" (line 1, column ' + kindEnds + ').'],
   ];
   const before = await page.evaluate(() => JSON.stringify([pg.S.motor.research || [], pg.S.undo.length]));
   for (const [where, sentence] of cases) {
