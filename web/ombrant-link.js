@@ -246,7 +246,8 @@ function lkLinkNodes(primary) {
   if (!link || !link.message || !lkDesignProp()) return [];
   const offers = Boolean(link.library && link.action);
   if (offers && LK.notNow === lkOfferKey()) return [];
-  const nodes = [lkLine('lk-msg', link.state === 'newer' ? el('b', null, link.message) : link.message)];
+  const message = plainFileFault(link.message);
+  const nodes = [lkLine('lk-msg', link.state === 'newer' ? el('b', null, message) : message)];
   const changes = lkList(link.changes);
   if (changes.length) {
     const shown = changes.slice(0, LK_CHANGES_SHOWN).map((c) => el('li', null, String(c)));
