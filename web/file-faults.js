@@ -130,7 +130,7 @@ function firstFault(text, from) {
 }
 
 // `text` with every reader's fault in it said in plain words, the reader's
-// position kept as "(line L, column C)". A fault in parentheses after a
+// position kept as "(line L, column C)". A fault in parentheses that ends a
 // sentence becomes a clause after a colon: "It is not valid JSON (EOF while
 // parsing a value at line 1 column 59)." reads "It is not valid JSON: the
 // file ends too early (line 1, column 59)." `nameOf(key)`: the page's name for
@@ -147,7 +147,7 @@ export function plainFileFault(text, nameOf = () => null) {
     const at = p ? { line: Number(p[1] || p[3]), column: Number(p[2] || p[4]) } : null;
     let end = p ? POSITION.lastIndex : m.index + m[0].length;
     let before = said.slice(from, m.index);
-    if (before.endsWith('(') && said[end] === ')') {
+    if (before.endsWith('(') && /^\)(\.|$)/.test(said.slice(end))) {
       before = before.slice(0, -1).replace(/ $/, '') + ': ';
       end += 1;
     }

@@ -56,6 +56,9 @@ test('every kind of reading fault is said in plain words, the reader\'s position
       'It is a case suggestion Ketterly cannot read: a value is empty where a text belongs.'],
     ['plan.json could not be read (missing field `design_id`)', 'plan.json could not be read: the "design_id" part is missing.'],
     ['This widget cannot be read: missing field `name`.', 'This widget cannot be read: the "name" part is missing.'],
+    // Inside a sentence that goes on, the parentheses stay.
+    ['Ketterly did not add a.bkprop (invalid type: null, expected f64) because it is damaged.',
+      'Ketterly did not add a.bkprop (a value is empty where a number belongs) because it is damaged.'],
     ['The saved profile is not used: expected value at line 1 column 1. Ketterly uses its defaults.',
       'The saved profile is not used: it does not begin with JSON data (line 1, column 1). Ketterly uses its defaults.'],
     ['Could not be read: trailing characters at line 2 column 1. Could not be read: recursion limit exceeded',
