@@ -43,8 +43,9 @@ test('a result file opened through Load result… is listed with its facts, draw
   const undoBefore = await page.evaluate(() => pg.S.undo.length);
   const where = resultFile('bench.ktyresult', {
     label: 'Bench A', kind: 'measured', propellant: { revision: 3, name: 'P-1' }, source: 'Static firing 4, load cell',
-    produced_by: 'Test stand', produced_on: '2026-03-01', thrust: [[0, 10.5], [0.5, 180], [1.2, 150], [1.6, 0]],
-    pressure: [[0, 101325], [0.5, 3.1e6], [1.6, 101325]],
+    // The logger ran on well after burnout, past the end of the simulated burn.
+    produced_by: 'Test stand', produced_on: '2026-03-01', thrust: [[0, 10.5], [0.5, 180], [1.2, 150], [1.6, 0], [4, 0]],
+    pressure: [[0, 101325], [0.5, 3.1e6], [1.6, 101325], [4, 101325]],
   });
   await loadResult(where, 1);
   assert.equal(await page.textContent('#rr-list .rr-label'), 'Bench A');
@@ -70,6 +71,24 @@ test('a result file opened through Load result… is listed with its facts, draw
   assert.deepEqual(await legend('chart-thrust'), ['Ketterly baseline (no erosive burning)', 'Measured: Bench A']);
   assert.ok((await legend('chart-pressure')).includes('Measured: Bench A'));
   assert.match(await page.getAttribute('#rr-list .rr-swatch', 'style'), /0 2px, transparent 2px 5px/);
+  // The firing outlasts the simulated burn: its curve runs to the end of the
+  // time axis, and in a narrow window the chart still ends inside its card.
+  const extent = (id) => page.evaluate((id) => {
+    const svg = document.querySelector(`#${id} svg`);
+    const ends = Array.from(svg.querySelectorAll('path.series')).map((p) => Math.max(...(p.getAttribute('d').match(/[ML]-?[\d.]+/g) || []).map((m) => Number(m.slice(1)))));
+    const card = document.getElementById(id).closest('.card').getBoundingClientRect();
+    return { ends, axis: Number(svg.querySelector('line.axis').getAttribute('x2')), right: svg.getBoundingClientRect().right, card: card.right };
+  }, id);
+  await page.setViewportSize({ width: 640, height: 900 });
+  for (const id of ['chart-thrust', 'chart-pressure']) {
+    await waitForPage(page, `${id} drawn for the narrow window`, (id) => document.querySelector(`#${id} svg`).getAttribute('width') !== '559' &&
+      document.querySelector(`#${id} svg`).getBoundingClientRect().right <= document.getElementById(id).closest('.card').getBoundingClientRect().right, id);
+    const { ends, axis, right, card } = await extent(id);
+    assert.equal(ends[ends.length - 1], axis, `${id}: the measured curve ends where the time axis does`);
+    assert.ok(ends[0] < axis, `${id}: the simulated burn ends before it`);
+    assert.ok(right <= card, `${id}: the chart ends at ${right}, inside its card (${card})`);
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
 
   await page.locator('body').click({ position: { x: 5, y: 5 } });
   await page.keyboard.press('Control+z');
