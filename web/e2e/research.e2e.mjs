@@ -81,8 +81,10 @@ test('a result file opened through Load result… is listed with its facts, draw
   }, id);
   await page.setViewportSize({ width: 640, height: 900 });
   for (const id of ['chart-thrust', 'chart-pressure']) {
-    await waitForPage(page, `${id} drawn for the narrow window`, (id) => document.querySelector(`#${id} svg`).getAttribute('width') !== '559' &&
-      document.querySelector(`#${id} svg`).getBoundingClientRect().right <= document.getElementById(id).closest('.card').getBoundingClientRect().right, id);
+    await waitForPage(page, `${id} drawn again at the narrow window's width`, (id) => {
+      const box = document.getElementById(id);
+      return Number(box.querySelector('svg').getAttribute('width')) === Math.max(320, box.clientWidth);
+    }, id);
     const { ends, axis, right, card } = await extent(id);
     assert.equal(ends[ends.length - 1], axis, `${id}: the measured curve ends where the time axis does`);
     assert.ok(ends[0] < axis, `${id}: the simulated burn ends before it`);
