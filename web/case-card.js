@@ -17,6 +17,7 @@ import { P } from './eb-prediction.js';
 import { errorText } from './results.js';
 import { confirmBox } from './files.js';
 import { crRead, crRender } from './case-requests.js';
+import { plainFileFault } from './file-faults.js';
 
 export const CS = {
   list: null,       // the last cases_list answer, with `error` when it failed
@@ -401,7 +402,7 @@ function csRender() {
     const bad = (list.unreadable || []).find((u) => u.id === m.case.id);
     const who = csCaseName(m.case) + ' (revision ' + m.case.revision + ')';
     parts.push(csNotice('problem', bad
-      ? 'This design was built for ' + who + ', but Ketterly could not read its file ' + bad.file + '. ' + bad.reason
+      ? plainFileFault('This design was built for ' + who + ', but Ketterly could not read its file ' + bad.file + '. ' + bad.reason)
       : 'This design was built for ' + who + ', which is not in Wendle\'s folder on this computer.'));
   }
 
@@ -422,7 +423,7 @@ function csRender() {
   // Files Wendle's folder holds that are not listed.
   for (const u of list.unreadable || []) {
     if (m && m.case && u.id === m.case.id && !linked) continue;
-    parts.push(csNotice('problem', 'Ketterly could not read the case file ' + u.file + (u.name ? ' (' + u.name + ')' : '') + '. ' + u.reason));
+    parts.push(csNotice('problem', plainFileFault('Ketterly could not read the case file ' + u.file + (u.name ? ' (' + u.name + ')' : '') + '. ' + u.reason)));
   }
   const shadowed = list.shadowed || [];
   if (shadowed.length) {

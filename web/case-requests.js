@@ -13,6 +13,7 @@ import { renderAll } from './shell.js';
 import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { CS, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
+import { plainFileFault } from './file-faults.js';
 
 // `state`: the last wendle_state answer; `preview`: the dialog's
 // case_request_preview answer; `touched`: the user chose the hardware once;
@@ -157,7 +158,7 @@ function crCardNodes() {
   for (const view of CR.suggestions.waiting) nodes.push(crSuggestion(view));
   for (const file of CR.suggestions.unreadable) {
     nodes.push(el('p', { class: 'notice problem cr-unreadable' },
-      'Wendle sent something Ketterly cannot read (' + file.file + '). ' + file.reason + ' ',
+      plainFileFault('Wendle sent something Ketterly cannot read (' + file.file + '). ' + file.reason) + ' ',
       el('button', { type: 'button', class: 'small', title: 'Move this file out of the inbox, into Ketterly\'s own done folder, so it stops being listed. Nothing is sent to Wendle.',
         onclick: () => crFile(file.file) }, 'File it')));
   }

@@ -143,10 +143,21 @@ export function lineChart(container, desc) {
   const ax = (x) => (logX ? Math.log10(x) : x);
   const ay = (y) => (logY ? Math.log10(y) : y);
 
-  let xMin = Math.min(...all.map((p) => ax(p[0])));
-  let xMax = Math.max(...all.map((p) => ax(p[0])));
-  let yMin = Math.min(...all.map((p) => ay(p[1])));
-  let yMax = Math.max(...all.map((p) => ay(p[1])));
+  // Every series counts: a measured curve that outlasts the simulated burn
+  // widens the time axis. A loop, not Math.min(...): a logger's trace of a
+  // few hundred thousand samples is more arguments than a call may take.
+  let xMin = Infinity;
+  let xMax = -Infinity;
+  let yMin = Infinity;
+  let yMax = -Infinity;
+  for (const p of all) {
+    const x = ax(p[0]);
+    const y = ay(p[1]);
+    if (x < xMin) xMin = x;
+    if (x > xMax) xMax = x;
+    if (y < yMin) yMin = y;
+    if (y > yMax) yMax = y;
+  }
   if (desc.yZero && !logY) { yMin = Math.min(yMin, 0); yMax = Math.max(yMax, 0); }
 
   let xTicks;

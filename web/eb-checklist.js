@@ -16,6 +16,7 @@ import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, ebOpenFiel
 import { P } from './eb-prediction.js';
 import { SIM, SIM_DELAY_MS, errorText, renderErosionNote } from './results.js';
 import { lkCanLink, lkCanSuggest, lkRefresh } from './ombrant-link.js';
+import { plainFileFault } from './file-faults.js';
 
 // Checklist state.
 export const EI = {
@@ -163,8 +164,9 @@ function eiJoinWords(words) {
 
 // A refusal from the native side as a sentence that names the inputs by
 // their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
-// "missing field `result`" name inputs and fields by their keys. `rows`:
-// readiness rows of other methods, which name inputs the checklist's own do not.
+// "missing field `result`" name inputs and fields by their keys, and a file's
+// reading fault is said in plain words. `rows`: readiness rows of other
+// methods, which name inputs the checklist's own do not.
 export function eiSentence(text, rows = []) {
   const said = String(text);
   const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
@@ -178,7 +180,7 @@ export function eiSentence(text, rows = []) {
       (fitted ? 'Fit ' + them + ' from your own erosive firings with Fit from tests, or predict with another method.'
         : 'Enter ' + them + ' in the Erosive inputs checklist, or in Ombrant, and predict again.');
   }
-  return said.replace(/missing field `([^`]+)`$/, (_, key) => 'the ' + eiLabelInSentence(key) + ' part is missing.');
+  return plainFileFault(said, (key) => eiLabelInSentence(key, eiLabelOf(key, rows)));
 }
 
 function eiReasonWord(code) {

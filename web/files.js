@@ -8,6 +8,7 @@ import { IDENTITY_KEYS, S, deepCopy, normalize, redo, setDirty, stackLengthOf, u
 import { renderAll, showView } from './shell.js';
 import { shapeIcon } from './core-shapes.js';
 import { errorText } from './results.js';
+import { plainFileFault } from './file-faults.js';
 
 // The templates the program offers, as the `templates` query gave them at start.
 export const TEMPLATES = [];
@@ -309,7 +310,7 @@ function forgetDeletedFile() {
 function unreadableLine(item) {
   const file = typeof item === 'string' ? item : item.file;
   const reason = typeof item === 'string' ? '' : item.reason;
-  return el('div', null, el('b', null, file), reason ? ' cannot be opened. ' + reason : ' cannot be opened.');
+  return el('div', null, el('b', null, file), reason ? ' cannot be opened. ' + plainFileFault(reason) : ' cannot be opened.');
 }
 
 function folderLine(listing) {

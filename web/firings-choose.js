@@ -10,6 +10,7 @@ import { S } from './design-state.js';
 import { renderBurn } from './burn.js';
 import { P } from './eb-prediction.js';
 import { closeDialog, openDialog } from './files.js';
+import { plainFileFault } from './file-faults.js';
 
 // Why a campaign does not count a firing, by the campaign's reason code.
 const FD_REASON = {
@@ -234,7 +235,7 @@ function fdRender() {
 
   const trouble = [...(list.warnings || []), ...(list.unreadable || []).map((t) => 'Could not be read: ' + t)];
   const box = $('firings-trouble');
-  box.replaceChildren(...trouble.map((t) => el('div', null, t)));
+  box.replaceChildren(...trouble.map((t) => el('div', null, plainFileFault(t))));
   box.hidden = trouble.length === 0;
   setTextOf('firings-folder', 'Folder: ' + (list.root || ''));
   fdUpdateGo();
@@ -262,7 +263,7 @@ function fdFinish(answer) {
 
 // A failed command ends the dialog; its text becomes the calibration's error.
 function fdFail(error) {
-  P.fitError = String(error);
+  P.fitError = plainFileFault(error);
   fdFinish(null);
   renderBurn();
 }

@@ -14,6 +14,7 @@ import { savePrediction } from './eb-prediction.js';
 import { EXPORT_CURVE_RULE, errorText } from './results.js';
 import { alertBox, save } from './files.js';
 import { liveErosive, placeExportNote, refreshExportSteps, renderExport, showExportNote } from './export-files.js';
+import { plainFileFault } from './file-faults.js';
 
 // `accepts`: Skarrow's presence says it reads flight motors; `state`: the
 // last flight_state answer for the design on screen; `seq`: only the newest
@@ -366,7 +367,7 @@ async function exportFlight(to, button) {
     renderFlightState();
   }
   if (answer == null) return;
-  const notes = (Array.isArray(answer.notes) ? answer.notes : []).map(String).filter(Boolean);
+  const notes = (Array.isArray(answer.notes) ? answer.notes : []).map(String).filter(Boolean).map((n) => plainFileFault(n));
   const shared = answer.shared === true;
   showExportNote([
     el('div', { class: 'export-saved' }, el('b', null, 'Saved '), String(answer.path || ''),
@@ -401,7 +402,7 @@ async function resendFlight() {
   // Skarrow's copy, or that it did not need to.
   const status = globalThis.document ? $('status') : null;
   const notes = answer.updated || answer.failed ? (Array.isArray(answer.notes) ? answer.notes.map(String) : []) : [];
-  say([status ? status.textContent : '', String(answer.message || ''), ...notes].filter(Boolean).join(' '));
+  say([status ? status.textContent : '', String(answer.message || ''), ...notes].filter(Boolean).map((t) => plainFileFault(t)).join(' '));
   const view = globalThis.document ? $('view-export') : null;
   if (view && !view.hidden) refreshFlight();
 }

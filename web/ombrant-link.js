@@ -10,6 +10,7 @@ import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { EI, eiRefresh } from './eb-checklist.js';
 import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
+import { plainFileFault } from './file-faults.js';
 
 export const LK = {
   presence: null,  // Ombrant's presence record, or null
@@ -245,7 +246,8 @@ function lkLinkNodes(primary) {
   if (!link || !link.message || !lkDesignProp()) return [];
   const offers = Boolean(link.library && link.action);
   if (offers && LK.notNow === lkOfferKey()) return [];
-  const nodes = [lkLine('lk-msg', link.state === 'newer' ? el('b', null, link.message) : link.message)];
+  const message = plainFileFault(link.message);
+  const nodes = [lkLine('lk-msg', link.state === 'newer' ? el('b', null, message) : message)];
   const changes = lkList(link.changes);
   if (changes.length) {
     const shown = changes.slice(0, LK_CHANGES_SHOWN).map((c) => el('li', null, String(c)));
@@ -309,7 +311,7 @@ function lkWaitingNodes(w) {
 
 function lkUnreadableNodes(u) {
   return [
-    lkLine('lk-msg warn', 'A reply from Ombrant could not be read (' + u.file + '): ' + u.reason),
+    lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
     u.id ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
       onclick: () => lkArchive({ id: u.id, file: u.file }) }, 'Dismiss')) : null,
   ];

@@ -15,6 +15,7 @@ import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
 import { lkRefresh } from './ombrant-link.js';
+import { plainFileFault } from './file-faults.js';
 
 // The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
 export let LIB = null;
@@ -30,7 +31,7 @@ function libraryExponents(p) {
 function unreadableText(list) {
   if (!list.length) return '';
   return (list.length === 1 ? '1 file in the library could not be read: ' : list.length + ' files in the library could not be read: ') +
-    list.map((u) => u.file + ' (' + u.reason + ')').join('; ');
+    list.map((u) => u.file + ' (' + plainFileFault(u.reason) + ')').join('; ');
 }
 
 function libraryFolderLine(listing) {

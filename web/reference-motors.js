@@ -13,6 +13,7 @@ import { renderAll } from './shell.js';
 import { refreshBurnSteps } from './burn.js';
 import { eiFromMotor, eiRun, eiSentence } from './eb-checklist.js';
 import { settleUnsaved } from './files.js';
+import { plainFileFault } from './file-faults.js';
 
 export const RM = {
   designs: [],              // the reference designs, in their order
@@ -192,7 +193,7 @@ async function rmInit() {
   }
   if (hardware && typeof hardware === 'object') {
     // A saved profile that is not used says why; the reason is no field of the profile.
-    RM.fallback = typeof hardware.fallback === 'string' ? hardware.fallback : '';
+    RM.fallback = typeof hardware.fallback === 'string' ? plainFileFault(hardware.fallback) : '';
     delete hardware.fallback;
     RM.hardware = hardware;
   }

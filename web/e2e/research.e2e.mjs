@@ -43,8 +43,9 @@ test('a result file opened through Load result… is listed with its facts, draw
   const undoBefore = await page.evaluate(() => pg.S.undo.length);
   const where = resultFile('bench.ktyresult', {
     label: 'Bench A', kind: 'measured', propellant: { revision: 3, name: 'P-1' }, source: 'Static firing 4, load cell',
-    produced_by: 'Test stand', produced_on: '2026-03-01', thrust: [[0, 10.5], [0.5, 180], [1.2, 150], [1.6, 0]],
-    pressure: [[0, 101325], [0.5, 3.1e6], [1.6, 101325]],
+    // The logger ran on well after burnout, past the end of the simulated burn.
+    produced_by: 'Test stand', produced_on: '2026-03-01', thrust: [[0, 10.5], [0.5, 180], [1.2, 150], [1.6, 0], [4, 0]],
+    pressure: [[0, 101325], [0.5, 3.1e6], [1.6, 101325], [4, 101325]],
   });
   await loadResult(where, 1);
   assert.equal(await page.textContent('#rr-list .rr-label'), 'Bench A');
@@ -70,6 +71,26 @@ test('a result file opened through Load result… is listed with its facts, draw
   assert.deepEqual(await legend('chart-thrust'), ['Ketterly baseline (no erosive burning)', 'Measured: Bench A']);
   assert.ok((await legend('chart-pressure')).includes('Measured: Bench A'));
   assert.match(await page.getAttribute('#rr-list .rr-swatch', 'style'), /0 2px, transparent 2px 5px/);
+  // The firing outlasts the simulated burn: its curve runs to the end of the
+  // time axis, and in a narrow window the chart still ends inside its card.
+  const extent = (id) => page.evaluate((id) => {
+    const svg = document.querySelector(`#${id} svg`);
+    const ends = Array.from(svg.querySelectorAll('path.series')).map((p) => Math.max(...(p.getAttribute('d').match(/[ML]-?[\d.]+/g) || []).map((m) => Number(m.slice(1)))));
+    const card = document.getElementById(id).closest('.card').getBoundingClientRect();
+    return { ends, axis: Number(svg.querySelector('line.axis').getAttribute('x2')), right: svg.getBoundingClientRect().right, card: card.right };
+  }, id);
+  await page.setViewportSize({ width: 640, height: 900 });
+  for (const id of ['chart-thrust', 'chart-pressure']) {
+    await waitForPage(page, `${id} drawn again at the narrow window's width`, (id) => {
+      const box = document.getElementById(id);
+      return Number(box.querySelector('svg').getAttribute('width')) === Math.max(320, box.clientWidth);
+    }, id);
+    const { ends, axis, right, card } = await extent(id);
+    assert.equal(ends[ends.length - 1], axis, `${id}: the measured curve ends where the time axis does`);
+    assert.ok(ends[0] < axis, `${id}: the simulated burn ends before it`);
+    assert.ok(right <= card, `${id}: the chart ends at ${right}, inside its card (${card})`);
+  }
+  await page.setViewportSize({ width: 1400, height: 900 });
 
   await page.locator('body').click({ position: { x: 5, y: 5 } });
   await page.keyboard.press('Control+z');
@@ -187,16 +208,22 @@ test('a file with hostile text shows it as plain text, and only its https addres
   session.assertNoProblems();
 });
 
-test('a file too large to read, or not a regular file, gives the reader\'s sentence and changes nothing', async () => {
+test('a file too large to read, not a regular file, or damaged, gives the reader\'s sentence in plain words and changes nothing', async () => {
   const { page, session } = file;
   const huge = path.join(session.program.work, 'huge.ktyresult');
   fs.writeFileSync(huge, '');
   fs.truncateSync(huge, 64 * 1024 * 1024 + 1);  // sparse: nothing is written
   const pipe = path.join(session.program.work, 'pipe.ktyresult');
   execFileSync('mkfifo', [pipe]);
+  const list = path.join(session.program.work, 'list.ktyresult');
+  fs.writeFileSync(list, '[]');
+  const kind = resultFile('kind.ktyresult', { label: 'a', kind: 'Modeled' });
+  const kindEnds = fs.readFileSync(kind, 'utf8').indexOf('"Modeled"') + '"Modeled"'.length;
   const cases = [
     [huge, 'Could not read the file: it is over 64 MiB, more than Ketterly reads of one file'],
     [pipe, 'Could not read the file: it is not a regular file'],
+    [list, 'This is not a Ketterly research result: a list has 0 entries where a research result file needs 3 (line 1, column 2).'],
+    [kind, 'This is not a Ketterly research result: "Modeled" is not one of the accepted choices, "modeled" or "measured" (line 1, column ' + kindEnds + ').'],
   ];
   const before = await page.evaluate(() => JSON.stringify([pg.S.motor.research || [], pg.S.undo.length]));
   for (const [where, sentence] of cases) {

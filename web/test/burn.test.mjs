@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn.js', 'side-view.js', 'results.js', 'grains.js'];
+const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn.js', 'side-view.js', 'file-faults.js', 'results.js', 'grains.js'];
 const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
 
 test('the slider chooses a snapshot: 500 of 161 is 80, 1000 the last', () => {
@@ -296,7 +296,7 @@ test('a live erosive prediction is drawn beside the baseline, dashed in the cros
 
 test('the Burn page parts read the method, its checklist and the reference motors as the other tools hold them', async () => {
   const { loadPage } = await import('./page.mjs');
-  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn.js', 'results.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
+  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn.js', 'file-faults.js', 'results.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
   get('S').motor = bates();
   get('S').sim = simAnswer();
   const lines = () => plain(get('StepWords.burn(burnStepFacts()).steps.map((s) => s.summary)'));
@@ -379,4 +379,62 @@ test('a new prediction draws the charts at once and the panels, cross-section an
   const lined = document.querySelector('#side-view svg');
   await painted();
   assert.equal(document.querySelector('#side-view svg'), lined, 'the strip is not drawn a second time');
+});
+
+// The numbers of an SVG path's d, as [x, y] pairs.
+const pathPoints = (d) => {
+  const n = (d.match(/-?\d+(?:\.\d+)?/g) || []).map(Number);
+  const out = [];
+  for (let k = 0; k + 1 < n.length; k += 2) out.push([n[k], n[k + 1]]);
+  return out;
+};
+
+test('a measured curve that outlasts the burn stays inside the plot at every width, and the time axis runs to its end', async () => {
+  // The simulation burns 0.05 to 2.01 s; the firing was recorded for 3.2 s,
+  // with a load cell that reads a little below zero before ignition.
+  const measured = {
+    label: 'Long firing', kind: 'measured',
+    thrust: [[-0.2, -4], [0, 0], [0.3, 260], [2.4, 230], [3.2, 0]],
+    pressure: [[-0.2, 101325], [0.3, 3.4e6], [2.4, 3.1e6], [3.2, 101325]],
+  };
+  const { document, get } = await burnPage({
+    cross_section: { n: 32, cells: new Array(32 * 32).fill(0.002) }, liner_exposure: new Error('no liner'),
+    research_assess: [{ state: { state: 'measured' } }], research_eligibility: null,
+  }, { ...bates(), research: [measured] });
+  get('S').sim = simAnswer();
+  get('R.assessments = [{ state: { state: "measured" } }]; R.assessedFor = researchListKey(S.motor.research);');
+  const width = { now: 800 };
+  for (const id of ['chart-thrust', 'chart-pressure']) {
+    Object.defineProperty(document.getElementById(id), 'clientWidth', { configurable: true, get: () => width.now });
+  }
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  // Narrower than a chart is ever drawn, narrow, wide; the last by a resize.
+  for (const [now, resized] of [[200, false], [430, false], [1600, true]]) {
+    width.now = now;
+    if (resized) get('tellParts("resized")');
+    else get('renderBurn()');
+    for (const id of ['chart-thrust', 'chart-pressure']) {
+      const svg = document.querySelector(`#${id} svg`);
+      const W = Number(svg.getAttribute('width'));
+      const H = Number(svg.getAttribute('height'));
+      const box = { left: 64, right: W - 24, top: 14, bottom: H - 44 };
+      const legend = Array.from(document.querySelectorAll(`#${id} .chart-legend-item`)).map((n) => n.textContent);
+      assert.ok(legend.includes('Measured: Long firing'), `${id} at ${now} px draws the result`);
+      const paths = Array.from(svg.querySelectorAll('path.series'));
+      for (const path of paths) {
+        for (const [x, y] of pathPoints(path.getAttribute('d'))) {
+          assert.ok(x >= box.left - 0.05 && x <= box.right + 0.05 && y >= box.top - 0.05 && y <= box.bottom + 0.05,
+            `${id} at ${now} px: (${x}, ${y}) lies outside the plot ${JSON.stringify(box)}`);
+        }
+      }
+      // The measured curve ends where the time axis ends; the simulated burn before it.
+      const ends = paths.map((p) => Math.max(...pathPoints(p.getAttribute('d')).map(([x]) => x)));
+      const axis = svg.querySelector('line.axis');
+      assert.equal(Number(axis.getAttribute('x2')), box.right);
+      assert.ok(Math.abs(ends[paths.length - 1] - box.right) < 0.06, `${id} at ${now} px: the measured curve ends at the axis's end`);
+      assert.ok(ends[0] < box.right - 0.3 * (box.right - box.left), `${id} at ${now} px: the burn ends well before it`);
+      const times = Array.from(svg.querySelectorAll('text.tick')).filter((t) => t.getAttribute('text-anchor') === 'middle').map((t) => Number(t.textContent));
+      assert.ok(times[times.length - 1] >= 3, `${id} at ${now} px: the time labels reach ${times[times.length - 1]} s`);
+    }
+  }
 });

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 
-const page = loadScripts(['units.js', 'format.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'results.js']);
+const page = loadScripts(['units.js', 'format.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'file-faults.js', 'results.js']);
 const decodeBurnField = page.get('decodeBurnField');
 const b3Grains = page.get('b3Grains');
 const b3Phi = page.get('b3Phi');
@@ -329,7 +329,7 @@ async function cardPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn.js', 'side-view.js', 'results.js'], { html: CARD, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn.js', 'side-view.js', 'file-faults.js', 'results.js'], { html: CARD, bridge });
   // The cards wire their controls once the document has loaded, as at the page's start.
   p.document.addEventListener('DOMContentLoaded', () => p.get('bindBurn3d(); bindBurn()'));
   const viewer = { shown: [], cleared: 0, mode: null, problem: null };

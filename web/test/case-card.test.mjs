@@ -10,7 +10,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'model-view.js',
-  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
+  'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
 
 const CASE_A = 'wcc_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE_B = 'wcc_bbbbbbbbbbbbbbbbbbbbbbbb';
@@ -83,7 +83,7 @@ test('the list offers each case with its rating, and linking takes the rating', 
   const list = {
     folder: '/x/Cases',
     cases: [entry(CASE_A, 4, 'Alpha', { meop: 1e6, bore_d: 0.049, grain_length: 0.3 }), entry(CASE_B, 1, '', { meop: 2e6, meop_provenance: 'Assumed' })],
-    unreadable: [{ file: 'bad.wndl', reason: 'It is not a Wendle design.' }],
+    unreadable: [{ file: 'bad.wndl', reason: 'It is not a Wendle design.' }, { file: 'odd.wndl', reason: 'It cannot be read: invalid type: null, expected f64 at line 3 column 14.' }],
     shadowed: ['old.wndl', 'older.wndl'],
   };
   const page = await casePage(m, {
@@ -93,6 +93,7 @@ test('the list offers each case with its rating, and linking takes the rating', 
   const options = [...page.$('case-pick').options].map((o) => o.textContent);
   assert.deepEqual(options, ['No case linked', 'Alpha · revision 4 · 1.00 MPa gauge · …aaaa', CASE_B + ' · revision 1 · 2.00 MPa gauge (assumed) · …bbbb']);
   assert.match(page.text(), /Ketterly could not read the case file bad\.wndl\. It is not a Wendle design\./);
+  assert.match(page.text(), /Ketterly could not read the case file odd\.wndl\. It cannot be read: a value is empty where a number belongs \(line 3, column 14\)\./);
   assert.match(page.text(), /2 older or duplicate copies of a case were left out \(old\.wndl, older\.wndl\): the newest revision of each case is the one listed\./);
 
   page.$('case-pick').value = '0';

@@ -11,7 +11,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js', 'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
 
 const DESIGN = 'ktd_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE = { id: 'wcc_0123456789abcdef01234567', revision: 4, name: 'Tube 54' };
@@ -176,7 +176,8 @@ test('suggestions are drawn from the engine\'s checks: refused values cannot be 
   const other = view({ id: 'wnd_s2', for_this: false, checks: [check('grain_od', 0.05, 'm', 'not_this_motor', 'This suggestion is for design ktd_b…')] });
   const page = await casePage(savedMotor(), {
     wendle_state: READY,
-    case_suggestions: { waiting: [view(), other], unreadable: [{ file: 'wnd_bad.json', reason: 'It is named as a case suggestion and is not one Ketterly can read.' }] },
+    case_suggestions: { waiting: [view(), other], unreadable: [{ file: 'wnd_bad.json', reason: 'It is named as a case suggestion and is not one Ketterly can read.' },
+      { file: 'wnd_twice.json', reason: 'It is a case suggestion Ketterly cannot read (duplicate field `label`).' }] },
     case_request_waiting: { id: 'wnq_1', created_utc: '2026-12-15T09:00:00Z', revision: 1, meop_target: 5e6, older: 0 },
   });
   const box = page.$('case-requests');
@@ -190,6 +191,8 @@ test('suggestions are drawn from the engine\'s checks: refused values cannot be 
   assert.match(second.textContent, /This suggestion is for another design; open that design to accept it\./);
   assert.equal(second.querySelector('button.primary').disabled, true);
   assert.match(box.textContent, /Wendle sent something Ketterly cannot read \(wnd_bad\.json\)\. It is named as a case suggestion/);
+  assert.equal(box.querySelectorAll('.cr-unreadable')[1].textContent,
+    'Wendle sent something Ketterly cannot read (wnd_twice.json). It is a case suggestion Ketterly cannot read: the "label" part is given twice. File it');
   assert.match(box.querySelector('.cr-waiting').textContent, /not yet answered \(for revision 1; the design is now revision 2, so send it again from the Export page\)\. Open Wendle/);
   page.close();
 });

@@ -178,3 +178,11 @@ test('labels of the marker and the peak stay inside the plot', () => {
     assert.equal(Number(label.getAttribute('y')) > Number(ring.getAttribute('cy')), below, `peak at ${x}, ${y}`);
   }
 });
+
+test('a logger\'s trace of 200 000 samples is drawn over its whole time', () => {
+  const points = Array.from({ length: 200000 }, (_, k) => [k * 1e-4, 100 + (k % 7)]);
+  const { box } = draw({ series: [{ name: 'Simulated', color: 'blue', points: [[0, 90], [5, 120], [10, 0]] }, { name: 'Measured', color: 'red', points }] });
+  const ends = Array.from(box.querySelectorAll('path.series')).map((p) => p.getAttribute('d').match(/(-?[\d.]+) -?[\d.]+$/)[1]);
+  // 800 px wide, plot 64 to 776: the trace runs to 20 s, twice the simulation.
+  assert.deepEqual(ends, ['420', '776']);
+});

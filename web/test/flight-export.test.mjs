@@ -11,7 +11,7 @@ import { motor, grain, fire } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
   'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
 
 const mm = 0.001;

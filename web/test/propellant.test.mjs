@@ -21,7 +21,7 @@ function published(extra = {}) {
 }
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'results.js', 'files.js', 'propellant.js', 'prop-library.js',
+  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'propellant.js', 'prop-library.js',
   'ombrant-link.js'];
 
 // The page on the Propellant view with a design using `prop`. `answers` maps a
