@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "json/write.hpp"
-#include "serve/http.hpp"
+#include "platform/serve/http.hpp"
 #include "update/minisign.hpp"
 
 extern char** environ;

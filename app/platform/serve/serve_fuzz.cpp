@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "json/write.hpp"
-#include "serve/serve.hpp"
+#include "platform/serve/serve.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serve/serve_run.hpp"
+#include "platform/serve/serve_run.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

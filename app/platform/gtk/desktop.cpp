@@ -1,4 +1,4 @@
-#include "desktop/desktop.hpp"
+#include "platform/gtk/desktop.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/window_icons.hpp"
+#include "platform/gtk/window_icons.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "page/web_assets.hpp"
