@@ -542,4 +542,5 @@ registerPart('files', {
     bindFiles();
   },
   render: renderStartHere,
+  saveAsked: (asNew) => save(asNew),
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn.js', 'side-view.js', 'results.js', 'grains.js'];
+const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn-moment.js', 'burn.js', 'side-view.js', 'prediction-state.js', 'results.js', 'grain-kinds.js', 'grains.js'];
 const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
 
 test('the slider chooses a snapshot: 500 of 161 is 80, 1000 the last', () => {
@@ -296,7 +296,7 @@ test('a live erosive prediction is drawn beside the baseline, dashed in the cros
 
 test('the Burn page parts read the method, its checklist and the reference motors as the other tools hold them', async () => {
   const { loadPage } = await import('./page.mjs');
-  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn.js', 'results.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
+  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn-moment.js', 'burn.js', 'results.js', 'prediction-state.js', 'eb-prediction.js', 'erosive-inputs.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
   get('S').motor = bates();
   get('S').sim = simAnswer();
   const lines = () => plain(get('StepWords.burn(burnStepFacts()).steps.map((s) => s.summary)'));

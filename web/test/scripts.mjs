@@ -60,12 +60,15 @@ export function moduleOrder(roots, leave = []) {
 }
 
 // Runs the page modules `names` (file names under web/) in the context, in
-// order, as one strict script: as in a browser's module graph, every function
-// they declare exists before the first of them runs, and a constant read
-// before its module has run is an error.
+// order, each as a strict script of its own under its own file name, so that a
+// failure names the module's file and line. Like a browser's module graph,
+// the scripts share one scope, and a constant read before its module has run
+// is an error.
 export function runModules(names, context) {
-  const text = names.map((name) => readModule(path.join(webDir, name)).script).join('\n');
-  new vm.Script('\'use strict\';' + text, { filename: 'page modules ' + names.join(' ') }).runInContext(context);
+  for (const name of names) {
+    const file = path.join(webDir, name);
+    new vm.Script('\'use strict\';' + readModule(file).script, { filename: file }).runInContext(context);
+  }
 }
 
 // Scripts that need no document, in a bare context with a local storage.
