@@ -4,7 +4,8 @@
 // the design changes. The prediction is never kept with the design: it is
 // worked out again from the motor, so it never disagrees with the screen.
 // The Design page, the Burn page's charts and 3D views, the guide drawer and
-// the step words read P, or the live prediction through askParts.
+// the step words read its state (prediction-state.js), or the live prediction
+// through askParts.
 import { fmt, fqText, fqu, ft } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';

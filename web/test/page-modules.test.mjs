@@ -4,7 +4,8 @@
 // code; the unit tests run the modules in one shared scope (scripts.mjs), where
 // neither shows. This reads every module index.html loads and checks both, and
 // that no module probes with `typeof` for a name the page defines, writes to a
-// name it imported, or defines a top-level name another module defines.
+// name it imported, defines a top-level name another module defines, or
+// imports a module that imports it back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
