@@ -10,10 +10,9 @@ import { $, cssVar, el } from './base.js';
 import { registerPart } from './parts.js';
 import { S, stackShape } from './design-state.js';
 import { chartSvgNode } from './chart.js';
-import { snapIndex } from './burn.js';
-import { P } from './eb-prediction.js';
+import { snapIndex } from './burn-moment.js';
+import { P, predictionShowsErosion } from './prediction-state.js';
 import { R, STATE_LABEL, STATE_TAG, modelName, stateHelp } from './research-results.js';
-import { predictionShowsErosion } from './results.js';
 
 // The strip's colour ramp, lowest first, when the style sheet gives none.
 const AC_RAMP = ['#440154', '#443983', '#31688e', '#21918c', '#35b779', '#90d743', '#fde725'];

@@ -12,14 +12,13 @@ import { VIRIDIS, chartWidth, lineChart } from './chart.js';
 import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
 import { currentView } from './shell.js';
+import { burnMoment } from './burn-moment.js';
+import { renderBurn3d } from './burn3d.js';
 import { renderSideView } from './side-view.js';
-import { BASELINE_NAME, P } from './eb-prediction.js';
-import { EI } from './eb-checklist.js';
-import { RM } from './reference-motors.js';
-import { KIND_NAMES } from './grains.js';
-import { predictionShowsErosion } from './results.js';
+import { BASELINE_NAME, P, predictionShowsErosion } from './prediction-state.js';
+import { EI } from './erosive-inputs.js';
+import { KIND_NAMES } from './grain-kinds.js';
 
-const BURN_SLIDER_MAX = 1000;
 const XS_CELLS = 180;           // cells across the grain asked of cross_section
 const XS_SOLID_RADIUS = 89;     // px, the disc drawn for solid propellant
 const XS_LINE_CELLS = 0.9;      // the burning surface is this many cells thick either side
@@ -34,14 +33,6 @@ const XS = { key: null, answer: null, error: null, asking: null };
 let burnSteps = null;
 
 // ---------------------------------------------------------------- pure parts
-
-// The snapshot a slider value chooses among n snapshots; -1 when there are none.
-function snapIndexFor(value, n) {
-  if (!(n > 0)) return -1;
-  const v = Number(value);
-  const i = Math.round((Number.isFinite(v) ? v : 0) / BURN_SLIDER_MAX * (n - 1));
-  return Math.min(n - 1, Math.max(0, i));
-}
 
 // The time at which the flame reaches web w, read from the simulation's steps:
 // 0 up to the first step's web, linear in web between steps, the last step's
@@ -209,22 +200,6 @@ function burnChartPrediction() {
   return burnLive() || (P.live ? P.prediction : null);
 }
 
-export function snapIndex() {
-  const n = S.sim && Array.isArray(S.sim.snapshots) ? S.sim.snapshots.length : 0;
-  const slider = $('burn-time');
-  return snapIndexFor(slider ? slider.value : 0, n);
-}
-
-// The chosen moment: its snapshot (or null) and its time and standard web.
-export function burnMoment() {
-  const sim = S.sim;
-  const i = snapIndex();
-  const snap = i >= 0 ? sim.snapshots[i] : null;
-  if (snap) return { snap, t: snap.t, web: snap.web };
-  const first = sim.steps[0];
-  return { snap: null, t: first.t, web: first.web };
-}
-
 function erosiveWebAt(gi, z, t) {
   const pred = burnLive();
   if (!predictionShowsErosion(pred) || !S.motor) return null;
@@ -292,6 +267,8 @@ function renderBurnBelow(moment) {
   BURN_BELOW.seq += 1;
   tellParts('burnDrawing', moment);
   renderCrossSection();
+  // The 3D burn-back above the liner strip first, as both show the same moment.
+  renderBurn3d();
   renderSideView();
   refreshBurnSteps();
 }
@@ -573,11 +550,7 @@ function burnStepFacts() {
     facts.predicted = true;
     facts.predictedPeak = pred.summary ? fqu('pressure', pred.summary.peak_pressure) : '';
   }
-  if (RM) {
-    facts.hardwareYours = Boolean(RM.hardware) && RM.hardware.placeholder === false;
-    facts.refDesign = RM.design || '';
-    facts.refBlockers = RM.instance && Array.isArray(RM.instance.blockers) ? RM.instance.blockers.length : null;
-  }
+  Object.assign(facts, askParts('referenceStanding'));
   return facts;
 }
 
@@ -641,4 +614,5 @@ registerPart('burn', {
   shown: renderBurn,
   simulated: () => { if (currentView() === 'burn') renderBurn(); },
   resized: () => { if (currentView() === 'burn') renderBurn(); },
+  burnTimeMoved: renderBurn,
 });

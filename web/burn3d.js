@@ -5,13 +5,12 @@
 // every slider move (surfaceNets, burn3d-mesh.js), so dragging needs no call.
 import { fqu, ft } from './format.js';
 import { $, cssVar, el, invoke, setTextOf } from './base.js';
-import { askParts, registerPart } from './parts.js';
+import { askParts, registerPart, tellParts } from './parts.js';
 import { S, deepCopy, stackLengthOf, stackShape } from './design-state.js';
 import { surfaceNets } from './burn3d-mesh.js';
-import { burnMoment, renderBurn } from './burn.js';
+import { burnMoment } from './burn-moment.js';
 import { linerUncoveredAt, svBaselineLiner } from './side-view.js';
-import { P } from './eb-prediction.js';
-import { predictionShowsErosion } from './results.js';
+import { P, predictionShowsErosion } from './prediction-state.js';
 import { makeViewer } from './viewer.js';
 
 const B3_LEVELS = ['draft', 'normal', 'fine'];
@@ -752,7 +751,7 @@ function bindBurn3d() {
       b3NoteMove();
       const page = $('burn-time');
       if (page) page.value = own.value;
-      renderBurn();
+      tellParts('burnTimeMoved');
       renderBurn3d();
     });
   }
@@ -760,4 +759,4 @@ function bindBurn3d() {
   if (page) page.addEventListener('input', () => { b3NoteMove(); renderBurn3d(); });
 }
 
-registerPart('burn3d', { bind: bindBurn3d });
+registerPart('burn3d', { bind: bindBurn3d, linerRead: renderBurn3d });

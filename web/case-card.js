@@ -13,10 +13,10 @@ import { fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
-import { P } from './eb-prediction.js';
+import { P } from './prediction-state.js';
 import { errorText } from './results.js';
 import { confirmBox } from './files.js';
-import { crRead, crRender } from './case-requests.js';
+import { crRead } from './wendle-state.js';
 import { plainFileFault } from './file-faults.js';
 
 export const CS = {
@@ -252,7 +252,7 @@ async function csRefreshOnce() {
   await crRead();
   await csCheck();
   csRender();
-  crRender();
+  tellParts('caseRead');
 }
 
 async function csCheck() {

@@ -13,24 +13,8 @@ import { renderAll } from './shell.js';
 import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { CS, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
+import { CR } from './wendle-state.js';
 import { plainFileFault } from './file-faults.js';
-
-// `state`: the last wendle_state answer; `preview`: the dialog's
-// case_request_preview answer; `touched`: the user chose the hardware once;
-// `rateTouched` and `rateDesign`: the rating was chosen for that design;
-// `suggestions`: the last case_suggestions answer (with `error` on failure);
-// `waiting`: the request of this design still in Wendle's inbox; `picks`: per
-// suggestion id, the tick of each value by its index.
-export const CR = {
-  state: null,
-  preview: null,
-  touched: false,
-  rateTouched: false,
-  rateDesign: null,
-  suggestions: { waiting: [], unreadable: [], error: null },
-  waiting: null,
-  picks: {},
-};
 
 // ---------------------------------------------------------------------------
 // Words.
@@ -105,40 +89,10 @@ export function crRefresh() {
   return csRefresh();
 }
 
-// Wendle's state, the suggestions for the design on screen and the request
-// still waiting.
-export async function crRead() {
-  try {
-    CR.state = await invoke('wendle_state', {});
-  } catch (error) {
-    CR.state = null;
-  }
-  const motor = S.motor;
-  if (!motor) {
-    CR.suggestions = { waiting: [], unreadable: [], error: null };
-    CR.waiting = null;
-    return;
-  }
-  try {
-    const answer = await invoke('case_suggestions', { motor: deepCopy(motor) });
-    CR.suggestions = { waiting: (answer && answer.waiting) || [], unreadable: (answer && answer.unreadable) || [], error: null };
-  } catch (error) {
-    CR.suggestions = { waiting: [], unreadable: [], error: errorText(error) };
-  }
-  CR.waiting = null;
-  if (motor.id) {
-    try {
-      CR.waiting = await invoke('case_request_waiting', { id: motor.id });
-    } catch (error) {
-      CR.waiting = null;
-    }
-  }
-}
-
 // ---------------------------------------------------------------------------
 // The card's part.
 
-export function crRender() {
+function crRender() {
   const box = globalThis.document ? $('case-requests') : null;
   if (box) box.replaceChildren(...crCardNodes());
   crRenderExportLine();
@@ -510,4 +464,5 @@ registerPart('case-requests', {
   shown: () => crRefresh(),
   render: crRender,
   unitsChanged: crRender,
+  caseRead: crRender,
 });

@@ -10,7 +10,7 @@ import { fmt, fqu } from './format.js';
 import { el } from './base.js';
 import { registerPart } from './parts.js';
 import { S } from './design-state.js';
-import { WHOLE_GRAIN, fieldTip } from './grains.js';
+import { WHOLE_GRAIN, fieldTip } from './grain-kinds.js';
 import { renderFluxChart } from './results.js';
 
 const CORE_SVG_NS = 'http://www.w3.org/2000/svg';

@@ -9,35 +9,14 @@
 import { U, fromDisp, siFromShown, siShown, siTextShown, tempToDisp } from './units.js';
 import { fmtSig, inputNum } from './format.js';
 import { $, el, invoke } from './base.js';
-import { registerPart } from './parts.js';
+import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { gotoBurnPart, openBurnPartOf, refreshBurnSteps } from './burn.js';
-import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, ebOpenField } from './eb-guide.js';
-import { P } from './eb-prediction.js';
+import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, EI } from './erosive-inputs.js';
+import { P } from './prediction-state.js';
 import { SIM, SIM_DELAY_MS, errorText, renderErosionNote } from './results.js';
-import { lkCanLink, lkCanSuggest, lkRefresh } from './ombrant-link.js';
+import { lkCanLink, lkCanSuggest } from './ombrant-state.js';
 import { plainFileFault } from './file-faults.js';
-
-// Checklist state.
-export const EI = {
-  overrides: {},          // by field key: { value (SI), provenance, note }
-  tInitial: null,         // grain temperature at firing, K, or null for the default
-  tInitialMeasured: false,
-  data: null,             // the last erosive_inputs answer, { error } after a failure, or null
-  forProp: null,          // JSON text of the propellant `data` was made for
-  all: null,              // the last erosive_inputs_all answer
-  busy: false,
-  again: false,
-  key: null,              // JSON text of what `data` belongs to
-  asked: null,            // JSON text of what the last answer, or failure, was for
-  showAll: false,
-  editing: null,          // key of the row whose editor is open
-  token: 0,               // raised when another design comes in; older answers are dropped
-  timer: null,            // the pending refresh after an edit
-  flash: null,            // the pending end of a row's flash
-  motor: null,            // the design the values were taken from
-  msg: null,              // the last message, { key, text }: drawn under the row whose button caused it
-};
 
 const EI_ICON = EB_STATE_ICON;
 const EI_WORD = EB_STATE_WORD;
@@ -691,7 +670,7 @@ function eiAct(kind, action, row) {
       break;
     case 'math': eiSay(eiMathText(row), row.key); break;
     case 'why': eiSay(eiWhyText(row), row.key); break;
-    case 'guide': ebOpenField(action.help_id); break;
+    case 'guide': tellParts('openInputGuide', action.help_id); break;
     case 'push': eiPush(row); break;
     default: eiSay(label, row.key);
   }
@@ -851,7 +830,7 @@ async function eiPush(row) {
       eiSay(n === 1
         ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
         : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.', row.key);
-      lkRefresh();
+      tellParts('linkChanged');
     } catch (error) {
       eiSay(errorText(error), row.key);
     }

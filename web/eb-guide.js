@@ -8,7 +8,8 @@ import { registerPart } from './parts.js';
 import { S } from './design-state.js';
 import { EB_FIGURES } from './eb-figures.js';
 import { EB_HELP } from './eb-guide-pages.js';
-import { P } from './eb-prediction.js';
+import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD } from './erosive-inputs.js';
+import { P } from './prediction-state.js';
 import { eiNoteText, eiRun, eiValueText } from './eb-checklist.js';
 import { errorText } from './results.js';
 
@@ -32,14 +33,9 @@ const EB_TABS = [
   { id: 'trouble', text: 'Troubleshooting', tip: 'What the results mean, why the methods disagree with each other, and what to check when a prediction looks wrong.' },
 ];
 
-export const EB_STATE_ICON = { met: '✅', caveat: '⚠', missing: '❌', info: 'ℹ', blocked: '⊘' };
-export const EB_STATE_WORD = { met: 'Met', caveat: 'Caveat', missing: 'Missing', info: 'Info', blocked: 'Blocked' };
-
 const EB_NO_PAGE = 'No page for this yet.';
 const EB_NO_FIELD_PAGE = 'The guide has no page on this input in Ketterly. If the value belongs to the propellant, '
   + 'Ombrant\'s Erosive Burning page explains it beside the row where it is entered; the Method tab here says what this method needs.';
-export const EB_CHECKING = 'Checking what this method needs…';
-export const EB_NO_PROPELLANT = 'This design has no propellant yet, so there is nothing to check. Choose one on the Propellant page.';
 const EB_WALKTHROUGH = 'from-test-stand-to-prediction';
 
 // ---- The Markdown renderer: only what the guide's own pages use. ----
@@ -253,7 +249,7 @@ function ebClose() {
 }
 
 // Opens the drawer at the guide's page on one input (its help id).
-export function ebOpenField(helpId) {
+function ebOpenField(helpId) {
   EB.field = helpId || null;
   ebOpen('field');
 }
@@ -450,4 +446,9 @@ function bindDrawer() {
   ebRender();
 }
 
-registerPart('guide', { bind: bindDrawer, render: () => { ebRefresh(); }, unitsChanged: () => { if (EB.open) ebRender(); } });
+registerPart('guide', {
+  bind: bindDrawer,
+  render: () => { ebRefresh(); },
+  unitsChanged: () => { if (EB.open) ebRender(); },
+  openInputGuide: ebOpenField,
+});

@@ -4,49 +4,25 @@
 // the design changes. The prediction is never kept with the design: it is
 // worked out again from the motor, so it never disagrees with the screen.
 // The Design page, the Burn page's charts and 3D views, the guide drawer and
-// the step words read P, or the live prediction through askParts.
+// the step words read its state (prediction-state.js), or the live prediction
+// through askParts.
 import { fmt, fqText, fqu, ft } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { currentView } from './shell.js';
+import { P, predictionShowsErosion } from './prediction-state.js';
 import { refreshBurnSteps, renderBurn, renderBurnChartsFirst } from './burn.js';
 import { EB, ebRefresh } from './eb-guide.js';
-import { updateFitButton } from './firings-fit.js';
 import { renderAlongCore } from './along-core.js';
 import { eiGotoMissing, eiRefresh, eiRun, eiSentence, eiUpdatePredict } from './eb-checklist.js';
 import { refreshResearch, rrRender, syncResearchModel } from './research-results.js';
-import { SIM, errorText, predictionShowsErosion, renderResults } from './results.js';
+import { SIM, errorText, renderResults } from './results.js';
 import { alertBox } from './files.js';
-
-export const P = {
-  methods: [],        // the entries of erosive_methods, in their order
-  method: null,       // the chosen method's code, null until the list arrives
-  prediction: null,   // the last prediction's answer
-  error: null,        // the last prediction's error text
-  busy: false,        // a prediction (or a calibration) runs
-  forKey: null,       // the motor key the prediction or the error belongs to
-  live: false,        // a prediction succeeded and follows the design, until Clear
-  overrides: null,    // method parameters fitted from firings, or null
-  fit: null,          // the calibration and validation state of the fitting tools
-  validation: null,
-  fitError: null,
-  fitStopped: null,   // the sentence of a calibration or validation the user stopped
-  fitRun: null,       // the running one: { purpose, payload, stopping }
-  fitFor: null,
-  dropped: null,
-  sent: null,
-  traces: null,
-  loading: false,     // the method list is being asked for
-  timer: null,        // the pending re-run of a live prediction
-};
 
 // A live prediction runs again this long after the last change, so typing
 // makes one prediction rather than one per keystroke.
 const PREDICTION_DELAY_MS = 250;
-
-// The name the standard simulation carries on the charts beside a prediction.
-export const BASELINE_NAME = 'Ketterly baseline (no erosive burning)';
 
 const PREDICTION_IDLE_TEXT = 'No prediction. Pick a method and press Predict to run it beside the standard simulation.';
 const PREDICTION_FITTED_TEXT = 'Using parameters fitted from your test traces, not the propellant\'s own.';
@@ -236,7 +212,7 @@ function methodChanged() {
   Object.assign(P, { prediction: null, error: null, forKey: null });
   eiRefresh(false);
   ebRefresh();
-  updateFitButton();
+  tellParts('methodChosen');
   redrawPrediction();
   refreshBurnSteps();
   schedulePrediction();

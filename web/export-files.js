@@ -12,12 +12,11 @@ import { S, deepCopy } from './design-state.js';
 import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
 import { mandrelNoteText } from './model-view.js';
-import { P } from './eb-prediction.js';
+import { P } from './prediction-state.js';
 import { eiRun } from './eb-checklist.js';
 import { errorText } from './results.js';
-import { LK } from './ombrant-link.js';
-import { flightStanding, fxCurve } from './flight-export.js';
-import { CR } from './case-requests.js';
+import { LK } from './ombrant-state.js';
+import { CR } from './wendle-state.js';
 
 // A new handle box offers 25 mm, rounded up to a step of the unit system.
 const HANDLE_DEFAULT_M = 0.025;
@@ -62,9 +61,9 @@ function selectText(id) {
 }
 
 // The thrust curve a file carries: the design's choice, else the engine's,
-// else the card's (flight-export.js).
+// else the card's (flight-export.js); the standard curve without the card.
 function exportCurve() {
-  return fxCurve();
+  return askParts('flightCurve') || 'standard';
 }
 
 // While the Burn page shows an erosive prediction, the request it was asked
@@ -245,7 +244,7 @@ export function exportStanding() {
     // The request still waiting in Wendle's inbox, as the case part last read it.
     caseWaiting: CR.waiting ? CR.waiting.created_utc || null : null,
     caseName: m.case ? (m.case.name || m.case.id || null) : null,
-    ...flightStanding(),
+    ...askParts('flightStanding'),
     // What was sent to Ombrant and has no answer yet, as the link last read it.
     ombrantWaiting: LK.waiting.length,
   };

@@ -543,4 +543,5 @@ registerPart('files', {
     bindFiles();
   },
   render: renderStartHere,
+  saveAsked: (asNew) => save(asNew),
 });

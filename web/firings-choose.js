@@ -8,7 +8,7 @@ import { $, el, invoke, setTextOf } from './base.js';
 import { registerPart } from './parts.js';
 import { S } from './design-state.js';
 import { renderBurn } from './burn.js';
-import { P } from './eb-prediction.js';
+import { P } from './prediction-state.js';
 import { closeDialog, openDialog } from './files.js';
 import { plainFileFault } from './file-faults.js';
 

@@ -9,12 +9,14 @@ import { $, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { renderBurn } from './burn.js';
-import { P, burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
+import { P } from './prediction-state.js';
+import { burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
 import { eiNoteText, eiRun, eiUpdatePredict } from './eb-checklist.js';
 import { RM } from './reference-motors.js';
 import { errorText } from './results.js';
 import { alertBox } from './files.js';
-import { LK, lkCanSendResults, lkRefresh } from './ombrant-link.js';
+import { LK, lkCanSendResults } from './ombrant-state.js';
+import { lkRefresh } from './ombrant-link.js';
 import { chooseFirings } from './firings-choose.js';
 
 const FIT_NOTHING_TEXT = 'Nothing to calibrate';
@@ -425,5 +427,6 @@ registerPart('firings-fit', {
   shown: () => updateFitButton(),
   // After the erosive card's own drawing, which this result stands under.
   burnDrawing: () => renderFit(),
+  methodChosen: updateFitButton,
   resultsHandOff,
 });

@@ -163,7 +163,7 @@ function fxSimDesignation() {
 }
 
 // The curve a file carries: the design's choice, else the engine's, else the box's.
-export function fxCurve() {
+function fxCurve() {
   const fx = fxSettings();
   if (fx.curve === 'erosive' || fx.curve === 'standard') return fx.curve;
   if (RF.state && (RF.state.curve === 'erosive' || RF.state.curve === 'standard')) return RF.state.curve;
@@ -259,7 +259,7 @@ function renderFlightState() {
 // ---------------------------------------------------------------------------
 // The hand-off line and the standing the page's parts tell.
 
-export function flightStanding() {
+function flightStanding() {
   const last = RF.accepts && RF.state && RF.state.last;
   return { flightRevision: last && last.revision != null ? last.revision : null, flightBehind: Boolean(last && RF.state.behind) };
 }
@@ -452,4 +452,6 @@ registerPart('flight-export', {
     renderFlightState();
     resendFlight();
   },
+  flightCurve: fxCurve,
+  flightStanding,
 });

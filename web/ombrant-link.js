@@ -7,48 +7,16 @@
 import { $, el, invoke, say } from './base.js';
 import { registerPart } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
-import { EI, eiRefresh } from './eb-checklist.js';
+import { LK } from './ombrant-state.js';
+import { EI } from './erosive-inputs.js';
+import { eiRefresh } from './eb-checklist.js';
 import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
 import { plainFileFault } from './file-faults.js';
 
-export const LK = {
-  presence: null,  // Ombrant's presence record, or null
-  link: null,      // the link state of the design's propellant, or null
-  replies: [],
-  waiting: [],
-  unreadable: [],
-  busy: false,
-  again: false,
-  notNow: null,  // the offer turned down with "Not now" until the next focus
-};
-
 const LK_BOXES = ['lk-design', 'lk-prop', 'lk-burn'];
-const LK_ACCEPTS_VALUES = 'brennock.inbox-suggestion/1';
-const LK_ACCEPTS_RESULTS = 'brennock.inbox-suggestion/2';
 const LK_CHANGES_SHOWN = 8;
 const LK_LANDED_TOLERANCE = 1e-9;
-
-// ---------------------------------------------------------------- what Ombrant can take
-
-function lkAccepts(entry) {
-  const presence = LK.presence;
-  return Boolean(presence) && Array.isArray(presence.accepts) && presence.accepts.includes(entry);
-}
-
-export function lkCanLink() {
-  return Boolean(LK.presence) && LK.presence.deep_link_scheme === 'ombrant';
-}
-
-export function lkCanSuggest() {
-  return lkAccepts(LK_ACCEPTS_VALUES);
-}
-
-// Calibrations and validations go as version 2 items, which Ombrant reads
-// from its version 0.66.0 and announces in its presence record.
-export function lkCanSendResults() {
-  return lkAccepts(LK_ACCEPTS_RESULTS);
-}
 
 // ---------------------------------------------------------------- the design's propellant
 
@@ -356,4 +324,7 @@ function bindOmbrantLink() {
   });
 }
 
-registerPart('ombrant-link', { bind: bindOmbrantLink });
+registerPart('ombrant-link', {
+  bind: bindOmbrantLink,
+  linkChanged: lkRefresh,
+});

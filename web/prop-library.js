@@ -6,15 +6,14 @@
 // this asks to read again whenever the propellant changes.
 import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
 import { $, el, invoke, labelUnits, setTextOf } from './base.js';
-import { registerPart } from './parts.js';
+import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
 import { currentView, renderAll } from './shell.js';
 import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
-import { designProp, libSame, propTabs, refreshPropSteps, renderDesignProp } from './propellant.js';
-import { lkRefresh } from './ombrant-link.js';
+import { designProp, libSame, propTabs } from './propellant-record.js';
 import { plainFileFault } from './file-faults.js';
 
 // The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
@@ -84,7 +83,7 @@ function usePropellant(p, copy) {
   S.motor.propellant = copy ? deepCopy(p) : p;
   changed();
   renderAll();
-  lkRefresh();
+  tellParts('linkChanged');
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +139,7 @@ function drawLibrary(prefix = '') {
   renderLibraryAdd();
   const card = $('lib-card');
   if (card) labelUnits(card);
-  refreshPropSteps();
+  tellParts('libraryRead');
 }
 
 // Reads the library again and draws it; `prefix` goes before the folder line.
@@ -297,15 +296,19 @@ function bindLibrary() {
   // Ombrant may have published meanwhile.
   window.addEventListener('focus', () => {
     if (currentView() === 'propellant') renderLibrary();
-    lkRefresh();
+    tellParts('linkChanged');
   });
+}
+
+// Another design (opened, or brought back by undo) brings its own propellant.
+function propellantCameIn() {
+  tellParts('linkChanged');
 }
 
 registerPart('design-propellant', {
   bind: bindLibrary,
-  render: renderDesignProp,
-  loaded: lkRefresh,
-  restored: lkRefresh,
+  loaded: propellantCameIn,
+  restored: propellantCameIn,
   unitsChanged: () => drawLibrary(),
   pickPropellant: pickFromLibrary,
 });

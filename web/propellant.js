@@ -6,7 +6,7 @@
 import { U, aFromDisp, aToDisp, fromDisp, toDisp } from './units.js';
 import { MISSING_TEXT, fmt, fq, fqu, inputNum, setInput } from './format.js';
 import { $, cssVar, el, invoke, setTextOf } from './base.js';
-import { registerPart } from './parts.js';
+import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy, setDirty } from './design-state.js';
 import { lineChart } from './chart.js';
 import { BkSteps } from './steps.js';
@@ -14,8 +14,8 @@ import { StepWords } from './step-words.js';
 import { currentView, showView } from './shell.js';
 import { efficiencyFromPercent } from './nozzle-limits.js';
 import { SIM, tile } from './results.js';
+import { designProp, propTabs } from './propellant-record.js';
 import { LIB, renderLibrary, renderLibraryAdd } from './prop-library.js';
-import { lkRefresh } from './ombrant-link.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -36,10 +36,6 @@ const PROP_EDIT = { timer: null, seq: 0 };
 
 // ---------------------------------------------------------------------------
 // The propellant's numbers.
-
-export function propTabs(p) {
-  return (p && Array.isArray(p.tabs)) ? p.tabs : [];
-}
 
 function isOpenEnded(tab) {
   return !(tab.max_pressure < OPEN_ENDED_PA);
@@ -74,15 +70,6 @@ function propOrigin(p) {
   if (from) return 'Edited copy of ' + (from.name || '') + (from.revision != null ? ' revision ' + from.revision : '');
   if (p.source) return 'From ' + p.source + (p.revision != null ? ', revision ' + p.revision : '');
   return '';
-}
-
-// Whether a library propellant is the design's: by Ombrant's id when the
-// design's has one (a renamed propellant keeps its id), else by name among
-// the library propellants without an id.
-export function libSame(design, lib) {
-  if (!design || !lib) return false;
-  if (design.id) return lib.id === design.id;
-  return !lib.id && lib.name === design.name;
 }
 
 // A published propellant whose numbers change here is no longer that
@@ -275,10 +262,6 @@ function compositionIngredients(p) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
-export function designProp() {
-  return (S.motor && S.motor.propellant) || null;
-}
-
 function pressureLimit() {
   const limits = S.motor && S.motor.limits;
   return limits ? limits.max_pressure : NaN;
@@ -460,7 +443,7 @@ function propMarkEdited() {
     PROP_EDIT.timer = null;
     bringLawsInLine(p, seq);
   }, LAWS_DELAY_MS);
-  lkRefresh();
+  tellParts('linkChanged');
 }
 
 async function bringLawsInLine(p, seq) {
@@ -611,10 +594,15 @@ function bindPropellant() {
 registerPart('propellant', {
   view: 'propellant',
   bind: bindPropellant,
-  render: () => renderPropellant(true),
+  // The Design page's propellant card, then this page.
+  render: () => {
+    renderDesignProp();
+    renderPropellant(true);
+  },
   shown: () => {
     renderPropellant(false);
     renderLibrary();
   },
   resized: () => { if (currentView() === 'propellant') renderPropellant(false); },
+  libraryRead: refreshPropSteps,
 });

@@ -463,6 +463,15 @@ function bindRefMotors() {
   rmInit();
 }
 
+// What the Burn page's step words say of the user's hardware and the chosen design.
+function referenceStanding() {
+  return {
+    hardwareYours: Boolean(RM.hardware) && RM.hardware.placeholder === false,
+    refDesign: RM.design || '',
+    refBlockers: RM.instance && Array.isArray(RM.instance.blockers) ? RM.instance.blockers.length : null,
+  };
+}
+
 registerPart('reference-motors', {
   view: 'burn',
   bind: bindRefMotors,
@@ -473,4 +482,5 @@ registerPart('reference-motors', {
   edited: () => rmRenderCompare(),
   loaded: () => rmRenderCompare(),
   restored: () => rmRenderCompare(),
+  referenceStanding,
 });

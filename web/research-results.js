@@ -10,7 +10,7 @@ import { $, cssVar, el, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { refreshBurnSteps, renderBurn } from './burn.js';
-import { P } from './eb-prediction.js';
+import { P } from './prediction-state.js';
 import { eiSentence } from './eb-checklist.js';
 import { errorText } from './results.js';
 import { alertBox } from './files.js';

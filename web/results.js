@@ -8,8 +8,8 @@ import { askParts, registerPart, tellParts } from './parts.js';
 import { S, deepCopy, stackLengthOf } from './design-state.js';
 import { lineChart } from './chart.js';
 import { showView } from './shell.js';
-import { P } from './eb-prediction.js';
-import { EI } from './eb-checklist.js';
+import { P, predictionShowsErosion } from './prediction-state.js';
+import { EI } from './erosive-inputs.js';
 import { plainFileFault } from './file-faults.js';
 
 // A run starts this long after the last edit, so a burst of typing makes one run.
@@ -154,12 +154,6 @@ function fluxWhen(t) {
 function simPrediction() {
   const p = askParts('livePrediction');
   return p && p.summary ? p : null;
-}
-
-// Whether a prediction burns anywhere faster than the standard simulation:
-// a peak erosive ratio above one by more than rounding.
-export function predictionShowsErosion(pred) {
-  return Boolean(pred && pred.summary && pred.summary.peak_eps > 1 + 1e-9);
 }
 
 function predictionState() {

@@ -6,7 +6,6 @@ import { setUnitSystem, unitSystem } from './units.js';
 import { $, labelUnits } from './base.js';
 import { partRegistered, registerPart, tellParts, tellView } from './parts.js';
 import { S, redo, undo, updateUndoButtons } from './design-state.js';
-import { save } from './files.js';
 import { HELP_HTML } from './help.js';
 
 const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
@@ -106,7 +105,7 @@ function onShellKey(event) {
   const key = event.key.toLowerCase();
   if (key === 's') {
     event.preventDefault();
-    save(event.shiftKey);
+    tellParts('saveAsked', event.shiftKey);
     return;
   }
   if (typingInText(document.activeElement)) return;

@@ -4,12 +4,10 @@
 // native `liner_exposure` (or from the prediction), fetched once per design.
 import { fmt, fqu } from './format.js';
 import { $, el, invoke } from './base.js';
-import { askParts } from './parts.js';
+import { askParts, tellParts } from './parts.js';
 import { S } from './design-state.js';
 import { chartSvgNode } from './chart.js';
-import { renderBurn3d } from './burn3d.js';
-import { P } from './eb-prediction.js';
-import { predictionShowsErosion } from './results.js';
+import { P, predictionShowsErosion } from './prediction-state.js';
 
 const SV_ROW_HEIGHT = 16;
 const SV_ROW_GAP = 22;  // the erosion row's top
@@ -112,15 +110,16 @@ export function svBaselineLiner() {
   ).then(() => {
     SV.busy = false;
     const view = $('view-burn');
-    if (view && !view.hidden && S.sim) renderSideView();
+    if (view && !view.hidden && S.sim) {
+      tellParts('linerRead');
+      renderSideView();
+    }
   });
   return SV.answer;
 }
 
-// The liner strip; the 3D burn-back above it is asked to redraw first, as
-// both show the same moment.
+// The liner strip.
 export function renderSideView() {
-  renderBurn3d();
   const box = $('side-view');
   if (!box || !S.sim) return;
   const live = askParts('livePrediction');

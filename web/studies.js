@@ -10,11 +10,11 @@ import { askParts, registerPart } from './parts.js';
 import { S, deepCopy, stackLengthOf } from './design-state.js';
 import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
-import { P } from './eb-prediction.js';
+import { P } from './prediction-state.js';
 import { eiRun } from './eb-checklist.js';
-import { KIND_FIELDS, fieldTip, grainsIdentical } from './grains.js';
+import { KIND_FIELDS, fieldTip } from './grain-kinds.js';
+import { grainsIdentical } from './grains.js';
 import { errorText } from './results.js';
-import { bindStudyResults, clearResult } from './study-results.js';
 
 // The state of the page, kept for the open design (see the fields' uses).
 export const ST = {
@@ -623,7 +623,7 @@ export function studyRequest(form, chosen) {
 // ---------------------------------------------------------------------------
 // The page's controls.
 
-function studyDoc() {
+export function studyDoc() {
   return globalThis.document && $('view-studies') ? globalThis.document : null;
 }
 
@@ -1081,7 +1081,6 @@ function bindStudies() {
       read: () => StepWords.study(studyStepFacts()),
     });
   }
-  bindStudyResults();
 }
 
 // The ranges and the "now" of each variable follow the design while the page is
@@ -1091,7 +1090,8 @@ function redrawShownVars() {
   if (view && !view.hidden) renderVars();
 }
 
-// A design load forgets the ticks and the result on the page; targets stay.
+// A design load forgets the ticks and the result (study-results.js clears
+// the result on the page); targets stay.
 function forgetStudies() {
   ST.vars = {};
   ST.grainCount = -1;
@@ -1099,7 +1099,6 @@ function forgetStudies() {
   ST.compare = null;
   ST.tradeoff = null;
   ST.last = null;
-  if (studyDoc()) clearResult();
 }
 
 registerPart('studies', {

@@ -7,12 +7,13 @@
 import { U, fromDisp, toDisp, unitSystem } from './units.js';
 import { MISSING_TEXT, fmt, fmtIsNumber, fq, fqu } from './format.js';
 import { $, cssVar, el, invoke, listen } from './base.js';
+import { registerPart } from './parts.js';
 import { S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
 import { heatMap, lineChart } from './chart.js';
 import { renderAll } from './shell.js';
 import { grainsIdentical } from './grains.js';
 import { errorText } from './results.js';
-import { ST, boxValue, chosenVariables, currentVariables, goalProblem, lowerFirst, metricLabel, metricName, metricOf, metricRow, metricText, metricTextUnit, metricToDisp, metricUnit, nowExtras, refreshStudySteps, startThrust, studyErosive, studyForm, studyLivePrediction, studyMethod, studyModel, studyRequest, studyStatus, typedValue } from './studies.js';
+import { ST, boxValue, chosenVariables, currentVariables, goalProblem, lowerFirst, metricLabel, metricName, metricOf, metricRow, metricText, metricTextUnit, metricToDisp, metricUnit, nowExtras, refreshStudySteps, startThrust, studyDoc, studyErosive, studyForm, studyLivePrediction, studyMethod, studyModel, studyRequest, studyStatus, typedValue } from './studies.js';
 
 const STUDY_REL = 1e-6;
 const NEAR_LIMIT = 0.96;
@@ -30,7 +31,7 @@ const SHORT_HEADS = { total_impulse: 'Impulse', avg_thrust: 'Avg thrust', propel
 const CASE_ORDER = ['throat_up', 'throat_down', 'rate_up', 'rate_down', 'density_down', 'cstar_down'];
 
 // The counter of results put on the page: a curve answered for an older one is dropped.
-const STUDY_SHOW = { seq: 0, unlisten: null };
+const STUDY_SHOW = { seq: 0, unlisten: null, bound: false };
 
 // ---------------------------------------------------------------------------
 // Words of a result, free of the page.
@@ -301,7 +302,7 @@ function resultArea(id) {
   return globalThis.document ? $(id) : null;
 }
 
-export function clearResult() {
+function clearResult() {
   for (const id of ['st-chart', 'st-result', 'st-ranking', 'st-curve-chart', 'st-sens-out']) {
     const node = resultArea(id);
     if (node) node.replaceChildren();
@@ -906,10 +907,20 @@ function applyStudyResult() {
   refreshStudySteps();
 }
 
-export function bindStudyResults() {
+// Once, where the page has the studies view.
+function bindStudyResults() {
+  if (!studyDoc() || STUDY_SHOW.bound) return;
+  STUDY_SHOW.bound = true;
   $('st-run').addEventListener('click', runStudy);
   $('st-stop').addEventListener('click', stopStudy);
   $('st-apply').addEventListener('click', applyStudyResult);
   $('st-sens').addEventListener('click', runSensitivity);
   if (!STUDY_SHOW.unlisten) STUDY_SHOW.unlisten = listen('study-progress', ({ payload }) => onStudyProgress(payload));
 }
+
+// After the studies page's own parts: its controls, and forgetting a result
+// when another design comes in.
+registerPart('study-results', {
+  bind: bindStudyResults,
+  loaded: () => { if (studyDoc()) clearResult(); },
+});

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn.js', 'side-view.js', 'file-faults.js', 'results.js', 'grains.js'];
+const PURE = ['units.js', 'format.js', 'base.js', 'chart.js', 'burn-moment.js', 'burn.js', 'side-view.js', 'prediction-state.js', 'file-faults.js', 'results.js', 'grain-kinds.js', 'grains.js'];
 const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
 
 test('the slider chooses a snapshot: 500 of 161 is 80, 1000 the last', () => {
@@ -233,6 +233,21 @@ test('the Burn page follows the slider and asks for the cross-section once per c
   assert.match(document.querySelector('#burn-stepbar .stepchip .chip-sum').textContent, /^H210: burns 2\.01 s, peak 3\.00 MPa$/);
 });
 
+test('the 3D view\'s own time slider moves the Burn page to its moment', async () => {
+  const { document, get, window } = await burnPage({ cross_section: { n: 180, cells: new Array(180 * 180).fill(0.001) }, liner_exposure: linerRows([null, 1.5, null]) });
+  get('S').sim = simAnswer();
+  document.getElementById('burn-time').value = '0';
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  assert.match(document.getElementById('burn-time-label').textContent, /^0\.00 s · /);
+  const own = document.getElementById('b3-time');
+  own.value = '500';
+  own.dispatchEvent(new window.Event('input'));
+  assert.equal(document.getElementById('burn-time').value, '500');
+  assert.equal(get('snapIndex()'), 80);
+  assert.equal(document.getElementById('burn-time-label').textContent, '1.00 s · web 4.8 mm · peak flux 300 kg/m²·s');
+  assert.match(document.querySelector('#chart-thrust .marker-label').textContent, /^1\.00 s$/);
+});
+
 test('a cut in the solid part of an end burner draws the disc without asking the native side', async () => {
   const { document, b, window, get } = await burnPage({ cross_section: { n: 180, cells: [] }, liner_exposure: new Error('Liner exposure is not available in this version yet.') }, bates('solid'));
   get('S').sim = simAnswer();
@@ -296,7 +311,7 @@ test('a live erosive prediction is drawn beside the baseline, dashed in the cros
 
 test('the Burn page parts read the method, its checklist and the reference motors as the other tools hold them', async () => {
   const { loadPage } = await import('./page.mjs');
-  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn.js', 'file-faults.js', 'results.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
+  const { get, close } = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'burn-moment.js', 'burn.js', 'file-faults.js', 'results.js', 'prediction-state.js', 'eb-prediction.js', 'erosive-inputs.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js'], { storage: { 'ketterly-units': 'si' } });
   get('S').motor = bates();
   get('S').sim = simAnswer();
   const lines = () => plain(get('StepWords.burn(burnStepFacts()).steps.map((s) => s.summary)'));

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 
-const page = loadScripts(['units.js', 'format.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'file-faults.js', 'results.js']);
+const page = loadScripts(['units.js', 'format.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'side-view.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
 const decodeBurnField = page.get('decodeBurnField');
 const b3Grains = page.get('b3Grains');
 const b3Phi = page.get('b3Phi');
@@ -329,7 +329,7 @@ async function cardPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn.js', 'side-view.js', 'file-faults.js', 'results.js'], { html: CARD, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'burn3d-mesh.js', 'burn3d.js', 'burn-moment.js', 'burn.js', 'side-view.js', 'prediction-state.js', 'file-faults.js', 'results.js'], { html: CARD, bridge });
   // The cards wire their controls once the document has loaded, as at the page's start.
   p.document.addEventListener('DOMContentLoaded', () => p.get('bindBurn3d(); bindBurn()'));
   const viewer = { shown: [], cleared: 0, mode: null, problem: null };
@@ -428,7 +428,7 @@ test('Fine while dragging draws the draft, then Fine once still, or Normal while
 
 test('a live prediction with erosion: Show and Colour by move to it until the user picks, the ghost and the prediction\'s tube come in', async () => {
   const p = await cardPage();
-  p.get(`globalThis.P = { methods: [{ code: 'M-MP', name: 'Mukunda-Paul' }] }`);
+  p.get(`P.methods = [{ code: 'M-MP', name: 'Mukunda-Paul' }]`);
   const liner = (hot) => ({ z: [0.025, 0.075], r_case: [0.026, 0.026], exposed_at: [hot, null], end_exposed_at: [null, null], burn_end: [2, 2] });
   p.get(`globalThis.PRED = ${JSON.stringify({
     method: 'M-MP',

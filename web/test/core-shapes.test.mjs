@@ -5,7 +5,7 @@ import { loadScripts, plain } from './scripts.mjs';
 const mm = 0.001;
 
 function shapes(units = 'imperial') {
-  return loadScripts(['units.js', 'format.js', 'core-shapes.js', 'grains.js'], { storage: { 'ketterly-units': units } }).get;
+  return loadScripts(['units.js', 'format.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js'], { storage: { 'ketterly-units': units } }).get;
 }
 
 const near = (actual, expected, what, tol = 1e-9) => assert.ok(Math.abs(actual - expected) <= tol, `${what}: ${actual} is not ${expected}`);

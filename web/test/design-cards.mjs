@@ -23,7 +23,7 @@ export function motor(grains) {
   };
 }
 
-export const CARD_SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'help.js', 'shell.js', 'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js'];
+export const CARD_SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'help.js', 'shell.js', 'model-view.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'prediction-state.js', 'file-faults.js', 'results.js'];
 
 // The page with `m` on screen, opened as a design is loaded: edited together
 // when its grains are identical. Commands answer null.

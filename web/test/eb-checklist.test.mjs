@@ -4,7 +4,7 @@ import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 import { fakeClock } from './fake-clock.mjs';
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'eb-figures.js', 'eb-guide-pages.js', 'eb-guide.js', 'file-faults.js', 'eb-checklist.js'];
+const SCRIPTS = ['file-faults.js', 'units.js', 'format.js', 'base.js', 'eb-figures.js', 'eb-guide-pages.js', 'erosive-inputs.js', 'eb-guide.js', 'eb-checklist.js'];
 const pure = (units = 'si') => loadScripts(SCRIPTS, { storage: { 'ketterly-units': units } }).get;
 const call = (get, fn, ...args) => plain(get(`${fn}(${args.map((a) => JSON.stringify(a)).join(', ')})`));
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const GUIDE = ['format.js', 'eb-figures.js', 'eb-guide-pages.js', 'eb-guide.js'];
+const GUIDE = ['format.js', 'eb-figures.js', 'eb-guide-pages.js', 'erosive-inputs.js', 'eb-guide.js'];
 const guide = () => loadScripts(GUIDE).get;
 
 // A stand-in figure table, so the expectations do not carry whole drawings.

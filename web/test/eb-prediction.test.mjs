@@ -4,7 +4,7 @@ import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 import { fakeClock } from './fake-clock.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'file-faults.js', 'results.js', 'eb-prediction.js', 'along-core.js'];
+const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'file-faults.js', 'results.js', 'prediction-state.js', 'eb-prediction.js', 'along-core.js'];
 const pure = () => loadScripts(PURE, { storage: { 'ketterly-units': 'si' } }).get;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -5,7 +5,7 @@ import path from 'node:path';
 import { loadPage, loadIndex, loadScripts, plain, webDir } from './page.mjs';
 import { settle } from './fake-clock.mjs';
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'file-faults.js', 'results.js', 'files.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'prediction-state.js', 'file-faults.js', 'results.js', 'files.js'];
 const HTML = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
 
 const MOTOR = {

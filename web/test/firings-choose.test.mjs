@@ -8,7 +8,7 @@ import { loadPage, plain, webDir } from './page.mjs';
 
 // With the Burn page, whose calibration error a failed load becomes.
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'files.js',
-  'file-faults.js', 'results.js', 'grains.js', 'side-view.js', 'burn.js', 'eb-prediction.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js', 'firings-choose.js'];
+  'file-faults.js', 'results.js', 'grain-kinds.js', 'grains.js', 'side-view.js', 'burn-moment.js', 'burn.js', 'prediction-state.js', 'eb-prediction.js', 'erosive-inputs.js', 'eb-guide.js', 'eb-checklist.js', 'reference-motors.js', 'firings-choose.js'];
 const OWN = 'bkp_0123456789abcdef01234567';
 const OTHER = 'bkp_ffffffffffffffffffffffff';
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'file-faults.js', 'results.js', 'eb-prediction.js', 'firings-fit.js'];
+const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'file-faults.js', 'results.js', 'prediction-state.js', 'eb-prediction.js', 'firings-fit.js'];
 const pure = (units = 'si') => loadScripts(PURE, { storage: { 'ketterly-units': units } }).get;
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

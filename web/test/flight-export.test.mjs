@@ -11,8 +11,8 @@ import { motor, grain, fire } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
-  'case-requests.js', 'case-card.js', 'ombrant-link.js', 'eb-prediction.js'];
+  'model-view.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'export-files.js', 'flight-export.js',
+  'wendle-state.js', 'case-requests.js', 'case-card.js', 'ombrant-state.js', 'ombrant-link.js', 'prediction-state.js', 'eb-prediction.js'];
 
 const mm = 0.001;
 const ID = 'ktd_0123456789abcdef01234567';

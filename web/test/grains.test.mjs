@@ -4,7 +4,7 @@ import { loadScripts, plain } from './scripts.mjs';
 import { designPage, motor, grain, roundSection, mm, type, fire } from './design-cards.mjs';
 
 function grains() {
-  return loadScripts(['units.js', 'format.js', 'design-state.js', 'core-shapes.js', 'grains.js']).get;
+  return loadScripts(['units.js', 'format.js', 'design-state.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js']).get;
 }
 
 const near = (actual, expected, what, tol = 1e-12) => assert.ok(Math.abs(actual - expected) <= tol, `${what}: ${actual} is not ${expected}`);

@@ -36,7 +36,7 @@ function modelPage() {
     invoke: (name, args) => new Promise((resolve, reject) => pending.push({ name, args, resolve, reject })),
     listen: () => () => {},
   };
-  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js', 'file-faults.js', 'results.js'], { html: HTML, bridge });
+  const p = loadPage(['units.js', 'format.js', 'base.js', 'design-state.js', 'model-view.js', 'prediction-state.js', 'file-faults.js', 'results.js'], { html: HTML, bridge });
   // The card wires its buttons once the document has loaded, as at the page's start.
   p.document.addEventListener('DOMContentLoaded', () => p.get('bindModelView()'));
   const shown = [];

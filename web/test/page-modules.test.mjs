@@ -4,7 +4,8 @@
 // code; the unit tests run the modules in one shared scope (scripts.mjs), where
 // neither shows. This reads every module index.html loads and checks both, and
 // that no module probes with `typeof` for a name the page defines, writes to a
-// name it imported, or defines a top-level name another module defines.
+// name it imported, defines a top-level name another module defines, or
+// imports a module that imports it back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -13,12 +14,6 @@ import * as acorn from 'acorn';
 import * as eslintScope from 'eslint-scope';
 import { JSDOM } from 'jsdom';
 import { webDir } from './scripts.mjs';
-
-// Probes still left, each where unit tests run the module without the one
-// that defines the name and count on the fallback: module → names. An entry
-// goes once those tests load the module; the check fails on an entry no
-// longer needed.
-const PROBES_LEFT = {};
 
 // What a browser gives every page and jsdom does not.
 const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext'];
@@ -102,9 +97,8 @@ function pageModules() {
 }
 
 // The faults of a set of modules (name → moduleNames), as sentences.
-export function moduleFaults(modules, known, allowed = {}) {
+export function moduleFaults(modules, known) {
   const faults = [];
-  const used = new Set();
   const owner = new Map();
   for (const [name, m] of modules) {
     if (name.startsWith('vendor/')) continue;
@@ -125,17 +119,59 @@ export function moduleFaults(modules, known, allowed = {}) {
       else if (!known(used)) faults.push(`${name} uses ${used}, which nothing defines`);
     }
     for (const probed of m.probes) {
-      if (!owner.has(probed) && !m.imported.has(probed)) continue;
-      if ((allowed[name] || []).includes(probed)) used.add(name + ' ' + probed);
-      else faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
+      if (owner.has(probed) || m.imported.has(probed)) faults.push(`${name} probes ${probed} with typeof, though the page defines it`);
     }
     for (const written of m.writes) faults.push(`${name} assigns to ${written}, which it imported`);
     for (const read of m.windowed) if (owner.has(read)) faults.push(`${name} reaches ${read} of ${owner.get(read)} through the window`);
   }
-  for (const [name, probes] of Object.entries(allowed)) {
-    for (const probed of probes) if (!used.has(name + ' ' + probed)) faults.push(`${name} no longer probes ${probed}: its allowance goes`);
-  }
   return faults;
+}
+
+// The import circles among a set of modules (name → moduleNames): one line
+// for each set of modules that import each other round, naming its shortest
+// circle from the first of them by name ("a.js → b.js → a.js"). A module in a
+// circle runs before some module it imports, and reads its names by luck of
+// order.
+export function moduleCycles(modules) {
+  const deps = new Map([...modules].map(([name, m]) => [name, [...new Set(m.imports.map((i) => i.from))].filter((f) => modules.has(f))]));
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const circles = [];
+  const visit = (name) => {
+    index.set(name, index.size);
+    low.set(name, index.get(name));
+    stack.push(name);
+    for (const dep of deps.get(name)) {
+      if (!index.has(dep)) {
+        visit(dep);
+        low.set(name, Math.min(low.get(name), low.get(dep)));
+      } else if (stack.includes(dep)) low.set(name, Math.min(low.get(name), index.get(dep)));
+    }
+    if (low.get(name) !== index.get(name)) return;
+    const members = stack.splice(stack.indexOf(name));
+    if (members.length > 1 || deps.get(name).includes(name)) circles.push(shortestCircle(members.sort(), deps));
+  };
+  for (const name of [...modules.keys()].sort()) if (!index.has(name)) visit(name);
+  return circles.sort().map((circle) => 'import circle: ' + circle);
+}
+
+// Breadth first from the first member, so the round found is a shortest one.
+function shortestCircle(members, deps) {
+  const start = members[0];
+  const before = new Map();
+  const queue = [start];
+  while (queue.length && !before.has(start)) {
+    const name = queue.shift();
+    for (const dep of deps.get(name)) {
+      if (!members.includes(dep) || before.has(dep)) continue;
+      before.set(dep, name);
+      queue.push(dep);
+    }
+  }
+  const round = [start];
+  for (let name = before.get(start); name !== start; name = before.get(name)) round.unshift(name);
+  return [start, ...round].join(' → ');
 }
 
 test('the reader of modules finds declarations, imports, exports, free names, probes and writes', () => {
@@ -157,12 +193,12 @@ test('the reader of modules finds declarations, imports, exports, free names, pr
   assert.deepEqual([...names.writes], ['c']);
 });
 
-test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice, a stale allowance', () => {
+test('each fault of a set of modules is named: a missing export, a name used without its import, a probe, a write, a name defined twice', () => {
   const modules = new Map([
     ['a.js', moduleNames("import { b1, gone } from './b.js';\nimport { c1 } from './nowhere.js';\nexport function a1() { return b1() + b2() + typeof b3 + nothing() + globalThis.b2; }\nb1 = 0;")],
     ['b.js', moduleNames('export function b1() {}\nexport function b2() {}\nexport const b3 = 1;\nconst a1 = 2;')],
   ]);
-  assert.deepEqual(moduleFaults(modules, (name) => name === 'globalThis', { 'b.js': ['b2'] }), [
+  assert.deepEqual(moduleFaults(modules, (name) => name === 'globalThis'), [
     'a1 is defined by a.js and b.js',
     'a.js imports gone from b.js, which does not export it',
     'a.js imports c1 from nowhere.js, which is no module of the page',
@@ -172,7 +208,32 @@ test('each fault of a set of modules is named: a missing export, a name used wit
     'a.js probes b3 with typeof, though the page defines it',
     'a.js assigns to b1, which it imported',
     'a.js reaches b2 of b.js through the window',
-    'b.js no longer probes b2: its allowance goes',
+  ]);
+});
+
+test('an import circle is named by its shortest round, however long; a shared import below is none', () => {
+  const mod = (...from) => moduleNames(from.map((f, i) => `import { x${i} } from './${f}';`).join('\n'));
+  const modules = new Map([
+    ['shell.js', mod('files.js', 'base.js')],
+    ['files.js', mod('views.js', 'base.js')],
+    ['views.js', mod('shell.js', 'files.js')],
+    ['base.js', mod()],
+    ['card.js', mod('requests.js', 'base.js')],
+    ['requests.js', mod('card.js')],
+    ['self.js', mod('self.js')],
+    ['top.js', mod('shell.js', 'card.js', 'base.js')],
+  ]);
+  assert.deepEqual(moduleCycles(modules), [
+    'import circle: card.js → requests.js → card.js',
+    'import circle: files.js → views.js → files.js',
+    'import circle: self.js → self.js',
+  ]);
+  // Without the short way back, the round is the long one.
+  modules.set('views.js', mod('shell.js'));
+  assert.deepEqual(moduleCycles(modules), [
+    'import circle: card.js → requests.js → card.js',
+    'import circle: files.js → views.js → shell.js → files.js',
+    'import circle: self.js → self.js',
   ]);
 });
 
@@ -187,7 +248,11 @@ test('every import is exported by its module, every page name a module uses is i
   const { window } = new JSDOM('<!DOCTYPE html>', { pretendToBeVisual: true });
   // The shell's bridge publishes its object on the window.
   const known = (name) => name === 'ketterly' || name in window || BROWSER_ONLY.includes(name);
-  const faults = moduleFaults(pageModules().modules, known, PROBES_LEFT);
+  const faults = moduleFaults(pageModules().modules, known);
   window.close();
   assert.deepEqual(faults, []);
+});
+
+test('no page module imports itself back through others', () => {
+  assert.deepEqual(moduleCycles(pageModules().modules), []);
 });

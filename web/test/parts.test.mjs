@@ -17,6 +17,19 @@ test('a moment reaches every part that answers it, in the order they registered;
   assert.equal(get('partRegistered')('studies'), false);
 });
 
+test('parts answer in the page\'s order of parts, whatever order their scripts ran in; a part the page does not name comes after them, in the order it registered', () => {
+  const { get } = loadScripts([]);
+  const heard = [];
+  for (const name of ['studies', 'stand-in-b', 'grains', 'stand-in-a', 'results', 'burn3d']) {
+    get('registerPart')(name, { render: () => heard.push(name) });
+  }
+  get('tellParts')('render');
+  assert.deepEqual(heard, ['grains', 'burn3d', 'results', 'studies', 'stand-in-b', 'stand-in-a']);
+  get('registerPart')('research', { livePrediction: () => 'stand-in' });
+  get('registerPart')('erosive-method', { livePrediction: () => 'the page\'s own' });
+  assert.equal(get('askParts')('livePrediction'), 'the page\'s own');
+});
+
 test('a question is answered by the first part with an answer, else null', () => {
   const { get } = loadScripts([]);
   assert.equal(get('askParts')('livePrediction'), null);

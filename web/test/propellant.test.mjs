@@ -21,8 +21,8 @@ function published(extra = {}) {
 }
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'propellant.js', 'prop-library.js',
-  'ombrant-link.js'];
+  'model-view.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'prediction-state.js', 'file-faults.js', 'results.js', 'files.js', 'propellant-record.js', 'propellant.js', 'prop-library.js',
+  'ombrant-state.js', 'ombrant-link.js'];
 
 // The page on the Propellant view with a design using `prop`. `answers` maps a
 // command to its answer (a function of its arguments, or a value); a thrown
@@ -68,7 +68,7 @@ async function click(page, node) {
 // The rules, without a window.
 
 function rules(units = 'imperial') {
-  return loadScripts(['units.js', 'format.js', 'steps.js', 'step-words.js', 'propellant.js'], { storage: { 'ketterly-units': units } });
+  return loadScripts(['units.js', 'format.js', 'steps.js', 'step-words.js', 'propellant-record.js', 'propellant.js'], { storage: { 'ketterly-units': units } });
 }
 
 test('"Add range" splits an open-ended last range at twice its start, 5 MPa at least, or continues a bounded one', () => {

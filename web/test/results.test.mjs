@@ -12,7 +12,7 @@ const CARD = `<!DOCTYPE html><html><body>
 <section class="card" id="flux-card"><span id="flux-caption"></span><div id="profile"></div><div id="flux-chart"></div></section>
 </section><section class="view" id="view-burn" hidden></section></main></body></html>`;
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'core-shapes.js', 'file-faults.js', 'results.js', 'eb-prediction.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'core-shapes.js', 'file-faults.js', 'results.js', 'prediction-state.js', 'eb-prediction.js'];
 
 const MOTOR = {
   name: 'Test',
@@ -134,14 +134,14 @@ test('a design that does not simulate shows the error box, no verdict, no tiles,
 });
 
 test('peak flux at 0.01 s reads "at ignition", at 0.02 s "at 0.02 s"', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   const what = (t) => get(`limitProblems(${JSON.stringify(summary({ flux_ok: false, peak_flux: 800, peak_flux_t: t }))}, ${JSON.stringify(MOTOR)}, null)[0].what`);
   assert.equal(what(0.01), 'Mass flux reaches 1.14 lb/in²·s (limit 1.00), 7.87 in from the head end at ignition.');
   assert.match(what(0.02), / from the head end at 0\.02 s\.$/);
 });
 
 test('the Kn advice follows the throat sizing and the aft port decides the flux hint', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js'], { storage: { 'ketterly-units': 'si' } });
+  const { get } = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js'], { storage: { 'ketterly-units': 'si' } });
   const problems = (over, mode) => plain(get(`limitProblems(${JSON.stringify(summary(over))}, ${JSON.stringify({ ...MOTOR, nozzle: { sizing: { mode } } })}, null)`));
   assert.equal(problems({ pressure_ok: false }, 'peak_pressure')[0].hint, 'Lower the target pressure.');
   assert.equal(problems({ pressure_ok: false }, 'fixed')[0].hint, 'Use a larger throat.');
@@ -182,7 +182,7 @@ test('with three problems the verdict reads "Outside 3 limits"; with none, the f
 });
 
 test('erosion lines: a rise of 0.4% has no arrow; 5% more peak pressure is worse, 5% more burn time is not', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   const change = (std, pred, worse, bad) => plain(get(`eroChange(${std}, ${pred}, ${worse}, ${bad})`));
   assert.equal(change(100, 100.4, 1, false).arrow, '');
   assert.equal(change(100, 100.4, 1, false).worse, false);
@@ -197,7 +197,7 @@ test('erosion lines: a rise of 0.4% has no arrow; 5% more peak pressure is worse
 });
 
 test('percentages below one are whole percents too, in the erosion lines and the notes', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   const arrow = (std, pred) => get(`eroChange(${std}, ${pred}, 0, false)`).arrow;
   const cases = [[1675, 1684, ' ▲1%'], [100, 99.4, ' ▼1%'], [100, 101.6, ' ▲2%'], [100, 100.49, '']];
   for (const [std, pred, want] of cases) assert.equal(arrow(std, pred), want, `${std} to ${pred}`);
@@ -205,9 +205,9 @@ test('percentages below one are whole percents too, in the erosion lines and the
 
 test('a warning that gives 12.7 mm shows 0.50 in in imperial units and 13 mm in SI', () => {
   const text = 'For this throat, an exit of about 12.7 mm suits the average pressure.';
-  const imperial = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js']);
+  const imperial = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   assert.equal(imperial.get(`inUnits(${JSON.stringify(text)})`), 'For this throat, an exit of about 0.50 in suits the average pressure.');
-  const si = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js'], { storage: { 'ketterly-units': 'si' } });
+  const si = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js'], { storage: { 'ketterly-units': 'si' } });
   assert.equal(si.get(`inUnits(${JSON.stringify(text)})`), 'For this throat, an exit of about 13 mm suits the average pressure.');
   assert.equal(si.get('inUnits("about 3 mmHg, 2.5 mm and 7 mm.")'), 'about 3 mmHg, 3 mm and 7 mm.');
 });
@@ -227,7 +227,7 @@ test('the warnings box names an example propellant and carries the simulation wa
 });
 
 test('the flux chart draws ignition, the worst per station and the limit from the head end', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'design-state.js', 'file-faults.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'design-state.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   const series = plain(get(`fluxSeries(${JSON.stringify(answer())}, ${JSON.stringify(MOTOR)})`));
   assert.deepEqual(series.ignition, [[0, 0], [0.1, 100], [0.2, 300]]);
   assert.deepEqual(series.worst, [[0, 0], [0.1, 200], [0.2, 300]]);
@@ -236,7 +236,7 @@ test('the flux chart draws ignition, the worst per station and the limit from th
 });
 
 test('the motor designation of a prediction matches the native rule', () => {
-  const { get } = loadScripts(['units.js', 'format.js', 'file-faults.js', 'results.js']);
+  const { get } = loadScripts(['units.js', 'format.js', 'prediction-state.js', 'file-faults.js', 'results.js']);
   assert.equal(get('motorDesignation(250, 128.4)'), 'H128');
   assert.equal(get('motorDesignation(2.5, 3)'), 'A3');
   assert.equal(get('motorDesignation(160, 80.5)'), 'G81');

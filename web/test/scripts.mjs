@@ -44,7 +44,7 @@ function moduleText(file) {
 }
 
 // The order a browser runs the modules in when the page names `roots` in
-// order: each module after the modules it imports, unless they import it back.
+// order: each module after the modules it imports.
 // The modules in `leave` (and what only they import) stay out.
 export function moduleOrder(roots, leave = []) {
   const order = [];
@@ -60,12 +60,15 @@ export function moduleOrder(roots, leave = []) {
 }
 
 // Runs the page modules `names` (file names under web/) in the context, in
-// order, as one strict script: as in a browser's module graph, every function
-// they declare exists before the first of them runs, and a constant read
+// order, each as a strict script of its own under its own file name, so that a
+// failure names the module's file and line. The scripts share one scope, so
+// that a test reaches every module's names; as in a browser, a constant read
 // before its module has run is an error.
 export function runModules(names, context) {
-  const text = names.map((name) => readModule(path.join(webDir, name)).script).join('\n');
-  new vm.Script('\'use strict\';' + text, { filename: 'page modules ' + names.join(' ') }).runInContext(context);
+  for (const name of names) {
+    const file = path.join(webDir, name);
+    new vm.Script('\'use strict\';' + readModule(file).script, { filename: file }).runInContext(context);
+  }
 }
 
 // Scripts that need no document, in a bare context with a local storage.

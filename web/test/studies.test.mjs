@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { motor, grain, roundSection, mm } from './design-cards.mjs';
 
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'steps.js', 'step-words.js', 'core-shapes.js', 'grains.js',
-  'file-faults.js', 'results.js', 'studies.js', 'study-results.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'steps.js', 'step-words.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js',
+  'prediction-state.js', 'file-faults.js', 'results.js', 'studies.js', 'study-results.js'];
 
 function page(units = 'si') {
   const s = loadScripts(SCRIPTS, { storage: { 'ketterly-units': units } });

@@ -13,7 +13,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'help.js', 'shell.js',
-  'model-view.js', 'core-shapes.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'eb-prediction.js', 'studies.js', 'study-results.js'];
+  'model-view.js', 'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'prediction-state.js', 'eb-prediction.js', 'studies.js', 'study-results.js'];
 
 function words(units = 'si') {
   const s = loadScripts(SCRIPTS.filter((n) => !['chart.js', 'shell.js', 'model-view.js', 'nozzle-limits.js', 'files.js'].includes(n)), { storage: { 'ketterly-units': units } });

@@ -6,7 +6,7 @@ import { loadPage, loadScripts, plain, webDir } from './page.mjs';
 import { settle } from './fake-clock.mjs';
 
 const HTML = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
-const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'file-faults.js', 'results.js', 'files.js', 'update-box.js'];
+const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'prediction-state.js', 'file-faults.js', 'results.js', 'files.js', 'update-box.js'];
 const ABOUT = '<p><span id="app-version"></span><button type="button" id="update-check">Check for updates</button>' +
   '<button type="button" id="update-notes-help" hidden>What\'s new</button><span id="update-status"></span></p>';
 
