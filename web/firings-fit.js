@@ -10,7 +10,7 @@ import { registerPart } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { renderBurn } from './burn.js';
 import { P, burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
-import { eiNoteText, eiRun, eiUpdatePredict } from './eb-checklist.js';
+import { eiInputName, eiNoteText, eiRun, eiUpdatePredict, eiWords } from './eb-checklist.js';
 import { RM } from './reference-motors.js';
 import { errorText } from './results.js';
 import { alertBox } from './files.js';
@@ -101,14 +101,14 @@ function fitBoundText(fit) {
   const clauses = names.map((name, i) => (i === 0
     ? name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end of the range it was searched over'
     : name + ' at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end'));
-  return clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
-    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.');
+  return eiWords(clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
+    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.'));
 }
 
 // The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, exhausted, provenance }.
 function fitSummary(fit) {
   const tests = Array.isArray(fit.tests) ? fit.tests : [];
-  const rows = Object.keys(fit.params || {}).map((name) => [name, fitConstantText(fit, name)]);
+  const rows = Object.keys(fit.params || {}).map((name) => [eiInputName(name), fitConstantText(fit, name)]);
   const samples = (Array.isArray(fit.per_test) ? fit.per_test : []).reduce((sum, row) => sum + (Number(row && row.samples) || 0), 0);
   rows.push(['Residual', (Number(fit.rms_rel) * 100).toFixed(2) + '% in pressure, over the early erosive window of ' + samples + ' samples']);
   const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;

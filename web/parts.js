@@ -26,6 +26,7 @@ const PAGE_MOMENTS = {
   predicted: 'an erosive prediction was run or cleared',
   stopPrediction: 'the user asked to stop predicting with erosion',
   checkInputs: 'the erosive inputs checklist is wanted for the chosen method',
+  checklistAnswered: 'the erosive inputs checklist has its answer: the names of the inputs and constants it gives are known',
   gotoMissingInput: 'the user asked to see the first erosive input still missing',
 };
 
