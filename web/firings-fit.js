@@ -425,5 +425,7 @@ registerPart('firings-fit', {
   shown: () => updateFitButton(),
   // After the erosive card's own drawing, which this result stands under.
   burnDrawing: () => renderFit(),
+  // The fitted constants are named as the checklist's answer names them.
+  checklistAnswered: () => renderFit(),
   resultsHandOff,
 });

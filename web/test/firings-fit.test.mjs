@@ -234,9 +234,15 @@ test('a fit on the edge of its range is marked, and its notes follow the unit ch
   const checklist = { readiness: { method: 'M-LR', rows: [{ ...CONSTANT_ROWS[0], state: 'caveat', unit: '-', value: 53, reasons: [] }], missing_count: 0 },
     method_name: 'Lenoir–Robillard', computes: true, headline: 'Can predict', status_label: 'Can predict' };
   for (const [units, shown] of cases) {
-    const { pick, click, box } = await fitPage({ calibrate_erosive: fit, erosive_inputs: checklist }, { units });
+    // The checklist answers after the fit is shown.
+    let answer;
+    const later = new Promise((resolve) => { answer = resolve; });
+    const { pick, click, box } = await fitPage({ calibrate_erosive: fit, erosive_inputs: () => later }, { units });
     pick('M-LR');
     await click('eb-fit');
+    assert.ok(box().querySelector('.fit-bound').textContent.startsWith('beta ended at 500.00'), 'no name before the checklist gives it');
+    answer(checklist);
+    for (let i = 0; i < 4; i++) await settle();
     assert.ok(box().querySelector('.fit-bound').textContent.startsWith('Blowing constant β ended at 500.00, the upper end'));
     assert.equal(box().querySelector('tbody th').textContent, 'Blowing constant β');
     const rows = [...box().querySelectorAll('tbody tr')];
