@@ -84,10 +84,10 @@ function eiShownText(value, row) {
   return fmtSig(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
-// A native text about a row (its ready-made value, its note), with its SI
-// quantities in the chosen units.
+// A native text about a row (its ready-made value, its note), in the page's
+// words and with its SI quantities in the chosen units.
 export function eiNoteText(text) {
-  return siTextShown(text, fmtSig);
+  return eiWords(siTextShown(text, fmtSig));
 }
 
 // An estimate's button names the number it would use, in the chosen units.
@@ -128,6 +128,53 @@ function eiKnownRow(key, extra = []) {
 function eiLabelOf(key, extra = []) {
   const row = eiKnownRow(key, extra);
   return row ? row.label : String(key);
+}
+
+// A row's symbol when it says more than its key: "β" for beta; none for k_G,
+// whose symbol is its key.
+function eiSymbolOf(row) {
+  return row.symbol && row.symbol !== row.key ? String(row.symbol) : null;
+}
+
+// An input as the checklist names it: its row's label, then its symbol when
+// that says more than the key ("Blowing constant β"); the key when no row names it.
+export function eiInputName(key, rows = []) {
+  const row = eiKnownRow(key, rows);
+  if (!row) return String(key);
+  const symbol = eiSymbolOf(row);
+  return row.label + (symbol ? ' ' + symbol : '');
+}
+
+// The keys of the model constants the checklist's reports (and `rows`) name,
+// longest first so that one key inside another is not taken for it.
+function eiConstantKeys(rows = []) {
+  const reports = [EI.data, ...(Array.isArray(EI.all) ? EI.all : [])].map((a) => a && a.readiness).filter(Boolean);
+  const keys = new Set();
+  for (const list of [rows, ...reports.map((r) => r.rows)]) {
+    for (const row of Array.isArray(list) ? list : []) {
+      if (row && row.role === 'constant' && typeof row.key === 'string' && /^\w+$/.test(row.key) && row.label) keys.add(row.key);
+    }
+  }
+  return [...keys].sort((a, b) => b.length - a.length);
+}
+
+// A native sentence in the page's words: a model constant it names by its key
+// ("beta is at its published default of 53") is named as the checklist names
+// it ("Blowing constant β is at …"), and a sentence joined on after a full
+// stop starts with a capital. The text's own start is left as it is: a
+// ready-made value such as "from the motor" is no sentence.
+export function eiWords(text, rows = []) {
+  const keys = eiConstantKeys(rows);
+  let said = String(text);
+  if (keys.length) {
+    const pattern = new RegExp('(^|[^\\w])(' + keys.join('|') + ')(?!\\w)', 'g');
+    said = said.replace(pattern, (all, before, key, at, whole) => {
+      const opens = /(^|[.!?]\s+)$/.test(whole.slice(0, at + before.length));
+      const name = eiInputName(key, rows);
+      return before + (opens ? name : eiLabelInSentence(key, name));
+    });
+  }
+  return said.replace(/([.!?]\s+)([a-z])/g, (all, before, letter) => before + letter.toUpperCase());
 }
 
 // An input's label inside a sentence: "gas viscosity", but "Prandtl number"
@@ -216,8 +263,16 @@ export function eiValueText(row, rows = []) {
   const provenance = row.provenance ? String(row.provenance).replace(/_/g, ' ') : '';
   if (provenance) parts.push(provenance);
   const blockedBy = Array.isArray(row.blocked_by) ? row.blocked_by : [];
-  // A reason that only repeats the provenance ("estimated · estimated") is said once.
-  const reasons = (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord).filter((word) => word !== provenance);
+  // A reason that only repeats what is already said, the provenance
+  // ("estimated · estimated") or a clause of an earlier reason ("a published
+  // default, not calibrated for this propellant; not calibrated …"), is said once.
+  const said = provenance ? [provenance] : [];
+  const reasons = [];
+  for (const word of (Array.isArray(row.reasons) ? row.reasons : []).map(eiReasonWord)) {
+    if (said.includes(word)) continue;
+    reasons.push(word);
+    said.push(word, ...word.split(/[,;] /));
+  }
   if (row.state === 'blocked' && blockedBy.length) parts.push('blocked by ' + blockedBy.map((k) => eiLabelOf(k, rows)).join(', '));
   else if (row.state !== 'met' && reasons.length) parts.push(reasons.join('; '));
   return parts.join(' · ');
@@ -528,6 +583,8 @@ export async function eiRefresh(force) {
   EI.key = ok ? key : null;
   EI.asked = key;
   eiRender();
+  // Other parts write the constants the answer names by their keys.
+  tellParts('checklistAnswered');
 }
 
 // The checklist is wanted by a view that shows its count (the Design page's
@@ -634,7 +691,7 @@ function eiRow(row) {
   const state = String(row.state);
   const word = EI_WORD[state] || state;
   const override = Object.prototype.hasOwnProperty.call(EI.overrides, row.key) ? EI.overrides[row.key] : null;
-  const symbol = row.symbol && row.symbol !== row.key ? el('span', { class: 'eb-symbol' }, ' ', row.symbol) : null;
+  const symbol = eiSymbolOf(row) ? el('span', { class: 'eb-symbol' }, ' ', eiSymbolOf(row)) : null;
   const buttons = [];
   for (const action of Array.isArray(row.actions) ? row.actions : []) {
     const spec = eiActionButton(action, row, Boolean(override));

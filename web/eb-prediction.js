@@ -71,7 +71,7 @@ function predictionSummary(pred, name, overridden) {
     ['Peak pressure', fqu('pressure', s.peak_pressure) + ' against ' + fqu('pressure', b.peak_pressure) + ' with no erosion'],
     ['Peak mass flux', fqu('flux', s.peak_flux) + ' against ' + fqu('flux', b.peak_flux)],
     ['Burn time', fmt(s.burn_time, 2) + ' s against ' + fmt(b.burn_time, 2) + ' s'],
-    ['Total impulse', fmt(s.total_impulse, 0) + ' N s against ' + fmt(b.total_impulse, 0) + ' N s'],
+    ['Total impulse', fmt(s.total_impulse, 0) + ' N·s against ' + fmt(b.total_impulse, 0) + ' N·s'],
   ];
   if (s.peak_pressure < b.peak_pressure) out.lower = PREDICTION_LOWER_TEXT;
   return out;

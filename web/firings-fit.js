@@ -11,7 +11,7 @@ import { S, deepCopy } from './design-state.js';
 import { renderBurn } from './burn.js';
 import { P } from './prediction-state.js';
 import { burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
-import { eiNoteText, eiRun, eiUpdatePredict } from './eb-checklist.js';
+import { eiInputName, eiNoteText, eiRun, eiUpdatePredict, eiWords } from './eb-checklist.js';
 import { RM } from './reference-motors.js';
 import { errorText } from './results.js';
 import { alertBox } from './files.js';
@@ -103,14 +103,14 @@ function fitBoundText(fit) {
   const clauses = names.map((name, i) => (i === 0
     ? name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end of the range it was searched over'
     : name + ' at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end'));
-  return clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
-    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.');
+  return eiWords(clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
+    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.'));
 }
 
 // The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, exhausted, provenance }.
 function fitSummary(fit) {
   const tests = Array.isArray(fit.tests) ? fit.tests : [];
-  const rows = Object.keys(fit.params || {}).map((name) => [name, fitConstantText(fit, name)]);
+  const rows = Object.keys(fit.params || {}).map((name) => [eiInputName(name), fitConstantText(fit, name)]);
   const samples = (Array.isArray(fit.per_test) ? fit.per_test : []).reduce((sum, row) => sum + (Number(row && row.samples) || 0), 0);
   rows.push(['Residual', (Number(fit.rms_rel) * 100).toFixed(2) + '% in pressure, over the early erosive window of ' + samples + ' samples']);
   const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;
@@ -428,5 +428,7 @@ registerPart('firings-fit', {
   // After the erosive card's own drawing, which this result stands under.
   burnDrawing: () => renderFit(),
   methodChosen: updateFitButton,
+  // The fitted constants are named as the checklist's answer names them.
+  checklistAnswered: () => renderFit(),
   resultsHandOff,
 });

@@ -34,6 +34,7 @@ const PAGE_MOMENTS = {
   methodChosen: 'another erosive method was chosen',
   checkInputs: 'the erosive inputs checklist is wanted for the chosen method',
   openInputGuide: 'the user asked for the guide\'s page on one erosive input; given its help id',
+  checklistAnswered: 'the erosive inputs checklist has its answer: the names of the inputs and constants it gives are known',
   gotoMissingInput: 'the user asked to see the first erosive input still missing',
 };
 

@@ -11,7 +11,7 @@ import { registerPart } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { refreshBurnSteps, renderBurn } from './burn.js';
 import { P } from './prediction-state.js';
-import { eiSentence } from './eb-checklist.js';
+import { eiSentence, eiWords } from './eb-checklist.js';
 import { errorText } from './results.js';
 import { alertBox } from './files.js';
 
@@ -322,13 +322,15 @@ function renderEligibility() {
     box.replaceChildren();
     return;
   }
+  // The native texts name constants by their keys and write quantities in SI.
+  const said = (text) => fqText(eiWords(text));
   const status = el('div', { class: 'eb-status-box' + (words.missing.length ? ' unavailable' : '') },
     words.heading ? el('p', { class: 'eb-status-head' }, words.heading) : null,
-    words.missing.length > 0 ? el('ul', null, words.missing.map((m) => el('li', null, m))) : null,
+    words.missing.length > 0 ? el('ul', null, words.missing.map((m) => el('li', null, said(m)))) : null,
     words.steps ? el('p', null, words.steps) : null,
     words.recorded ? el('p', null, words.recorded) : null,
-    words.notes.length > 0 ? el('ul', { class: 'muted eb-status-notes' }, words.notes.map((m) => el('li', null, m))) : null);
-  box.replaceChildren(status, ...words.cautions.map((c) => rrCaution(fqText(c))));
+    words.notes.length > 0 ? el('ul', { class: 'muted eb-status-notes' }, words.notes.map((m) => el('li', null, said(m)))) : null);
+  box.replaceChildren(status, ...words.cautions.map((c) => rrCaution(said(c))));
 }
 
 // The description of the chosen method's research model.
@@ -516,5 +518,7 @@ registerPart('research-results', {
   view: 'burn',
   bind: bindResearchResults,
   loaded: forgetResearch,
+  // The recipe checks name constants as the checklist does.
+  checklistAnswered: () => renderEligibility(),
   researchSeries,
 });

@@ -15,6 +15,7 @@ const UNITS = {
     len: { u: 'in', f: 1 / INCH_M, d: 3 },
     pressure: { u: 'psi', f: 1 / PSI_PA, d: 0 },
     flux: { u: 'lb/in²·s', f: 1 / LB_PER_IN2_S, d: 2 },
+    perFlux: { u: 'in²·s/lb', f: LB_PER_IN2_S, d: 4 },
     mass: { u: 'lb', f: 1 / POUND_KG, d: 2 },
     density: { u: 'lb/in³', f: 1 / 27679.9047, d: 4 },
     vel: { u: 'ft/s', f: 1 / 0.3048, d: 0 },
@@ -29,6 +30,7 @@ const UNITS = {
     len: { u: 'mm', f: 1000, d: 1 },
     pressure: { u: 'MPa', f: 1e-6, d: 2 },
     flux: { u: 'kg/m²·s', f: 1, d: 0 },
+    perFlux: { u: 'm²·s/kg', f: 1, d: 6 },
     mass: { u: 'kg', f: 1, d: 3 },
     density: { u: 'g/cm³', f: 1e-3, d: 3 },
     vel: { u: 'm/s', f: 1, d: 0 },
@@ -114,7 +116,7 @@ export function fromDisp(q, v) {
 const SI_KEY_QUANTITY = { r0: 'rate' };
 const SI_UNIT_QUANTITY = {
   'kg/m3': 'density', 'Pa': 'pressure', 'm': 'len', 'K': 'temp', 'm/s': 'vel', 'kg/(m2 s)': 'flux',
-  'Pa s': 'visc', 'J/(kg K)': 'heat', 'W/(m K)': 'cond', 'kg': 'mass',
+  'Pa s': 'visc', 'J/(kg K)': 'heat', 'W/(m K)': 'cond', 'kg': 'mass', 'm2 s/kg': 'perFlux',
 };
 
 export function siQuantity(unit, key) {
@@ -142,7 +144,7 @@ export function siFromShown(value, unit, key) {
 // shown in the chosen system and written by `format` (given the shown value
 // and its quantity). Units scaled from SI carry their scale.
 const SI_TEXT_UNITS = [
-  ['kg/(m2 s)', 'flux', 1], ['kg/m3', 'density', 1], ['J/(kg K)', 'heat', 1], ['W/(m K)', 'cond', 1], ['Pa s', 'visc', 1],
+  ['kg/(m2 s)', 'flux', 1], ['m2 s/kg', 'perFlux', 1], ['kg/m3', 'density', 1], ['J/(kg K)', 'heat', 1], ['W/(m K)', 'cond', 1], ['Pa s', 'visc', 1],
   ['MPa', 'pressure', 1e6], ['Pa', 'pressure', 1], ['mm/s', 'rate', 1e-3], ['m/s', 'vel', 1], ['K', 'temp', 1],
 ];
 const SI_TEXT_PATTERN = new RegExp('(^|[^\\w.])(-?\\d+(?:\\.\\d+)?(?:e[-+]?\\d+)?) (' +

@@ -100,6 +100,26 @@ test('constants and refusals are named in words, and the control carries no note
   session.assertNoProblems();
 });
 
+test('the research checks and the constants\' rows name constants in words and quantities in the chosen units', async () => {
+  const { page, session } = file;
+  await checklistFor(page, 'M-LR');
+  await waitForPage(page, 'the research checks of Lenoir–Robillard', () => pg.R.eligibility && pg.R.eligibility.model === 'lenoir_robillard' && !pg.R.busy &&
+    document.querySelectorAll('#eb-status .eb-status-notes li').length > 0);
+  const notes = await page.$$eval('#eb-status .eb-status-notes li', (lis) => lis.map((li) => li.textContent));
+  assert.ok(notes.some((n) => /^Grain temperature at firing defaulted to -?[\d,]+ °F\. It is a run condition/.test(n)), notes.join(' | '));
+  assert.ok(notes.some((n) => n.startsWith('Blowing constant β is at its published default of 53, which is not calibrated for this propellant')), notes.join(' | '));
+  for (const n of notes) assert.doesNotMatch(n, /\bbeta\b|\d K\b|\.\d{4} °F/, n);
+  // The β row says why it is not met once.
+  const beta = await page.textContent('#eb-inputs tr[data-key="beta"] td.eb-value');
+  assert.match(beta, /^53 · literature · a published default, not calibrated for this propellant/);
+  assert.doesNotMatch(beta, /not calibrated for this propellant; not calibrated/);
+
+  // A sentence the row's note joins on after a full stop starts with a capital.
+  await checklistFor(page, 'M-MA');
+  assert.match(await page.textContent('#eb-inputs tr[data-key="kappa"] .eb-detail'), /^M-MA needs no calibration constant\. The property-ratio exponent/);
+  session.assertNoProblems();
+});
+
 test('the guide\'s checklist reads in the chosen units with the page\'s rounding', async () => {
   const { page, session } = file;
   await checklistFor(page, 'M-MA');

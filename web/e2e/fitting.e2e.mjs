@@ -81,7 +81,7 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
   const beta = await page.evaluate(() => pg.P.fit.params.beta);
   assert.ok(Math.abs(beta - 120) < 6, `beta ${beta} is within 5% of 120`);
   const rows = await page.$$eval('#eb-fit-result tr th', (ths) => ths.map((th) => th.textContent));
-  assert.deepEqual(rows, ['beta', 'Residual', 'Fitted over']);
+  assert.deepEqual(rows, ['Blowing constant β', 'Residual', 'Fitted over']);
   assert.match(await page.textContent('#eb-fit-result'), /Provenance: synthetic\./);
   // The traces the calibration used are the ones the program loaded from the firing folders.
   assert.deepEqual(await page.evaluate(() => pg.P.traces.map((t) => [t.id, t.record_id, t.path.endsWith('samples.csv')])),

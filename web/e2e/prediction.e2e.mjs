@@ -58,6 +58,9 @@ test('M-LR predicts the star motor: the summary, both curves on the thrust and p
   assert.deepEqual(asked, ['M-LR']);
   assert.match(await page.textContent('#eb-prediction h3'), /^Lenoir–Robillard: the burn rate reaches \d+\.\d{3} times the propellant's own law\.$/);
   assert.deepEqual(await page.$$eval('#eb-prediction tr th', (ths) => ths.map((th) => th.textContent)), ['Peak pressure', 'Peak mass flux', 'Burn time', 'Total impulse']);
+  // Impulse in the unit the result tiles write it in.
+  assert.match(await page.textContent('#eb-prediction tr:last-child td'), /^[\d,]+ N·s against [\d,]+ N·s$/);
+  assert.match(await page.textContent('#tiles'), / N·s total impulse/);
   assert.equal(await page.isVisible('#eb-clear'), true);
   // The page is in imperial units: every number of the cautions is too.
   const cautions = await page.$$eval('#eb-prediction .eb-caution', (ps) => ps.map((p) => p.textContent));

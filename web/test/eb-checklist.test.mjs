@@ -133,8 +133,44 @@ test('a row\'s value line: the value or its text, the provenance, then what hold
     ['a blocked row without names gives its reasons', { state: 'blocked', unit: '-', reasons: ['blocked'], blocked_by: [] }, 'waiting on other inputs'],
     ['an unknown code reads with spaces', { state: 'caveat', unit: '-', reasons: ['calibration_exhausted', 'brand_new_code'] }, 'calibration exhausted; brand new code'],
     ['nothing at all', { state: 'missing', unit: '-', reasons: [] }, ''],
+    ['a reason that is a clause of an earlier one is said once', { state: 'caveat', value: 53, unit: '-', provenance: 'literature', reasons: ['literature_default', 'uncalibrated'] },
+      '53 · literature · a published default, not calibrated for this propellant'],
+    ['a reason said twice is said once', { state: 'caveat', unit: '-', reasons: ['uncalibrated', 'uncalibrated', 'not_fitted'] },
+      'not calibrated for this propellant; not fitted from tests'],
+    ['a reason that merely holds a word of another stays', { state: 'caveat', value: 1, unit: '-', provenance: 'fitted', reasons: ['not_fitted', 'fit_below_acceptance'] },
+      '1 · fitted · not fitted from tests; the fit does not meet its acceptance criteria'],
+    ['the part of a clause is not the clause', { state: 'caveat', unit: '-', reasons: ['plausible_override', 'outside_typical'] },
+      'outside the plausible range, overridden with a reason; outside the typical range for this propellant class'],
   ];
   for (const [what, r, want] of cases) assert.equal(call(get, 'eiValueText', r), want, what);
+});
+
+test('a native sentence names model constants as the checklist does, and starts each sentence with a capital', () => {
+  const get = pure();
+  const constants = [
+    row('beta', 'Blowing constant', 'constant', 'caveat', { symbol: 'β' }),
+    row('alpha', 'Heat-transfer coefficient', 'constant', 'met', { symbol: 'α' }),
+    row('G_th', 'Threshold mass flux', 'constant', 'missing'),
+    row('k_G', 'Slope above the threshold', 'constant', 'missing'),
+    row('mu_gas', 'Gas viscosity', 'propellant', 'missing', { symbol: 'μ' }),
+  ];
+  const cases = [
+    ['beta is at its published default of 53, which is not calibrated for this propellant; G_th was entered without a calibration record behind it. The prediction runs and says so.',
+      'Blowing constant β is at its published default of 53, which is not calibrated for this propellant; threshold mass flux was entered without a calibration record behind it. The prediction runs and says so.'],
+    ['M-TL has no published values: G_th and k_G come only from fitting erosive firings.',
+      'M-TL has no published values: threshold mass flux and slope above the threshold come only from fitting erosive firings.'],
+    ['Fitted from 2 firings. k_G ended at 0.01, the upper end.', 'Fitted from 2 firings. Slope above the threshold ended at 0.01, the upper end.'],
+    ['computed from the propellant\'s properties, or fitted together with beta', 'computed from the propellant\'s properties, or fitted together with blowing constant β'],
+    ['M-MA needs no calibration constant. the property-ratio exponent of Ma et al. (2020)', 'M-MA needs no calibration constant. The property-ratio exponent of Ma et al. (2020)'],
+    ['from the motor', 'from the motor'],
+    ['alphabet, beta_max, k_Gx and mu_gas are no constants', 'alphabet, beta_max, k_Gx and mu_gas are no constants'],
+    ['a rate of 3.25 mm/s at 1.5 MPa', 'a rate of 3.25 mm/s at 1.5 MPa'],
+  ];
+  for (const [said, want] of cases) assert.equal(call(get, 'eiWords', said, constants), want, said);
+  // Without a report that names the constants, their keys stand.
+  assert.equal(call(get, 'eiWords', 'beta is at its default. the end.'), 'beta is at its default. The end.');
+  assert.deepEqual([call(get, 'eiInputName', 'beta', constants), call(get, 'eiInputName', 'k_G', constants), call(get, 'eiInputName', 'gamma', constants)],
+    ['Blowing constant β', 'Slope above the threshold', 'gamma']);
 });
 
 test('each action gets its button, and history none', () => {

@@ -82,7 +82,7 @@ test('the summary: a peak ratio of 1 + 1e-9 is no erosion at all; above it, the 
     ['Peak pressure', '4.20 MPa against 3.50 MPa with no erosion'],
     ['Peak mass flux', '612 kg/m²·s against 540 kg/m²·s'],
     ['Burn time', '1.88 s against 1.90 s'],
-    ['Total impulse', '403 N s against 398 N s'],
+    ['Total impulse', '403 N·s against 398 N·s'],
   ]);
   assert.equal(eroding.lower, null, 'a higher peak needs no note');
   assert.equal(eroding.notice, null);

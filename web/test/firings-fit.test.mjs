@@ -3,8 +3,19 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'file-faults.js', 'results.js', 'prediction-state.js', 'eb-prediction.js', 'firings-fit.js'];
-const pure = (units = 'si') => loadScripts(PURE, { storage: { 'ketterly-units': units } }).get;
+const PURE = ['units.js', 'format.js', 'base.js', 'design-state.js', 'file-faults.js', 'results.js', 'prediction-state.js',
+  'eb-prediction.js', 'erosive-inputs.js', 'ombrant-state.js', 'eb-figures.js', 'eb-guide-pages.js', 'eb-guide.js', 'eb-checklist.js', 'firings-fit.js'];
+// The constants as the checklist's report names them.
+const CONSTANT_ROWS = [
+  { key: 'beta', label: 'Blowing constant', symbol: 'β', role: 'constant' },
+  { key: 'G_th', label: 'Threshold mass flux', symbol: 'G_th', role: 'constant' },
+  { key: 'k_G', label: 'Slope above the threshold', symbol: 'k_G', role: 'constant' },
+];
+const pure = (units = 'si') => {
+  const { get } = loadScripts(PURE, { storage: { 'ketterly-units': units } });
+  get('EI').data = { readiness: { rows: CONSTANT_ROWS } };
+  return get;
+};
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 const METHODS = [
@@ -83,8 +94,18 @@ test('a residual of exactly 2% reads as not following the measurement', () => {
   assert.ok(edge.judgement.startsWith('The predicted curve does not follow'));
   assert.equal(edge.heading, 'Calibrated M-LR to 1 firing: HI.');
   assert.ok(edge.exhausted.startsWith('The search ran out of attempts'));
-  assert.deepEqual(edge.rows[0], ['beta', '118.70']);
+  assert.deepEqual(edge.rows[0], ['Blowing constant β', '118.70']);
   assert.deepEqual(edge.rows[1], ['Residual', '2.00% in pressure, over the early erosive window of 75 samples']);
+});
+
+test('the fitted constants are named as the checklist names them, each in the chosen units', () => {
+  // 151.55 kg/(m² s) is 0.21555 lb/(in² s); a slope of 2.0066e-4 m² s/kg is 0.14108 in² s/lb.
+  const tl = { ...FIT, method: 'M-TL', params: { G_th: 151.55, k_G: 2.0066e-4, gamma: 2 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg', gamma: '-' } };
+  const cases = [
+    ['imperial', [['Threshold mass flux', '0.21555 lb/in²·s'], ['Slope above the threshold', '0.14108 in²·s/lb'], ['gamma', '2.0000']]],
+    ['si', [['Threshold mass flux', '151.55 kg/m²·s'], ['Slope above the threshold', '2.0066e-4 m²·s/kg'], ['gamma', '2.0000']]],
+  ];
+  for (const [units, rows] of cases) assert.deepEqual(plain(pure(units)('fitSummary')(tl)).rows.slice(0, 3), rows, units);
 });
 
 test('the progress line of a running calibration or validation', () => {
@@ -107,14 +128,16 @@ test('a constant that ended on an edge of its range is said to be no fit, in the
     ...FIT, method: 'M-TL', params: { G_th: 5000, k_G: 1e-7 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
   };
   const cases = [
-    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, ['beta', '500.00'],
-      'beta ended at 500.00, the upper end of the range it was searched over: the firings show no erosion that M-LR can fit, so this is where the search stopped, not a fitted value.'],
-    ['si', { ...tl, at_bound: { G_th: 'upper', k_G: 'lower' } }, ['G_th', '5000.0 kg/m²·s'],
-      'G_th ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, and k_G at 1.0000e-7 m2 s/kg, the lower end: the firings show no erosion that M-TL can fit, so these are where the search stopped, not fitted values.'],
-    ['imperial', { ...tl, at_bound: { G_th: 'upper' } }, ['G_th', '7.1117 lb/in²·s'],
-      'G_th ended at 7.1117 lb/in²·s, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
-    ['si', FIT, ['beta', '118.70'], null],
-    ['si', { ...FIT, at_bound: { beta: 'middle', gamma: 'upper' } }, ['beta', '118.70'], null],
+    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, ['Blowing constant β', '500.00'],
+      'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show no erosion that M-LR can fit, so this is where the search stopped, not a fitted value.'],
+    ['si', { ...tl, at_bound: { G_th: 'upper', k_G: 'lower' } }, ['Threshold mass flux', '5000.0 kg/m²·s'],
+      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, and slope above the threshold at 1.0000e-7 m²·s/kg, the lower end: the firings show no erosion that M-TL can fit, so these are where the search stopped, not fitted values.'],
+    ['imperial', { ...tl, at_bound: { G_th: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
+      'Threshold mass flux ended at 7.1117 lb/in²·s, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
+    ['imperial', { ...tl, at_bound: { k_G: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
+      'Slope above the threshold ended at 7.0307e-5 in²·s/lb, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
+    ['si', FIT, ['Blowing constant β', '118.70'], null],
+    ['si', { ...FIT, at_bound: { beta: 'middle', gamma: 'upper' } }, ['Blowing constant β', '118.70'], null],
   ];
   for (const [units, fit, row, bound] of cases) {
     const said = plain(pure(units)('fitSummary')(fit));
@@ -207,11 +230,21 @@ test('a fit on the edge of its range is marked, and its notes follow the unit ch
     ['si', ['Grain temperature: the 25 °C recorded with the firings was used.',
       'Batch bkb_01234567 has no measured density, so the recipe\'s density, 1.841 g/cm³, was used.']],
   ];
+  // The checklist's report of the chosen method names its constant.
+  const checklist = { readiness: { method: 'M-LR', rows: [{ ...CONSTANT_ROWS[0], state: 'caveat', unit: '-', value: 53, reasons: [] }], missing_count: 0 },
+    method_name: 'Lenoir–Robillard', computes: true, headline: 'Can predict', status_label: 'Can predict' };
   for (const [units, shown] of cases) {
-    const { pick, click, box } = await fitPage({ calibrate_erosive: fit }, { units });
+    // The checklist answers after the fit is shown.
+    let answer;
+    const later = new Promise((resolve) => { answer = resolve; });
+    const { pick, click, box } = await fitPage({ calibrate_erosive: fit, erosive_inputs: () => later }, { units });
     pick('M-LR');
     await click('eb-fit');
-    assert.ok(box().querySelector('.fit-bound').textContent.startsWith('beta ended at 500.00, the upper end'));
+    assert.ok(box().querySelector('.fit-bound').textContent.startsWith('beta ended at 500.00'), 'no name before the checklist gives it');
+    answer(checklist);
+    for (let i = 0; i < 4; i++) await settle();
+    assert.ok(box().querySelector('.fit-bound').textContent.startsWith('Blowing constant β ended at 500.00, the upper end'));
+    assert.equal(box().querySelector('tbody th').textContent, 'Blowing constant β');
     const rows = [...box().querySelectorAll('tbody tr')];
     assert.deepEqual(rows.map((r) => r.classList.contains('eb-r-caveat')), [true, false, false]);
     assert.deepEqual([...box().querySelectorAll('p.muted.small')].map((p) => p.textContent), shown, units);
@@ -220,16 +253,19 @@ test('a fit on the edge of its range is marked, and its notes follow the unit ch
 
 test('cautions every report shares are said once, after the reports; each report keeps its own', async () => {
   const shared = 'The firings are synthetic, so this validation says the model agrees with another model\'s arithmetic.';
-  const mp = { ...report('M-MP', true), cautions: ['Compared over the early, erosive window only: from ignition to 0.132 s.', shared, 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
-  const ma = { ...report('M-MA', false), cautions: ['Compared over the early, erosive window only: from ignition to 0.020 s.', shared, 'M-MA\'s citation has not been compared with its paper.', 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
+  // Each method's citation line names its method: it is said in that method's block, never shared.
+  const citation = (code) => code + '\'s citation has not been compared with its paper, so what was validated is Ketterly\'s reading of the method.';
+  const mp = { ...report('M-MP', true), cautions: ['Compared over the early, erosive window only: from ignition to 0.132 s.', shared, citation('M-MP'), 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
+  const ma = { ...report('M-MA', false), cautions: ['Compared over the early, erosive window only: from ignition to 0.020 s.', shared, citation('M-MA'), 'The batch\'s measured density, 1750 kg/m3, was used in place of the recipe\'s.'] };
   const { pick, click, box } = await fitPage({ validate_erosive: [mp, ma] }, { units: 'imperial' });
   pick('M-MP');
   await click('eb-fit');
   const blocks = [...box().querySelectorAll('.fit-report')].map((b) => [...b.querySelectorAll('.eb-caution')].map((p) => p.textContent));
   assert.deepEqual(blocks, [
-    ['Compared over the early, erosive window only: from ignition to 0.132 s.'],
-    ['Compared over the early, erosive window only: from ignition to 0.020 s.', 'M-MA\'s citation has not been compared with its paper.'],
+    ['Compared over the early, erosive window only: from ignition to 0.132 s.', citation('M-MP')],
+    ['Compared over the early, erosive window only: from ignition to 0.020 s.', citation('M-MA')],
   ]);
+  assert.equal(box().textContent.split(citation('M-MA')).length, 2, 'said once');
   assert.deepEqual([...box().querySelectorAll('.fit-shared .eb-caution')].map((p) => p.textContent),
     [shared, 'The batch\'s measured density, 0.06322 lb/in³, was used in place of the recipe\'s.']);
 
@@ -237,7 +273,7 @@ test('cautions every report shares are said once, after the reports; each report
   const one = await fitPage({ validate_erosive: [mp] });
   one.pick('M-MP');
   await one.click('eb-fit');
-  assert.equal(one.box().querySelectorAll('.fit-report .eb-caution').length, 3);
+  assert.equal(one.box().querySelectorAll('.fit-report .eb-caution').length, 4);
   assert.equal(one.box().querySelector('.fit-shared'), null);
 });
 

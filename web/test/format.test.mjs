@@ -56,7 +56,7 @@ test('a quantity round-trips through its shown unit in both systems', () => {
     const { get } = page({ 'ketterly-units': system });
     const toDisp = get('toDisp');
     const fromDisp = get('fromDisp');
-    for (const [q, v] of [['len', 0.0381], ['pressure', 6.9e6], ['flux', 1400], ['mass', 2.2], ['density', 1750], ['vel', 1500], ['rate', 0.009], ['temp', 293.15]]) {
+    for (const [q, v] of [['len', 0.0381], ['pressure', 6.9e6], ['flux', 1400], ['mass', 2.2], ['density', 1750], ['vel', 1500], ['rate', 0.009], ['temp', 293.15], ['perFlux', 2.0066e-4]]) {
       assert.ok(Math.abs(fromDisp(q, toDisp(q, v)) - v) <= 1e-12 * Math.abs(v), `${system} ${q}`);
     }
   }
@@ -74,6 +74,24 @@ test('shown values carry the unit of the chosen system', () => {
   assert.equal(imperial('fqu')('temp', 373.15), '212 °F');
   assert.equal(imperial('fqu')('flux', 703.0695796391593), '1.00 lb/in²·s');
   assert.equal(imperial('fq')('len', 0.0381, -5), '2');
+});
+
+test('a slope per unit of mass flux is the inverse of a mass flux in both systems', () => {
+  // One in²·s/lb is 1/703.07 m²·s/kg, so a slope times its threshold stays the same number.
+  const kG = 2.0066e-4;
+  const gTh = 151.55;
+  const cases = [
+    ['si', kG, '0.000201 m²·s/kg'],
+    ['si', 1e-7, '1.00e-7 m²·s/kg'],
+    ['imperial', kG, '0.1411 in²·s/lb'],
+    ['imperial', 1 / 703.0695796391593, '1.0000 in²·s/lb'],
+  ];
+  for (const [system, v, shown] of cases) assert.equal(page({ 'ketterly-units': system }).get('fqu')('perFlux', v), shown, system + ' ' + v);
+  const imperial = page().get;
+  const product = imperial('toDisp')('perFlux', kG) * imperial('toDisp')('flux', gTh);
+  assert.ok(Math.abs(product - kG * gTh) < 1e-12, 'k_G·G_th is the same pure number in either system');
+  assert.equal(imperial('siQuantity')('m2 s/kg', 'k_G'), 'perFlux');
+  assert.equal(imperial('fqText')('k_G at 1.0000e-4 m2 s/kg, the lower end'), 'k_G at 0.0703 in²·s/lb, the lower end');
 });
 
 test('the burn-rate coefficient converts with its exponent', () => {

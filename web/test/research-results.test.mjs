@@ -196,13 +196,13 @@ function motor(research = []) {
 
 // The whole page on the Burn page with the design given; `assess` answers
 // research_assess for the design's list.
-async function researchPage({ research = [], assess = (args) => args.motor.research.map(() => assessed('research_only')), answers = {}, method = 'M-KG' } = {}) {
+async function researchPage({ research = [], assess = (args) => args.motor.research.map(() => assessed('research_only')), answers = {}, method = 'M-KG', units = 'si' } = {}) {
   const b = bridge({
     research_models: CARDS, erosive_methods: METHODS, set_dirty: null, cross_section: new Error('not drawn here'), liner_exposure: new Error('not drawn here'),
     research_eligibility: (args) => (args.model === 'king' ? kingEligibility() : mpEligibility()),
     research_assess: assess, ...answers,
   });
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' }, before: CANVAS });
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units }, before: CANVAS });
   const { get, document } = page;
   await settled();
   get('S').motor = motor(research);
@@ -217,6 +217,42 @@ async function researchPage({ research = [], assess = (args) => args.motor.resea
   const facts = (li) => Object.fromEntries(Array.from(li.querySelectorAll('dt')).map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
   return { ...page, b, calls, items, facts, $: (id) => document.getElementById(id) };
 }
+
+test('the recipe checks name constants as the checklist does and write quantities in the chosen units', async () => {
+  const lr = {
+    model: 'lenoir_robillard', availability: 'inputs_complete',
+    checks: [
+      check('burn_law', 'Burn law (a and n)', 'satisfied'),
+      check('initial_grain_temperature', 'Grain temperature at firing', 'caveat', 'Grain temperature at firing defaulted to 298.15 K. It is a run condition, not a propellant property: set it on this prediction, or record it per test in Tamsel.', false),
+      check('model_constants', 'Model constants', 'caveat', 'beta is at its published default of 53, which is not calibrated for this propellant. The prediction runs and says so.', false),
+    ],
+    cautions: ['The burn law was fitted below 2 MPa.'], fit: { firings: 0, firings_with_flux: 0, min_flux: null, max_flux: null, burn_law: null }, can_compute: true,
+  };
+  const checklist = {
+    readiness: { method: 'M-LR', rows: [{ key: 'beta', label: 'Blowing constant', symbol: 'β', unit: '-', role: 'constant', state: 'caveat', value: 53, provenance: 'literature', reasons: ['literature_default', 'uncalibrated'], actions: [] }], missing_count: 0 },
+    method_name: 'Lenoir–Robillard', computes: true, headline: 'Can predict, with estimates', status_label: 'Can predict, with estimates',
+  };
+  const methods = [...METHODS, { code: 'M-LR', name: 'Lenoir–Robillard', computes: true, summary: 'Heat transfer.', citation: 'Lenoir and Robillard, 1957.' }];
+  const cases = [
+    ['imperial', 'Grain temperature at firing defaulted to 77 °F. It is a run condition'],
+    ['si', 'Grain temperature at firing defaulted to 25.0 °C. It is a run condition'],
+  ];
+  for (const [units, temperature] of cases) {
+    // The checklist answers after the recipe checks are drawn.
+    let answer;
+    const later = new Promise((resolve) => { answer = resolve; });
+    const { $, document } = await researchPage({ method: 'M-LR', units, answers: { erosive_methods: methods, research_eligibility: lr, erosive_inputs: () => later } });
+    const notes = () => Array.from($('eb-status').querySelectorAll('.eb-status-notes li')).map((li) => li.textContent);
+    assert.ok(notes()[1].startsWith('beta is at its published default'), 'no name before the checklist gives it');
+    answer(checklist);
+    await settled();
+    assert.equal(notes().length, 2, units);
+    assert.ok(notes()[0].startsWith(temperature), units + ': ' + notes()[0]);
+    assert.equal(notes()[1], 'Blowing constant β is at its published default of 53, which is not calibrated for this propellant. The prediction runs and says so.', units);
+    // The checklist's row of the same constant says why it is not met once.
+    assert.equal(document.querySelector('#eb-inputs tr[data-key="beta"] .eb-value').textContent, '53 · literature · a published default, not calibrated for this propellant');
+  }
+});
 
 test('the recipe checks and the model\'s description follow the chosen method', async () => {
   const { $, get, calls, document, window } = await researchPage();
