@@ -4,11 +4,14 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "ballistics/run_motor_test_support.hpp"
 #include "firings/fit_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -263,6 +266,44 @@ TEST(FitSearch, FiringsWithNoErosionLeaveTheConstantOnTheEdgeOfItsRangeAndSaySo)
     auto back = read_fit(Json::parse(write_fit(*fit).dump()));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->at_bound, fit->at_bound);
+}
+
+// Fits held by length and hash of their records, over both windows and
+// metrics and a motor whose throat is sized: work on how a fit runs its
+// motors must leave every byte of the record as it was. A deliberate change
+// of results updates these figures.
+TEST(FitSearch, FitsAnswerAsBefore) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    Motor sized = erosive_motor(0.0);
+    sized.nozzle.sizing = ThroatSizing{ThroatSizingMode::peak_pressure, 4e6};
+    const std::vector<SelectedFiring> fixed{predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                            predicted_firing(erosive_motor(0.0135), lr, truth, "B")};
+    const std::vector<SelectedFiring> with_sized{fixed[0], predicted_firing(sized, lr, truth, "S")};
+    struct Case {
+        const char* name;
+        std::vector<SelectedFiring> firings;
+        FitSetup setup;
+        size_t size;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"early, log", fixed, {.params = {beta}, .max_evaluations = 8}, 489, 14973886682678279124ull},
+        {"whole burn, relative",
+         fixed,
+         {.params = {beta}, .max_evaluations = 8, .early_window = false, .log_metric = false},
+         492,
+         2634901618085146782ull},
+        {"sized throat", with_sized, {.params = {beta}, .max_evaluations = 8}, 489, 435910988746547391ull},
+    };
+    for (const Case& c : cases) {
+        auto fit = fit_erosive_constants(c.firings, lr, knsb_inputs(), c.setup);
+        const std::string text = fit ? write_fit(*fit).dump() : "refused: " + fit.error();
+        BitHash hash;
+        hash.add(std::string_view(text));
+        EXPECT_EQ(text.size(), c.size) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name << ": {" << text.size() << ", " << hash.value << "ull}";
+    }
 }
 
 }  // namespace
