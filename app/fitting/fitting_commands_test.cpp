@@ -224,6 +224,9 @@ TEST_F(FittingCommands, ValidationToleranceAndRefusals) {
     again.id = "HI copy";
     EXPECT_EQ(call("validate_erosive", args({twin, again})).error_text(),
               "HI copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once.");
+    EXPECT_EQ(call("validate_erosive", args(std::vector<LoadedTrace>(51, traces[0]))).error_text(),
+              "Ketterly calibrates or validates from at most 50 firings at a time, and 51 were chosen. Choose fewer: a "
+              "few firings at different mass fluxes say as much as many of the same motor.");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace ketterly {
 namespace {
 
+using fitting_fixtures::CountingModel;
 using fitting_fixtures::erosive_motor;
 using fitting_fixtures::knsb_inputs;
 using fitting_fixtures::predicted_firing;
@@ -94,20 +95,6 @@ TEST(FitSearch, AStopEndsTheSearchWithASentence) {
     ASSERT_FALSE(fit.ok());
     EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
 }
-
-// Lenoir-Robillard counting the stations it computes, and asking the fit to
-// stop at the first when given a stop token.
-struct CountingModel final : ErosiveModel {
-    const ErosiveModel& inner = lenoir_robillard_model();
-    const CancelToken* stop_at_first = nullptr;
-    mutable std::atomic<int> ratios{0};
-    const MethodDescriptor& descriptor() const override { return inner.descriptor(); }
-    RatioResult erosive_ratio(const StationInputs& in) const override {
-        ++ratios;
-        if (stop_at_first) stop_at_first->cancel();
-        return inner.erosive_ratio(in);
-    }
-};
 
 TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
     const ErosiveModel& lr = lenoir_robillard_model();
@@ -194,6 +181,33 @@ TEST(FitSearch, AMarchEndsAtItsStop) {
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error(), "the run was stopped before it finished");
     EXPECT_EQ(counted.ratios.load(), 0);
+}
+
+// Three hundred firings of three motors: a stop asked for while the first
+// motor is being predicted ends the calibration within that motor's first
+// step, with no other motor predicted.
+TEST(FitSearch, AStopReachesACalibrationOfThreeHundredFirings) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    const SelectedFiring made[] = {predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                   predicted_firing(erosive_motor(0.0125), lr, truth, "B"),
+                                   predicted_firing(erosive_motor(0.0135), lr, truth, "C")};
+    std::vector<SelectedFiring> firings;
+    for (int i = 0; i < 300; ++i) {
+        firings.push_back(made[i % 3]);
+        firings.back().id = "F" + std::to_string(i);
+    }
+    CancelToken stop;
+    CountingModel stopping(lr, &stop);
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    auto fit = fit_erosive_constants(firings, stopping, knsb_inputs(), FitSetup{.params = {beta}}, &stop);
+    ASSERT_FALSE(fit.ok());
+    EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
+    auto map = validated_map(firings[0].motor);
+    ASSERT_TRUE(map.ok());
+    const int stations = static_cast<int>(map->slices.size());
+    EXPECT_GT(stopping.ratios.load(), 0);
+    EXPECT_LE(stopping.ratios.load(), static_cast<int>(kPassLimit + 1) * stations);
 }
 
 TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {

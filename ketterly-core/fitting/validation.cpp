@@ -116,13 +116,16 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
                         "comparing its prediction with them would be circular. Calibrate it instead, and the residual "
                         "of that fit is what says how well it did.");
         const ResolvedParams params = resolve_method_params(d.params, {}, {});
-        const PredictionSettings settings = prediction_settings_for_fit(d.code, {}, inputs);
+        PredictionSettings settings = prediction_settings_for_fit(d.code, {}, inputs);
+        // The stop reaches into the firing's march, not only between firings.
+        settings.stop = stop;
         auto map = motor_burn_map(f.motor);
         if (!map) return std::move(map).take_error();
         auto marched = march_erosive_burn(f.motor, **map, model, settings);
+        if (stop && stop->cancelled()) return fail(std::string(kValidationStoppedText));
         if (!marched) return std::move(marched).take_error();
         if (marched->steps.empty()) return fail("The prediction produced no steps, so there is nothing to compare.");
-        const double t_end = early_erosive_window_end(f.motor, **map, marched->steps, marched->snapshots);
+        const double t_end = early_erosive_window_end(f.motor, marched->throat_d, marched->steps, marched->snapshots);
 
         const auto burn = burn_window(f.p_head, f.p_amb);
         if (!burn) return fail(f.id + ": the trace never rises above ambient, so there is nothing to compare.");

@@ -40,8 +40,9 @@ std::string compared_window_caution(const std::vector<TestValidation>& rows);
 
 // One report for the method; the first refusal ends the call.
 // `calibrated` says the method is characterized by calibration, which a
-// validation turns away. `stop`, looked at before each firing, ends the call
-// with kValidationStoppedText; `compared` is called after each firing.
+// validation turns away. `stop`, looked at before each firing and between
+// the steps of its march, ends the call with kValidationStoppedText;
+// `compared` is called after each firing.
 Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool calibrated, const ModelInputs& inputs,
                                                 const std::vector<SelectedFiring>& firings, double tolerance_pc,
                                                 const CancelToken* stop = nullptr,

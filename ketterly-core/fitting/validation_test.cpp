@@ -198,6 +198,33 @@ TEST(Validation, AReportOfTwoFiringsThatReadsBack) {
     EXPECT_EQ(*back, *report);
 }
 
+// A stop asked for while a firing is being predicted ends that firing's march
+// within its first step, and no firing is compared after it.
+TEST(Validation, AStopDuringAFiringEndsItsMarchAndComparesNoFurtherFiring) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), mp, {}, "A"),
+                                              predicted_firing(erosive_motor(0.0135), mp, {}, "B")};
+    CancelToken stop;
+    fitting_fixtures::CountingModel stopping(mp, &stop);
+    int compared = 0;
+    auto report = validate_erosive_model(stopping, false, knsb_inputs(), firings, 10.0, &stop, [&] { ++compared; });
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.error(), kValidationStoppedText);
+    EXPECT_EQ(compared, 0);
+
+    // The stations of the first step of the first firing's march, and no more.
+    fitting_fixtures::CountingModel alone(mp);
+    auto map = motor_burn_map(firings[0].motor);
+    ASSERT_TRUE(map.ok()) << map.error();
+    auto whole = march_erosive_burn(firings[0].motor, **map, alone, prediction_settings_for_fit("M-MP", {}, knsb_inputs()));
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    ASSERT_GT(whole->steps.size(), 10u);
+    const auto first_step = static_cast<int>((whole->steps[0].passes + 1) * (*map)->slices.size());
+    EXPECT_GT(stopping.ratios.load(), 0);
+    EXPECT_LE(stopping.ratios.load(), first_step);
+    EXPECT_LT(first_step * 10, alone.ratios.load());
+}
+
 // Reports held by length and hash, for motors with fixed and sized throats:
 // work on how a validation runs its motors must leave every byte of the
 // report as it was. A deliberate change of results updates these figures.
