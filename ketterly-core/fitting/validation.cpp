@@ -83,16 +83,18 @@ double validation_tolerance(std::optional<double> given) {
     return kDefaultTolerancePc;
 }
 
-std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings) {
+std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings,
+                                                        std::string_view run, std::string_view use) {
     for (const auto& f : firings) {
         // Without a positive interval the samples have no times to compare at.
         if (!(f.dt > 0.0)) return f.id + ": the trace has no sample interval.";
         const double rate = 1.0 / f.dt;
         if (rate < kSlowestRate)
-            return f.id + " was recorded at " + fixed_decimals(rate, 0) +
-                   " samples a second per channel, and a validation needs at least 1000: the early erosive part of a "
-                   "small motor's burn lasts a few tenths of a second, which leaves too few samples to compare. "
-                   "Record erosive firings on a faster logger.";
+            return f.id + " was recorded at " + fixed_decimals(rate, 0) + " samples a second per channel, and " +
+                   std::string(run) +
+                   " needs at least 1000: the early erosive part of a small motor's burn lasts a few tenths of a "
+                   "second, which leaves too few samples to " +
+                   std::string(use) + ". Record erosive firings on a faster logger.";
     }
     return std::nullopt;
 }
