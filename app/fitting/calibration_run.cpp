@@ -7,13 +7,11 @@
 #include "fitting/fit_search.hpp"
 #include "fitting/fitted_constants.hpp"
 #include "fitting/result_basis_fill.hpp"
-#include "support/text.hpp"
+#include "fitting/validation.hpp"
 
 namespace ketterly {
 
 namespace {
-
-constexpr double kSlowestRate = 990.0;  // samples a second; the message asks for 1000
 
 std::string_view no_constants_reason(std::string_view code) {
     if (code == "M-MP") return "its constants are the paper's own single fit across many propellants";
@@ -33,15 +31,8 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
     auto selection = select_firings_for_fit(app, request.motor, request.traces, gathered.inputs, request.hardware);
     if (!selection) return std::move(selection).take_error();
 
-    for (const auto& f : selection->firings) {
-        if (!(f.dt > 0.0)) return fail(f.id + ": the trace has no sample interval.");
-        const double rate = 1.0 / f.dt;
-        if (rate < kSlowestRate)
-            return fail(f.id + " was recorded at " + fixed_decimals(rate, 0) +
-                        " samples a second per channel, and an erosive calibration needs at least 1000: the early "
-                        "erosive part of a small motor's burn lasts a few tenths of a second, which leaves too few "
-                        "samples to fit. Record erosive firings on a faster logger.");
-    }
+    if (auto slow = check_validation_sample_rate(selection->firings, "an erosive calibration", "fit"))
+        return fail(std::move(*slow));
 
     const std::string code(model->descriptor().code);
     const MethodRequirements* requirements = requirements_for(code);

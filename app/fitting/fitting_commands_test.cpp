@@ -62,6 +62,8 @@ TEST_F(FittingCommands, CalibrationRefusals) {
     LoadedTrace twin = one, again = one;
     twin.record_id = again.record_id = "TAM-0001";
     again.id = "T1 copy";
+    LoadedTrace slow = one;
+    slow.dt = 0.002;
     struct Case {
         const char* method;
         std::vector<LoadedTrace> traces;
@@ -80,6 +82,10 @@ TEST_F(FittingCommands, CalibrationRefusals) {
          "Validate it against a firing instead, which answers the question that actually matters for it — whether "
          "its prediction is right for this propellant."},
         {"M-XX", {one}, "Ketterly has no method M-XX."},
+        {"M-LR", {slow, one},
+         "T1 was recorded at 500 samples a second per channel, and an erosive calibration needs at least 1000: the "
+         "early erosive part of a small motor's burn lasts a few tenths of a second, which leaves too few samples to "
+         "fit. Record erosive firings on a faster logger."},
         {"M-LR", {twin, again},
          "T1 copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once."},
         {"M-LR", std::vector<LoadedTrace>(51, one),
@@ -224,6 +230,9 @@ TEST_F(FittingCommands, ValidationToleranceAndRefusals) {
     again.id = "HI copy";
     EXPECT_EQ(call("validate_erosive", args({twin, again})).error_text(),
               "HI copy is in the selection twice (test id TAM-0001): two folders hold the same firing. Choose it once.");
+    EXPECT_EQ(call("validate_erosive", args(std::vector<LoadedTrace>(51, traces[0]))).error_text(),
+              "Ketterly calibrates or validates from at most 50 firings at a time, and 51 were chosen. Choose fewer: a "
+              "few firings at different mass fluxes say as much as many of the same motor.");
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double 
             out.end = MarchEnd::step_limit;
             break;
         }
-        if (rates.stop && rates.stop->cancelled()) return fail("the run was stopped before it finished");
+        if (rates.stop && rates.stop->cancelled()) return fail(std::string(kRunStoppedText));
         if (uniform) {
             std::fill(start_web.begin(), start_web.end(), position * h);
             std::fill(middle_web.begin(), middle_web.end(), (position + 0.5) * h);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ballistics/march_limits.hpp"
@@ -35,8 +36,10 @@ struct MarchRates {
     double port_length = 0.0;             // m, read by models that need it
     double settle_tolerance = kSettleTolerance;
     unsigned pass_limit = kPassLimit;
-    const CancelToken* stop = nullptr;  // a stop ends the march between steps with a failure
+    const CancelToken* stop = nullptr;  // a stop ends the march between steps with kRunStoppedText
 };
+
+inline constexpr std::string_view kRunStoppedText = "the run was stopped before it finished";
 
 // Why the march left its step loop. The first two are the ends of a burn;
 // the others cut it short.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <utility>
 
 #include "ballistics/mass_flux_profile.hpp"
@@ -136,6 +137,9 @@ Result<MotorRun> run_motor(const Motor& motor, const RunRequest& request) {
     if (marched) {
         run.march = std::move(*marched);
     } else {
+        // A stopped run has no answer: its empty result would read as a
+        // design that never takes a step.
+        if (request.rates.stop && request.rates.stop->cancelled()) return fail(std::string(kRunStoppedText));
         if (prediction) return std::move(marched).take_error();
         run.march.throat_d_end = d0;  // the standard run answers an empty result
     }

@@ -41,7 +41,8 @@ struct RunRequest {
     // The stations' rates; the defaults are the base law. A request with a
     // model (even the base law's) is a prediction: it refuses a motor that
     // cannot be marched or never takes a step, where the standard run answers
-    // an empty result.
+    // an empty result. A run whose stop ends its march fails with the
+    // stop's sentence, whatever the kind of run.
     MarchRates rates;
     // Sees every step with its stations before the next one.
     MarchObserver observe;
@@ -66,7 +67,8 @@ struct MotorRun {
 Result<std::shared_ptr<const BurnMap>> motor_burn_map(const Motor& motor, const MapSource& from = {});
 
 // Fails with the validation message, the burn map's refusal, the sizing's
-// refusal or, for a prediction, the march's; computes nothing further.
+// refusal, the stop's sentence or, for a prediction, the march's; computes
+// nothing further.
 Result<MotorRun> run_motor(const Motor& motor, const RunRequest& request = {});
 
 // Sets the summary's verdicts from its peaks and initial port-to-throat ratio.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <string>
 
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/run_motor_test_support.hpp"
@@ -358,6 +360,47 @@ TEST(StandardSimulation, EmptyBurnMapGivesEmptyResult) {
     m.nozzle.sizing = {ThroatSizingMode::fixed, 0};
     EXPECT_EQ(sized_throat_diameter(m, map), 0.0085);
     EXPECT_EQ(*usable_throat_diameter(m, map), 0.0085);
+}
+
+// A stopped run has no answer, whatever the kind of run: a standard run whose
+// stop was asked for refuses with the stop's sentence rather than answer the
+// empty result of a design that never takes a step, while that design, given
+// a stop nobody asked for, still answers its empty result.
+TEST(StandardSimulation, AStoppedRunRefusesWithTheStopsSentence) {
+    const Motor m = bates_motor(1);
+    auto burning = validated_map(m);
+    ASSERT_TRUE(burning.ok()) << burning.error();
+    BurnMap empty;
+    empty.web_step = INFINITY;
+    const SimResult whole = standard_result_on(m, *burning);
+    ASSERT_GT(whole.steps.size(), 10u);
+    CancelToken asked, unasked;
+    asked.cancel();
+    struct Case {
+        const char* name;
+        const BurnMap* map;
+        const CancelToken* stop;
+        std::optional<std::string> refusal;
+        size_t steps;
+    };
+    const Case cases[] = {
+        {"burning, stopped", &*burning, &asked, "the run was stopped before it finished", 0},
+        {"burning, not stopped", &*burning, &unasked, std::nullopt, whole.steps.size()},
+        {"never burns, stopped", &empty, &asked, "the run was stopped before it finished", 0},
+        {"never burns, not stopped", &empty, &unasked, std::nullopt, 0},
+        {"never burns, no stop", &empty, nullptr, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        RunRequest request{.from = {.map = c.map}, .throat = SizedThroat{0.0085, {}}};
+        request.rates.stop = c.stop;
+        auto run = run_motor(m, request);
+        ASSERT_EQ(run.ok(), !c.refusal) << c.name;
+        if (c.refusal) {
+            EXPECT_EQ(run.error(), *c.refusal) << c.name;
+            continue;
+        }
+        EXPECT_EQ(run->result.steps.size(), c.steps) << c.name;
+    }
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ private:
         if (!marched) return std::move(marched).take_error();
         const auto& steps = marched->steps;
         const double t_end =
-            setup_.early_window ? early_erosive_window_end(motor, map, steps, marched->snapshots) : 0.0;
+            setup_.early_window ? early_erosive_window_end(motor, marched->throat_d, steps, marched->snapshots) : 0.0;
         const PredictedCurve curve(steps, motor.limits.ambient_pressure);
         const PredictionSummary summary = summarize_steps(steps);
         double lowest = kInfinity;

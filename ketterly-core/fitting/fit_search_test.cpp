@@ -4,15 +4,19 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "ballistics/run_motor_test_support.hpp"
 #include "firings/fit_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
 
+using fitting_fixtures::CountingModel;
 using fitting_fixtures::erosive_motor;
 using fitting_fixtures::knsb_inputs;
 using fitting_fixtures::predicted_firing;
@@ -91,20 +95,6 @@ TEST(FitSearch, AStopEndsTheSearchWithASentence) {
     ASSERT_FALSE(fit.ok());
     EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
 }
-
-// Lenoir-Robillard counting the stations it computes, and asking the fit to
-// stop at the first when given a stop token.
-struct CountingModel final : ErosiveModel {
-    const ErosiveModel& inner = lenoir_robillard_model();
-    const CancelToken* stop_at_first = nullptr;
-    mutable std::atomic<int> ratios{0};
-    const MethodDescriptor& descriptor() const override { return inner.descriptor(); }
-    RatioResult erosive_ratio(const StationInputs& in) const override {
-        ++ratios;
-        if (stop_at_first) stop_at_first->cancel();
-        return inner.erosive_ratio(in);
-    }
-};
 
 TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
     const ErosiveModel& lr = lenoir_robillard_model();
@@ -193,6 +183,33 @@ TEST(FitSearch, AMarchEndsAtItsStop) {
     EXPECT_EQ(counted.ratios.load(), 0);
 }
 
+// Three hundred firings of three motors: a stop asked for while the first
+// motor is being predicted ends the calibration within that motor's first
+// step, with no other motor predicted.
+TEST(FitSearch, AStopReachesACalibrationOfThreeHundredFirings) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    const SelectedFiring made[] = {predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                   predicted_firing(erosive_motor(0.0125), lr, truth, "B"),
+                                   predicted_firing(erosive_motor(0.0135), lr, truth, "C")};
+    std::vector<SelectedFiring> firings;
+    for (int i = 0; i < 300; ++i) {
+        firings.push_back(made[i % 3]);
+        firings.back().id = "F" + std::to_string(i);
+    }
+    CancelToken stop;
+    CountingModel stopping(lr, &stop);
+    tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+    auto fit = fit_erosive_constants(firings, stopping, knsb_inputs(), FitSetup{.params = {beta}}, &stop);
+    ASSERT_FALSE(fit.ok());
+    EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
+    auto map = validated_map(firings[0].motor);
+    ASSERT_TRUE(map.ok());
+    const int stations = static_cast<int>(map->slices.size());
+    EXPECT_GT(stopping.ratios.load(), 0);
+    EXPECT_LE(stopping.ratios.load(), static_cast<int>(kPassLimit + 1) * stations);
+}
+
 TEST(FitSearch, FiringsOfOneMotorShareItsPrediction) {
     const ErosiveModel& lr = lenoir_robillard_model();
     const ParamValues truth{{{"beta", 90.0}}, {}};
@@ -263,6 +280,44 @@ TEST(FitSearch, FiringsWithNoErosionLeaveTheConstantOnTheEdgeOfItsRangeAndSaySo)
     auto back = read_fit(Json::parse(write_fit(*fit).dump()));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->at_bound, fit->at_bound);
+}
+
+// Fits held by length and hash of their records, over both windows and
+// metrics and a motor whose throat is sized: work on how a fit runs its
+// motors must leave every byte of the record as it was. A deliberate change
+// of results updates these figures.
+TEST(FitSearch, FitsAnswerAsBefore) {
+    const ErosiveModel& lr = lenoir_robillard_model();
+    const ParamValues truth{{{"beta", 90.0}}, {}};
+    Motor sized = erosive_motor(0.0);
+    sized.nozzle.sizing = ThroatSizing{ThroatSizingMode::peak_pressure, 4e6};
+    const std::vector<SelectedFiring> fixed{predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
+                                            predicted_firing(erosive_motor(0.0135), lr, truth, "B")};
+    const std::vector<SelectedFiring> with_sized{fixed[0], predicted_firing(sized, lr, truth, "S")};
+    struct Case {
+        const char* name;
+        std::vector<SelectedFiring> firings;
+        FitSetup setup;
+        size_t size;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"early, log", fixed, {.params = {beta}, .max_evaluations = 8}, 489, 14973886682678279124ull},
+        {"whole burn, relative",
+         fixed,
+         {.params = {beta}, .max_evaluations = 8, .early_window = false, .log_metric = false},
+         492,
+         2634901618085146782ull},
+        {"sized throat", with_sized, {.params = {beta}, .max_evaluations = 8}, 489, 435910988746547391ull},
+    };
+    for (const Case& c : cases) {
+        auto fit = fit_erosive_constants(c.firings, lr, knsb_inputs(), c.setup);
+        const std::string text = fit ? write_fit(*fit).dump() : "refused: " + fit.error();
+        BitHash hash;
+        hash.add(std::string_view(text));
+        EXPECT_EQ(text.size(), c.size) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name << ": {" << text.size() << ", " << hash.value << "ull}";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Firings made from a prediction, for the tests of fits and validations: the
 // trace is the predicted head-end pressure sampled as a logger would, with
 // ambient samples before ignition and after burnout.
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,22 @@ inline std::vector<double> sampled_trace(const std::vector<PredictionStep>& step
     samples.insert(samples.end(), 20, p_amb);
     return samples;
 }
+
+// `inner` counting the stations it computes, and asking `stop_at_first` to
+// stop at the first when given one.
+struct CountingModel final : ErosiveModel {
+    explicit CountingModel(const ErosiveModel& counted = lenoir_robillard_model(), const CancelToken* stop = nullptr)
+        : inner(counted), stop_at_first(stop) {}
+    const ErosiveModel& inner;
+    const CancelToken* stop_at_first;
+    mutable std::atomic<int> ratios{0};
+    const MethodDescriptor& descriptor() const override { return inner.descriptor(); }
+    RatioResult erosive_ratio(const StationInputs& in) const override {
+        ++ratios;
+        if (stop_at_first) stop_at_first->cancel();
+        return inner.erosive_ratio(in);
+    }
+};
 
 // The firing of `motor` as the model predicts it with these parameters.
 inline SelectedFiring predicted_firing(const Motor& motor, const ErosiveModel& model, const ParamValues& params,

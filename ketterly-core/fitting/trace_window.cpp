@@ -5,8 +5,6 @@
 #include <limits>
 #include <numbers>
 
-#include "ballistics/throat_sizing.hpp"
-
 namespace ketterly {
 
 
@@ -47,10 +45,9 @@ TraceWindow early_window(TraceWindow burn, std::size_t samples, double t_end, do
     return {m, w};
 }
 
-double early_erosive_window_end(const Motor& motor, const BurnMap& map, const std::vector<PredictionStep>& steps,
+double early_erosive_window_end(const Motor& motor, double throat_d, const std::vector<PredictionStep>& steps,
                                 const std::vector<PredictionSnapshot>& snapshots) {
-    const double d_t = sized_throat_diameter(motor, map);
-    const double a_t = std::numbers::pi * (d_t / 2.0) * (d_t / 2.0);
+    const double a_t = std::numbers::pi * (throat_d / 2.0) * (throat_d / 2.0);
     double thickest = 0.0;
     for (const Grain& g : motor.grains) {
         if (g.sections.empty()) continue;

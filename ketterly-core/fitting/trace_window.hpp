@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 #include "prediction/prediction_result.hpp"
 
@@ -33,7 +32,8 @@ TraceWindow early_window(TraceWindow burn, std::size_t samples, double t_end, do
 // When the early erosive part of a predicted burn ends, in seconds after
 // ignition: the end of the first step whose narrowest port passes three times
 // the throat area or whose web burned passes 40 % of the thickest web.
-double early_erosive_window_end(const Motor& motor, const BurnMap& map, const std::vector<PredictionStep>& steps,
+// `throat_d` is the throat the prediction was run with.
+double early_erosive_window_end(const Motor& motor, double throat_d, const std::vector<PredictionStep>& steps,
                                 const std::vector<PredictionSnapshot>& snapshots);
 
 // The predicted pressure laid over a trace: step k covers the time up to the

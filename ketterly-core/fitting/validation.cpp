@@ -83,16 +83,18 @@ double validation_tolerance(std::optional<double> given) {
     return kDefaultTolerancePc;
 }
 
-std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings) {
+std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings,
+                                                        std::string_view run, std::string_view use) {
     for (const auto& f : firings) {
         // Without a positive interval the samples have no times to compare at.
         if (!(f.dt > 0.0)) return f.id + ": the trace has no sample interval.";
         const double rate = 1.0 / f.dt;
         if (rate < kSlowestRate)
-            return f.id + " was recorded at " + fixed_decimals(rate, 0) +
-                   " samples a second per channel, and a validation needs at least 1000: the early erosive part of a "
-                   "small motor's burn lasts a few tenths of a second, which leaves too few samples to compare. "
-                   "Record erosive firings on a faster logger.";
+            return f.id + " was recorded at " + fixed_decimals(rate, 0) + " samples a second per channel, and " +
+                   std::string(run) +
+                   " needs at least 1000: the early erosive part of a small motor's burn lasts a few tenths of a "
+                   "second, which leaves too few samples to " +
+                   std::string(use) + ". Record erosive firings on a faster logger.";
     }
     return std::nullopt;
 }
@@ -116,13 +118,16 @@ Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool 
                         "comparing its prediction with them would be circular. Calibrate it instead, and the residual "
                         "of that fit is what says how well it did.");
         const ResolvedParams params = resolve_method_params(d.params, {}, {});
-        const PredictionSettings settings = prediction_settings_for_fit(d.code, {}, inputs);
+        PredictionSettings settings = prediction_settings_for_fit(d.code, {}, inputs);
+        // The stop reaches into the firing's march, not only between firings.
+        settings.stop = stop;
         auto map = motor_burn_map(f.motor);
         if (!map) return std::move(map).take_error();
         auto marched = march_erosive_burn(f.motor, **map, model, settings);
+        if (stop && stop->cancelled()) return fail(std::string(kValidationStoppedText));
         if (!marched) return std::move(marched).take_error();
         if (marched->steps.empty()) return fail("The prediction produced no steps, so there is nothing to compare.");
-        const double t_end = early_erosive_window_end(f.motor, **map, marched->steps, marched->snapshots);
+        const double t_end = early_erosive_window_end(f.motor, marched->throat_d, marched->steps, marched->snapshots);
 
         const auto burn = burn_window(f.p_head, f.p_amb);
         if (!burn) return fail(f.id + ": the trace never rises above ambient, so there is nothing to compare.");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "erosive/erosive_model.hpp"
@@ -24,8 +25,12 @@ inline constexpr double kDefaultTolerancePc = 10.0;
 double validation_tolerance(std::optional<double> given);
 
 // The first firing without a positive sample interval, or recorded below 990
-// samples a second, refused in a validation's words; none when all are fine.
-std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings);
+// samples a second, refused in the words of the run that reads the firings:
+// `run` is what needs the samples ("a validation") and `use` what it does
+// with them ("compare"); none when all are fine.
+std::optional<std::string> check_validation_sample_rate(const std::vector<SelectedFiring>& firings,
+                                                        std::string_view run = "a validation",
+                                                        std::string_view use = "compare");
 
 // One firing's row: the predicted curve laid over the window from its first
 // sample, peak and integral compared, passing when the absolute peak error is
@@ -40,8 +45,9 @@ std::string compared_window_caution(const std::vector<TestValidation>& rows);
 
 // One report for the method; the first refusal ends the call.
 // `calibrated` says the method is characterized by calibration, which a
-// validation turns away. `stop`, looked at before each firing, ends the call
-// with kValidationStoppedText; `compared` is called after each firing.
+// validation turns away. `stop`, looked at before each firing and between
+// the steps of its march, ends the call with kValidationStoppedText;
+// `compared` is called after each firing.
 Result<ValidationReport> validate_erosive_model(const ErosiveModel& model, bool calibrated, const ModelInputs& inputs,
                                                 const std::vector<SelectedFiring>& firings, double tolerance_pc,
                                                 const CancelToken* stop = nullptr,

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "firings/validation_report_json.hpp"
 #include "fitting/fitting_fixtures.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -193,6 +196,67 @@ TEST(Validation, AReportOfTwoFiringsThatReadsBack) {
     auto back = read_validation_report(Json::parse(write_validation_report(*report).dump()));
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, *report);
+}
+
+// A stop asked for while a firing is being predicted ends that firing's march
+// within its first step, and no firing is compared after it.
+TEST(Validation, AStopDuringAFiringEndsItsMarchAndComparesNoFurtherFiring) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), mp, {}, "A"),
+                                              predicted_firing(erosive_motor(0.0135), mp, {}, "B")};
+    CancelToken stop;
+    fitting_fixtures::CountingModel stopping(mp, &stop);
+    int compared = 0;
+    auto report = validate_erosive_model(stopping, false, knsb_inputs(), firings, 10.0, &stop, [&] { ++compared; });
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(report.error(), kValidationStoppedText);
+    EXPECT_EQ(compared, 0);
+
+    // The stations of the first step of the first firing's march, and no more.
+    fitting_fixtures::CountingModel alone(mp);
+    auto map = motor_burn_map(firings[0].motor);
+    ASSERT_TRUE(map.ok()) << map.error();
+    auto whole = march_erosive_burn(firings[0].motor, **map, alone, prediction_settings_for_fit("M-MP", {}, knsb_inputs()));
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    ASSERT_GT(whole->steps.size(), 10u);
+    const auto first_step = static_cast<int>((whole->steps[0].passes + 1) * (*map)->slices.size());
+    EXPECT_GT(stopping.ratios.load(), 0);
+    EXPECT_LE(stopping.ratios.load(), first_step);
+    EXPECT_LT(first_step * 10, alone.ratios.load());
+}
+
+// Reports held by length and hash, for motors with fixed and sized throats:
+// work on how a validation runs its motors must leave every byte of the
+// report as it was. A deliberate change of results updates these figures.
+TEST(Validation, ReportsAnswerAsBefore) {
+    const ErosiveModel& mp = mukunda_paul_model();
+    Motor sized = erosive_motor(0.0);
+    sized.nozzle.sizing = ThroatSizing{ThroatSizingMode::peak_kn, 350.0};
+    const SelectedFiring a = predicted_firing(erosive_motor(0.0115), mp, {}, "A");
+    const SelectedFiring b = predicted_firing(erosive_motor(0.0135), mp, {}, "B");
+    // Fired at a lower burn rate than the method predicts: the peaks differ.
+    Motor slower = sized;
+    slower.propellant.tabs[0].a *= 0.9;
+    SelectedFiring s = predicted_firing(slower, mp, {}, "S");
+    s.motor = sized;
+    struct Case {
+        const char* name;
+        std::vector<SelectedFiring> firings;
+        size_t size;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"fixed throats", {a, b}, 1388, 12950223101426868187ull},
+        {"sized throat", {a, s}, 1438, 5625803059310164769ull},
+    };
+    for (const Case& c : cases) {
+        auto report = validate_erosive_model(mp, false, knsb_inputs(), c.firings, 10.0);
+        const std::string text = report ? write_validation_report(*report).dump() : "refused: " + report.error();
+        BitHash hash;
+        hash.add(std::string_view(text));
+        EXPECT_EQ(text.size(), c.size) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name << ": {" << text.size() << ", " << hash.value << "ull}";
+    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::optional<std::string> refusal(const Motor& motor, const SimResult& curve, c
         return "Save your changes first, so the motor Skarrow gets is the saved revision.";
     if (!positive(in.diameter)) return "Enter the motor diameter (the case's outside diameter).";
     if (!positive(in.length)) return "Enter the motor length, closures and nozzle included.";
-    if (in.diameter > 1.0 || in.length > 20.0)
+    if (larger_than_flight_reads(in.diameter, in.length))
         return "A motor " + mm(in.diameter, 0) + " mm across and " + mm(in.length, 0) +
                " mm long is larger than Skarrow reads (1 m across, 20 m long). Check the motor diameter and length.";
     if (0.9999 * widest > in.diameter)
@@ -67,7 +67,7 @@ std::optional<std::string> refusal(const Motor& motor, const SimResult& curve, c
         return "The motor length is shorter than the " + mm(stack, 1) +
                " mm propellant stack. Enter the whole motor's length.";
     const double ambient = motor.limits.ambient_pressure;
-    if (!(ambient >= 1000.0 && ambient <= 200000.0))
+    if (!readable_ambient(ambient))
         return "The design's ambient pressure (" + fixed_decimals(ambient, 0) +
                " Pa) is outside 1–200 kPa, which Skarrow refuses. Check it on the Design page.";
     const double throat = curve.summary.throat_d, exit = motor.nozzle.exit_d;
@@ -77,7 +77,7 @@ std::optional<std::string> refusal(const Motor& motor, const SimResult& curve, c
         return "The nozzle exit (" + mm(exit, 1) + " mm) is smaller than the throat the simulation used (" +
                mm(throat, 1) +
                " mm), so there is no nozzle to fly. On the Design page, make the exit larger or the throat smaller.";
-    if (exit > 1.2 * in.diameter)
+    if (exit_wider_than_motor(exit, in.diameter))
         return "The nozzle exit (" + mm(exit, 1) + " mm) is more than 1.2 times the motor diameter (" +
                mm(in.diameter, 1) + " mm), which Skarrow refuses as not fitting the motor. Check the motor diameter.";
     if (curve.steps.empty() || !(curve.summary.total_impulse > 0.0))
@@ -359,7 +359,7 @@ Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult&
         .throat_diameter_m = finite(summary.throat_d),
         .exit_diameter_m = finite(motor.nozzle.exit_d),
         .divergence_half_angle_deg = positive(half_angle) ? std::optional<double>(half_angle) : std::nullopt,
-        .efficiency = efficiency > 0.0 && efficiency <= 1.0 && half_angle >= 0.0 && half_angle < 90.0
+        .efficiency = readable_efficiency(efficiency) && readable_half_angle(half_angle)
                           ? std::optional<double>(efficiency)
                           : std::nullopt,
     };

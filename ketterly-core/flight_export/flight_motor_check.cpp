@@ -126,7 +126,7 @@ std::optional<std::string> check(const Json& doc) {
     KETTERLY_READ(length, required_number(at(motor, "length_m"), "the length"));
     if (!positive(diameter)) return "the diameter must be greater than zero";
     if (!positive(length)) return "the length must be greater than zero";
-    if (diameter > 1.0 || length > 20.0) return "the diameter or length looks like millimetres";
+    if (larger_than_flight_reads(diameter, length)) return "the diameter or length looks like millimetres";
     KETTERLY_READ(loaded, required_number(at(motor, "loaded_mass_kg"), "the loaded mass"));
     KETTERLY_READ(propellant, required_number(at(motor, "propellant_mass_kg"), "the propellant mass"));
     if (!positive(loaded) || !not_negative(propellant) || propellant > loaded)
@@ -150,7 +150,7 @@ std::optional<std::string> check(const Json& doc) {
     if (!(impulse > 0.0)) return "the thrust curve has no impulse";
     if (const Json& ambient = at(curve, "test_ambient_pa"); present(ambient)) {
         KETTERLY_READ(pa, required_number(ambient, "the ambient pressure"));
-        if (!(pa >= 1000.0 && pa <= 200000.0)) return "the ambient pressure is outside 1–200 kPa";
+        if (!readable_ambient(pa)) return "the ambient pressure is outside 1–200 kPa";
     }
     const Json& source = at(curve, "source");
     const Json& kind_value = at(source, "kind");
@@ -182,13 +182,13 @@ std::optional<std::string> check(const Json& doc) {
         if (!positive(throat)) return "the throat must be greater than zero";
         if (!positive(exit)) return "the nozzle exit must be greater than zero";
         if (throat > exit) return "the nozzle exit is smaller than the throat";
-        if (exit > 1.2 * diameter) return "the nozzle exit is more than 1.2 times the motor diameter";
+        if (exit_wider_than_motor(exit, diameter)) return "the nozzle exit is more than 1.2 times the motor diameter";
         if (const Json& efficiency = at(nozzle, "efficiency"); present(efficiency)) {
             KETTERLY_READ(eta, required_number(efficiency, "the nozzle efficiency"));
-            if (!(eta > 0.0 && eta <= 1.0)) return "the nozzle efficiency is not a fraction above 0 and at most 1";
+            if (!readable_efficiency(eta)) return "the nozzle efficiency is not a fraction above 0 and at most 1";
             if (const Json& angle = at(nozzle, "divergence_half_angle_deg"); present(angle)) {
                 KETTERLY_READ(half, required_number(angle, "the divergence half-angle"));
-                if (!(half >= 0.0 && half < 90.0)) return "the divergence half-angle is outside 0 to 90 degrees";
+                if (!readable_half_angle(half)) return "the divergence half-angle is outside 0 to 90 degrees";
             }
         }
     }

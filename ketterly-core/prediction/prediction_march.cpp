@@ -85,6 +85,7 @@ Result<MarchRecord> erosive_record(const Motor& motor, const BurnMap& map, const
     }
     const MarchOutcome& marched = run->march;
     record.max_passes = marched.max_passes;
+    record.throat_d = run->throat.diameter;
     record.throat_d_end = marched.throat_d_end;
     record.end = marched.end;
     record.end_t = marched.end_t;

@@ -91,6 +91,7 @@ struct MarchRecord {
     std::vector<PredictionSnapshot> snapshots;  // one per step, before thinning
     std::vector<uint8_t> caution;               // per station: its flux reached the caution flux
     unsigned max_passes = 0;
+    double throat_d = 0.0;                      // m, at ignition, as the run sized it
     double throat_d_end = 0.0;                  // m
     MarchEnd end = MarchEnd::burnout;
     double end_t = 0.0;                         // s, when the march ended

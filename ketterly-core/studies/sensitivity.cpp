@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ballistics/throat_sizing.hpp"
 #include "design/motor_json.hpp"
 #include "json/record.hpp"
 #include "studies/record_members.hpp"
@@ -32,11 +31,9 @@ void scale_rate(Motor& m, double factor) {
 
 }  // namespace
 
-Result<Motor> holding_the_throat(const Motor& motor, const BurnMap& map) {
-    auto d = usable_throat_diameter(motor, map);
-    if (!d) return std::move(d).take_error();
+Motor holding_the_throat(const Motor& motor, const SizedThroat& throat) {
     Motor held = motor;
-    held.nozzle.throat_d = *d;
+    held.nozzle.throat_d = throat.diameter;
     held.nozzle.sizing = ThroatSizing{ThroatSizingMode::fixed, 0.0};
     return held;
 }
@@ -95,17 +92,17 @@ Result<SensitivityResult> study_sensitivity(const SensitivityRequest& request, c
     }
     auto map = build_burn_map(request.motor.grains, request.motor.limits.resolution);
     if (!map) return std::move(map).take_error();
-    // The throat is drilled once, at the size the design gives it: every case
-    // flies that drilled throat instead of sizing its own, or a faster burn
-    // would simply be met with a larger throat and show no pressure change.
-    auto drilled = holding_the_throat(request.motor, *map);
-    if (!drilled) return std::move(drilled).take_error();
-    const Motor& held = *drilled;
-    auto base = evaluate_design(held, *map, nullptr, erosive);
+    // The throat is drilled once, at the size the design's own run gives it:
+    // every case flies that drilled throat instead of sizing its own, or a
+    // faster burn would simply be met with a larger throat and show no
+    // pressure change. The design flies the throat it was sized to, so its own
+    // run is the base.
+    auto base = run_motor(request.motor, {.flux_snapshots = false, .from = {.map = &*map}});
     if (!base) return std::move(base).take_error();
+    const Motor held = holding_the_throat(request.motor, base->throat);
 
     SensitivityResult out;
-    out.base = base->summary;
+    out.base = std::move(base->result.summary);
     std::optional<std::string> erosive_failure;
     if (spec) {
         auto eroded = evaluate_design(held, *map, spec, erosive);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ballistics/run_motor.hpp"
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "json/json.hpp"
@@ -24,10 +25,9 @@ struct SensitivityRequest {
 
 Result<SensitivityRequest> read_sensitivity_request(const Json& v);
 
-// The design with its throat fixed at the diameter its sizing gives on `map`:
-// the one throat every case of the study flies. Refused when the sizing gives
-// no usable diameter.
-Result<Motor> holding_the_throat(const Motor& motor, const BurnMap& map);
+// The design with its throat fixed at `throat`, the one its run sized: the
+// one throat every case of the study flies.
+Motor holding_the_throat(const Motor& motor, const SizedThroat& throat);
 
 // One change made to a copy of the design.
 struct SensitivityCase {

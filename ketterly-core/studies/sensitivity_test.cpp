@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <string_view>
 
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
@@ -8,6 +10,7 @@
 #include "json/write.hpp"
 #include "studies/study_fakes.hpp"
 #include "studies/sensitivity.hpp"
+#include "support/bit_hash_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -169,6 +172,46 @@ TEST(StudySensitivity, ErosiveSpec) {
     ASSERT_TRUE(eroded->base_erosive);
     for (const auto& row : eroded->rows) EXPECT_EQ(row.erosive->peak_pressure, 1.0);
     EXPECT_NE(text_of(*eroded).find("\"base_erosive\":"), std::string::npos);
+}
+
+// Every answer of the study held by length and hash, over the ways a throat
+// is sized and eroded and with the erosive prediction itself: work on how the
+// study runs its designs must leave every byte as it was. A deliberate change
+// of results updates these figures.
+TEST(StudySensitivity, AnswersAsBefore) {
+    struct Case {
+        const char* name;
+        SensitivityRequest request;
+        size_t size;
+        uint64_t hash;
+    };
+    const auto sized = [](ThroatSizingMode mode, double value) {
+        SensitivityRequest r = request_of();
+        r.motor.nozzle.sizing = ThroatSizing{mode, value};
+        return r;
+    };
+    SensitivityRequest measured = sized(ThroatSizingMode::peak_kn, 300.0);
+    measured.motor.nozzle.erosion = ThroatErosion{ThroatErosionMode::measured, 0.0112};
+    SensitivityRequest eroding = request_of();
+    eroding.motor = test_motors::tl_bates_motor();
+    eroding.motor.limits.resolution = Resolution::draft;
+    eroding.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
+    const Case cases[] = {
+        {"fixed", request_of(), 5286, 3493999562810972581ull},
+        {"initial Kn", sized(ThroatSizingMode::initial_kn, 250.0), 5372, 7847118384040838433ull},
+        {"peak Kn, measured erosion", measured, 5418, 6031189910526547847ull},
+        {"peak pressure", sized(ThroatSizingMode::peak_pressure, 5e6), 5429, 8802995009496689653ull},
+        {"M-TL", eroding, 10448, 2177791458700680028ull},
+    };
+    for (const Case& c : cases) {
+        auto r = study_sensitivity(c.request, erosive_prediction_runner());
+        const std::string text = r ? text_of(*r) : "refused: " + r.error();
+        BitHash hash;
+        hash.add(std::string_view(text));
+        EXPECT_EQ(text.size(), c.size) << c.name;
+        EXPECT_EQ(hash.value, c.hash) << c.name << ": {" << text.size() << ", " << hash.value << "ull} "
+                                      << text.substr(0, 200);
+    }
 }
 
 }  // namespace
