@@ -937,15 +937,25 @@ public:
     double below(double t) const {
         if (t <= 0.0) return 0.0;
         if (t >= total_) return 1.0;
-        double sum = 0.0;
-        for (size_t m = 0; m < (size_t{1} << n_); ++m) {
-            const double u = t - corner_[m];
-            if (u > 0) sum += sign_[m] * (n_ == 2 ? u * u : u * u * u);
-        }
+        const double sum = n_ == 2 ? corner_sum<2>(t) : corner_sum<3>(t);
         return std::clamp(sum * inv_den_, 0.0, 1.0);
     }
 
 private:
+    // The corners' terms in mask order. A corner the plane has not passed
+    // adds zero, which leaves the sum as it was (it starts at the first
+    // corner's positive term), so no branch waits on the comparison.
+    template <size_t N>
+    double corner_sum(double t) const {
+        double sum = 0.0;
+        for (size_t m = 0; m < (size_t{1} << N); ++m) {
+            const double u = t - corner_[m];
+            const double term = sign_[m] * (N == 2 ? u * u : u * u * u);
+            sum += u > 0 ? term : 0.0;
+        }
+        return sum;
+    }
+
     size_t n_;
     double total_ = 0.0, inv_den_ = 1.0;
     double corner_[8] = {}, sign_[8] = {};

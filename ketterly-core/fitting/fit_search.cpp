@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -212,30 +213,19 @@ public:
     void begin_phase(std::size_t phase) { phase_ = phase; }
 
     double evaluate(const TrialPoint& x) {
-        ++counter_;
         const double value = context_.objective(x);
-        note(x, value);
+        done(x, value);
         return value;
     }
 
-    // Several points at once; the values come back in the points' order.
+    // Several points at once; the values come back in the points' order, and
+    // each is reported as soon as it is known.
     std::vector<double> evaluate_all(const std::vector<TrialPoint>& points) {
-        counter_ += points.size();
-        auto values = parallel_map(points, [&](const TrialPoint& x) { return context_.objective(x); });
-        for (std::size_t i = 0; i < points.size(); ++i) note(points[i], values[i]);
-        return values;
-    }
-
-    // Tells the caller how far the search has come, once it has a best point.
-    void report() const {
-        if (!progress_ || !best_seen_ || context_.stopped()) return;
-        FitProgressReport out;
-        out.phase = phase_;
-        out.evaluations = counter_;
-        for (std::size_t i = 0; i < params_.size() && i < best_seen_->x.size(); ++i)
-            out.best[params_[i].name] = constant_value(params_[i], best_seen_->x[i]);
-        out.best_rms = best_seen_->value;
-        progress_(out);
+        return parallel_map(points, [&](const TrialPoint& x) {
+            const double value = context_.objective(x);
+            done(x, value);
+            return value;
+        });
     }
 
     RunEnd simplex(const TrialPoint& start, double step) {
@@ -253,7 +243,6 @@ public:
         bool converged = false;
         for (;;) {
             if (!budget_left() || context_.stopped()) break;
-            report();
             sort(vs);
             const Vertex& best = vs.front();
             const Vertex& worst = vs.back();
@@ -294,25 +283,40 @@ public:
     }
 
 private:
-    static void sort(std::vector<Vertex>& vs) {
-        std::stable_sort(vs.begin(), vs.end(), [](const Vertex& a, const Vertex& b) { return total_less(a.value, b.value); });
+    // Counts an evaluation and tells the caller at once, so that the page
+    // hears of the search after every evaluation, not after a whole batch.
+    void done(const TrialPoint& x, double value) {
+        const std::lock_guard lock(mutex_);
+        ++counter_;
+        if (std::isfinite(value) && (!best_seen_ || value < best_seen_->value)) best_seen_ = Vertex{x, value};
+        report();
     }
 
-    void note(const TrialPoint& x, double value) {
-        if (std::isfinite(value) && (!best_seen_ || value < best_seen_->value)) best_seen_ = Vertex{x, value};
+    // Tells the caller how far the search has come, once it has a best point.
+    void report() const {
+        if (!progress_ || !best_seen_ || context_.stopped()) return;
+        FitProgressReport out;
+        out.phase = phase_;
+        out.evaluations = counter_;
+        for (std::size_t i = 0; i < params_.size() && i < best_seen_->x.size(); ++i)
+            out.best[params_[i].name] = constant_value(params_[i], best_seen_->x[i]);
+        out.best_rms = best_seen_->value;
+        progress_(out);
+    }
+
+    static void sort(std::vector<Vertex>& vs) {
+        std::stable_sort(vs.begin(), vs.end(), [](const Vertex& a, const Vertex& b) { return total_less(a.value, b.value); });
     }
 
     const FitContext& context_;
     uint64_t budget_;
     const std::vector<FitParam>& params_;
     const FitProgress& progress_;
+    std::mutex mutex_;  // the evaluations of a batch finish on the pool's threads
     uint64_t counter_ = 0;
     std::size_t phase_ = 0;
     std::optional<Vertex> best_seen_;  // the lowest finite residual yet, for the reports
 };
-
-// Grid points evaluated between two reports: a few rounds of the pool.
-constexpr std::size_t kGridBatch = 16;
 
 }  // namespace
 
@@ -343,16 +347,12 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
     const auto grid = grid_trial_points(setup.params);
     const std::size_t affordable =
         static_cast<std::size_t>(std::min<uint64_t>(grid.size(), setup.max_evaluations));
+    const std::vector<TrialPoint> tried(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(affordable));
+    const auto values = search.evaluate_all(tried);
     std::optional<Vertex> kept;
-    for (std::size_t from = 0; from < affordable && !context.stopped(); from += kGridBatch) {
-        const auto to = static_cast<std::ptrdiff_t>(std::min(affordable, from + kGridBatch));
-        const std::vector<TrialPoint> tried(grid.begin() + static_cast<std::ptrdiff_t>(from), grid.begin() + to);
-        const auto values = search.evaluate_all(tried);
-        for (std::size_t i = 0; i < tried.size(); ++i)
-            if (!kept || values[i] < kept->value || (std::isnan(kept->value) && !std::isnan(values[i])))
-                kept = Vertex{tried[i], values[i]};
-        search.report();
-    }
+    for (std::size_t i = 0; i < tried.size(); ++i)
+        if (!kept || values[i] < kept->value || (std::isnan(kept->value) && !std::isnan(values[i])))
+            kept = Vertex{tried[i], values[i]};
     if (context.stopped()) return fail(stopped_text());
     const TrialPoint start = kept ? kept->x : log_start_point(setup.params);
     const double step = grid_step(setup.params);

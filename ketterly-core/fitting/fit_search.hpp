@@ -46,7 +46,8 @@ struct FitProgressReport {
     std::map<std::string, double> best;
     double best_rms = 0.0;
 };
-// Called on the search's own thread, after every few evaluations.
+// Called after every evaluation once there is a best point, one call at a
+// time: on the pool's threads while several points are evaluated at once.
 using FitProgress = std::function<void(const FitProgressReport&)>;
 
 // For each firing, the index of the first firing fired in the same motor:

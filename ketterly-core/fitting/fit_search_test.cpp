@@ -96,7 +96,7 @@ TEST(FitSearch, AStopEndsTheSearchWithASentence) {
     EXPECT_EQ(fit.error(), "The calibration was stopped before it finished, so there is no fit.");
 }
 
-TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
+TEST(FitSearch, ReportsProgressAfterEveryEvaluationWithTheBestSoFar) {
     const ErosiveModel& lr = lenoir_robillard_model();
     const ParamValues truth{{{"beta", 90.0}}, {}};
     const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), lr, truth, "A"),
@@ -109,9 +109,10 @@ TEST(FitSearch, ReportsProgressEveryFewEvaluationsWithTheBestSoFar) {
     uint64_t before = 0;
     double best = std::numeric_limits<double>::infinity();
     for (const FitProgressReport& r : reports) {
-        // No long silence: a report at least every grid batch or simplex step.
-        EXPECT_GT(r.evaluations, before);
-        EXPECT_LE(r.evaluations - before, 16u);
+        // No long silence: once there is a best point, a report after every
+        // evaluation, those of the grid included.
+        if (before == 0) EXPECT_GT(r.evaluations, 0u);
+        else EXPECT_EQ(r.evaluations, before + 1);
         EXPECT_LE(r.best_rms, best);  // the best so far never gets worse
         EXPECT_LT(r.phase, FitProgressReport::phases);
         ASSERT_EQ(r.best.size(), 1u);

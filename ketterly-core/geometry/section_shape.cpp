@@ -425,14 +425,17 @@ BoundarySearch begin_boundary_search(const SectionShape& s, const OutlinePlan& p
     // refinement follows. Squared distances for the comparisons; one square
     // root at the end.
     const double theta = scan.theta, w = scan.w;
-    double best_phi = theta, best2 = squared_distance_to(b, scan.points[0]);
-    for (int m = 0; m <= 24; ++m) {
-        const double d2 = squared_distance_to(b, scan.points[1 + m]);
-        if (d2 < best2) {
-            best2 = d2;
-            best_phi = theta - w + 2.0 * w * m / 24.0;
+    // The distances first, none waiting on another, then the first nearest.
+    double d2[25];
+    for (int m = 0; m <= 24; ++m) d2[m] = squared_distance_to(b, scan.points[1 + m]);
+    double best2 = squared_distance_to(b, scan.points[0]);
+    int best_m = -1;
+    for (int m = 0; m <= 24; ++m)
+        if (d2[m] < best2) {
+            best2 = d2[m];
+            best_m = m;
         }
-    }
+    const double best_phi = best_m < 0 ? theta : theta - w + 2.0 * w * best_m / 24.0;
     b.best2 = best2;
     b.lo = best_phi - 2.0 * w / 24.0;
     b.hi = best_phi + 2.0 * w / 24.0;
