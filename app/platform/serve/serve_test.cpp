@@ -407,6 +407,15 @@ TEST(Serve, SlowClientsAreDroppedAndOthersServed) {
 // the workers away from a client that sends its command at once: an idle one
 // is closed once it has been quiet for the idle time, counted from when it
 // connected, even when it waited that long for a worker.
+// One prompt client's echo command, and how long its answer took.
+std::pair<httplib::Result, std::chrono::steady_clock::duration> timed_echo(const Served& s) {
+    const auto asked = std::chrono::steady_clock::now();
+    httplib::Client client("127.0.0.1", s.port);
+    client.set_read_timeout(30, 0);
+    auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
+    return {std::move(answer), std::chrono::steady_clock::now() - asked};
+}
+
 TEST(Serve, IdleConnectionsDoNotDelayAPromptClient) {
     ServeLimits limits;
     limits.connections = 4;
@@ -415,11 +424,7 @@ TEST(Serve, IdleConnectionsDoNotDelayAPromptClient) {
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<RawClient>(s.port));
 
-    const auto asked = std::chrono::steady_clock::now();
-    httplib::Client client("127.0.0.1", s.port);
-    client.set_read_timeout(30, 0);
-    auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
-    const auto took = std::chrono::steady_clock::now() - asked;
+    auto [answer, took] = timed_echo(s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     // Each idle connection holding a worker for the idle time in turn would
@@ -448,11 +453,7 @@ TEST(Serve, StalledRequestsGiveTheirWorkerBackSoon) {
         SCOPED_TRACE(stall);
         RawClient stalled(s.port);
         ASSERT_TRUE(stalled.send_text(stall));
-        const auto asked = std::chrono::steady_clock::now();
-        httplib::Client client("127.0.0.1", s.port);
-        client.set_read_timeout(30, 0);
-        auto answer = client.Post("/invoke/echo", {{"X-Ketterly-Token", s.token}}, R"({"a":1})", "application/json");
-        const auto took = std::chrono::steady_clock::now() - asked;
+        auto [answer, took] = timed_echo(s);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
         EXPECT_LT(took, std::chrono::seconds(4));  // the worker was held 10 s before
