@@ -148,7 +148,9 @@ export function plainFileFault(text, nameOf = () => null) {
     let end = p ? POSITION.lastIndex : m.index + m[0].length;
     let before = said.slice(from, m.index);
     if (before.endsWith('(') && /^\)(\.|$)/.test(said.slice(end))) {
-      before = before.slice(0, -1).replace(/ $/, '') + ': ';
+      // A sentence that already has its colon takes a semicolon instead.
+      const lead = before.slice(0, -1).replace(/ $/, '');
+      before = lead + (/: [^.!?]*$/.test(out + lead) ? '; ' : ': ');
       end += 1;
     }
     let words = fault.words(m, name, at);

@@ -51,6 +51,8 @@ test('every kind of reading fault is said in plain words, the reader\'s position
     [RESULT + 'unknown variant `Modeled`, expected `modeled` or `measured` (line 1, column 70)',
       RESULT + '"Modeled" is not one of the accepted choices, "modeled" or "measured" (line 1, column 70).'],
     ['It is not valid JSON (EOF while parsing a value at line 1 column 59).', 'It is not valid JSON: the file ends too early (line 1, column 59).'],
+    ['This is not a Brennock propellant file: it is not JSON (expected value at line 1 column 1).',
+      'This is not a Brennock propellant file: it is not JSON; it does not begin with JSON data (line 1, column 1).'],
     ['It is a case suggestion Ketterly cannot read (duplicate field `label`).', 'It is a case suggestion Ketterly cannot read: the "label" part is given twice.'],
     ['It is a case suggestion Ketterly cannot read (invalid type: null, expected a string).',
       'It is a case suggestion Ketterly cannot read: a value is empty where a text belongs.'],
