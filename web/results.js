@@ -156,14 +156,9 @@ function simPrediction() {
   return p && p.summary ? p : null;
 }
 
-function predictionState() {
-  return P;
-}
-
 // "{code} {name}" of a method, else its code, else a general word.
 function methodLabel(code) {
-  const state = predictionState();
-  const entry = state && Array.isArray(state.methods) ? state.methods.find((m) => m.code === code) : null;
+  const entry = Array.isArray(P.methods) ? P.methods.find((m) => m.code === code) : null;
   if (entry && entry.name) return entry.code + ' ' + entry.name;
   return code || 'an erosive method';
 }
@@ -378,17 +373,16 @@ function stopButton(tip) {
 
 // The checklist of the erosive inputs, when it was made for this method and this propellant.
 function currentChecklist(method) {
-  const ei = EI;
-  if (!ei || !ei.data || ei.data.error || !ei.data.readiness) return null;
+  if (!EI.data || EI.data.error || !EI.data.readiness) return null;
   const prop = JSON.stringify((S.motor && S.motor.propellant) || null);
-  if (ei.data.readiness.method !== method || ei.forProp !== prop) return null;
-  return ei.data;
+  if (EI.data.readiness.method !== method || EI.forProp !== prop) return null;
+  return EI.data;
 }
 
-function noteAction(state, entry) {
-  if (!state || !state.method || !entry || entry.computes === false) return null;
-  const name = methodLabel(state.method);
-  const checklist = currentChecklist(state.method);
+function noteAction(entry) {
+  if (!P.method || !entry || entry.computes === false) return null;
+  const name = methodLabel(P.method);
+  const checklist = currentChecklist(P.method);
   if (!checklist) tellParts('checkInputs');
   const missing = checklist ? Number(checklist.readiness.missing_count) || 0 : 0;
   if (missing > 0) {
@@ -418,10 +412,9 @@ export function renderErosionNote(s) {
     return;
   }
   box.hidden = false;
-  const state = predictionState();
   const pred = simPrediction();
-  const code = state ? state.method : null;
-  const entry = state && Array.isArray(state.methods) ? state.methods.find((m) => m.code === code) : null;
+  const code = P.method;
+  const entry = Array.isArray(P.methods) ? P.methods.find((m) => m.code === code) : null;
   const name = methodLabel(pred ? pred.method : code);
   const limit = simLimits().max_mass_flux;
   const r = limit > 0 ? s.peak_flux / limit : 0;
@@ -440,17 +433,17 @@ export function renderErosionNote(s) {
       ' is provisional and Ketterly computes nothing for it; pick another method on the Burn page. '), burnPageButton());
     return;
   }
-  if (state && (state.busy || (state.live && !state.error))) {
+  if (P.busy || (P.live && !P.error)) {
     box.append(el('span', { class: 'muted' }, 'Predicting with erosive burning (' + name + ')…'));
     return;
   }
-  if (state && state.error) {
+  if (P.error) {
     box.className = 'ero-note warn-note';
-    box.append(el('b', null, 'The erosive prediction could not run. '), String(state.error), ' ', burnPageButton(), ' ',
+    box.append(el('b', null, 'The erosive prediction could not run. '), String(P.error), ' ', burnPageButton(), ' ',
       stopButton('Show the standard simulation alone.'));
     return;
   }
-  const action = noteAction(state, entry);
+  const action = noteAction(entry);
   const percent = fmt(Math.round(100 * r), 0);
   if (r >= FLUX_WARN_SHARE) {
     box.className = 'ero-note warn-note';
