@@ -11,7 +11,7 @@ import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { currentView } from './shell.js';
-import { P, predictionShowsErosion } from './prediction-state.js';
+import { CONTROL_METHOD, P, predictionShowsErosion } from './prediction-state.js';
 import { refreshBurnSteps, renderBurn, renderBurnChartsFirst } from './burn.js';
 import { EB, ebRefresh } from './eb-guide.js';
 import { renderAlongCore } from './along-core.js';
@@ -62,7 +62,9 @@ function predictionSummary(pred, name, overridden) {
   };
   if (!predictionShowsErosion(pred)) {
     out.heading = name + ': no erosive burning anywhere in this motor.';
-    out.line = 'Every station stayed below the method\'s threshold for the whole burn, so this prediction is the standard simulation.';
+    out.line = pred.method === CONTROL_METHOD
+      ? 'The control applies no erosive augmentation: the burn rate is the propellant\'s own law everywhere, so this prediction is the standard simulation.'
+      : 'Every station stayed below the method\'s threshold for the whole burn, so this prediction is the standard simulation.';
     return out;
   }
   out.heading = name + ': the burn rate reaches ' + fmt(s.peak_eps, 3) + ' times the propellant\'s own law.';

@@ -303,13 +303,24 @@ function grainCard(g, gi, together) {
     // The cross-section drawings are to the grain's scale.
     for (const section of sections.children) if (section.refreshShapes) section.refreshShapes();
   }, { 'aria-label': 'Outside diameter', 'data-focus': 'od-' + gi });
+  // The section lengths as they were when this edit of the length began.
+  // Every value on the way to the one being typed is applied to them, so the
+  // "1" of "16" cannot shrink the sections for good.
+  let sectionsBefore = null;
   const length = numInput('len', g.length, (v) => {
-    grainEdit('len-' + gi, () => { g.length = v; });
+    if (!sectionsBefore) sectionsBefore = (g.sections || []).map((sec) => sec.length);
+    grainEdit('len-' + gi, () => {
+      (g.sections || []).forEach((sec, si) => { if (si < sectionsBefore.length) sec.length = sectionsBefore[si]; });
+      g.length = v;
+    });
     lengthNote.textContent = '· ' + fqu('len', g.length);
     const total = document.querySelector('#grain-list .grain-total');
     if (total) total.textContent = grainTotalText(m);
     renderSectionLengths(gi);
   }, { 'aria-label': 'Grain length', 'data-focus': 'len-' + gi });
+  const endLengthEdit = () => { sectionsBefore = null; };
+  length.addEventListener('change', endLengthEdit);
+  length.addEventListener('blur', endLengthEdit);
   const faces = [
     ['inhibit_top', 'Head-end face', 'Whether the forward face of the grain burns, or is coated or bonded so it cannot.'],
     ['inhibit_bottom', 'Nozzle-end face', 'Whether the aft face of the grain burns, or is coated so it cannot.'],

@@ -24,6 +24,10 @@ export const P = {
   timer: null,        // the pending re-run of a live prediction
 };
 
+// The method with no erosive term: the propellant's own burn law, the control
+// the erosive methods are measured against.
+export const CONTROL_METHOD = 'M-SRV';
+
 // The name the standard simulation carries on the charts beside a prediction.
 export const BASELINE_NAME = 'Ketterly baseline (no erosive burning)';
 

@@ -163,6 +163,16 @@ function methodLabel(code) {
   return code || 'an erosive method';
 }
 
+// Which limits the live prediction's peaks go past: one test for the verdict
+// and the tiles, so the verdict never reads well beside a red erosion line.
+function predictionOverLimits(pred, limits) {
+  const p = pred ? pred.summary : null;
+  return {
+    flux: Boolean(p) && p.peak_flux > limits.max_mass_flux,
+    pressure: Boolean(p) && p.peak_pressure > limits.max_pressure,
+  };
+}
+
 // The limits the design breaks, each {what, hint}.
 function limitProblems(s, motor, pred) {
   const limits = (motor && motor.limits) || {};
@@ -192,7 +202,16 @@ function limitProblems(s, motor, pred) {
       hint: sentence(advice),
     });
   }
-  if (pred && pred.summary.peak_pressure > limits.max_pressure) {
+  const over = predictionOverLimits(pred, limits);
+  if (over.flux) {
+    problems.push({
+      what: 'With erosive burning (' + methodLabel(pred.method) + '), mass flux reaches ' + fqu('flux', pred.summary.peak_flux) +
+        ' (limit ' + fq('flux', limits.max_mass_flux) + ').',
+      hint: (s.flux_ok ? 'The standard simulation is under the limit because it leaves erosion out. ' : '') +
+        'Widen the core toward the nozzle end, or let Studies find a shape.',
+    });
+  }
+  if (over.pressure) {
     problems.push({
       what: 'With erosive burning (' + methodLabel(pred.method) + '), chamber pressure peaks at ' + fqu('pressure', pred.summary.peak_pressure) +
         ' (limit ' + fq('pressure', limits.max_pressure) + ').',
@@ -264,14 +283,15 @@ function resultTiles(s, motor, pred) {
   const limits = (motor && motor.limits) || {};
   const p = pred ? pred.summary : null;
   const pAvg = p && p.burn_time > 0 ? p.total_impulse / p.burn_time : 0;
-  const pressureGood = s.pressure_ok && !(p && p.peak_pressure > limits.max_pressure);
+  const over = predictionOverLimits(pred, limits);
+  const pressureGood = s.pressure_ok && !over.pressure;
   return [
     tile('Motor', s.designation || MISSING_TEXT, null, fmt(s.total_impulse, 0) + ' N·s total impulse', 'hero wide',
       p && eroLine(motorDesignation(p.total_impulse, pAvg) + ', ' + fmt(p.total_impulse, 0) + ' N·s', s.total_impulse, p.total_impulse)),
     tile('Peak mass flux', fq('flux', s.peak_flux), U('flux').u, 'limit ' + fq('flux', limits.max_mass_flux), s.flux_ok ? 'good' : 'bad',
-      p && eroLine(fqu('flux', p.peak_flux), s.peak_flux, p.peak_flux, 1, p.peak_flux > limits.max_mass_flux)),
+      p && eroLine(fqu('flux', p.peak_flux), s.peak_flux, p.peak_flux, 1, over.flux)),
     tile('Peak pressure', fq('pressure', s.peak_pressure), U('pressure').u, 'limit ' + fq('pressure', limits.max_pressure), pressureGood ? 'good' : 'bad',
-      p && eroLine(fqu('pressure', p.peak_pressure), s.peak_pressure, p.peak_pressure, 1, p.peak_pressure > limits.max_pressure)),
+      p && eroLine(fqu('pressure', p.peak_pressure), s.peak_pressure, p.peak_pressure, 1, over.pressure)),
     tile('Kn', fmt(s.initial_kn, 0), null, 'start · peak ' + fmt(s.peak_kn, 0), null),
     tile('Burn time', fmt(s.burn_time, 2), 's', 'avg thrust ' + fmt(s.avg_thrust, 0) + ' N', null,
       p && eroLine(fmt(p.burn_time, 2) + ' s, ' + fmt(pAvg, 0) + ' N avg', s.burn_time, p.burn_time)),

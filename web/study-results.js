@@ -31,7 +31,7 @@ const SHORT_HEADS = { total_impulse: 'Impulse', avg_thrust: 'Avg thrust', propel
 const CASE_ORDER = ['throat_up', 'throat_down', 'rate_up', 'rate_down', 'density_down', 'cstar_down'];
 
 // The counter of results put on the page: a curve answered for an older one is dropped.
-const STUDY_SHOW = { seq: 0, unlisten: null, bound: false };
+const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null };
 
 // ---------------------------------------------------------------------------
 // Words of a result, free of the page.
@@ -313,6 +313,7 @@ function clearResult() {
   }
   ST.shown = null;
   ST.applied = false;
+  STUDY_SHOW.table = null;
   STUDY_SHOW.seq += 1;
 }
 
@@ -359,6 +360,26 @@ function studyMethodName() {
 // variables, the warnings and the curves.
 function showStudyResult(found, point, answer, variables, request, notes) {
   ST.result = found;
+  STUDY_SHOW.table = { found, point, answer, variables, request, notes };
+  drawStudyTable(STUDY_SHOW.table);
+  for (const id of ['st-apply', 'st-sens']) {
+    const button = resultArea(id);
+    if (button) button.hidden = false;
+  }
+  const sens = resultArea('st-sens-out');
+  if (sens) sens.replaceChildren();
+  ST.shown = ST.runTab || ST.tab;
+  ST.applied = false;
+  const seq = ++STUDY_SHOW.seq;
+  showCurves(found, Boolean(point && point.erosive), request, seq);
+  refreshStudySteps();
+}
+
+// The words, the table against the design now, the variables and the
+// warnings of a found design. Drawn again with each new simulation, so the
+// Now column is the design on the Design page, also once the found one is
+// taken.
+function drawStudyTable({ found, point, answer, variables, request, notes }) {
   const erosiveWin = Boolean(point && point.erosive);
   const columns = [nowColumn(erosiveWin), { head: erosiveWin ? 'Found, erosive' : 'Found', summary: point.summary, extras: pointExtras(point), found: true }];
   if (!erosiveWin && answer && answer.with_erosion) columns.push({ head: 'Found, erosive', summary: answer.with_erosion, extras: pointExtras(point), dim: true });
@@ -403,17 +424,11 @@ function showStudyResult(found, point, answer, variables, request, notes) {
   if (box) {
     box.replaceChildren(...words, tableOf(head, rows, { id: 'st-result-table' }), ...warnings.map((w) => el('p', { class: 'warn st-warning' }, w)));
   }
-  for (const id of ['st-apply', 'st-sens']) {
-    const button = resultArea(id);
-    if (button) button.hidden = false;
-  }
-  const sens = resultArea('st-sens-out');
-  if (sens) sens.replaceChildren();
-  ST.shown = ST.runTab || ST.tab;
-  ST.applied = false;
-  const seq = ++STUDY_SHOW.seq;
-  showCurves(found, erosiveWin, request, seq);
-  refreshStudySteps();
+}
+
+// A new simulation of the design on screen: the Now column of a shown result follows it.
+function redrawStudyTable() {
+  if (STUDY_SHOW.table && ST.result === STUDY_SHOW.table.found) drawStudyTable(STUDY_SHOW.table);
 }
 
 function thrustPoints(answer) {
@@ -905,6 +920,8 @@ function applyStudyResult() {
   ST.applied = true;
   studyStatus('Applied to the design. Ctrl+Z undoes it.');
   refreshStudySteps();
+  // The design now is the one found: its curve is drawn again beside it.
+  if (STUDY_SHOW.table) showCurves(ST.result, Boolean(STUDY_SHOW.table.point.erosive), STUDY_SHOW.table.request, ++STUDY_SHOW.seq);
 }
 
 // Once, where the page has the studies view.
@@ -923,4 +940,5 @@ function bindStudyResults() {
 registerPart('study-results', {
   bind: bindStudyResults,
   loaded: () => { if (studyDoc()) clearResult(); },
+  simulated: redrawStudyTable,
 });

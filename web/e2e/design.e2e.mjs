@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pageReady, sessionPerFile, waitForPage } from './harness.mjs';
-import { readTiles, totalImpulse, waitForDesign, waitForImpulse, waitForResults } from './design-page.mjs';
+import { openTemplate, readTiles, totalImpulse, waitForDesign, waitForImpulse, waitForResults } from './design-page.mjs';
 
 let session;
 let page;
@@ -273,5 +273,30 @@ test('Help opens at its title, from the sidebar and from the first-run box', asy
   assert.ok(fromBox.titleTop >= fromBox.viewTop);
   assert.match(await page.textContent('#help-body ol'), /Save the design to the design library/);
   await page.click('nav.side button.nav[data-view="design"]');
+  session.assertNoProblems();
+});
+
+test('a grain length typed again digit by digit keeps its sections and its motor, fast or with a pause after the first digit', async () => {
+  const lengthBox = page.locator('#grain-list input[aria-label="Grain length"]').first();
+  const sectionLengths = () => page.$$eval('#grain-list input[aria-label="Section length"]', (boxes) => boxes.map((b) => b.value));
+  for (const pause of [false, true]) {
+    await openTemplate(page, 'Taper + finocyl');
+    assert.deepEqual(await sectionLengths(), ['10', '6']);
+    const motor = (await readTiles(page)).Motor.value;
+    assert.equal(motor, 'L843');
+    await lengthBox.selectText();
+    await page.keyboard.type('1');
+    // The "1" on its own is simulated before the "6" follows.
+    if (pause) await waitForResults(page);
+    await page.keyboard.type('6');
+    await waitForResults(page);
+    const how = pause ? 'with a pause' : 'fast';
+    assert.deepEqual(await sectionLengths(), ['10', '6'], `Typed ${how}, "16" keeps the sections of 10 in and 6 in.`);
+    assert.equal((await readTiles(page)).Motor.value, motor, `Typed ${how}, "16" gives the same motor.`);
+    // Leaving the box keeps what was typed.
+    await page.keyboard.press('Tab');
+    await waitForResults(page);
+    assert.deepEqual(await sectionLengths(), ['10', '6']);
+  }
   session.assertNoProblems();
 });

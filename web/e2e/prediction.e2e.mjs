@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
-import { waitForDesign, waitForResults } from './design-page.mjs';
+import { openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
 
 const asked = [];  // the method of every predict_erosive the page sent, in order
 
@@ -146,5 +146,38 @@ test('Clear turns the prediction off: no curve, no re-run after an edit', async 
   await editLength(page, 0.1);
   assert.equal(await page.evaluate(() => pg.P.timer), null, 'no re-run waits');
   assert.equal(asked.length, before);
+  session.assertNoProblems();
+});
+
+test('a BATES with a 0.675 in core predicted with M-LR: the verdict names the erosive mass flux its tile shows in red', async () => {
+  const { page, session } = file;
+  await openTemplate(page, 'BATES stack');
+  await page.locator('#grain-list input[aria-label="Core diameter"]').first().fill('0.675');
+  await waitForResults(page);
+  assert.equal(await page.getAttribute('#verdict', 'class'), 'verdict ok', 'the standard simulation is within every limit');
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await page.selectOption('#eb-method', 'M-LR');
+  await page.click('#eb-predict');
+  assert.equal(await predictionSettled(page, 'the M-LR prediction of the narrow core'), 'M-LR');
+  await page.click('nav.side button.nav[data-view="design"]');
+  await waitForPage(page, 'the erosion lines under the tiles', () => document.querySelectorAll('#tiles .ero').length > 0);
+  const fluxLine = page.locator('#tiles .tile:has(.k:text-is("Peak mass flux")) .ero');
+  assert.equal(await fluxLine.getAttribute('class'), 'ero worse', 'the erosive flux is drawn red');
+  const [, flux] = /^with erosion: ([\d.]+ lb\/in²·s)/.exec(await fluxLine.textContent());
+  assert.equal(await page.getAttribute('#verdict', 'class'), 'verdict bad');
+  assert.match(await page.textContent('#verdict b'), /^Outside (a limit|\d limits)$/);
+  const whats = await page.$$eval('#verdict .what', (items) => items.map((w) => w.textContent));
+  assert.ok(whats.includes(`With erosive burning (M-LR Lenoir–Robillard), mass flux reaches ${flux} (limit 2.00).`), whats.join(' | '));
+  session.assertNoProblems();
+});
+
+test('the control predicts no erosion and says it applies none, not that it stayed below a threshold', async () => {
+  const { page, session } = file;
+  await page.click('nav.side button.nav[data-view="burn"]');
+  await page.selectOption('#eb-method', 'M-SRV');
+  await waitForPage(page, 'the M-SRV prediction', () => !pg.P.busy && pg.P.prediction && pg.P.prediction.method === 'M-SRV' && pg.P.forKey === pg.currentMotorKey());
+  assert.equal(await page.textContent('#eb-prediction h3'), 'Saint-Robert/Vieille (no erosive model): no erosive burning anywhere in this motor.');
+  assert.equal(await page.textContent('#eb-prediction h3 + p'),
+    'The control applies no erosive augmentation: the burn rate is the propellant\'s own law everywhere, so this prediction is the standard simulation.');
   session.assertNoProblems();
 });

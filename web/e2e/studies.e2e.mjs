@@ -124,6 +124,11 @@ test('a search over the core and the throat shows progress, a result table, and 
   await page.click('#st-apply');
   assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
   assert.equal(await page.evaluate(() => JSON.stringify(pg.S.motor)), found, 'the found design is on the Design page');
+  // Once the design taken is simulated, the Now column is that design.
+  await waitForPage(page, 'the Now column showing the design taken', () => {
+    const cells = [...document.querySelectorAll('#st-result-table tr[data-metric="total_impulse"] td')].map((td) => td.textContent);
+    return cells.length >= 2 && cells[0] === cells[1];
+  });
   await page.click('button.nav[data-view="design"]');
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.keyboard.press('Control+z');

@@ -93,6 +93,14 @@ test('the summary: a peak ratio of 1 + 1e-9 is no erosion at all; above it, the 
   assert.equal(fitted.fitted, 'Using parameters fitted from your test traces, not the propellant\'s own.');
 });
 
+test('the control\'s prediction says it applies no erosive augmentation, not that it stayed below a threshold it does not have', () => {
+  const get = pure();
+  const control = plain(get('predictionSummary')({ ...prediction(1), method: 'M-SRV' }, 'Saint-Robert/Vieille (no erosive model)', false));
+  assert.equal(control.heading, 'Saint-Robert/Vieille (no erosive model): no erosive burning anywhere in this motor.');
+  assert.equal(control.line, 'The control applies no erosive augmentation: the burn rate is the propellant\'s own law everywhere, so this prediction is the standard simulation.');
+  assert.deepEqual(control.rows, []);
+});
+
 test('a predicted peak below the baseline\'s is explained, not flagged', () => {
   const get = pure();
   const lower = plain(get('predictionSummary')(prediction(1.4, { peak: 3.1e6, baselinePeak: 3.5e6 }), 'M-LR', false));

@@ -288,3 +288,29 @@ test('an answer\'s tiles are drawn at once; the parts that also read it draw aft
   await painted();
   assert.deepEqual(told, ['H128']);
 });
+
+test('a live prediction over a limit the standard simulation keeps puts the verdict outside it, as its red erosion line says', async () => {
+  // SI: flux limit 703 kg/(m²·s), pressure limit 6.89 MPa; the standard run peaks at 500 and 5 MPa.
+  const cases = [
+    { pred: { peak_flux: 900, peak_pressure: 6e6 }, heading: 'Outside a limit', whats: ['With erosive burning (M-LR), mass flux reaches 900 kg/m²·s (limit 703).'] },
+    { pred: { peak_flux: 900, peak_pressure: 7.5e6 }, heading: 'Outside 2 limits', whats: ['With erosive burning (M-LR), mass flux reaches 900 kg/m²·s (limit 703).', 'With erosive burning (M-LR), chamber pressure peaks at 7.50 MPa (limit 6.89).'] },
+    { pred: { peak_flux: 510, peak_pressure: 5.1e6 }, heading: 'Within every limit, with and without erosive burning', whats: [] },
+  ];
+  for (const { pred, heading, whats } of cases) {
+    const { get, sims, document } = resultsPage({ units: 'si' });
+    get(`registerPart('research', { livePrediction: () => ({ method: 'M-LR', summary: ${JSON.stringify({ burn_time: 1.9, total_impulse: 255, peak_eps: 1.3, ...pred })}, steps: [] }) })`);
+    get('runSim()');
+    sims()[0].resolve(answer());
+    await settle();
+    const verdict = document.getElementById('verdict');
+    assert.equal(verdict.querySelector('b').textContent, heading);
+    assert.equal(verdict.className, whats.length ? 'verdict bad' : 'verdict ok');
+    assert.deepEqual([...verdict.querySelectorAll('.what')].map((w) => w.textContent), whats);
+    const fluxLine = [...document.querySelectorAll('#tiles .tile')].find((t) => t.querySelector('.k').textContent === 'Peak mass flux').querySelector('.ero');
+    assert.equal(fluxLine.classList.contains('worse'), whats.length > 0, 'the flux\'s erosion line is red exactly when the verdict is');
+    if (whats.length) {
+      assert.equal(verdict.querySelector('.hint').textContent,
+        'The standard simulation is under the limit because it leaves erosion out. Widen the core toward the nozzle end, or let Studies find a shape.');
+    }
+  }
+});

@@ -209,7 +209,9 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
 
 test('a search shows progress while it runs, its table, and applies as one undo step', async () => {
   const answer = deferred();
-  const page = await studiesPage({ answers: { study_optimize: () => answer.promise, study_cancel: null, simulate: SIM } });
+  // The design found, with its 18 mm core, simulates to the impulse the study found for it.
+  const simulate = ({ motor: m }) => (m.grains[0].sections[0].start.core_d === 18 * mm ? { ...SIM, summary: { ...SIM.summary, total_impulse: 2100 } } : SIM);
+  const page = await studiesPage({ answers: { study_optimize: () => answer.promise, study_cancel: null, simulate } });
   page.emit('study-progress', { evaluations: 3, best: { summary: summary(), feasible: true } });
   assert.equal(page.status(), '', 'progress with nothing running is ignored');
   page.tick('Core diameter');
@@ -254,6 +256,13 @@ test('a search shows progress while it runs, its table, and applies as one undo 
   assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
   assert.equal(page.$('st-apply').hidden, true);
   assert.equal(S.undo.length, 1, 'one undo step');
+  // Once the design taken is simulated, the Now column is that design.
+  page.get('SIM').clock.advance(page.get('SIM_DELAY_MS'));
+  await settle();
+  assert.equal(page.get('S').sim.summary.total_impulse, 2100);
+  page.get('tellParts')('simulated');  // as the Results card does once the answer has painted
+  assert.deepEqual(row('total_impulse'), [['2,100', ''], ['2,100', '']]);
+  assert.deepEqual([...page.document.querySelectorAll('#st-result-table tr.st-var-row')].map((r) => r.textContent), ['Core diameter (mm)18.018.0']);
   const coreRange = () => {
     const r = [...page.document.querySelectorAll('#vars-list .st-var')].find((x) => x.querySelector('label').textContent.trim().startsWith('Core diameter'));
     return [r.querySelector('.st-var-min').value, r.querySelector('.st-var-max').value];
