@@ -146,6 +146,39 @@ test('a constant that ended on an edge of its range is said to be no fit, in the
   }
 });
 
+const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.';
+
+test('a constant on an edge of its search, or a threshold above the flux the firings reached, is no calibration to send', () => {
+  // G_th 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s.
+  const tl = { ...FIT, method: 'M-TL', params: { G_th: 1057.4166, k_G: 2e-4 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, valid_g: [0, 625.7319] };
+  const above = 'Threshold mass flux is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached';
+  const cases = [
+    ['imperial', tl, above + ': no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
+      above + ', so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    ['si', { ...tl, params: { G_th: 1057.4166, k_G: 1e-7 }, at_bound: { k_G: 'lower' } },
+      'Threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached: no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
+      'Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over, and threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so the firings did not determine them. ' + OPEN_TAIL,
+      'The firings did not determine slope above the threshold or threshold mass flux, so a prediction with them shows what those values do, not what the firings say.'],
+    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, null,
+      'Blowing constant β ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine blowing constant β, so a prediction with it shows what that value does, not what the firings say.'],
+    // Below the flux reached, and a threshold at an edge is said once, as an edge.
+    ['si', { ...tl, params: { G_th: 300, k_G: 2e-4 } }, null, null, null],
+    ['si', { ...tl, params: { G_th: 5000, k_G: 2e-4 }, at_bound: { G_th: 'upper' } }, null,
+      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+  ];
+  const tip = 'Predict with these parameters instead of the propellant\'s own.';
+  for (const [units, fit, caution, reason, applyCaution] of cases) {
+    const get = pure(units);
+    const what = units + ' ' + JSON.stringify(fit.params);
+    assert.equal(plain(get('fitSummary')(fit)).aboveFlux, caution, what);
+    assert.equal(get('fitUndeterminedReason')(fit), reason, what);
+    assert.equal(get('fitApplyTip')(fit), applyCaution ? tip + ' ' + applyCaution : tip, what);
+  }
+});
+
 // The whole page with a design on screen, the method list answered and the
 // firings dialog stubbed to answer two loaded traces (with `chooser` false,
 // the page's own dialog).
@@ -394,6 +427,7 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
   const NOTHING = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
   const READY = 'A calibration or validation from your firings is ready to send.';
   const SENT = 'Already sent; waiting for Ombrant. Accept or decline it there.';
+  const BETA_OPEN = 'beta ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL;
   // [what the Burn page ran, whether Ombrant takes results, the line's state, whether it can be pressed]
   const cases = [
     [null, true, NOTHING, false],
@@ -401,6 +435,9 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
     [withBasis, false, NOTHING, false],
     [withBasis, true, READY, true],
     ['validation', true, 'No basis.', false],
+    // A constant on the edge of its search is no calibration, whether or not Ombrant takes results.
+    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, true, BETA_OPEN, false],
+    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, false, BETA_OPEN, false],
   ];
   for (const [ran, accepts, state, enabled] of cases) {
     const page = await fitPage({ calibrate_erosive: ran === 'validation' ? FIT : ran, ombrant_presence: presence(accepts),
