@@ -73,16 +73,19 @@ function fitValueText(v) {
 // "study-progress" report (or none yet).
 function fitProgressText(purpose, payload) {
   const count = payload && Number.isFinite(Number(payload.evaluations)) ? Number(payload.evaluations) : 0;
+  const stages = payload ? Number(payload.stages) || 0 : 0;
   if (purpose === 'validation') {
     if (!count) return 'Validating: predicting the first firing…';
-    return 'Validating: ' + count + ' firing' + (count === 1 ? '' : 's') + ' compared with the prediction so far.';
+    // Each method validated is a stage, and the count is its own firings.
+    const firings = count + ' firing' + (count === 1 ? '' : 's');
+    if (stages < 2) return 'Validating: ' + firings + ' compared with the prediction so far.';
+    return 'Validating: method ' + (Number(payload.stage) + 1) + ' of ' + stages + ' · ' + firings + ' compared with its prediction so far.';
   }
   if (!count) return 'Calibrating: predicting the firings at the first constants…';
-  const stages = Number(payload.stages) || 0;
   const step = stages ? 'Step ' + (Number(payload.stage) + 1) + ' of ' + stages + ' · ' : '';
   const rms = payload.best && typeof payload.best.curve_error === 'number' ? payload.best.curve_error : null;
   const best = rms === null ? '' : ' · best so far ' + (rms * 100).toFixed(2) + '% in pressure';
-  return 'Calibrating: ' + step + count + ' evaluations' + best + '.';
+  return 'Calibrating: ' + step + count + ' evaluation' + (count === 1 ? '' : 's') + best + '.';
 }
 
 // A percentage with one decimal and its sign: +10.0%, -2.5%.

@@ -116,9 +116,14 @@ test('the progress line of a running calibration or validation', () => {
     ['calibration', { evaluations: 16, best: point(0.034123), stage: 0, stages: 3 }, 'Calibrating: Step 1 of 3 · 16 evaluations · best so far 3.41% in pressure.'],
     ['calibration', { evaluations: 240, best: point(0.0089), stage: 2, stages: 3 }, 'Calibrating: Step 3 of 3 · 240 evaluations · best so far 0.89% in pressure.'],
     ['calibration', { evaluations: 5, best: { values: [] } }, 'Calibrating: 5 evaluations.'],
+    ['calibration', { evaluations: 1, best: point(0.5), stage: 0, stages: 3 }, 'Calibrating: Step 1 of 3 · 1 evaluation · best so far 50.00% in pressure.'],
     ['validation', { evaluations: 0, best: {} }, 'Validating: predicting the first firing…'],
     ['validation', { evaluations: 1, best: {} }, 'Validating: 1 firing compared with the prediction so far.'],
     ['validation', { evaluations: 7, best: {} }, 'Validating: 7 firings compared with the prediction so far.'],
+    // Three firings against two methods: the second method's third firing, not six firings.
+    ['validation', { evaluations: 3, best: {}, stage: 1, stages: 2 }, 'Validating: method 2 of 2 · 3 firings compared with its prediction so far.'],
+    ['validation', { evaluations: 1, best: {}, stage: 0, stages: 2 }, 'Validating: method 1 of 2 · 1 firing compared with its prediction so far.'],
+    ['validation', { evaluations: 2, best: {}, stage: 0, stages: 1 }, 'Validating: 2 firings compared with the prediction so far.'],
   ];
   for (const [purpose, payload, text] of cases) assert.equal(fitProgressText(purpose, payload), text, JSON.stringify(payload));
 });
