@@ -492,5 +492,7 @@ registerPart('firings-fit', {
   methodChosen: updateFitButton,
   // The fitted constants are named as the checklist's answer names them.
   checklistAnswered: () => renderFit(),
+  // Ombrant may have been installed or opened, or have answered, meanwhile.
+  linkRead: () => renderFit(),
   resultsHandOff,
 });

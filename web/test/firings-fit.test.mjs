@@ -424,6 +424,25 @@ test('a fit with a basis is offered to Ombrant, and once sent the panel waits fo
   assert.ok(box().querySelector('.fit-send').textContent.startsWith('Waiting for Ombrant. Open KNSB there and press Review'));
 });
 
+test('the send row follows Ombrant once the window comes back into focus', async () => {
+  const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
+  delete withBasis.basis_missing;
+  let presence = null;
+  const { pick, click, box, window } = await fitPage({
+    calibrate_erosive: withBasis, ombrant_presence: () => presence, propellant_link: null,
+    ombrant_replies: { replies: [], waiting: [], unreadable: [] },
+  });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.ok(box().querySelector('.fit-send').textContent.startsWith('Ombrant keeps what a formulation carries. With Ombrant 0.66 or later'));
+  // Ombrant is installed and opened while the window is elsewhere.
+  presence = { format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
+    accepts: ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] };
+  window.dispatchEvent(new window.Event('focus'));
+  for (let i = 0; i < 8; i++) await settle();
+  assert.equal(box().querySelector('#fit-send').textContent, 'Send to Ombrant');
+});
+
 test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then sent; a result for another propellant is dropped', async () => {
   const presence = (accepts) => ({ format: 'brennock.app', version: 1, app: 'Ombrant', app_version: accepts ? '0.66.0' : '0.60.0',
     deep_link_scheme: 'ombrant', accepts: accepts ? ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] : ['brennock.inbox-suggestion/1'] });
