@@ -201,7 +201,7 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
 
 test('a fit whose firings left a constant open is not offered as a calibration, on the Burn page, the Export page or by the program', async () => {
   const { page, session } = file;
-  // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s: no firing crossed the threshold.
+  // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s (the page shows imperial units here): no firing crossed the threshold.
   const fit = await page.evaluate(() => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
@@ -219,7 +219,7 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
     window.dispatchEvent(new Event('focus'));
     return held;
   });
-  const open = /(G_th|Threshold mass flux) is 1057\.4 kg\/m²·s, above the 626 kg\/m²·s the firings reached, so the firings did not determine it\. A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux\.$/;
+  const open = /(G_th|Threshold mass flux) is 1\.5040 lb\/in²·s, above the 0\.89 lb\/in²·s the firings reached, so the firings did not determine it\. A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux\.$/;
   await waitForPage(page, 'the send row saying why', () => /^Not sent to Ombrant\. /.test(document.querySelector('#eb-fit-result .fit-send')?.textContent || ''));
   assert.match(await page.textContent('#eb-fit-result .fit-send'), open);
   assert.equal(await page.$('#fit-send'), null, 'no Send to Ombrant button');
