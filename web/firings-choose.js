@@ -210,6 +210,8 @@ function fdRender() {
   const screen = fdScreenPropellant();
   setTextOf('firings-title', fdValidating() ? 'Validate against which firings?' : 'Calibrate from which firings?');
   setTextOf('firings-why', (FD.route && FD.route.tip) || '');
+  const cancel = $('firings-dialog').querySelector('button[value="cancel"]');
+  if (cancel) cancel.title = fdValidating() ? 'Close without validating.' : 'Close without calibrating.';
   const campaigns = list.campaigns || [];
   const loose = list.loose || [];
   const anyHere = campaigns.some((c) => (c.firings || []).length) || loose.length > 0;

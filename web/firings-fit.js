@@ -25,6 +25,10 @@ const FIT_MATCH_TEXT = 'The predicted curve matches the measurement to about the
 const FIT_MISMATCH_TEXT = 'The predicted curve does not follow the measurement closely. Check that the design on screen is the motor that was fired, and that this method suits this propellant: a fit that matches badly is worse than no fit.';
 const FIT_EXHAUSTED_TEXT = 'The search ran out of attempts before settling, so these are the best parameters it reached rather than the best there are.';
 const FIT_SENT_REASON = 'Already sent; waiting for Ombrant. Accept or decline it there.';
+const FIT_APPLY_TIP = 'Predict with these parameters instead of the propellant\'s own.';
+const FIT_OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.';
+// The unit a threshold mass flux is fitted in.
+const FLUX_UNIT = 'kg/(m2 s)';
 const FIT_FAILED_VALIDATION_TEXT = 'A failed validation is a useful result: it tells you this method should not be trusted for this propellant without more evidence. Try another method, or calibrate Lenoir–Robillard from the same firings.';
 
 // ---------------------------------------------------------------- pure parts
@@ -69,16 +73,19 @@ function fitValueText(v) {
 // "study-progress" report (or none yet).
 function fitProgressText(purpose, payload) {
   const count = payload && Number.isFinite(Number(payload.evaluations)) ? Number(payload.evaluations) : 0;
+  const stages = payload ? Number(payload.stages) || 0 : 0;
   if (purpose === 'validation') {
     if (!count) return 'Validating: predicting the first firing…';
-    return 'Validating: ' + count + ' firing' + (count === 1 ? '' : 's') + ' compared with the prediction so far.';
+    // Each method validated is a stage, and the count is its own firings.
+    const firings = count + ' firing' + (count === 1 ? '' : 's');
+    if (stages < 2) return 'Validating: ' + firings + ' compared with the prediction so far.';
+    return 'Validating: method ' + (Number(payload.stage) + 1) + ' of ' + stages + ' · ' + firings + ' compared with its prediction so far.';
   }
   if (!count) return 'Calibrating: predicting the firings at the first constants…';
-  const stages = Number(payload.stages) || 0;
   const step = stages ? 'Step ' + (Number(payload.stage) + 1) + ' of ' + stages + ' · ' : '';
   const rms = payload.best && typeof payload.best.curve_error === 'number' ? payload.best.curve_error : null;
   const best = rms === null ? '' : ' · best so far ' + (rms * 100).toFixed(2) + '% in pressure';
-  return 'Calibrating: ' + step + count + ' evaluations' + best + '.';
+  return 'Calibrating: ' + step + count + ' evaluation' + (count === 1 ? '' : 's') + best + '.';
 }
 
 // A percentage with one decimal and its sign: +10.0%, -2.5%.
@@ -93,21 +100,70 @@ function fitConstantText(fit, name) {
   return fitValueText(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
+// The fitted constants the firings did not determine, by key: one on an edge
+// of its search range ("lower", "upper"), or a mass flux above the highest
+// the firings reached ("above_flux"), as a threshold no firing crossed.
+function fitUndetermined(fit) {
+  const edges = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
+  const units = fit.units || {};
+  const reached = Array.isArray(fit.valid_g) ? Number(fit.valid_g[1]) : NaN;
+  const names = Object.keys(fit.params || {});
+  const onEdge = names.filter((name) => edges[name] === 'lower' || edges[name] === 'upper').map((name) => [name, edges[name]]);
+  const above = Number.isFinite(reached) ? names.filter((name) => !onEdge.some(([n]) => n === name) && units[name] === FLUX_UNIT
+    && Number(fit.params[name]) > reached).map((name) => [name, 'above_flux']) : [];
+  return [...onEdge, ...above];
+}
+
+// "{name} ended at {value}, the {edge} end of the range it was searched over".
+function fitEdgeClause(fit, name, edge) {
+  return name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edge + ' end of the range it was searched over';
+}
+
 // The sentence for the constants that ended on an edge of their search range,
 // or null: such a value is where the search stopped, not a fit.
 function fitBoundText(fit) {
-  const edges = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
-  const names = Object.keys(edges).filter((name) => (edges[name] === 'lower' || edges[name] === 'upper')
-    && Object.prototype.hasOwnProperty.call(fit.params || {}, name));
-  if (!names.length) return null;
-  const clauses = names.map((name, i) => (i === 0
-    ? name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end of the range it was searched over'
-    : name + ' at ' + fitConstantText(fit, name) + ', the ' + edges[name] + ' end'));
+  const edges = fitUndetermined(fit).filter(([, where]) => where !== 'above_flux');
+  if (!edges.length) return null;
+  const clauses = edges.map(([name, edge], i) => (i === 0 ? fitEdgeClause(fit, name, edge) : name + ' at ' + fitConstantText(fit, name) + ', the ' + edge + ' end'));
   return eiWords(clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
-    + (names.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.'));
+    + (edges.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.'));
 }
 
-// The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, exhausted, provenance }.
+// "{name} is {value}, above the {flux} the firings reached", in the chosen units.
+function fitAboveFluxClause(fit, name) {
+  return name + ' is ' + fitConstantText(fit, name) + ', above the ' + fqu('flux', fit.valid_g[1]) + ' the firings reached';
+}
+
+// The caution for a threshold above every flux the firings reached, or null.
+function fitAboveFluxText(fit) {
+  const names = fitUndetermined(fit).filter(([, where]) => where === 'above_flux').map(([name]) => name);
+  if (!names.length) return null;
+  const one = names.length === 1;
+  return eiWords(names.map((name) => fitAboveFluxClause(fit, name)).join(', and ') + ': no firing crossed '
+    + (one ? 'it' : 'them') + ', so the firings do not determine ' + (one ? 'it, and it is not a fitted value.' : 'them, and they are not fitted values.'));
+}
+
+// Why the fit is no calibration to send, or null: the constants the firings
+// left open, in the chosen units.
+function fitUndeterminedReason(fit) {
+  const open = fitUndetermined(fit);
+  if (!open.length) return null;
+  const clauses = open.map(([name, where]) => (where === 'above_flux' ? fitAboveFluxClause(fit, name)
+    : fitEdgeClause(fit, name, where)));
+  return eiWords(clauses.join(', and ') + ', so the firings did not determine ' + (open.length === 1 ? 'it' : 'them')
+    + '. ' + FIT_OPEN_TAIL);
+}
+
+// The tooltip of "Predict with these", with the caution when the firings left a constant open.
+function fitApplyTip(fit) {
+  const open = fitUndetermined(fit).map(([name]) => name);
+  if (!open.length) return FIT_APPLY_TIP;
+  const one = open.length === 1;
+  return FIT_APPLY_TIP + ' ' + eiWords('The firings did not determine ' + open.join(' or ') + ', so a prediction with '
+    + (one ? 'it' : 'them') + ' shows what ' + (one ? 'that value does' : 'those values do') + ', not what the firings say.');
+}
+
+// The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, aboveFlux, exhausted, provenance }.
 function fitSummary(fit) {
   const tests = Array.isArray(fit.tests) ? fit.tests : [];
   const rows = Object.keys(fit.params || {}).map((name) => [eiInputName(name), fitConstantText(fit, name)]);
@@ -121,6 +177,7 @@ function fitSummary(fit) {
     rows,
     judgement: Number(fit.rms_rel) < 0.02 ? FIT_MATCH_TEXT : FIT_MISMATCH_TEXT,
     bound: fitBoundText(fit),
+    aboveFlux: fitAboveFluxText(fit),
     exhausted: fit.exhausted ? FIT_EXHAUSTED_TEXT : null,
     provenance: 'Provenance: ' + String(fit.provenance || 'unknown').replace(/_/g, ' ') + '. A fit to synthetic or fictitious traces is make-believe however well it fits, and fit quality is not provenance.',
   };
@@ -276,6 +333,8 @@ function resultsHandOff() {
   if (P.sent) return { blocked: FIT_SENT_REASON };
   const missing = fitMissingBasis();
   if (missing) return { blocked: missing };
+  const open = P.fit ? fitUndeterminedReason(P.fit) : null;
+  if (open) return { blocked: open };
   if (!lkCanSendResults()) return null;
   return { blocked: null, send: sendResults };
 }
@@ -291,6 +350,8 @@ function sendRow(what) {
   }
   const missing = fitMissingBasis();
   if (missing) return el('p', { class: 'fit-send' }, el('b', null, 'Not sent to Ombrant. '), String(missing));
+  const open = P.fit ? fitUndeterminedReason(P.fit) : null;
+  if (open) return el('p', { class: 'fit-send' }, el('b', null, 'Not sent to Ombrant. '), open);
   if (!lkCanSendResults()) {
     return el('p', { class: 'fit-send' }, 'Ombrant keeps what a formulation carries. With Ombrant 0.66 or later installed and opened once, ' + what + ' can be sent there to accept with one click; until then, enter them on Ombrant\'s Erosive Burning page.');
   }
@@ -334,20 +395,21 @@ function renderValidation(reports) {
 
 function renderCalibration(fit) {
   const said = fitSummary(fit);
-  const atBound = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
+  const open = new Set(fitUndetermined(fit).map(([name]) => name));
   const names = Object.keys(fit.params || {});  // the first rows, in order
   return el('div', { class: 'eb-status-box fit-calibration', role: 'status' },
     el('h3', null, said.heading),
     el('table', { class: 'eb-table fit-table' },
-      el('tbody', null, said.rows.map(([label, value], i) => el('tr', { class: atBound[names[i]] ? 'eb-r-caveat' : null },
+      el('tbody', null, said.rows.map(([label, value], i) => el('tr', { class: open.has(names[i]) ? 'eb-r-caveat' : null },
         el('th', { scope: 'row' }, label), el('td', null, value))))),
     el('p', null, said.judgement),
     said.bound ? el('p', { class: 'warn eb-caution fit-bound' }, said.bound) : null,
+    said.aboveFlux ? el('p', { class: 'warn eb-caution fit-bound' }, said.aboveFlux) : null,
     said.exhausted ? el('p', { class: 'warn eb-caution' }, said.exhausted) : null,
     (Array.isArray(fit.notes) ? fit.notes : []).map((n) => el('p', { class: 'muted small' }, eiNoteText(String(n)))),
     el('p', { class: 'warn eb-caution' }, said.provenance),
     el('p', null,
-      el('button', { type: 'button', id: 'fit-apply', class: 'small primary', title: 'Predict with these parameters instead of the propellant\'s own.', onclick: () => applyFit() }, 'Predict with these'),
+      el('button', { type: 'button', id: 'fit-apply', class: 'small primary', title: fitApplyTip(fit), onclick: () => applyFit() }, 'Predict with these'),
       ' ',
       el('button', { type: 'button', id: 'fit-discard', class: 'small', title: 'Discard the fit and go back to the propellant\'s own parameters.', onclick: () => discardFit() }, 'Discard')),
     sendRow('these constants'));
@@ -405,7 +467,7 @@ async function sendResults() {
     });
     lkRefresh();
   } catch (error) {
-    await alertBox('Could not send it to Ombrant', errorText(error));
+    await alertBox('Could not send it to Ombrant', eiNoteText(errorText(error)));
   }
   redrawFit();
 }
@@ -430,5 +492,7 @@ registerPart('firings-fit', {
   methodChosen: updateFitButton,
   // The fitted constants are named as the checklist's answer names them.
   checklistAnswered: () => renderFit(),
+  // Ombrant may have been installed or opened, or have answered, meanwhile.
+  linkRead: () => renderFit(),
   resultsHandOff,
 });

@@ -5,7 +5,7 @@
 // when somebody has just been in Ombrant, and shown in the three notice boxes
 // of the Design page, the Propellant page and the Burn page's erosive card.
 import { $, el, invoke, say } from './base.js';
-import { registerPart } from './parts.js';
+import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { LK } from './ombrant-state.js';
 import { EI } from './erosive-inputs.js';
@@ -84,6 +84,8 @@ export async function lkRefresh() {
     LK.busy = false;
   }
   lkRender();
+  // What else offers things to Ombrant follows what it can take now.
+  tellParts('linkRead');
   if (LK.again) {
     LK.again = false;
     await lkRefresh();

@@ -49,10 +49,13 @@ CommandAnswer validate_erosive_command(const CommandCall& call) {
     const ValidationRequest request{call.args.motor(), std::move(*traces), call.args.number_or_null("tolerancePc"),
                                     call.args.run_in_or_null(), std::move(*hardware)};
     return run_study(call, [&](const StudyRun& run) -> Result<std::string> {
-        // A validation has no best point; its reports count the firings compared.
-        auto reports = validate_erosive_body(run.app, request, &run.context.cancel, [&](uint64_t compared) {
-            (void)emit_study_progress(run.app, compared, StudyPoint{});
-        });
+        // A validation has no best point; its reports count the firings the
+        // method in hand has compared, and each method is a stage.
+        auto reports = validate_erosive_body(run.app, request, &run.context.cancel,
+                                             [&](uint64_t compared, std::size_t method, std::size_t methods) {
+                                                 (void)emit_study_progress(run.app, compared, StudyPoint{},
+                                                                           StudyStage{method, methods});
+                                             });
         if (!reports) return std::move(reports).take_error();
         return write_validation_reports(*reports).dump();
     });

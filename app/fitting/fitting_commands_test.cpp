@@ -166,7 +166,10 @@ TEST_F(StoppedFitting, AValidationReportsEachFiringAndStopsAtTheNext) {
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.error_text(), "The validation was stopped before it finished, so there is no report.");
     ASSERT_EQ(progress.size(), 1u);
+    // The first firing of the first of the two methods validated, M-MP and M-MA.
     EXPECT_EQ(progress[0]["evaluations"], 1);
+    EXPECT_EQ(progress[0]["stage"], 0);
+    EXPECT_EQ(progress[0]["stages"], 2);
 }
 
 // The methods each report names, and how many of its cautions begin with `start`.

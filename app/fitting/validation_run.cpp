@@ -11,7 +11,7 @@ namespace ketterly {
 
 Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request,
                                                             const CancelToken* stop,
-                                                            const std::function<void(uint64_t)>& compared) {
+                                                            const ValidationProgress& compared) {
     if (request.traces.empty()) return fail("A validation needs at least one erosive firing to compare against.");
     const double tolerance = validation_tolerance(request.tolerance_pc);
     const GatheredInputs gathered = gather_method_inputs(request.motor.propellant, request.run);
@@ -24,18 +24,23 @@ Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app
     // Methods that compute and still could not be validated on these firings,
     // each with its reason.
     std::vector<std::string> dropped;
-    uint64_t comparisons = 0;
+    // The control and a method that computes nothing can never be
+    // validated: they are left out without a word.
+    std::vector<const ErosiveModel*> validated;
     for (const ErosiveModel* model : all_models()) {
         const MethodDescriptor& d = model->descriptor();
-        const std::string_view code = d.code;
-        // The control and a method that computes nothing can never be
-        // validated: they are left out without a word.
-        if (code == "M-SRV" || !d.computes) continue;
-        const MethodRequirements* requirements = requirements_for(code);
-        if (!requirements || requirements->characterized_requires != CharacterizedBy::validation) continue;
+        if (d.code == std::string_view("M-SRV") || !d.computes) continue;
+        const MethodRequirements* requirements = requirements_for(d.code);
+        if (requirements && requirements->characterized_requires == CharacterizedBy::validation)
+            validated.push_back(model);
+    }
+    for (std::size_t i = 0; i < validated.size(); ++i) {
+        const ErosiveModel* model = validated[i];
+        const std::string_view code = model->descriptor().code;
+        uint64_t comparisons = 0;
         auto report = validate_erosive_model(*model, false, selection->inputs, selection->firings, tolerance, stop,
                                              [&] {
-                                                 if (compared) compared(++comparisons);
+                                                 if (compared) compared(++comparisons, i, validated.size());
                                              });
         if (stop && stop->cancelled()) return fail(std::string(kValidationStoppedText));
         if (report)

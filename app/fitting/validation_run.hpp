@@ -29,10 +29,12 @@ struct ValidationRequest {
 // the selection's cautions and its basis. A method that computes and could
 // not be validated on these firings leaves a caution saying why on every
 // report; one that computes nothing is left out unseen. `stop` ends the run
-// early with a sentence; `compared` hears how many firings were compared so
-// far, all methods together.
+// early with a sentence; `compared` hears, after each firing, how many
+// firings the method being validated has compared so far, that method's
+// place (0-based) and how many methods are validated.
+using ValidationProgress = std::function<void(uint64_t compared, std::size_t method, std::size_t methods)>;
 Result<std::vector<ValidationReport>> validate_erosive_body(const AppHandle& app, const ValidationRequest& request,
                                                             const CancelToken* stop = nullptr,
-                                                            const std::function<void(uint64_t)>& compared = {});
+                                                            const ValidationProgress& compared = {});
 
 }  // namespace ketterly

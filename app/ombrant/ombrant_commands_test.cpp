@@ -416,6 +416,53 @@ TEST_F(OmbrantTest, ResultsGoOnlyToAnOmbrantThatTakesThemAndCarryTheRecordIds) {
     EXPECT_EQ(files_in(inbox()), 1u);
 }
 
+TEST_F(OmbrantTest, AFitWhoseFiringsLeftAConstantOpenIsNotSentAsACalibration) {
+    Motor design = template_entries().front().motor;
+    design.propellant = wimpy_red();
+    auto basis = result_revision_note(design.propellant);
+    ASSERT_TRUE(basis) << basis.error();
+    install(presence(kBoth));
+    std::vector<LoadedTrace> traces(2);
+    traces[0].id = "T1";
+    traces[1].id = "T2";
+
+    Fit at_edge = calibration(*basis);
+    at_edge.method = "M-LR";
+    at_edge.params = {{"beta", 500.0}};
+    at_edge.units = {{"beta", "-"}};
+    at_edge.at_bound = {{"beta", "upper"}};
+    // A threshold of 1.504 lb/in²·s, above the 0.89 lb/in²·s the firings reached.
+    Fit above = calibration(*basis);
+    above.params = {{"G_th", 1057.4}, {"k_G", 2e-4}};
+    above.units = {{"G_th", "kg/(m2 s)"}, {"k_G", "m2 s/kg"}};
+    above.valid_g = {0.0, 625.73};
+    const std::pair<Fit, std::string> cases[] = {
+        {at_edge, "beta ended at 500, the upper end of the range it was searched over, so the firings did not "
+                  "determine it."},
+        {above, "G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so the firings did not "
+                "determine it."},
+    };
+    for (const auto& [fit, opening] : cases) {
+        const Json args{{"motor", to_value(write_motor(design))},
+                        {"method", fit.method},
+                        {"fit", to_value(write_fit(fit))},
+                        {"traces", to_value(write_loaded_traces(traces))}};
+        const std::string refusal = text(call("send_results_to_ombrant", args));
+        EXPECT_EQ(refusal, "error: " + opening +
+                               " A constant the firings do not determine is no calibration for Ombrant to keep; fit "
+                               "again with firings that reach a higher mass flux.");
+        EXPECT_FALSE(fs::exists(shared / "Inbox")) << refusal;
+    }
+    // Fitted inside its range and below the flux reached, it goes.
+    above.params["G_th"] = 300.0;
+    const Json args{{"motor", to_value(write_motor(design))},
+                    {"method", "M-TL"},
+                    {"fit", to_value(write_fit(above))},
+                    {"traces", to_value(write_loaded_traces(traces))}};
+    EXPECT_EQ(text(call("send_results_to_ombrant", args)).size(), 28u);
+    EXPECT_EQ(files_in(inbox()), 1u);
+}
+
 TEST(ResultsSending, TraceIdsAndBatchesAreGatheredOnce) {
     std::vector<LoadedTrace> traces(4);
     traces[0] = {.id = "A", .path = "f1", .record_id = "R1"};

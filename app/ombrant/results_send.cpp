@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fitting/fit_determinacy.hpp"
 #include "propellant_library/propellant_link.hpp"
 #include "propellant_link/suggestion.hpp"
 #include "support/exchange_folders.hpp"
@@ -29,6 +30,9 @@ Result<std::string> send_results_to_ombrant(const ResultsToSend& results, const 
                                             const exchange::InboxTarget& folders, const BatchLoader& load,
                                             const exchange::IdSource& source) {
     if (auto differs = check_result_revision(results.design.propellant, listing)) return fail(std::move(*differs));
+    // A constant the firings left open would reach Ombrant as if measured.
+    if (results.fit)
+        if (auto open = undetermined_calibration_refusal(*results.fit)) return fail(std::move(*open));
     const TestIdMap ids = trace_record_ids(results.traces);
     const std::vector<BatchRef> batches = batch_references(results.traces, load);
     return exchange::send_inbox_item(

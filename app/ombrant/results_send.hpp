@@ -32,9 +32,9 @@ using BatchLoader = std::function<std::optional<BatchRef>(const std::string& tra
 TestIdMap trace_record_ids(const std::vector<LoadedTrace>& traces);
 std::vector<BatchRef> batch_references(const std::vector<LoadedTrace>& traces, const BatchLoader& load);
 
-// Checks the results against the design and the library, builds the
-// document and writes it into Ombrant's inbox and the sent folder; answers
-// the suggestion id.
+// Checks the results against the design and the library, refuses a fit
+// whose firings left a constant undetermined, builds the document and writes
+// it into Ombrant's inbox and the sent folder; answers the suggestion id.
 Result<std::string> send_results_to_ombrant(const ResultsToSend& results, const LibraryListing& listing,
                                             const exchange::InboxTarget& folders, const BatchLoader& load,
                                             const exchange::IdSource& source = exchange::system_id_source());

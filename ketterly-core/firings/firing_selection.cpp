@@ -305,8 +305,9 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
             out.cautions.push_back("Batch " + shorter + " is not in Documents/Brennock/Batches on this computer, so "
                                    "the recipe's density, " + recipe + " kg/m3, was used and not the batch's measured one.");
         } else if (!batch) {
-            out.cautions.push_back("Batch " + shorter + " could not be read (" + batch.error() +
-                                   "), so the recipe's density, " + recipe + " kg/m3, was used.");
+            // The fault is a sentence of its own, so it closes this one.
+            out.cautions.push_back("Batch " + shorter + " could not be read, so the recipe's density, " + recipe +
+                                   " kg/m3, was used: " + with_full_stop(batch.error()));
         } else {
             if (batch->propellant_id && screen.id) {
                 if (*batch->propellant_id != *screen.id)

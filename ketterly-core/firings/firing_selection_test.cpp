@@ -157,9 +157,11 @@ TEST_F(Selection, ABatchIdThatIsNoFileNameIsNeverOpened) {
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(r->inputs.rho_p, 1800.0) << id;
         ASSERT_FALSE(r->cautions.empty());
-        EXPECT_NE(r->cautions.front().find("is not a batch id.), so the recipe's density, 1800 kg/m3, was used."),
+        EXPECT_TRUE(r->cautions.front().starts_with("Batch "));
+        EXPECT_NE(r->cautions.front().find(" could not be read, so the recipe's density, 1800 kg/m3, was used: \""),
                   std::string::npos)
             << r->cautions.front();
+        EXPECT_TRUE(r->cautions.front().ends_with("\" is not a batch id.")) << r->cautions.front();
     }
     auto missing = trace("m", record_text("m", kSame + R"(,"batch":"bkb_0009")"));
     auto r = select({missing});

@@ -111,9 +111,22 @@ Result<TraceSamples> thinned(TraceSamples samples) {
     return TraceSamples{samples.dt * static_cast<double>(k), std::move(kept)};
 }
 
+// A header without t_s: what the file's first line holds, and what a
+// samples file names there, so that a file of another program's columns is
+// told apart from a damaged one.
+std::string no_time_column_text(std::string_view header, std::string_view file) {
+    const std::string line = "The first line of " + std::string(file);
+    const std::string found = trim_unicode_space(header).empty()
+                                  ? line + " is empty"
+                                  : line + " reads \"" + text_excerpt(header, 120) + "\"";
+    return "No t_s column: this is not a Brennock samples file. " + found +
+           "; a samples file names its columns there: t_s, the time in seconds, and P_head_Pa, the head-end pressure "
+           "in pascals, with any others beside them.";
+}
+
 }  // namespace
 
-Result<TraceSamples> read_trace_samples(std::string_view text) {
+Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view file) {
     text = without_byte_order_marks(text);
     const auto first_lf = text.find('\n');
     if (first_lf == std::string_view::npos && text.empty()) return fail("The file is empty.");
@@ -133,7 +146,7 @@ Result<TraceSamples> read_trace_samples(std::string_view text) {
             ++column;
         }
     }
-    if (!t_col) return fail("No t_s column: this is not a Brennock samples file.");
+    if (!t_col) return fail(no_time_column_text(header, file));
     if (!p_col) return fail("No P_head_Pa column: a fit needs the head-end pressure.");
 
     std::vector<double> times, pressures;
@@ -279,7 +292,7 @@ Result<LoadedTrace> load_trace(const fs::path& path) {
     if (!bytes) return fail("Could not read " + display(path) + ": " + bytes.error());
     if (!is_utf8(*bytes))
         return fail("Could not read " + display(path) + ": it is not UTF-8 text");
-    auto samples = read_trace_samples(*bytes);
+    auto samples = read_trace_samples(*bytes, display(path));
     if (!samples) return std::move(samples).take_error();
 
     LoadedTrace trace;

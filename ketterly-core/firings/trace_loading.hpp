@@ -38,8 +38,9 @@ struct TraceSamples {
 // by its first few dozen characters. Byte-order marks before the header are
 // skipped. A trace of more than kMostTraceSamples samples keeps every k-th
 // one, the peak among them, unless that would leave a trace recorded for an
-// erosive fit too coarse for one: that trace is refused.
-Result<TraceSamples> read_trace_samples(std::string_view text);
+// erosive fit too coarse for one: that trace is refused. `file` names the
+// file where a message describes what it holds.
+Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view file = "the file");
 
 // The trace at `path` made a LoadedTrace, with what synthetic-test.json and
 // the folder's test record say about the firing.

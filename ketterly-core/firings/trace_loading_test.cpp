@@ -44,6 +44,9 @@ TEST(TraceSamples, HowManyRowsMakeATrace) {
 }
 
 TEST(TraceSamples, HeaderAndCellRefusals) {
+    const std::string kColumns =
+        "; a samples file names its columns there: t_s, the time in seconds, and P_head_Pa, the head-end pressure in "
+        "pascals, with any others beside them.";
     struct Case { std::string text; std::string error; };
     auto rows = even_rows(60);
     auto with = [&](size_t at, std::string line) {
@@ -53,8 +56,14 @@ TEST(TraceSamples, HeaderAndCellRefusals) {
     };
     const Case cases[] = {
         {"", "The file is empty."},
-        {"\n", "No t_s column: this is not a Brennock samples file."},
-        {"T_S,P_head_Pa\n", "No t_s column: this is not a Brennock samples file."},
+        {"\n", "No t_s column: this is not a Brennock samples file. The first line of the file is empty" + kColumns},
+        {"T_S,P_head_Pa\n",
+         "No t_s column: this is not a Brennock samples file. The first line of the file reads \"T_S,P_head_Pa\"" +
+             kColumns},
+        // openMotor's export of a firing.
+        {"Time (s),force (n),pressure (pa)\n0,0,101325\n",
+         "No t_s column: this is not a Brennock samples file. The first line of the file reads \"Time (s),force "
+         "(n),pressure (pa)\"" + kColumns},
         {"t_s,p_head_pa\n", "No P_head_Pa column: a fit needs the head-end pressure."},
         // The data row on file line 6 (rows[4]) holds no pressure cell.
         {with(4, "0.004"), "Row 6: " + std::string() + " is not a pressure."},
@@ -160,6 +169,15 @@ TEST_F(TraceFolder, ATraceAloneTakesItsDefaults) {
     EXPECT_EQ(t->truth_peak_pa, std::nullopt);
     EXPECT_EQ(t->record_id, std::nullopt);
     EXPECT_EQ(t->path, trace().string());
+}
+
+TEST_F(TraceFolder, AFileOfOtherColumnsIsNamedWithTheColumnsASamplesFileHas) {
+    put("samples.csv", "Time (s),force (n),pressure (pa)\n0,0,101325\n");
+    EXPECT_EQ(load_error(), "No t_s column: this is not a Brennock samples file. The first line of " +
+                                trace().string() +
+                                " reads \"Time (s),force (n),pressure (pa)\"; a samples file names its columns there: "
+                                "t_s, the time in seconds, and P_head_Pa, the head-end pressure in pascals, with any "
+                                "others beside them.");
 }
 
 TEST_F(TraceFolder, RecordSampleRateWithinOnePercent) {

@@ -90,6 +90,7 @@ test('the newest campaign with usable erosive firings is ticked; another propell
   assert.equal(notUsable.title, 'from a different batch than the rest of the campaign');
   assert.equal(page.$('firings-title').textContent, 'Calibrate from which firings?');
   assert.equal(page.$('firings-why').textContent, CALIBRATE.tip);
+  assert.equal(page.document.querySelector('#firings-dialog button[value="cancel"]').title, 'Close without calibrating.');
   assert.equal(page.$('firings-go').textContent, 'Calibrate from 2 firings');
   // Unticking the first and ticking it again puts it last.
   page.tick('/F/f1/samples.csv');
@@ -151,6 +152,7 @@ test('validating with preselected firings, and a campaign with firings elsewhere
   assert.deepEqual(page.ticked(), ['/F/f2/samples.csv']);
   assert.equal(page.$('firings-title').textContent, 'Validate against which firings?');
   assert.equal(page.$('firings-why').textContent, VALIDATE.tip);
+  assert.equal(page.document.querySelector('#firings-dialog button[value="cancel"]').title, 'Close without validating.');
   assert.equal(page.$('firings-go').textContent, 'Validate against 1 firing');
   assert.equal(page.$('firings-go').hasAttribute('title'), false);
   const text = page.$('firings-list').textContent;

@@ -116,9 +116,14 @@ test('the progress line of a running calibration or validation', () => {
     ['calibration', { evaluations: 16, best: point(0.034123), stage: 0, stages: 3 }, 'Calibrating: Step 1 of 3 · 16 evaluations · best so far 3.41% in pressure.'],
     ['calibration', { evaluations: 240, best: point(0.0089), stage: 2, stages: 3 }, 'Calibrating: Step 3 of 3 · 240 evaluations · best so far 0.89% in pressure.'],
     ['calibration', { evaluations: 5, best: { values: [] } }, 'Calibrating: 5 evaluations.'],
+    ['calibration', { evaluations: 1, best: point(0.5), stage: 0, stages: 3 }, 'Calibrating: Step 1 of 3 · 1 evaluation · best so far 50.00% in pressure.'],
     ['validation', { evaluations: 0, best: {} }, 'Validating: predicting the first firing…'],
     ['validation', { evaluations: 1, best: {} }, 'Validating: 1 firing compared with the prediction so far.'],
     ['validation', { evaluations: 7, best: {} }, 'Validating: 7 firings compared with the prediction so far.'],
+    // Three firings against two methods: the second method's third firing, not six firings.
+    ['validation', { evaluations: 3, best: {}, stage: 1, stages: 2 }, 'Validating: method 2 of 2 · 3 firings compared with its prediction so far.'],
+    ['validation', { evaluations: 1, best: {}, stage: 0, stages: 2 }, 'Validating: method 1 of 2 · 1 firing compared with its prediction so far.'],
+    ['validation', { evaluations: 2, best: {}, stage: 0, stages: 1 }, 'Validating: 2 firings compared with the prediction so far.'],
   ];
   for (const [purpose, payload, text] of cases) assert.equal(fitProgressText(purpose, payload), text, JSON.stringify(payload));
 });
@@ -143,6 +148,39 @@ test('a constant that ended on an edge of its range is said to be no fit, in the
     const said = plain(pure(units)('fitSummary')(fit));
     assert.deepEqual(said.rows[0], row, units + ' ' + JSON.stringify(fit.at_bound));
     assert.equal(said.bound, bound, units + ' ' + JSON.stringify(fit.at_bound));
+  }
+});
+
+const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.';
+
+test('a constant on an edge of its search, or a threshold above the flux the firings reached, is no calibration to send', () => {
+  // G_th 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s.
+  const tl = { ...FIT, method: 'M-TL', params: { G_th: 1057.4166, k_G: 2e-4 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, valid_g: [0, 625.7319] };
+  const above = 'Threshold mass flux is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached';
+  const cases = [
+    ['imperial', tl, above + ': no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
+      above + ', so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    ['si', { ...tl, params: { G_th: 1057.4166, k_G: 1e-7 }, at_bound: { k_G: 'lower' } },
+      'Threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached: no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
+      'Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over, and threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so the firings did not determine them. ' + OPEN_TAIL,
+      'The firings did not determine slope above the threshold or threshold mass flux, so a prediction with them shows what those values do, not what the firings say.'],
+    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, null,
+      'Blowing constant β ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine blowing constant β, so a prediction with it shows what that value does, not what the firings say.'],
+    // Below the flux reached, and a threshold at an edge is said once, as an edge.
+    ['si', { ...tl, params: { G_th: 300, k_G: 2e-4 } }, null, null, null],
+    ['si', { ...tl, params: { G_th: 5000, k_G: 2e-4 }, at_bound: { G_th: 'upper' } }, null,
+      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+  ];
+  const tip = 'Predict with these parameters instead of the propellant\'s own.';
+  for (const [units, fit, caution, reason, applyCaution] of cases) {
+    const get = pure(units);
+    const what = units + ' ' + JSON.stringify(fit.params);
+    assert.equal(plain(get('fitSummary')(fit)).aboveFlux, caution, what);
+    assert.equal(get('fitUndeterminedReason')(fit), reason, what);
+    assert.equal(get('fitApplyTip')(fit), applyCaution ? tip + ' ' + applyCaution : tip, what);
   }
 });
 
@@ -386,6 +424,25 @@ test('a fit with a basis is offered to Ombrant, and once sent the panel waits fo
   assert.ok(box().querySelector('.fit-send').textContent.startsWith('Waiting for Ombrant. Open KNSB there and press Review'));
 });
 
+test('the send row follows Ombrant once the window comes back into focus', async () => {
+  const withBasis = { ...FIT, basis: { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } } };
+  delete withBasis.basis_missing;
+  let presence = null;
+  const { pick, click, box, window } = await fitPage({
+    calibrate_erosive: withBasis, ombrant_presence: () => presence, propellant_link: null,
+    ombrant_replies: { replies: [], waiting: [], unreadable: [] },
+  });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.ok(box().querySelector('.fit-send').textContent.startsWith('Ombrant keeps what a formulation carries. With Ombrant 0.66 or later'));
+  // Ombrant is installed and opened while the window is elsewhere.
+  presence = { format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
+    accepts: ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] };
+  window.dispatchEvent(new window.Event('focus'));
+  for (let i = 0; i < 8; i++) await settle();
+  assert.equal(box().querySelector('#fit-send').textContent, 'Send to Ombrant');
+});
+
 test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then sent; a result for another propellant is dropped', async () => {
   const presence = (accepts) => ({ format: 'brennock.app', version: 1, app: 'Ombrant', app_version: accepts ? '0.66.0' : '0.60.0',
     deep_link_scheme: 'ombrant', accepts: accepts ? ['brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'] : ['brennock.inbox-suggestion/1'] });
@@ -394,6 +451,7 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
   const NOTHING = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
   const READY = 'A calibration or validation from your firings is ready to send.';
   const SENT = 'Already sent; waiting for Ombrant. Accept or decline it there.';
+  const BETA_OPEN = 'beta ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL;
   // [what the Burn page ran, whether Ombrant takes results, the line's state, whether it can be pressed]
   const cases = [
     [null, true, NOTHING, false],
@@ -401,6 +459,9 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
     [withBasis, false, NOTHING, false],
     [withBasis, true, READY, true],
     ['validation', true, 'No basis.', false],
+    // A constant on the edge of its search is no calibration, whether or not Ombrant takes results.
+    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, true, BETA_OPEN, false],
+    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, false, BETA_OPEN, false],
   ];
   for (const [ran, accepts, state, enabled] of cases) {
     const page = await fitPage({ calibrate_erosive: ran === 'validation' ? FIT : ran, ombrant_presence: presence(accepts),
