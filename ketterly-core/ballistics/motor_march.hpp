@@ -39,8 +39,6 @@ struct MarchRates {
     const CancelToken* stop = nullptr;  // a stop ends the march between steps with kRunStoppedText
 };
 
-inline constexpr std::string_view kRunStoppedText = "the run was stopped before it finished";
-
 // Why the march left its step loop. The first two are the ends of a burn;
 // the others cut it short.
 enum class MarchEnd { burnout, end_of_burn, step_limit, no_base_rate, no_fastest_rate };

@@ -780,7 +780,8 @@ std::vector<double> cumulative_over(const std::vector<double>& b, size_t lo, siz
     return t;
 }
 
-BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step, size_t table_length) {
+BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double step, size_t table_length,
+                              const CancelToken* stop) {
     const double big_r = grain.od / 2.0, len = grain.length;
     const size_t n_cells = plan.across, nz = plan.nz;
     const double dr = big_r / static_cast<double>(n_cells);
@@ -868,6 +869,7 @@ BuiltGrain build_axisymmetric(const Grain& grain, const GrainPlan& plan, double 
         std::vector<double>& bins = work.bins;
         std::vector<double>& face_bins = work.face_bins;
         for (size_t k = br.begin(); k != br.end(); ++k) {
+            if (stop_requested(stop)) return;
             SliceFill fill;
             const double zs = static_cast<double>(k) * hz;
             for (size_t m = 0; m < ks; ++m) {
@@ -1115,10 +1117,11 @@ double end_face_distance(const Grain& grain, double hz, size_t k) {
 // the same web. So the cells are binned once, nearest first, and each slice
 // takes the bins of the cells its faces do not reach, plus the rest of the
 // volume at the faces' web.
-BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step) {
+BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step, const CancelToken* stop) {
     const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
     const double hz = grid.hz, h = grid.h;
-    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0);
+    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0, stop);
+    if (stop_requested(stop)) return {};
     const size_t plane = grid.plane();
     const std::vector<double> coverage = plane_coverage(grid);
 
@@ -1158,6 +1161,7 @@ BuiltGrain build_extruded(const Grain& grain, const GrainPlan& plan, double step
     std::vector<double> running(plan.bins, 0.0);
     size_t next = 0;
     for (size_t k : order) {
+        if (stop_requested(stop)) return {};
         const double d_end = end_face_distance(grain, hz, k);
         for (; next < cells.size() && cells[next].d <= d_end; ++next)
             if (!std::isinf(cells[next].d)) deposit_cell(running, step, cells[next].d, cells[next].neighbours, cells[next].vol);
@@ -1234,11 +1238,14 @@ std::vector<uint8_t> tables_as_previous(const Grain& grain, const GrainGrid& gri
     return copies;
 }
 
-BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step) {
+// Stop is looked at between the stages and before each slice of a stage; a
+// stopped build answers nothing the caller may use.
+BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step, const CancelToken* stop) {
     const GrainGrid grid = make_grain_grid(grain, plan.across, plan.nz);
-    if (grid.extruded) return build_extruded(grain, plan, step);
+    if (grid.extruded) return build_extruded(grain, plan, step, stop);
     const double hz = grid.hz, h = grid.h;
-    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0);
+    const GrainRaster raster = build_grain_raster(grain, grid, hz / 2.0, stop);
+    if (stop_requested(stop)) return {};
     const size_t plane = grid.plane();
     const std::vector<double> coverage = plane_coverage(grid);
 
@@ -1248,17 +1255,20 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     // out once, in its first slice.
     std::vector<uint8_t> same_as_previous(plan.nz, 0);
     tbb::parallel_for(tbb::blocked_range<size_t>(1, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
-        for (size_t k = br.begin(); k != br.end(); ++k) same_as_previous[k] = same_slice_distances(raster, k - 1, k);
+        for (size_t k = br.begin(); k != br.end(); ++k)
+            if (!stop_requested(stop)) same_as_previous[k] = same_slice_distances(raster, k - 1, k);
     });
+    if (stop_requested(stop)) return {};
     std::vector<double> dist(plane * plan.nz);
     tbb::enumerable_thread_specific<SliceWork> workers;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         SliceWork& work = workers.local();
         for (size_t k = br.begin(); k != br.end(); ++k)
-            if (!same_as_previous[k])
+            if (!same_as_previous[k] && !stop_requested(stop))
                 slice_distances(raster, k, (static_cast<double>(k) + 0.5) * hz, 0, grid.ny, work,
                                 dist.data() + k * plane);
     });
+    if (stop_requested(stop)) return {};
     for (size_t k = 1; k < plan.nz; ++k)
         if (same_as_previous[k])
             std::copy_n(dist.data() + (k - 1) * plane, plane, dist.data() + k * plane);
@@ -1272,7 +1282,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     const double nan = std::numeric_limits<double>::quiet_NaN();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            if (copies_previous[k]) continue;
+            if (copies_previous[k] || stop_requested(stop)) continue;
             std::vector<double> bins(plan.bins, 0.0), face_bins(plan.bins, 0.0);
             const double d_end = end_face_distance(grain, hz, k);
             const double* d = dist.data() + k * plane;
@@ -1325,7 +1335,7 @@ namespace {
 bool has_step(const std::vector<double>& t, size_t m) { return t.size() >= 2 && m <= t.size() - 2; }
 }  // namespace
 
-Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution) {
+Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution, const CancelToken* stop) {
     BurnMap map;
     double stack = 0.0;
     for (const auto& g : grains) stack += g.length;
@@ -1395,7 +1405,8 @@ Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution reso
             b.tables.assign(map.tables.begin() + from, map.tables.begin() + from + n);
             b.face_tables.assign(map.face_tables.begin() + from, map.face_tables.begin() + from + n);
         } else {
-            b = p.axisymmetric ? build_axisymmetric(g, p, step, longest) : build_rastered(g, p, step);
+            b = p.axisymmetric ? build_axisymmetric(g, p, step, longest, stop) : build_rastered(g, p, step, stop);
+            if (stop_requested(stop)) return fail(std::string(kRunStoppedText));
         }
         const PerimeterKind kind = perimeter_kind_of(g);
         // Each burning end face crosses the slices nearer to it than to the

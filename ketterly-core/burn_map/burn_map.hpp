@@ -9,6 +9,7 @@
 
 #include "design/grain.hpp"
 #include "design/limits.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -52,8 +53,10 @@ struct BurnMap {
 // Builds the map of a validated grain stack (every grain has a section,
 // lengths and diameters above zero). Refuses a design so fine that the map
 // would need more memory or time than any real motor does. The result does
-// not depend on the number of threads of the pool.
-Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution);
+// not depend on the number of threads of the pool. A raised `stop` ends the
+// build within a slice's work, failing with kRunStoppedText.
+Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution,
+                               const CancelToken* stop = nullptr);
 
 // Port area (m²) of slice i once the web has burned back by w.
 double port_area_at_web(const BurnMap& map, size_t i, double w);

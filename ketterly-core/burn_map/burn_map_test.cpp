@@ -274,6 +274,39 @@ TEST(BurnMap, SameTablesWithOneOrManyThreads) {
     EXPECT_EQ(one->slices, many->slices);
 }
 
+// Stop raised at any point of a build ends it there, on the raster, on a body
+// of revolution and on an extruded grain; a token never raised changes
+// nothing in the tables.
+TEST(BurnMap, AStopEndsTheBuildWhereverItComes) {
+    struct Case {
+        const char* name;
+        Grain grain;
+        std::vector<std::int64_t> polls;  // the looks at the stop after which it is raised
+    };
+    const Case cases[] = {
+        {"taper and finocyl", finocyl_template(), {1, 40, 300}},
+        {"BATES", bates(), {1, 40, 100}},
+        {"extruded star", star_template(), {1, 40, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Grain> stack{c.grain};
+        auto plain = build_burn_map(stack, Resolution::draft);
+        ASSERT_TRUE(plain.ok()) << plain.error();
+        const CancelToken never;
+        auto polled = build_burn_map(stack, Resolution::draft, &never);
+        ASSERT_TRUE(polled.ok()) << polled.error();
+        EXPECT_EQ(polled->tables, plain->tables);
+        EXPECT_EQ(polled->face_tables, plain->face_tables);
+        for (std::int64_t n : c.polls) {
+            const CancelToken stop = CancelToken::raised_at_poll(n);
+            auto stopped = build_burn_map(stack, Resolution::draft, &stop);
+            ASSERT_FALSE(stopped.ok()) << n;
+            EXPECT_EQ(stopped.error(), kRunStoppedText) << n;
+        }
+    }
+}
+
 // The port areas of all slices at once, which share one web's position in
 // the tables, read bit for bit as each slice's own port_area_at_web: on an
 // end burner, a BATES pair and a star, at every web step and between steps,

@@ -141,7 +141,8 @@ void transform_plane(float* vs, uint32_t* ns, size_t nx, size_t ny, double h, si
 // A plane equal bit for bit to the one before (an untapered run of a grain)
 // is transformed once: it gets the same values, and the same nearest cells
 // a plane further on.
-void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h) {
+void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, size_t nz, double h,
+                      const CancelToken* stop) {
     const size_t plane = nx * ny;
     std::vector<uint8_t> repeats(nz, 0);
     for (size_t k = 1; k < nz; ++k)
@@ -149,8 +150,10 @@ void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, si
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& r) {
         LineBlock b;
         for (size_t k = r.begin(); k != r.end(); ++k)
-            if (!repeats[k]) transform_plane(values + k * plane, nearest + k * plane, nx, ny, h, k * plane, b);
+            if (!repeats[k] && !stop_requested(stop))
+                transform_plane(values + k * plane, nearest + k * plane, nx, ny, h, k * plane, b);
     });
+    if (stop_requested(stop)) return;
     for (size_t k = 1; k < nz; ++k) {
         if (!repeats[k]) continue;
         std::copy_n(values + (k - 1) * plane, plane, values + k * plane);
@@ -163,7 +166,8 @@ void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, si
 // Pass z: the axial line through each cell of the first slice. Lines are
 // disjoint, so blocks of neighbouring lines are gathered slice by slice and
 // written straight back; the result equals transforming them one by one.
-void transform_axial_lines(float* values, uint32_t* nearest, size_t plane, size_t nz, double hz) {
+void transform_axial_lines(float* values, uint32_t* nearest, size_t plane, size_t nz, double hz,
+                           const CancelToken* stop) {
     constexpr size_t kBlock = 32;
     const size_t blocks = (plane + kBlock - 1) / kBlock;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 4), [&](const tbb::blocked_range<size_t>& r) {
@@ -171,6 +175,7 @@ void transform_axial_lines(float* values, uint32_t* nearest, size_t plane, size_
         b.f.resize(kBlock * nz);
         b.idx.resize(kBlock * nz);
         for (size_t blk = r.begin(); blk != r.end(); ++blk) {
+            if (stop_requested(stop)) return;
             const size_t c0 = blk * kBlock;
             const size_t lines = std::min(kBlock, plane - c0);
             for (size_t k = 0; k < nz; ++k) {
@@ -197,11 +202,11 @@ void transform_axial_lines(float* values, uint32_t* nearest, size_t plane, size_
 }  // namespace
 
 void distance_transform_grid(std::span<float> values, std::span<uint32_t> nearest, size_t nx, size_t ny,
-                             size_t nz, double h, double hz) {
+                             size_t nz, double h, double hz, const CancelToken* stop) {
     const size_t cells = nx * ny * nz;
     if (cells == 0 || values.size() < cells || nearest.size() < cells) return;
-    transform_planes(values.data(), nearest.data(), nx, ny, nz, h);
-    if (nz >= 2) transform_axial_lines(values.data(), nearest.data(), nx * ny, nz, hz);
+    transform_planes(values.data(), nearest.data(), nx, ny, nz, h, stop);
+    if (nz >= 2 && !stop_requested(stop)) transform_axial_lines(values.data(), nearest.data(), nx * ny, nz, hz, stop);
 }
 
 }  // namespace ketterly

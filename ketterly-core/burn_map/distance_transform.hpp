@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "support/cancel_token.hpp"
+
 namespace ketterly {
 
 // A mask entry that is not a source. Every real squared distance in a grain is
@@ -36,8 +38,10 @@ void distance_transform_1d(std::span<const double> f, double s, EnvelopeScratch&
 // (0.0 or -0.0) and a large value elsewhere; on exit each cell holds the
 // squared distance to the nearest source centre (m²) and `nearest` its flat
 // index i + nx·j + nx·ny·k, or kNoSource. Both arrays hold nx·ny·nz entries.
-// The result does not depend on the number of threads of the pool.
+// The result does not depend on the number of threads of the pool. A raised
+// `stop` ends the work between planes and between blocks of axial lines,
+// leaving both arrays unfinished: the caller looks at the stop afterwards.
 void distance_transform_grid(std::span<float> values, std::span<uint32_t> nearest, size_t nx, size_t ny,
-                             size_t nz, double h, double hz);
+                             size_t nz, double h, double hz, const CancelToken* stop = nullptr);
 
 }  // namespace ketterly

@@ -113,7 +113,8 @@ double flat_distance(const std::vector<FlatSegment>& flats, double r, double x, 
     return best;
 }
 
-GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double extruded_z) {
+GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double extruded_z,
+                               const CancelToken* stop) {
     GrainRaster r;
     r.grid = grid;
     const size_t plane = grid.plane(), cells = grid.cells();
@@ -132,7 +133,7 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     auto repeats = [&r](size_t k) { return k > 0 && r.shapes[k] == r.shapes[k - 1]; };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, grid.nz_raster, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {
-            if (repeats(k)) continue;
+            if (repeats(k) || stop_requested(stop)) continue;
             const SectionShape& shape = r.shapes[k];
             const OutlinePlan& plan = r.plans[k];
             float* slice = r.port_mask.data() + k * plane;
@@ -145,6 +146,7 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
             }
         }
     });
+    if (stop_requested(stop)) return r;
     for (size_t k = 1; k < grid.nz_raster; ++k)
         if (repeats(k))
             std::copy_n(r.port_mask.data() + (k - 1) * plane, plane, r.port_mask.data() + k * plane);
@@ -158,9 +160,10 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     });
     r.port_nearest.resize(cells);
     r.propellant_nearest.resize(cells);
-    distance_transform_grid(r.port_mask, r.port_nearest, grid.nx, grid.ny, grid.nz_raster, grid.h, grid.hz);
+    distance_transform_grid(r.port_mask, r.port_nearest, grid.nx, grid.ny, grid.nz_raster, grid.h, grid.hz, stop);
+    if (stop_requested(stop)) return r;
     distance_transform_grid(r.propellant_mask, r.propellant_nearest, grid.nx, grid.ny, grid.nz_raster, grid.h,
-                            grid.hz);
+                            grid.hz, stop);
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include "design/grain.hpp"
 #include "design/limits.hpp"
 #include "geometry/section_shape.hpp"
+#include "support/cancel_token.hpp"
 
 namespace ketterly {
 
@@ -75,8 +76,10 @@ struct GrainRaster {
 
 // Rasterises the grain (the single slice of an extruded grain taken at
 // `extruded_z`, other slices at their centres), makes the propellant mask and
-// transforms both.
-GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double extruded_z);
+// transforms both. A raised `stop` ends the work part-way, leaving a raster
+// that must not be used: the caller looks at the stop afterwards.
+GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double extruded_z,
+                               const CancelToken* stop = nullptr);
 
 // The outline scan of a boundary search depends only on the source cell, and
 // many cells share a source: a worker keeps the scans of the sources it met

@@ -91,7 +91,7 @@ std::optional<Json> read_test_record_text(std::string_view bytes) {
     return std::move(*value);
 }
 
-RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
+std::vector<TestRecordFile> folder_test_records(const fs::path& folder) {
     std::vector<fs::path> names;
     auto entries = list_folder(folder);
     if (!entries) return {};
@@ -109,8 +109,12 @@ RecordLookup find_test_record(const fs::path& folder, std::string_view trace_nam
     std::vector<TestRecordFile> candidates;
     for (const auto& path : names)
         if (auto record = test_record_in(path)) candidates.push_back({path, std::move(*record)});
-    if (candidates.empty()) return {};
+    return candidates;
+}
 
+RecordChoice choose_test_record(const fs::path& folder, const std::vector<TestRecordFile>& candidates,
+                                std::string_view trace_name) {
+    if (candidates.empty()) return {};
     const bool trace_text_ok = !trace_name.empty() && is_utf8(trace_name);
     const std::string stem = trace_text_ok ? std::string(name_stem(trace_name)) : std::string();
     std::vector<size_t> evidence, plain;
@@ -121,24 +125,31 @@ RecordLookup find_test_record(const fs::path& folder, std::string_view trace_nam
         if (own == stem + ".evidence") evidence.push_back(i);
         else if (own == stem) plain.push_back(i);
     }
-    if (evidence.size() == 1) return {std::move(candidates[evidence[0]]), {}};
-    if (evidence.empty() && plain.size() == 1) return {std::move(candidates[plain[0]]), {}};
-    if (candidates.size() == 1) return {std::move(candidates[0]), {}};
+    if (evidence.size() == 1) return {&candidates[evidence[0]], {}};
+    if (evidence.empty() && plain.size() == 1) return {&candidates[plain[0]], {}};
+    if (candidates.size() == 1) return {&candidates[0], {}};
 
     const std::string trace = trace_text_ok ? std::string(trace_name) : std::string("the CSV");
     const std::vector<size_t>& named = evidence.empty() ? plain : evidence;
     if (named.empty())
-        return {std::nullopt, display(folder) + " holds " + std::to_string(candidates.size()) +
-                                  " Tamsel test records and none is named after " + trace +
-                                  ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
-                                  "or name the record after the CSV."};
+        return {nullptr, display(folder) + " holds " + std::to_string(candidates.size()) +
+                             " Tamsel test records and none is named after " + trace +
+                             ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
+                             "or name the record after the CSV."};
     std::string which;
     for (size_t k = 0; k < named.size(); ++k)
         which += (k ? " and " : "") + display(candidates[named[k]].path.filename());
-    return {std::nullopt, display(folder) + " holds " + std::to_string(candidates.size()) +
-                              " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
-                              ") are named after " + trace +
-                              ", so Ketterly cannot tell which firing this trace is. Keep one record per trace."};
+    return {nullptr, display(folder) + " holds " + std::to_string(candidates.size()) +
+                         " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
+                         ") are named after " + trace +
+                         ", so Ketterly cannot tell which firing this trace is. Keep one record per trace."};
+}
+
+RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
+    std::vector<TestRecordFile> candidates = folder_test_records(folder);
+    RecordChoice choice = choose_test_record(folder, candidates, trace_name);
+    if (!choice.found) return {std::nullopt, std::move(choice.refusal)};
+    return {std::move(candidates[static_cast<size_t>(choice.found - candidates.data())]), {}};
 }
 
 std::optional<std::uint64_t> newer_record_version(const Json& record) {

@@ -44,6 +44,17 @@ struct RecordLookup {
 // record taken is not judged here.
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name);
 
+// The two steps of that lookup, for a caller that loads several traces of one
+// folder and so reads its records once: the candidates, each read and parsed,
+// then the one of a trace among them (pointing into `candidates`).
+std::vector<TestRecordFile> folder_test_records(const std::filesystem::path& folder);
+struct RecordChoice {
+    const TestRecordFile* found = nullptr;  // none: no record, or the refusal says why
+    std::string refusal;
+};
+RecordChoice choose_test_record(const std::filesystem::path& folder, const std::vector<TestRecordFile>& candidates,
+                                std::string_view trace_name);
+
 // The record a file's bytes hold: UTF-8 JSON, an object whose "schema" is
 // "brennock.erosive" and whose "test_id" is a text; none for anything else.
 std::optional<Json> read_test_record_text(std::string_view bytes);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <set>
 
 #include "design/design_identity.hpp"
 #include "firings/test_record.hpp"
@@ -212,14 +214,25 @@ std::optional<double> finite_number(const Json& object, std::string_view key) {
     return n;
 }
 
-// What synthetic-test.json says; false when there is none that reads as JSON.
-bool take_synthetic_test(LoadedTrace& trace, const fs::path& folder) {
-    auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes);
-    if (!bytes) return false;
-    auto value = parse_json(*bytes);
-    if (!value) return false;
+// What a firing folder holds beside its traces, read once for all the traces
+// of one load that lie in it.
+struct FolderFiles {
+    std::optional<Json> synthetic;  // synthetic-test.json, when it reads as JSON
+    std::vector<TestRecordFile> records;
+};
+
+FolderFiles read_folder_files(const fs::path& folder) {
+    FolderFiles files;
+    if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes))
+        if (auto value = parse_json(*bytes)) files.synthetic = std::move(*value);
+    files.records = folder_test_records(folder);
+    return files;
+}
+
+// What synthetic-test.json says.
+void take_synthetic_test(LoadedTrace& trace, const Json& value) {
     static const Json kNone;
-    const Json* found = json_member(*value, "test");
+    const Json* found = json_member(value, "test");
     const Json& test = found ? *found : kNone;
     if (auto id = json_text(test, "id")) trace.id = *id;
     // A written record never holds a number it cannot read back.
@@ -230,7 +243,6 @@ bool take_synthetic_test(LoadedTrace& trace, const fs::path& folder) {
     if (auto design = json_text(test, "design_id")) trace.design_id = *design;
     trace.throat_d_m = json_positive(test, "throat_d_pre_m");
     trace.throat_d_post_m = json_positive(test, "throat_d_post_m");
-    return true;
 }
 
 // The record's sample rate as written: 1000 rather than 1000.0.
@@ -287,7 +299,10 @@ Status check_trace_record(LoadedTrace& trace, const Json& record, const fs::path
     return {};
 }
 
-Result<LoadedTrace> load_trace(const fs::path& path) {
+namespace {
+
+// The trace file's samples made a LoadedTrace, before its folder is read.
+Result<LoadedTrace> read_trace_file(const fs::path& path) {
     auto bytes = read_whole_file(path, kMaxTraceBytes);
     if (!bytes) return fail("Could not read " + display(path) + ": " + bytes.error());
     if (!is_utf8(*bytes))
@@ -300,28 +315,65 @@ Result<LoadedTrace> load_trace(const fs::path& path) {
     trace.dt = samples->dt;
     trace.p_head = std::move(samples->p_head);
     trace.path = display(path);
+    return trace;
+}
 
-    if (!path.has_parent_path()) return trace;
-    const fs::path folder = path.parent_path();
-    const bool synthetic_read = take_synthetic_test(trace, folder);
-    auto lookup = find_test_record(folder, path.filename().string());
-    if (!lookup.refusal.empty()) return fail(lookup.refusal);
-    if (lookup.found) KETTERLY_TRY(check_trace_record(trace, lookup.found->record, lookup.found->path, synthetic_read));
+// Takes over what the files of the trace's folder say of it.
+Status take_folder_files(LoadedTrace& trace, const fs::path& path, const FolderFiles& files) {
+    if (files.synthetic) take_synthetic_test(trace, *files.synthetic);
+    const RecordChoice choice = choose_test_record(path.parent_path(), files.records, path.filename().string());
+    if (!choice.refusal.empty()) return fail(choice.refusal);
+    if (choice.found)
+        KETTERLY_TRY(check_trace_record(trace, choice.found->record, choice.found->path, files.synthetic.has_value()));
+    return {};
+}
+
+// The bytes of a loaded trace's texts, as its answer carries them.
+size_t text_bytes(const LoadedTrace& trace) {
+    return trace.id.size() + trace.test_type.size() + trace.path.size() + trace.design_id.value_or("").size() +
+           trace.record_id.value_or("").size();
+}
+
+}  // namespace
+
+Result<LoadedTrace> load_trace(const fs::path& path) {
+    auto trace = read_trace_file(path);
+    if (!trace || !path.has_parent_path()) return trace;
+    KETTERLY_TRY(take_folder_files(*trace, path, read_folder_files(path.parent_path())));
     return trace;
 }
 
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths) {
     std::vector<LoadedTrace> out;
-    out.reserve(paths.size());
-    size_t samples = 0;
+    std::set<fs::path> seen;
+    // Traces come folder by folder: the files of the folder read last serve
+    // every trace of that folder that follows.
+    std::optional<fs::path> folder_read;
+    FolderFiles folder_files;
+    size_t samples = 0, text = 0;
     for (const auto& path : paths) {
-        auto trace = load_trace(path);
+        // A firing named twice is one firing: answered once, where first named.
+        if (!seen.insert(path.lexically_normal()).second) continue;
+        auto trace = read_trace_file(path);
         if (!trace) return std::move(trace).take_error();
+        if (path.has_parent_path()) {
+            if (folder_read != path.parent_path()) {
+                folder_files = read_folder_files(path.parent_path());
+                folder_read = path.parent_path();
+            }
+            KETTERLY_TRY(take_folder_files(*trace, path, folder_files));
+        }
         samples += trace->p_head.size();
         if (samples > kMostLoadedSamples)
             return fail("These traces hold more than " + grouped(kMostLoadedSamples) +
                         " samples together, more than Ketterly takes for one fit. Choose fewer firings, or cut long "
                         "traces to the firing.");
+        text += text_bytes(*trace);
+        if (text > kMostLoadedTextBytes)
+            return fail("The names, paths and test ids of these traces take more than " +
+                        std::to_string(kMostLoadedTextBytes >> 20) +
+                        " MiB of text together, far more than any firing's labels. Check the test_id and "
+                        "test_number of the test records beside them, or choose fewer firings.");
         out.push_back(std::move(*trace));
     }
     return out;

@@ -23,6 +23,9 @@ inline constexpr size_t kFewestTraceSamples = 50;
 inline constexpr size_t kMostTraceSamples = 500'000;
 // The most samples one load of several traces keeps together.
 inline constexpr size_t kMostLoadedSamples = 2'000'000;
+// The most bytes of text (labels, paths, test ids) one load answers: a few
+// hundred bytes a firing, with room to spare.
+inline constexpr size_t kMostLoadedTextBytes = size_t{1} << 20;
 
 // The samples of a trace file's text, at one fixed interval.
 struct TraceSamples {
@@ -52,8 +55,10 @@ Result<LoadedTrace> load_trace(const std::filesystem::path& path);
 Status check_trace_record(LoadedTrace& trace, const Json& record, const std::filesystem::path& record_path,
                           bool synthetic_read);
 
-// Loads each path in order; the first failure is the answer, and so is a
-// sentence when the traces hold more than kMostLoadedSamples together.
+// Loads each path in order, a path named again answered only where first
+// named; the first failure is the answer, and so is a sentence when the
+// traces hold more than kMostLoadedSamples or kMostLoadedTextBytes together.
+// The files beside the traces are read once for a run of traces in one folder.
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace ketterly

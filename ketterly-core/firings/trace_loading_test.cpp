@@ -284,11 +284,15 @@ TEST_F(TraceFolder, LoadingSeveralStopsAtTheFirstFailure) {
 }
 
 TEST_F(TraceFolder, OneLoadHoldsABoundedNumberOfSamples) {
-    // A long trace named again and again: the load stops with a sentence once the
-    // samples together pass the bound, rather than holding copy after copy.
+    // Long traces one after another: the load stops with a sentence once the
+    // samples together pass the bound, rather than holding trace after trace.
     static_assert(kMostLoadedSamples == 4 * kMostTraceSamples);
-    put("samples.csv", spiked_trace(kMostTraceSamples, 1e-4, 10));
-    const std::vector<fs::path> five(5, trace());
+    const std::string long_trace = spiked_trace(kMostTraceSamples, 1e-4, 10);
+    std::vector<fs::path> five;
+    for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv", "e.csv"}) {
+        put(name, long_trace);
+        five.push_back(trace().parent_path() / name);
+    }
     auto held = load_traces(std::vector<fs::path>(five.begin(), five.begin() + 4));
     ASSERT_TRUE(held.ok()) << held.error();
     EXPECT_EQ(held->size(), 4u);
@@ -297,6 +301,58 @@ TEST_F(TraceFolder, OneLoadHoldsABoundedNumberOfSamples) {
     EXPECT_EQ(refused.error(),
               "These traces hold more than 2,000,000 samples together, more than Ketterly takes for one fit. Choose "
               "fewer firings, or cut long traces to the firing.");
+}
+
+// A firing named again, however the path is spelled, is answered once, where
+// it was first named: a record's long texts are not copied into the answer
+// once for every time the page names its trace.
+TEST_F(TraceFolder, ATraceNamedAgainIsAnsweredOnce) {
+    const std::string long_id(300'000, 'T');
+    const fs::path f = firing("f", record_text(long_id, R"("test_number":"1")")) / "samples.csv";
+    const fs::path g = firing("g", record_text("T-2", R"("test_number":"2")")) / "samples.csv";
+    std::vector<fs::path> paths(100, f);
+    paths.insert(paths.begin() + 1, g);
+    paths.push_back(root / "Firings" / "f" / "." / "samples.csv");
+    paths.push_back(root / "Firings" / "g" / "samples.csv");
+    auto loaded = load_traces(paths);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->size(), 2u);
+    EXPECT_EQ((*loaded)[0].id, "1");
+    EXPECT_EQ((*loaded)[0].record_id, long_id);
+    EXPECT_EQ((*loaded)[1].id, "2");
+}
+
+// Firings whose records hold texts far beyond any label are refused together
+// with a sentence once their texts pass the bound.
+TEST_F(TraceFolder, OneLoadHoldsABoundedAmountOfText) {
+    // Without a test number the test id is also the firing's label: each
+    // firing carries it twice, half the bound.
+    const std::string long_id(kMostLoadedTextBytes / 4, 'T');
+    std::vector<fs::path> paths;
+    for (const char* folder : {"a", "b"}) paths.push_back(firing(folder, record_text(long_id)) / "samples.csv");
+    auto one = load_traces({paths[0]});
+    ASSERT_TRUE(one.ok()) << one.error();
+    auto both = load_traces(paths);
+    ASSERT_FALSE(both.ok());
+    EXPECT_EQ(both.error(),
+              "The names, paths and test ids of these traces take more than 1 MiB of text together, far more than any "
+              "firing's labels. Check the test_id and test_number of the test records beside them, or choose fewer "
+              "firings.");
+}
+
+// Traces of one folder share its test records, each read for them all; the
+// record of each trace is still the one named after it.
+TEST_F(TraceFolder, TracesOfOneFolderShareItsRecords) {
+    put("a.csv", samples_text(60));
+    put("b.csv", samples_text(60));
+    put("a.json", record_text("T-A"));
+    put("b.json", record_text("T-B"));
+    const fs::path folder = trace().parent_path();
+    auto loaded = load_traces({folder / "a.csv", folder / "b.csv"});
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->size(), 2u);
+    EXPECT_EQ((*loaded)[0].record_id, "T-A");
+    EXPECT_EQ((*loaded)[1].record_id, "T-B");
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ StudyPoint failed_point(std::vector<double> values, std::string error) {
     return p;
 }
 
+StudyPoint stopped_point(std::vector<double> values) { return failed_point(std::move(values), std::string(kRunStoppedText)); }
+
+bool was_stopped(const StudyPoint& point) { return !point.ok && point.error == kRunStoppedText; }
+
 ErosiveRunner erosive_prediction_runner() {
     ErosiveRunner runner;
     runner.resolve = [](const Motor& motor, const ErosiveSpec& spec) -> Status {
@@ -243,11 +247,11 @@ Status check_study_erosive_method(const Request& request, const ErosiveRunner& e
 }
 
 StudyPoint evaluate_study_point(const Request& request, const std::vector<double>& values, bool with_erosion,
-                                Resolution resolution, const ErosiveRunner& erosive) {
+                                Resolution resolution, const ErosiveRunner& erosive, const CancelToken* stop) {
     auto motor = apply_study_variable(request, values);
     if (!motor) return failed_point(values, motor.error());
     if (auto problem = validate_motor(*motor)) return failed_point(values, *problem);
-    auto map = build_burn_map(motor->grains, resolution);
+    auto map = build_burn_map(motor->grains, resolution, stop);
     if (!map) return failed_point(values, map.error());
     if (with_erosion && !request.erosive) return failed_point(values, "No erosive burning method was given.");
     auto evaluation = evaluate_design(*motor, *map, with_erosion ? &*request.erosive : nullptr, erosive);
@@ -278,9 +282,9 @@ void judge_study_point(const Request& request, const Motor& motor, StudyPoint& p
     point.feasible = point.violation <= 1e-9;
 }
 
-PointEvaluator study_point_evaluator(const Request& request, const ErosiveRunner& erosive) {
-    return [&request, &erosive](const std::vector<double>& values, bool with_erosion, Resolution resolution) {
-        return evaluate_study_point(request, values, with_erosion, resolution, erosive);
+PointEvaluator study_point_evaluator(const Request& request, const ErosiveRunner& erosive, const CancelToken* stop) {
+    return [&request, &erosive, stop](const std::vector<double>& values, bool with_erosion, Resolution resolution) {
+        return evaluate_study_point(request, values, with_erosion, resolution, erosive, stop);
     };
 }
 

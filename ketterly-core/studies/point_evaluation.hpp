@@ -36,6 +36,11 @@ struct StudyPoint {
 // A point that could not be evaluated, with the reason.
 StudyPoint failed_point(std::vector<double> values, std::string error);
 
+// The point of a design whose evaluation Stop ended or kept from starting: a
+// search records it nowhere.
+StudyPoint stopped_point(std::vector<double> values);
+bool was_stopped(const StudyPoint& point);
+
 // One design's evaluation: its summary and thrust curve.
 struct DesignEvaluation {
     SimSummary summary;
@@ -84,9 +89,11 @@ double curve_error(const std::vector<CurvePoint>& design, const std::vector<Curv
 // method that resolves for its motor.
 Status check_study_erosive_method(const Request& request, const ErosiveRunner& erosive);
 
-// Never fails as a whole: a failure becomes a failed point.
+// Never fails as a whole: a failure becomes a failed point. A raised `stop`
+// ends the design's burn map under way, giving a stopped point.
 StudyPoint evaluate_study_point(const Request& request, const std::vector<double>& values, bool with_erosion,
-                                Resolution resolution, const ErosiveRunner& erosive);
+                                Resolution resolution, const ErosiveRunner& erosive,
+                                const CancelToken* stop = nullptr);
 
 // The scored point of a design already evaluated: `motor` is the request's
 // design with `values` written in.
@@ -103,7 +110,9 @@ void judge_study_point(const Request& request, const Motor& motor, StudyPoint& p
 using PointEvaluator =
     std::function<StudyPoint(const std::vector<double>& values, bool with_erosion, Resolution resolution)>;
 
-// evaluate_study_point on the request; the request and runner must outlive it.
-PointEvaluator study_point_evaluator(const Request& request, const ErosiveRunner& erosive);
+// evaluate_study_point on the request; the request, runner and stop must
+// outlive it.
+PointEvaluator study_point_evaluator(const Request& request, const ErosiveRunner& erosive,
+                                     const CancelToken* stop = nullptr);
 
 }  // namespace ketterly

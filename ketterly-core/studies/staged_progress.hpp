@@ -23,12 +23,4 @@ inline StudyProgress at_stage(const StagedProgress& progress, size_t stage, size
     };
 }
 
-// How a study that builds requests of its own evaluates their points; tests
-// hand in made-up landscapes. The request outlives the evaluator.
-using EvaluatorFor = std::function<PointEvaluator(const Request&)>;
-
-inline EvaluatorFor simulating_evaluator(const ErosiveRunner& erosive) {
-    return [&erosive](const Request& request) { return study_point_evaluator(request, erosive); };
-}
-
 }  // namespace ketterly

@@ -203,7 +203,7 @@ Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, con
             rows.push_back(unrun_row(std::move(label), c, "A solid grain has nothing to size."));
             continue;
         }
-        auto result = optimize_design(*sized, context, at_stage(progress, i, stages), evaluator_for(*sized));
+        auto result = optimize_design(*sized, context, at_stage(progress, i, stages), evaluator_for);
         CompareRow row{std::move(label), c, sized->variables, std::nullopt, std::nullopt};
         if (result) row.result = std::move(*result);
         else row.error = result.error();

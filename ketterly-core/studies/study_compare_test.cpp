@@ -34,7 +34,7 @@ Motor stack_of(std::vector<double> lengths) {
 // A landscape whose score is the grain type's own number, whatever the sizes:
 // the search's best point of each type then carries that score.
 EvaluatorFor scored_by_kind(std::map<CoreShape, double> scores) {
-    return [scores](const Request& request) -> PointEvaluator {
+    return [scores](const Request& request, const CancelToken*) -> PointEvaluator {
         const CoreShape kind = request.motor.grains[0].sections[0].kind;
         const double score = scores.at(kind);
         return [score](const std::vector<double>& values, bool erosive, Resolution) {
@@ -193,7 +193,7 @@ TEST(StudyCompare, WholeStudyRefusals) {
     Motor no_grains = stack_of({});
     for (const auto& candidates : {std::vector<Candidate>{}, std::vector<Candidate>{{CoreShape::round, 0, 0}}}) {
         size_t built = 0;
-        EvaluatorFor counting = [&built](const Request&) -> PointEvaluator {
+        EvaluatorFor counting = [&built](const Request&, const CancelToken*) -> PointEvaluator {
             ++built;
             return {};
         };
@@ -211,7 +211,7 @@ TEST(StudyCompare, WholeStudyRefusals) {
 
     // A comparison bigger than any the page makes is refused before a search runs.
     size_t built = 0;
-    EvaluatorFor counting = [&built](const Request&) -> PointEvaluator {
+    EvaluatorFor counting = [&built](const Request&, const CancelToken*) -> PointEvaluator {
         ++built;
         return {};
     };

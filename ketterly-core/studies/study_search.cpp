@@ -126,18 +126,34 @@ struct Search {
     const Request& request;
     const StudyContext& context;
     const StudyProgress& progress;
-    const PointEvaluator& evaluator;
+    const PointEvaluator& evaluator;  // Stop ends its burn maps
+    const PointEvaluator& whole;      // Stop does not
     SearchSpace space;
 
+    // Once stopped, nothing more is evaluated.
     StudyPoint evaluate(const UnitPoint& u, bool erosive) const {
-        return solve_for_target(request, values_from_unit(request, space, u), erosive, request.resolution,
-                                evaluator, context.cancel);
+        std::vector<double> values = values_from_unit(request, space, u);
+        if (context.cancel.cancelled()) return stopped_point(std::move(values));
+        return solve_for_target(request, values, erosive, request.resolution, evaluator, context.cancel);
     }
 
     Result<OptimizeResult> finish(const std::optional<StudyPoint>& best, std::vector<StudyPoint> history,
                                   bool stopped, std::optional<std::string> note = std::nullopt) const {
         return finish_study_result(request, best, std::move(history), stopped, std::move(note), context.erosive,
                                    evaluator, context.cancel);
+    }
+
+    // A search stopped before any design was evaluated answers with the
+    // current design, evaluated in full.
+    Result<OptimizeResult> finish_stopped(Record& record, bool erosive) const {
+        if (record.history.empty()) {
+            const std::vector<double> current =
+                values_from_unit(request, space, unit_coordinates(request, space, space.base));
+            record_study_point(solve_for_target(request, current, erosive, request.resolution, whole, context.cancel),
+                               record.history, record.best);
+            report(record.history.size(), record.best);
+        }
+        return finish(record.best, std::move(record.history), true);
     }
 
     void report(size_t evaluations, const std::optional<StudyPoint>& best) const {
@@ -152,7 +168,7 @@ struct Search {
             [&](const UnitPoint& x) {
                 StudyPoint p = evaluate(x, erosive);
                 const double score = p.score;
-                record_study_point(p, record.history, record.best);
+                if (!was_stopped(p)) record_study_point(p, record.history, record.best);
                 return score;
             },
             [&] { report(earlier + record.history.size(), record.best); }, context.cancel);
@@ -184,20 +200,29 @@ std::vector<UnitPoint> recheck_choice(const Search& s, const std::vector<StudyPo
 
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress) {
-    return optimize_design(request, context, progress, study_point_evaluator(request, context.erosive));
+    return optimize_design(request, context, progress, simulating_evaluator(context.erosive));
 }
 
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress, const PointEvaluator& evaluate) {
+    return optimize_design(request, context, progress,
+                           EvaluatorFor([&evaluate](const Request&, const CancelToken*) { return evaluate; }));
+}
+
+Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
+                                       const StudyProgress& progress, const EvaluatorFor& evaluator_for) {
     KETTERLY_TRY(check_variable_bounds(request, context.erosive));
-    const Search s{request, context, progress, evaluate, search_space(request)};
+    const PointEvaluator evaluate = evaluator_for(request, &context.cancel);
+    const PointEvaluator whole = evaluator_for(request, nullptr);
+    const Search s{request, context, progress, evaluate, whole, search_space(request)};
     const bool erosive_model = request.model == StudyModel::erosive;
     const size_t n = s.space.searched.size();
     Record first;
 
     if (n == 0) {
+        // The one design there is: the answer, stopped or not.
         StudyPoint p =
-            solve_for_target(request, s.space.base, erosive_model, request.resolution, evaluate, context.cancel);
+            solve_for_target(request, s.space.base, erosive_model, request.resolution, whole, context.cancel);
         record_study_point(p, first.history, first.best);
         s.report(1, first.best);
         return s.finish(first.best, std::move(first.history), false);
@@ -205,21 +230,18 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
 
     std::vector<UnitPoint> candidates = candidate_set(n);
     candidates.push_back(unit_coordinates(request, s.space, s.space.base));
-    // Each task looks at the stop token before it simulates, so Stop ends the
-    // phase after the designs already under way. The current design, last,
-    // always runs: a stopped search still answers with a design.
-    const size_t current = candidates.size() - 1;
-    std::vector<size_t> order(candidates.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto points = parallel_map(order, [&](size_t i) -> std::optional<StudyPoint> {
-        if (i != current && context.cancel.cancelled()) return std::nullopt;
-        return s.evaluate(candidates[i], erosive_model);
+    // Each task looks at the stop token before it simulates, and Stop ends
+    // the burn maps under way, so Stop ends the phase at once; what those
+    // designs left unfinished is not recorded.
+    const auto points = parallel_map(candidates, [&](const UnitPoint& u) -> std::optional<StudyPoint> {
+        StudyPoint p = s.evaluate(u, erosive_model);
+        if (was_stopped(p)) return std::nullopt;
+        return p;
     });
     for (const auto& p : points)
         if (p) record_study_point(*p, first.history, first.best);
     s.report(first.history.size(), first.best);
-    if (context.cancel.cancelled())
-        return s.finish(first.best, std::move(first.history), true);
+    if (context.cancel.cancelled()) return s.finish_stopped(first, erosive_model);
 
     // The best candidate, the earliest among equals.
     size_t start = 0;
@@ -259,8 +281,12 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
 
 StudyPoint evaluate_sweep_point(const Request& request, const std::vector<double>& values, bool use_erosive,
                                 const StudyContext& context, const PointEvaluator& evaluate) {
-    if (context.cancel.cancelled()) return failed_point(values, "Stopped.");
-    return solve_for_target(request, values, use_erosive, request.resolution, evaluate, context.cancel);
+    StudyPoint p = context.cancel.cancelled()
+                       ? stopped_point(values)
+                       : solve_for_target(request, values, use_erosive, request.resolution, evaluate, context.cancel);
+    // A point whose burn map Stop ended reads as one Stop kept from starting.
+    if (was_stopped(p)) return failed_point(values, "Stopped.");
+    return p;
 }
 
 std::vector<Variable> nozzle_variables(const Request& request) {

@@ -61,9 +61,26 @@ Status check_variable_paths(const Request& request);
 // bounds, and the erosive method.
 Status check_variable_bounds(const Request& request, const ErosiveRunner& erosive);
 
+// How a study that builds requests of its own evaluates their points; tests
+// hand in made-up landscapes. `stop`, when given, ends a design's burn map
+// under way. The request and the stop outlive the evaluator.
+using EvaluatorFor = std::function<PointEvaluator(const Request&, const CancelToken* stop)>;
+
+inline EvaluatorFor simulating_evaluator(const ErosiveRunner& erosive) {
+    return [&erosive](const Request& request, const CancelToken* stop) {
+        return study_point_evaluator(request, erosive, stop);
+    };
+}
+
+// After Stop the search evaluates nothing more and answers the best design
+// evaluated so far; only when there is none does it evaluate the current
+// design, through an evaluator Stop does not end.
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress);
-// The same search with its own point evaluator.
+// The same search with its own point evaluators.
+Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
+                                       const StudyProgress& progress, const EvaluatorFor& evaluator_for);
+// The same search with one point evaluator, which Stop never ends.
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress, const PointEvaluator& evaluate);
 

@@ -264,6 +264,54 @@ TEST(StudySearch, StopWhileSolvingEndsAfterTheRunningEvaluation) {
     }
 }
 
+// Stop pressed while the first design is evaluated, in each phase of the
+// search: nothing more is evaluated, not even the current design, and the
+// search answers the best design it has.
+TEST(StudySearch, StopAfterAnEvaluationEvaluatesNothingMore) {
+    tbb::task_arena one(1);
+    auto rec = bowl(kThroat);
+    auto whole = one.execute([&] { return optimize_design(request_of({kThroat}), {}, {}, rec.evaluator()); });
+    ASSERT_TRUE(whole) << whole.error();
+    const size_t all = rec.calls.size();
+    for (size_t stop_after : {size_t{1}, size_t{5}, all / 2}) {
+        SCOPED_TRACE(stop_after);
+        StudyContext context;
+        auto stopping = bowl(kThroat);
+        auto r = one.execute([&] {
+            return optimize_design(request_of({kThroat}), context, {},
+                                   study_fakes::stopping_after(stop_after, context.cancel, stopping.evaluator()));
+        });
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_TRUE(r->stopped);
+        EXPECT_EQ(stopping.calls.size(), stop_after);
+        ASSERT_EQ(r->history.size(), stop_after);
+        const StudyPoint* best = &r->history.front();
+        for (const StudyPoint& p : r->history)
+            if (better(p, best)) best = &p;
+        EXPECT_EQ(r->best.values, best->values);
+    }
+}
+
+// A point whose burn map Stop ended is no design: the search records it
+// nowhere and answers the designs that finished.
+TEST(StudySearch, DesignsStopEndedAreNotRecorded) {
+    StudyContext context;
+    auto rec = bowl(kThroat);
+    size_t made = 0;
+    const PointEvaluator ended_third = [&](const std::vector<double>& values, bool erosive, Resolution resolution) {
+        if (++made < 3) return rec.evaluator()(values, erosive, resolution);
+        context.cancel.cancel();
+        return stopped_point(values);
+    };
+    tbb::task_arena one(1);
+    auto r = one.execute([&] { return optimize_design(request_of({kThroat}), context, {}, ended_third); });
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_TRUE(r->stopped);
+    EXPECT_EQ(made, 3u);
+    ASSERT_EQ(r->history.size(), 2u);
+    for (const StudyPoint& p : r->history) EXPECT_TRUE(p.ok);
+}
+
 TEST(StudySearch, StandardThenErosive) {
     Request request = request_of({kThroat}, StudyModel::standard_then_erosive);
     request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};

@@ -19,7 +19,7 @@ std::vector<double> sweep_axis_values(const Variable& variable, uint64_t n) {
 }
 
 Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context) {
-    return study_sweep(request, context, study_point_evaluator(request, context.erosive));
+    return study_sweep(request, context, study_point_evaluator(request, context.erosive, &context.cancel));
 }
 
 Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context,

@@ -102,27 +102,32 @@ Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request
     const uint64_t searches = tradeoff_search_count(request.points);
     KETTERLY_TRY(check_variable_bounds(base, context.erosive));
 
-    auto objective_end = optimize_design(base, context, at_stage(progress, 0, searches), evaluator_for(base));
+    auto objective_end = optimize_design(base, context, at_stage(progress, 0, searches), evaluator_for);
     if (!objective_end) return std::move(objective_end).take_error();
-    const Request against_request = against_anchor_request(request);
-    auto against_end = optimize_design(against_request, context, at_stage(progress, 1, searches),
-                                       evaluator_for(against_request));
-    if (!against_end) return std::move(against_end).take_error();
-
-    const double w = metric_value(request.against, objective_end->best);
-    const double v = metric_value(request.against, against_end->best);
     std::vector<TradeoffPoint> entries;
-    entries.push_back(entry_of(std::nullopt, std::move(*objective_end)));
-    if (std::isfinite(w) && std::isfinite(v) && std::abs(w - v) > std::max(std::abs(w), 1e-12) * 1e-9) {
-        for (uint64_t k = 1; k + 1 < searches; ++k) {
-            if (context.cancel.cancelled()) break;
-            const double level = (static_cast<double>(k) * (v - w)) / static_cast<double>(searches - 1) + w;
-            const Request limited = level_request(request, level);
-            auto result = optimize_design(limited, context, at_stage(progress, k + 1, searches), evaluator_for(limited));
-            if (result) entries.push_back(entry_of(level, std::move(*result)));
+    if (context.cancel.cancelled()) {
+        // Stopped in the first search: its design is the answer, and no
+        // other search starts.
+        entries.push_back(entry_of(std::nullopt, std::move(*objective_end)));
+    } else {
+        const Request against_request = against_anchor_request(request);
+        auto against_end = optimize_design(against_request, context, at_stage(progress, 1, searches), evaluator_for);
+        if (!against_end) return std::move(against_end).take_error();
+
+        const double w = metric_value(request.against, objective_end->best);
+        const double v = metric_value(request.against, against_end->best);
+        entries.push_back(entry_of(std::nullopt, std::move(*objective_end)));
+        if (std::isfinite(w) && std::isfinite(v) && std::abs(w - v) > std::max(std::abs(w), 1e-12) * 1e-9) {
+            for (uint64_t k = 1; k + 1 < searches; ++k) {
+                if (context.cancel.cancelled()) break;
+                const double level = (static_cast<double>(k) * (v - w)) / static_cast<double>(searches - 1) + w;
+                const Request limited = level_request(request, level);
+                auto result = optimize_design(limited, context, at_stage(progress, k + 1, searches), evaluator_for);
+                if (result) entries.push_back(entry_of(level, std::move(*result)));
+            }
         }
+        entries.push_back(entry_of(std::nullopt, std::move(*against_end)));
     }
-    entries.push_back(entry_of(std::nullopt, std::move(*against_end)));
     // A level is the study's own device, not the user's target: a search
     // that ends a hair past its level is still a design meeting every target
     // and limit the user set, and often the best compromise of all.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 #include "ballistics/test_motors.hpp"
 #include "design/design_id.hpp"
@@ -33,7 +34,7 @@ TradeoffRequest tradeoff_of(Metric against = Metric::peak_pressure, bool lower_i
 // A straight front: impulse 100x against peak pressure 10x + 1, burn time
 // always 2, scored by the request as a simulated design would be.
 EvaluatorFor line_front(std::function<bool(const Request&)> fails = {}) {
-    return [fails](const Request& request) -> PointEvaluator {
+    return [fails](const Request& request, const CancelToken*) -> PointEvaluator {
         const bool failing = fails && fails(request);
         return [&request, failing](const std::vector<double>& values, bool erosive, Resolution) {
             if (failing) return failed_point(values, "This level cannot be simulated.");
@@ -154,7 +155,7 @@ TEST(Tradeoff, LevelsFollowTheFront) {
 TEST(Tradeoff, LevelOvershotAtTheDesignResolutionStaysOnTheFront) {
     TradeoffRequest request = tradeoff_of();
     ASSERT_NE(request.base.motor.limits.resolution, request.base.resolution);
-    EvaluatorFor overshooting = [](const Request& r) -> PointEvaluator {
+    EvaluatorFor overshooting = [](const Request& r, const CancelToken*) -> PointEvaluator {
         return [&r](const std::vector<double>& values, bool erosive, Resolution resolution) {
             DesignEvaluation e;
             e.summary.total_impulse = 100.0 * values[0];
@@ -228,6 +229,30 @@ TEST(Tradeoff, CancelWhileTheThirdLevelRuns) {
     expected.erase(expected.begin() + 4, expected.begin() + 6);
     EXPECT_EQ(levels_of(*entries), expected);
     EXPECT_EQ(entries->back().best.summary->peak_pressure, 1.0);
+}
+
+// Stop pressed while the first design of the first search is evaluated: the
+// trade-off answers that design and starts no other search.
+TEST(Tradeoff, StopInTheFirstSearchStartsNoOther) {
+    StudyContext context;
+    size_t calls = 0;
+    const EvaluatorFor front = line_front();
+    const EvaluatorFor stopping = [&](const Request& r, const CancelToken* stop) -> PointEvaluator {
+        return [&calls, &context, inner = front(r, stop)](const std::vector<double>& values, bool erosive,
+                                                         Resolution resolution) {
+            ++calls;
+            StudyPoint p = inner(values, erosive, resolution);
+            context.cancel.cancel();
+            return p;
+        };
+    };
+    tbb::task_arena one(1);
+    auto entries = one.execute([&] { return study_tradeoff(tradeoff_of(), context, {}, stopping); });
+    ASSERT_TRUE(entries) << entries.error();
+    EXPECT_EQ(calls, 1u);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front().level, std::nullopt);
+    EXPECT_TRUE(entries->front().best.ok);
 }
 
 TEST(Tradeoff, Refusals) {

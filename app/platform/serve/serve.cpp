@@ -392,6 +392,84 @@ private:
     std::string held_;
 };
 
+// The heads of a connection's requests as the HTTP library reads them, each
+// without a Range the library cannot read: the library answers such a header
+// 416 itself, before any handler, where a range in a unit other than bytes,
+// or one that ends before it starts, is to be ignored and the whole answer
+// given. The library reads a head a byte at a time, so the head is passed on
+// line by line; the body passes untouched.
+class WithoutUnreadableRanges final : public httplib::Stream {
+public:
+    explicit WithoutUnreadableRanges(httplib::Stream& inner) : inner_(inner) {}
+
+    // A new request's head comes next.
+    void begin_request() {
+        in_head_ = true;
+        line_.clear();
+        at_ = 0;
+    }
+
+    bool is_readable() const override { return at_ < line_.size() || inner_.is_readable(); }
+    bool is_writable() const override { return inner_.is_writable(); }
+    ssize_t read(char* ptr, size_t size) override {
+        if (at_ == line_.size() && in_head_) {
+            const ssize_t n = next_line();
+            if (n <= 0) return n;
+        }
+        if (at_ == line_.size()) return inner_.read(ptr, size);
+        const std::size_t take = std::min(size, line_.size() - at_);
+        std::memcpy(ptr, line_.data() + at_, take);
+        at_ += take;
+        return static_cast<ssize_t>(take);
+    }
+    ssize_t write(const char* ptr, size_t size) override { return inner_.write(ptr, size); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { inner_.get_remote_ip_and_port(ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { inner_.get_local_ip_and_port(ip, port); }
+    socket_t socket() const override { return inner_.socket(); }
+
+private:
+    // A Range header line whose value the library cannot read.
+    static bool unreadable_range(std::string_view line) {
+        constexpr std::string_view kName = "range:";
+        if (line.size() < kName.size() || !equals_ignoring_ascii_case(line.substr(0, kName.size()), kName))
+            return false;
+        std::string_view value = line.substr(kName.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && std::string_view(" \t\r\n").find(value.back()) != std::string_view::npos)
+            value.remove_suffix(1);
+        httplib::Ranges ranges;
+        return !httplib::detail::parse_range_header(std::string(value), ranges);
+    }
+
+    // Reads the head's next line that the library is to see into line_; what
+    // the connection's read answered when no byte came.
+    ssize_t next_line() {
+        for (;;) {
+            line_.clear();
+            at_ = 0;
+            char c = 0;
+            while (line_.size() < kLongestLine && c != '\n') {
+                const ssize_t n = inner_.read(&c, 1);
+                if (n <= 0) {
+                    if (line_.empty()) return n;
+                    break;
+                }
+                line_.push_back(c);
+            }
+            // The blank line ends the head; a line too long for the library
+            // is passed on for it to refuse, and the rest passes untouched.
+            if (line_ == "\r\n" || line_ == "\n" || line_.size() >= kLongestLine) in_head_ = false;
+            if (!unreadable_range(line_)) return static_cast<ssize_t>(line_.size());
+        }
+    }
+
+    static constexpr std::size_t kLongestLine = 8192;
+    httplib::Stream& inner_;
+    bool in_head_ = true;
+    std::string line_;  // of the head, being passed on
+    std::size_t at_ = 0;
+};
+
 // Requests given as bytes in memory, answers gathered as bytes.
 class MemoryConnection final : public httplib::Stream {
 public:
@@ -606,9 +684,11 @@ public:
 
     std::string answer_raw(std::string_view requests) {
         MemoryConnection connection(requests);
+        WithoutUnreadableRanges filtered(connection);
         for (int served = 0; served < 64 && !connection.exhausted(); ++served) {
             bool closed = false;
-            if (!process_request(connection, false, closed, prepare) || closed) break;
+            filtered.begin_request();
+            if (!process_request(filtered, false, closed, prepare) || closed) break;
         }
         return connection.take_written();
     }
@@ -631,6 +711,7 @@ private:
         const int on = 1;
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SocketConnection connection(sock, stop_fd_, limits_);
+        WithoutUnreadableRanges filtered(connection);
         // A new connection's wait began when it connected: many idle ones
         // queued for the workers are closed as soon as each is reached,
         // instead of each holding a worker for the idle time.
@@ -645,8 +726,9 @@ private:
             if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time - silent, stop_fd_)) break;
             if (queue && !queue->take_request()) break;
             connection.begin_request();
+            filtered.begin_request();
             bool closed = false;
-            const bool answered = process_request(connection, stopping_ || served == 99, closed, setup);
+            const bool answered = process_request(filtered, stopping_ || served == 99, closed, setup);
             if (!connection.flush()) break;
             if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
             if (queue) queue->idle_again();
@@ -672,6 +754,11 @@ constexpr std::string_view kNoBodyHere =
     "Only commands, sent with POST to /invoke/<name>, take a request body; this request carried one and was refused.";
 constexpr std::string_view kTwoLengths =
     "This request gave its body's length twice, differently, and was refused.";
+constexpr std::string_view kUnreadableLength =
+    "This request's body length (its Content-Length) could not be read as a number of bytes, and the request was "
+    "refused.";
+constexpr std::string_view kTwoHosts = "This request named its host more than once and was refused.";
+constexpr std::string_view kTwoOrigins = "This request named its origin more than once and was refused.";
 constexpr std::string_view kLengthAndChunks =
     "This request gave its body's length and also sent the body in chunks, and was refused.";
 constexpr std::string_view kPastTheEnd =
@@ -699,6 +786,14 @@ bool carries_body(const httplib::Request& req) {
     if (req.has_header("Content-Length")) return req.get_header_value("Content-Length") != "0";
     return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE" ||
            req.method == "PRI";
+}
+
+// Whether the announced length is anything but digits: a sign, a space
+// within it, or nothing at all.
+bool unreadable_length(const httplib::Request& req) {
+    if (!req.has_header("Content-Length")) return false;
+    const std::string text = req.get_header_value("Content-Length");
+    return text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
 // The announced length when it is beyond `max_body`, or unreadable.
@@ -803,8 +898,12 @@ struct ServeServer::Impl {
     // may go on. Commands and the event stream need this run's token; only
     // commands take a body, and none beyond the limit.
     std::optional<std::pair<int, std::string>> refusal(const httplib::Request& req) const {
+        // Which of two hosts or origins the request means would be a guess.
+        if (req.get_header_value_count("Host") > 1) return std::pair{400, std::string(kTwoHosts)};
+        if (req.get_header_value_count("Origin") > 1) return std::pair{400, std::string(kTwoOrigins)};
         if (!host_allowed(req)) return std::pair{403, std::string(kNotOurs)};
         if (conflicting_lengths(req)) return std::pair{400, std::string(kTwoLengths)};
+        if (unreadable_length(req)) return std::pair{400, std::string(kUnreadableLength)};
         if (length_and_chunks(req)) return std::pair{400, std::string(kLengthAndChunks)};
         if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
             return std::pair{403, std::string(kNoToken)};

@@ -670,6 +670,51 @@ TEST(Serve, RangesStayWithinThePageFile) {
     EXPECT_EQ(command->body, R"({"echo":{"a":1}})");
 }
 
+// Heads a careless server reads its own way: two hosts or two origins are
+// refused, as the client may have meant either; a length that is no plain
+// number is refused as unreadable, not as too large; a range in an unknown
+// unit, or one that ends before it starts, is ignored and the whole answer
+// given.
+TEST(Serve, HeadsAreReadOneWayOnly) {
+    Served s;
+    const std::string file(find_page_file("/index.html", http_bridge_script())->bytes);
+    const auto request = [&](const std::string& line, const std::string& headers, const std::string& body = "") {
+        return line + " HTTP/1.1\r\nConnection: close\r\n" + headers + "\r\n" + body;
+    };
+    const std::string host = "Host: " + s.host() + "\r\n";
+    const std::string token = "X-Ketterly-Token: " + s.token + "\r\n";
+    const std::string origin = "Origin: http://" + s.host() + "\r\n";
+    const std::string two = "Content-Length: 2\r\n";
+    struct Case {
+        std::string request;
+        std::string answer_starts;
+        std::string holds;
+    };
+    const Case cases[] = {
+        {request("GET /index.html", host + host), "HTTP/1.1 400", "named its host more than once"},
+        {request("GET /index.html", host + "Host: evil.example\r\n"), "HTTP/1.1 400", "named its host more than once"},
+        {request("POST /invoke/echo", host + token + origin + origin + two, "{}"), "HTTP/1.1 400",
+         "named its origin more than once"},
+        {request("POST /invoke/echo", host + token + "Content-Length: +2\r\n", "{}"), "HTTP/1.1 400",
+         "body length (its Content-Length) could not be read as a number of bytes"},
+        {request("POST /invoke/echo", host + token + origin + two, "{}"), "HTTP/1.1 200", R"({"echo":{}})"},
+        {request("GET /index.html", host + "Range: items=0-5\r\n"), "HTTP/1.1 200", file},
+        {request("GET /index.html", host + "Range: bytes=10-5\r\n"), "HTTP/1.1 200", file},
+        {request("POST /invoke/echo", host + token + "range: items=0-5\r\n" + two, "{}"), "HTTP/1.1 200",
+         R"({"echo":{}})"},
+        {request("GET /index.html", host + "Range: bytes=0-4\r\n"), "HTTP/1.1 206", "\r\n\r\n" + file.substr(0, 5)},
+    };
+    for (const Case& c : cases) {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(c.request));
+        const auto answer = client.read_to_close();
+        ASSERT_TRUE(answer) << c.request;
+        EXPECT_TRUE(answer->starts_with(c.answer_starts)) << c.request << "\n" << answer->substr(0, 300);
+        EXPECT_NE(answer->find(c.holds), std::string::npos) << c.request << "\n" << answer->substr(0, 300);
+    }
+    EXPECT_EQ(s.calls, 2);
+}
+
 // A request that names its body's length twice, differently, is refused before
 // anything runs; the same length twice frames the body as once.
 TEST(Serve, ConflictingBodyLengthsAreRefused) {
