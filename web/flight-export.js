@@ -5,6 +5,7 @@
 // engine resolves it; what Skarrow already has; writing the flight motor to a
 // file or into Skarrow's folder; and sending it again after each save.
 import { U, fromDisp, toDisp } from './units.js';
+import { fmtDate } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
@@ -201,18 +202,12 @@ function fxCurveWords(curve, method) {
   return curve === 'erosive' ? 'the erosive prediction' + (method ? ' (' + method + ')' : '') : 'the standard simulation';
 }
 
-function fxDateText(utc) {
-  const date = typeof utc === 'string' ? new Date(utc) : null;
-  if (!date || Number.isNaN(date.getTime())) return 'an unknown date';
-  return date.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
-}
-
 // What Skarrow has of this motor, and what sending now would change.
 function fxLastText(state) {
   const last = state && state.last;
   if (!last) return RF.accepts && S.motor && S.motor.id ? 'Not sent to Skarrow yet.' : '';
   let text = 'Skarrow has revision ' + (last.revision == null ? '?' : last.revision) + ' of this motor, sent ' +
-    fxDateText(last.written_utc) + ' with ' + fxCurveWords(last.curve, last.method) + '.';
+    fmtDate(last.written_utc) + ' with ' + fxCurveWords(last.curve, last.method) + '.';
   if (state.behind) text += ' The design is now revision ' + S.motor.revision + ': saving it sends the motor again, with the same curve.';
   const chosen = fxCurve();
   if (chosen !== last.curve) text += ' Sending now replaces it with ' + fxCurveWords(chosen, state.erosive_method) + '.';

@@ -46,6 +46,17 @@ export function fmtSig(v) {
   return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
 }
 
+// A date as the page shows dates, "Dec 18, 2026" in the locale's short form,
+// from a UTC time text or a bare date "2026-12-18" (that day, wherever the
+// user is); `unknown` for anything that is no date.
+export function fmtDate(text, unknown = 'an unknown date') {
+  if (typeof text !== 'string' || !text) return unknown;
+  const day = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  const date = day ? new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])) : new Date(text);
+  if (Number.isNaN(date.getTime())) return unknown;
+  return date.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
+}
+
 // A time in seconds: always 2 decimals, and a magnitude below 0.005 reads as 0.
 export function ft(t) {
   if (!fmtIsNumber(t)) return MISSING_TEXT;

@@ -9,7 +9,8 @@ import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { LK } from './ombrant-state.js';
 import { EI } from './erosive-inputs.js';
-import { eiRefresh } from './eb-checklist.js';
+import { eiInputName, eiRefresh } from './eb-checklist.js';
+import { fmtDate } from './format.js';
 import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
 import { plainFileFault } from './file-faults.js';
@@ -207,6 +208,13 @@ function lkCodeWords(code) {
   return String(code).replace(/_/g, ' ');
 }
 
+// What a waiting suggestion holds, its values named as the checklist names
+// them: "1 value (mu_gas)" reads "1 value (Gas viscosity μ)".
+function lkWhatText(what) {
+  return String(what || 'A suggestion').replace(/(\d+ values? \()([^()]*)\)$/,
+    (all, count, keys) => count + keys.split(', ').map((key) => eiInputName(key)).join(', ') + ')');
+}
+
 function lkLine(cls, ...children) {
   return el('p', { class: cls }, children);
 }
@@ -253,12 +261,12 @@ function lkReplyNodes(entry) {
   }
   const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
   if (accepted.length) {
-    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
+    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.map((key) => eiInputName(key)).join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
       ' here once you publish the propellant again.'));
   }
   for (const d of lkList(reply.declined)) {
     if (!d) continue;
-    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + d.key + ': ' + (d.reason || lkCodeWords(d.code || '')) + '. It stays entered here.'));
+    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + eiInputName(d.key) + ': ' + (d.reason || lkCodeWords(d.code || '')) + '. It stays entered here.'));
   }
   nodes.push(el('div', { class: 'lk-actions' }, el('button', { type: 'button',
     title: accepted.length ? 'File this reply away. Values Ombrant accepted but has not published stay entered here.' : 'File this reply away.',
@@ -269,7 +277,7 @@ function lkReplyNodes(entry) {
 function lkWaitingNodes(w) {
   const propName = (lkDesignProp() || {}).name || 'the propellant';
   return [
-    lkLine('lk-msg', el('b', null, 'Waiting for Ombrant. '), String(w.what || 'A suggestion'), w.sent ? ', sent ' + w.sent : '', ', has not been answered. ',
+    lkLine('lk-msg', el('b', null, 'Waiting for Ombrant. '), lkWhatText(w.what), w.sent ? ', sent ' + fmtDate(String(w.sent), String(w.sent)) : '', ', has not been answered. ',
       w.in_inbox
         ? 'Open ' + propName + ' in Ombrant and press Review to accept or decline it.'
         : 'Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.'),

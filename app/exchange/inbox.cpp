@@ -66,33 +66,59 @@ Status check_item(std::string_view id, std::string_view document) {
 
 }  // namespace
 
-Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document) {
+namespace {
+
+std::string with_full_stop(std::string text) {
+    if (!text.ends_with('.')) text += '.';
+    return text;
+}
+
+}  // namespace
+
+Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document,
+                                    const std::function<void(SendStep)>& reached) {
     KETTERLY_TRY(check_item(id, document));
     const bool keeps_copy = !target.sent.empty();
     KETTERLY_TRY(create_folder(target.inbox));
     if (keeps_copy) KETTERLY_TRY(create_folder(target.sent));
 
     const std::string file_name = item_file_name(id);
+    const fs::path item = target.inbox / file_name;
+    if (!keeps_copy) {
+        auto delivered = create_file_atomic(item, document);
+        if (!delivered) return std::move(delivered).take_error();
+        return *delivered == FileCreation::created ? InboxWrite::written : InboxWrite::id_taken;
+    }
+
     const fs::path sent_copy = target.sent / file_name;
     std::error_code ec;
     // An old sent copy whose inbox item was put away already holds the id.
-    if (keeps_copy && fs::exists(fs::symlink_status(sent_copy, ec))) return InboxWrite::id_taken;
+    if (fs::exists(fs::symlink_status(sent_copy, ec))) return InboxWrite::id_taken;
 
-    auto delivered = create_file_atomic(target.inbox / file_name, document);
-    if (!delivered) return std::move(delivered).take_error();
-    if (*delivered == FileCreation::name_taken) return InboxWrite::id_taken;
-    if (!keeps_copy) return InboxWrite::written;
+    // The copy is on disk before the item leaves, so an item delivered is
+    // never without it; its pending name keeps it from showing as sent.
+    const fs::path pending = target.sent / fresh_temporary_file_name(file_name, kPendingEnding);
+    if (auto kept = create_file_atomic(pending, document); !kept || *kept != FileCreation::created)
+        return fail("Could not keep a copy in " + target.sent.string() + ", so " + std::string(id) +
+                    " was not sent. " + with_full_stop(kept ? "Its name was taken" : kept.error()));
+    if (reached) reached(SendStep::copy_kept);
 
-    auto kept = create_file_atomic(sent_copy, document);
-    std::string why;
-    if (!kept)
-        why = kept.error();
-    else if (*kept == FileCreation::name_taken)
-        why = "another file named " + file_name + " appeared there.";
-    if (!why.empty()) {
-        if (!why.ends_with('.')) why += '.';
+    auto delivered = create_file_atomic(item, document);
+    if (!delivered || *delivered == FileCreation::name_taken) {
+        fs::remove(pending, ec);
+        if (!delivered) return std::move(delivered).take_error();
+        return InboxWrite::id_taken;
+    }
+    if (reached) reached(SendStep::delivered);
+
+    if (const std::error_code named = rename_without_replacing(pending, sent_copy)) {
+        const bool taken = named == std::errc::file_exists;
+        // Another copy took the name meanwhile: this one is not needed. Any
+        // other failure leaves it pending for tidy_cut_short_sends.
+        if (taken) fs::remove(pending, ec);
         return fail("The item " + std::string(id) + " was delivered to " + target.inbox.string() +
-                    ", but its copy could not be kept in " + target.sent.string() + ": " + why +
+                    ", but its copy could not be kept in " + target.sent.string() + ": " +
+                    with_full_stop(taken ? "another file named " + file_name + " appeared there" : named.message()) +
                     " Its reply will not be matched to it until the copy is there.");
     }
     return InboxWrite::written;
@@ -245,6 +271,43 @@ void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary,
     fs::remove(temporary.path, ec);
 }
 
+bool is_file_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
+// Settles the pending copy of a send that ended before the copy took its
+// name: its item is delivered, or delivered now, and the copy takes its name.
+void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
+                         std::string_view id) {
+    std::error_code ec;
+    auto bytes = read_whole_file(pending.path);
+    if (!bytes) return;
+    const fs::path sent_copy = target.sent / file_name;
+    const fs::path item = target.inbox / file_name;
+    // Replies arrive in the sender's own inbox, the sent folder's parent, and
+    // are filed into its done folder.
+    const fs::path replies = target.sent.parent_path();
+    const bool answered =
+        is_file_at(replies / file_name) || is_file_at(replies / std::string(kInboxDone) / file_name);
+    bool delivered = false;
+    if (is_whole_item(*bytes, id) && !fs::exists(fs::symlink_status(sent_copy, ec))) {
+        if (is_file_at(item)) {
+            auto there = read_whole_file(item);
+            if (!there) return;
+            delivered = *there == *bytes;
+        } else if (answered) {
+            delivered = true;
+        } else {
+            auto made = create_file_atomic(item, *bytes);
+            if (!made) return;
+            delivered = *made == FileCreation::created;
+        }
+    }
+    if (delivered && !rename_without_replacing(pending.path, sent_copy)) return;
+    fs::remove(pending.path, ec);
+}
+
 }  // namespace
 
 void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs::file_time_type now,
@@ -252,15 +315,22 @@ void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs
     if (!target.sent.empty()) {
         if (auto entries = list_folder(target.sent)) {
             for (const FolderEntry& entry : *entries) {
-                const auto writer = temporary_file_writer(entry.name);
+                const auto pending_writer = temporary_file_writer(entry.name, kPendingEnding);
+                const auto writer = pending_writer ? pending_writer : temporary_file_writer(entry.name);
                 if (!writer || !entry.is_plain_file()) continue;
-                const std::string file_name(temporary_target_name(entry.name));
+                const std::string file_name(
+                    temporary_target_name(entry.name, pending_writer ? kPendingEnding : std::string_view(".tmp")));
                 const auto id = inbox_item_id(file_name);
                 if (!id || !id->starts_with(prefix) || !is_plain_id(*id)) continue;
                 if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
-                complete_sent_copy(target, entry, file_name, *id);
+                if (pending_writer)
+                    finish_pending_send(target, entry, file_name, *id);
+                else
+                    complete_sent_copy(target, entry, file_name, *id);
             }
         }
+        // The temporary files of pending copies whose writing was cut short.
+        sweep_abandoned_temporaries(target.sent, now, running, kPendingEnding.substr(1), prefix);
     }
     sweep_abandoned_temporaries(target.inbox, now, running, "json", prefix);
 }

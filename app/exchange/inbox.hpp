@@ -50,14 +50,26 @@ struct InboxTarget {
 // taken in either folder and wrote nothing.
 enum class InboxWrite { written, id_taken };
 
-// Writes `document` as "<id>.json" into the inbox and then into the sent
-// folder, each atomically and never replacing a file, creating the folders
-// as needed. The inbox copy comes first: when it cannot be written there is no
-// sent copy either, so nothing shows as sent that the addressee never got.
-// Failures: "Could not create <folder>: <error>", the messages of the atomic
-// writer, a document too large for the addressee to read, and, when the
-// inbox copy was written but the sent copy could not be, a sentence saying so.
-Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document);
+// The sent copy under the name that marks it not yet delivered:
+// "<id>.json.<pid>-<nanos>-<counter>.pending". No lister takes it.
+inline constexpr std::string_view kPendingEnding = ".pending";
+
+// The points of a send after which a program may end; tests stop a send there.
+enum class SendStep { copy_kept, delivered };
+
+// Writes `document` as "<id>.json" into the sent folder and the inbox, each
+// atomically and never replacing a file, creating the folders as needed. The
+// sent copy is written and flushed first under its pending name; the item is
+// delivered next, and only then does the copy take its own name. A program
+// that ends between the steps leaves a pending copy that
+// tidy_cut_short_sends settles, so what was delivered always keeps its copy
+// and nothing shows as sent that the addressee never got. `reached` runs
+// after each step. Failures: "Could not create <folder>: <error>", the
+// messages of the atomic writer, a document too large for the addressee to
+// read, and, when the item was delivered but its copy could not take its
+// name, a sentence saying so.
+Result<InboxWrite> write_inbox_item(const InboxTarget& target, std::string_view id, std::string_view document,
+                                    const std::function<void(SendStep)>& reached = {});
 
 // How many fresh ids send_inbox_item draws before it gives up.
 inline constexpr int kIdTries = 8;
@@ -186,14 +198,17 @@ void return_abandoned_claims(const std::filesystem::path& folder, std::filesyste
 
 // ---- Sends cut short ----
 
-// Completes what sends cut short left. A program that ended after an item was
-// delivered and before its copy was kept leaves the copy's temporary file in
-// the sent folder: once abandoned (is_abandoned_temporary) it becomes the
-// copy, with the bytes delivered while the item still waits in the inbox, or
-// else its own bytes when they are that item's whole document; a temporary
-// file that is neither goes. Then the abandoned temporary files of items
-// named with `prefix` in the inbox go. Every failure is ignored; the next
-// call tries again.
+// Completes what sends cut short left in the sent folder, once abandoned
+// (is_abandoned_temporary). A pending copy becomes the sent copy when its item
+// is in the inbox with its bytes, or when a reply to it has come (the
+// addressee took it); otherwise the item is delivered now and then the copy
+// takes its name. A pending copy whose item the inbox holds with other bytes,
+// or that is not the item's whole document, goes. A temporary file an older
+// Ketterly left after delivering becomes the copy, with the bytes delivered
+// while the item still waits in the inbox, or else its own bytes when they are
+// that item's whole document. Then the abandoned temporary files of items
+// named with `prefix` in the inbox go. A failure leaves the file for the next
+// call.
 void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, std::filesystem::file_time_type now,
                           const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 

@@ -129,18 +129,15 @@ TEST_F(InboxTest, ASentFolderThatCannotBeMadeStopsTheItemBeforeItIsDelivered) {
     EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/sent"});
 }
 
-TEST_F(InboxTest, AnItemDeliveredWhoseSentCopyCannotBeKeptSaysSo) {
+TEST_F(InboxTest, ASentFolderThatTakesNoFilesStopsTheItemBeforeItIsDelivered) {
     fs::create_directories(target.sent.parent_path());
     fs::create_directory_symlink("/proc", target.sent);
     auto written = write_inbox_item(target, "kts_20250307T090502_2b3c4d", "{}\n");
     ASSERT_FALSE(written.ok());
-    EXPECT_TRUE(written.error().starts_with("The item kts_20250307T090502_2b3c4d was delivered to " +
-                                            target.inbox.string() + ", but its copy could not be kept in " +
-                                            target.sent.string() + ": Could not write "))
+    EXPECT_TRUE(written.error().starts_with("Could not keep a copy in " + target.sent.string() +
+                                            ", so kts_20250307T090502_2b3c4d was not sent. Could not write "))
         << written.error();
-    EXPECT_TRUE(written.error().ends_with(". Its reply will not be matched to it until the copy is there."))
-        << written.error();
-    EXPECT_EQ(*read_whole_file(target.inbox / "kts_20250307T090502_2b3c4d.json"), "{}\n");
+    EXPECT_TRUE(fs::is_empty(target.inbox));
 }
 
 TEST_F(InboxTest, AnIdThatIsNotAPlainNameOrADocumentTooLargeToReadIsRefusedBeforeAnythingIsWritten) {
@@ -429,6 +426,62 @@ TEST_F(InboxTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndNothingElseShowsAs
     EXPECT_FALSE(fs::exists(ours));
     EXPECT_TRUE(fs::exists(theirs));
     EXPECT_TRUE(fs::exists(live));
+}
+
+// A program that ends part way through a send leaves a pending copy; the
+// next start settles it, so a delivered item always has its copy and nothing
+// shows as sent that was not delivered.
+TEST_F(InboxTest, ASendCutShortAtEitherStepIsSettledAtTheNextStart) {
+    struct Stopped {};
+    const std::string id = "kts_20250307T090502_2b3c4d";
+    const std::string file = id + ".json";
+    const std::string document = "{\"id\": \"" + id + "\"}\n";
+    const fs::path reply = target.sent.parent_path() / file;
+    enum class Then { nothing, taken_and_answered, other_item_there };
+    struct Case {
+        const char* what;
+        SendStep stop;
+        Then then;
+        bool copy_kept;                       // the sent copy after the start
+        std::optional<std::string> in_inbox;  // Ombrant's inbox after the start
+    };
+    const Case cases[] = {
+        {"copy written, not delivered: delivered now", SendStep::copy_kept, Then::nothing, true, document},
+        {"delivered, copy still pending", SendStep::delivered, Then::nothing, true, document},
+        {"delivered, taken and answered", SendStep::delivered, Then::taken_and_answered, true, std::nullopt},
+        {"not delivered, another item took the name", SendStep::copy_kept, Then::other_item_there, false, "theirs"},
+    };
+    const auto now = fs::file_time_type::clock::now();
+    const auto ended = [](std::uint64_t) { return false; };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "Inbox");
+        EXPECT_THROW((void)write_inbox_item(target, id, document, [&](SendStep step) {
+                         if (step == c.stop) throw Stopped{};
+                     }),
+                     Stopped)
+            << c.what;
+        // Nothing shows as sent yet, and while its program runs the pending copy stays.
+        EXPECT_FALSE(fs::exists(target.sent / file)) << c.what;
+        tidy_cut_short_sends(target, kSuggestionIdPrefix, now);
+        EXPECT_FALSE(fs::exists(target.sent / file)) << c.what;
+        EXPECT_EQ(fs::exists(target.inbox / file), c.stop == SendStep::delivered) << c.what;
+
+        if (c.then == Then::taken_and_answered) {
+            fs::remove(target.inbox / file);
+            put(reply, "{\"format\": \"brennock.inbox-reply\"}");
+        }
+        if (c.then == Then::other_item_there) put(target.inbox / file, "theirs");
+        tidy_cut_short_sends(target, kSuggestionIdPrefix, now + std::chrono::seconds(120), ended);
+
+        auto copy = read_whole_file(target.sent / file);
+        EXPECT_EQ(copy.ok(), c.copy_kept) << c.what;
+        if (copy) EXPECT_EQ(*copy, document) << c.what;
+        auto delivered = read_whole_file(target.inbox / file);
+        EXPECT_EQ(delivered ? std::optional<std::string>(*delivered) : std::nullopt, c.in_inbox) << c.what;
+        // No pending copy or temporary file is left behind.
+        for (const std::string& left : files())
+            EXPECT_TRUE(left.ends_with(".json")) << c.what << ": " << left;
+    }
 }
 
 }  // namespace

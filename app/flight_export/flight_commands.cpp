@@ -5,6 +5,7 @@
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
+#include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "flight_export/export_curve.hpp"
 #include "flight_export/prepare_flight_motor.hpp"
@@ -45,6 +46,15 @@ Result<std::optional<Live>> live_arg(const CommandCall& call) {
     auto live = read_live(v);
     if (!live) return fail(invalid_args_text(call.name, "erosive", live.error()));
     return std::optional<Live>{std::move(*live)};
+}
+
+// The refusal to replace a copy in Skarrow's folder that a newer Ketterly wrote.
+std::optional<std::string> newer_copy_refusal(const fs::path& target) {
+    auto bytes = read_whole_file(target);
+    if (!bytes) return std::nullopt;
+    auto clause = newer_flight_motor_clause(*bytes);
+    if (!clause) return std::nullopt;
+    return "Skarrow's copy of this motor (" + page_text_of_path(target.native()) + ") " + *clause;
 }
 
 OrderedJson notes_value(const std::vector<std::string>& notes) { return OrderedJson(notes); }
@@ -116,6 +126,7 @@ Result<std::optional<FlightExportAnswer>> export_skarrow_body(const AppHandle& a
 
     const auto target = motor.id ? flight_motor_path(*shared, *motor.id) : std::nullopt;
     if (!target) return fail(kSaveBeforeSkarrow);
+    if (auto newer = newer_copy_refusal(*target)) return fail(std::move(*newer));
     std::optional<WrittenFlightMotor> before = flight_motor_status(*shared, *motor.id);
     auto built = prepare_flight_motor(*shared, motor, curve, live, before, context);
     if (!built) return std::move(built).take_error();
@@ -149,6 +160,8 @@ Result<std::optional<ResendReport>> resend_skarrow_body(const AppHandle& app, co
     if (!fs::is_regular_file(*target, ec)) return std::optional<ResendReport>{};
 
     const std::optional<WrittenFlightMotor> copy = flight_motor_status(*shared, *motor.id);
+    if (auto newer = newer_copy_refusal(*target))
+        return std::optional<ResendReport>{ResendReport{false, true, std::move(*newer), copy, {}}};
     if (!copy) {
         return std::optional<ResendReport>{ResendReport{
             false, true,

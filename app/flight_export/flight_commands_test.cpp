@@ -188,6 +188,30 @@ TEST_F(FlightCommands, AnErosiveCopyIsNeverReplacedByTheStandardCurve) {
     }
 }
 
+// A copy a newer Ketterly wrote tells what Skarrow has, but is never replaced
+// by this one: neither the re-send after a save nor a send from the Export page.
+TEST_F(FlightCommands, ACopyANewerKetterlyWroteIsNeverReplaced) {
+    send(saved_motor(4));
+    Json newer = *parse_json(read_bytes(copy_path()));
+    newer["version"] = 99;
+    std::ofstream(copy_path(), std::ios::binary | std::ios::trunc) << newer.dump(2) << "\n";
+    const std::string before = read_bytes(copy_path());
+    const std::string refusal =
+        "Skarrow's copy of this motor (" + copy_path().string() +
+        ") was written by a newer Ketterly (flight motor version 99), and this one would lose what it holds, so it "
+        "was left as it is. Update Ketterly, or remove that file to send this motor again.";
+
+    const Json report = resend(saved_motor(5));
+    EXPECT_EQ(report["updated"], false);
+    EXPECT_EQ(report["failed"], true);
+    EXPECT_EQ(report["message"], refusal);
+    EXPECT_EQ(report["sent"]["revision"], 4);
+    CommandAnswer sent = call("export_skarrow", {{"motor", motor_arg(saved_motor(5))}, {"curve", "standard"}, {"to", "skarrow"}});
+    ASSERT_FALSE(sent.ok());
+    EXPECT_EQ(sent.error_text(), refusal);
+    EXPECT_EQ(read_bytes(copy_path()), before);
+}
+
 TEST_F(FlightCommands, AFolderInPlaceOfTheCopyIsNoCopy) {
     fs::create_directories(copy_path());
     EXPECT_TRUE(resend(saved_motor(4)).is_null());

@@ -596,30 +596,43 @@ pid_t ended_process() {
     return child;
 }
 
-TEST_F(OmbrantTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndItsReplyIsMatched) {
-    install(presence(kBoth));
-    const Json values = Json::array({{{"key", "rho_p"}, {"value", 1700}, {"unit", "kg/m3"}, {"provenance", "measured"}}});
-    const std::string answer = text(call("push_to_ombrant", offer(values)));
-    ASSERT_EQ(answer.size(), 28u) << answer;
-    const std::string id = answer.substr(1, 26);
-    // As a program killed between delivering the item and keeping its copy
-    // leaves it: the copy still under its temporary name, a while ago.
-    const std::string copy = *read_whole_file(sent() / (id + ".json"));
-    fs::remove(sent() / (id + ".json"));
-    fs::remove(inbox() / (id + ".json"));  // and Ombrant has taken the item since
-    const fs::path temporary = sent() / temporary_file_name(id + ".json", static_cast<std::uint64_t>(ended_process()),
-                                                            1797400000123456789u, 3);
-    write(temporary, copy);
-    fs::last_write_time(temporary, fs::file_time_type::clock::now() - std::chrono::seconds(120));
-    write(shared / "Inbox" / "Ketterly" / (id + ".json"),
-          R"({"format":"brennock.inbox-reply","version":1,"id":")" + id +
-              R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"accepted":[{"key":"rho_p"}]})");
+// A send stopped once its item was delivered, before its copy took its name:
+// the listing shows nothing as sent while the program that sent it runs, and
+// once that program has ended the next listing keeps the copy and matches the
+// reply to it. An older Ketterly left the copy as a temporary file instead.
+TEST_F(OmbrantTest, ASendStoppedAfterDeliveryIsListedOnceSettledAndItsReplyKeepsItsCopy) {
+    struct Stopped {};
+    const std::string id = "kts_20250307T090502_2b3c4d";
+    const std::string document = R"({"id":")" + id + R"(","propellant":{"id":"bkp_0123456789abcdef01234567"}})" "\n";
+    const exchange::InboxTarget folders{inbox(), sent()};
+    for (const std::string_view ending : {exchange::kPendingEnding, std::string_view(".tmp")}) {
+        fs::remove_all(shared / "Inbox");
+        EXPECT_THROW((void)exchange::write_inbox_item(folders, id, document, [](exchange::SendStep step) {
+                         if (step == exchange::SendStep::delivered) throw Stopped{};
+                     }),
+                     Stopped);
+        EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})") << ending;
 
-    const Json listing = *parse_json(text(call("ombrant_replies")));
-    ASSERT_EQ(listing["replies"].size(), 1u);
-    EXPECT_EQ(listing["replies"][0]["sent"], *parse_json(copy));
-    EXPECT_EQ(*read_whole_file(sent() / (id + ".json")), copy);
-    EXPECT_FALSE(fs::exists(temporary));
+        // The program ends; Ombrant takes the item and answers it.
+        const pid_t gone = ended_process();
+        for (const auto& entry : fs::directory_iterator(sent())) {
+            const fs::path left = sent() / temporary_file_name(id + ".json", static_cast<std::uint64_t>(gone),
+                                                               1797400000123456789u, 3, ending);
+            fs::rename(entry.path(), left);
+            fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::seconds(120));
+        }
+        fs::remove(inbox() / (id + ".json"));
+        write(shared / "Inbox" / "Ketterly" / (id + ".json"),
+              R"({"format":"brennock.inbox-reply","version":1,"id":")" + id +
+                  R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"accepted":[{"key":"rho_p"}]})");
+
+        const Json listing = *parse_json(text(call("ombrant_replies")));
+        ASSERT_EQ(listing["replies"].size(), 1u) << ending;
+        EXPECT_EQ(listing["replies"][0]["sent"], *parse_json(document)) << ending;
+        EXPECT_EQ(*read_whole_file(sent() / (id + ".json")), document) << ending;
+        EXPECT_EQ(files_in(sent()), 1u) << ending;
+        EXPECT_FALSE(fs::exists(inbox() / (id + ".json"))) << ending;  // taken once: not delivered again
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "case_link/case_id.hpp"
 #include "flight_export/flight_motor_check.hpp"
+#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
@@ -72,6 +73,21 @@ std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes
         for (const Json& name : estimated)
             if (name.is_string()) w.estimated.push_back(name.get<std::string>());
     return w;
+}
+
+std::optional<std::string> newer_flight_motor_clause(std::string_view bytes) {
+    static constexpr EnvelopeRules rules{
+        .format = kFlightMotorFormat,
+        .highest = kFlightMotorEnvelope.highest,
+        .newer = "was written by a newer Ketterly (flight motor version {version}), and this one would lose what it "
+                 "holds, so it was left as it is. Update Ketterly, or remove that file to send this motor again.",
+        .version_required = false,
+    };
+    auto doc = parse_json(bytes);
+    if (!doc || !names_format(*doc, kFlightMotorFormat)) return std::nullopt;
+    auto envelope = read_document_envelope(*doc, rules);
+    if (envelope) return std::nullopt;
+    return envelope.error();
 }
 
 std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared, std::string_view id) {

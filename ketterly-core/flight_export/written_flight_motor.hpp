@@ -33,6 +33,12 @@ struct WrittenFlightMotor {
 // no revision Ketterly ever wrote, so it reads as absent too.
 std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes);
 
+// Why a flight motor of a newer version than this Ketterly writes is not to be
+// replaced, as a clause to follow the file's name: "was written by a newer
+// Ketterly (flight motor version 99), and this one would lose what it holds,
+// …". None for any other bytes, whatever they hold.
+std::optional<std::string> newer_flight_motor_clause(std::string_view bytes);
+
 // The method code given, else the first "(method CODE)" of the notes.
 std::optional<std::string> erosive_method_from_notes(const std::optional<std::string>& code, std::string_view notes);
 

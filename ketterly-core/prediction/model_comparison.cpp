@@ -116,7 +116,7 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
         const MethodDescriptor& d = model->descriptor();
         if (d.computes) continue;
         out.refused.emplace_back(std::string(d.code),
-                                 "it is provisional: Ketterly shows what it would need, and has no equations to "
+                                 "it is provisional; Ketterly shows what it would need, and has no equations to "
                                  "compute it with.");
     }
     out.spread_pc = ignition_spread_pc(out.models);

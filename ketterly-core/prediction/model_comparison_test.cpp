@@ -50,7 +50,7 @@ TEST(ModelComparison, EveryComputingMethodButTheBaseLawOnOneMotor) {
     ASSERT_FALSE(c->refused.empty());
     EXPECT_EQ(c->refused.back().first, "M-KG");
     EXPECT_EQ(c->refused.back().second,
-              "it is provisional: Ketterly shows what it would need, and has no equations to compute it with.");
+              "it is provisional; Ketterly shows what it would need, and has no equations to compute it with.");
     EXPECT_EQ(seen.size(), 5u);  // M-LR, M-MP, M-MA, M-TL and M-KG, each once
 
     const auto tl_row = std::ranges::find(c->models, "M-TL", &ComparedModel::method);

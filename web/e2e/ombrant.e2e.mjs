@@ -42,7 +42,8 @@ test('a value entered here is offered to Ombrant: the suggestion lands in its in
   const push = '#eb-inputs tr[data-key="mu_gas"] button';
   await waitForPage(page, 'the Push to Ombrant button', (sel) => Array.from(document.querySelectorAll(sel)).some((b) => b.textContent === 'Push to Ombrant'), push);
   await page.click(`${push}:text-is("Push to Ombrant")`);
-  // The inbox copy is written first and the sent copy after it: both are waited for.
+  // The sent copy is written first under a pending name, and takes its own
+  // name once the item is delivered: both are waited for.
   await waitUntil('the suggestion in Ombrant\'s inbox and its sent copy',
     () => jsonFiles(inbox('Ombrant')).length === 1 && jsonFiles(inbox('Ketterly', 'sent')).length === 1);
   const [name] = jsonFiles(inbox('Ombrant'));
@@ -54,7 +55,7 @@ test('a value entered here is offered to Ombrant: the suggestion lands in its in
   assert.deepEqual(doc.values.map((v) => [v.key, v.value, v.provenance]), [['mu_gas', 9.1e-5, 'measured']]);
   assert.equal(doc.propellant.id, await page.evaluate(() => pg.S.motor.propellant.id));
 
-  await waitForPage(page, 'the waiting notice', () => /Waiting for Ombrant\. 1 value \(mu_gas\)/.test(document.getElementById('lk-burn').textContent));
+  await waitForPage(page, 'the waiting notice', () => /Waiting for Ombrant\. 1 value \(Gas viscosity at chamber temperature μ\), sent [A-Z][a-z]{2} \d{1,2}, \d{4},/.test(document.getElementById('lk-burn').textContent));
   session.assertNoProblems();
 });
 
@@ -70,7 +71,7 @@ test('Ombrant\'s reply is shown on the Burn page, and Dismiss files it away with
     accepted: [], declined: [{ key: 'mu_gas', code: 'needs_citation', reason: '' }], replied_utc: '2025-03-08T10:00:00Z',
   }));
   await page.evaluate(() => pg.lkRefresh());
-  await waitForPage(page, 'the reply', () => /Ombrant declined mu_gas: needs citation\. It stays entered here\./.test(document.getElementById('lk-burn').textContent));
+  await waitForPage(page, 'the reply', () => /Ombrant declined Gas viscosity at chamber temperature μ: needs citation\. It stays entered here\./.test(document.getElementById('lk-burn').textContent));
   await page.click('#lk-burn button:text-is("Dismiss")');
   await waitUntil('the reply filed away', () => fs.existsSync(inbox('Ketterly', 'done', name)) && fs.existsSync(inbox('Ketterly', 'done', id + '.sent.json')));
   assert.deepEqual(jsonFiles(inbox('Ketterly')), []);

@@ -142,3 +142,21 @@ test('a native sentence reads in the chosen units, with the page\'s usual decima
     assert.equal(si('fqText')(text), inSi, text);
   }
 });
+
+test('fmtDate writes dates in the short form, a bare date as that very day wherever the user is', () => {
+  const fmtDate = page().get('fmtDate');
+  const zone = process.env.TZ;
+  try {
+    for (const tz of ['America/Los_Angeles', 'UTC', 'Pacific/Kiritimati']) {
+      process.env.TZ = tz;
+      assert.equal(fmtDate('2026-12-18'), 'Dec 18, 2026', tz);
+    }
+    process.env.TZ = 'UTC';
+    assert.equal(fmtDate('2025-03-07T09:05:02Z'), 'Mar 7, 2025');
+  } finally {
+    if (zone === undefined) delete process.env.TZ;
+    else process.env.TZ = zone;
+  }
+  for (const text of ['', 'soon', null, 20261218]) assert.equal(fmtDate(text), 'an unknown date', String(text));
+  assert.equal(fmtDate('soon', 'soon'), 'soon');
+});

@@ -87,17 +87,24 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
     sent: RESULTS_SENT },
     { file: 'kts_c.json', reply: { id: 'kts_c', propellant: { id: 'bkp_another0000000000000000' }, accepted: [], declined: [] }, sent: null }],
     waiting: [{ id: 'kts_w', propellant_id: ID, what: '1 value (rho_p)', sent: '2025-03-07', in_inbox: true },
-      { id: 'kts_t', propellant_id: ID, what: 'The M-TL calibration', sent: '', in_inbox: false }],
+      { id: 'kts_t', propellant_id: ID, what: 'The M-TL calibration', sent: '', in_inbox: false },
+      { id: 'kts_u', propellant_id: ID, what: 'The M-TL calibration and 2 values (mu_gas, k_solid)', sent: '2026-12-18', in_inbox: true }],
     unreadable: [{ file: 'kts_x.json', reason: 'It is not JSON.', id: 'kts_x' }, { file: 'odd-1.json', reason: 'It is not a Ombrant reply.', id: null }],
   };
-  const { lines, button, box, calls } = await linkPage({ ombrant_replies: listing });
+  // Values are named as the checklist names them; a key no row names stays as it is.
+  const rows = [{ key: 'rho_p', label: 'Propellant density', symbol: 'rho_p' }, { key: 'mu_gas', label: 'Gas viscosity', symbol: '\u03bc' },
+    { key: 'cp_gas', label: 'Gas heat capacity' }, { key: 'T_surface', label: 'Burning-surface temperature' }];
+  const { lines, button, box, calls, get } = await linkPage({ ombrant_replies: listing });
+  get('EI.data = ' + JSON.stringify({ readiness: { method: 'M-MP', rows, missing_count: 0 } }));
+  await get('lkRefresh()');
   assert.deepEqual(lines('lk-burn'), [
     'Ombrant accepted the M-TL calibration. It reaches this design once you publish Blue 7 again and update to the new revision.',
     'Ombrant declined the M-TL validation: too few tests',
-    'Ombrant accepted mu_gas, cp_gas. They clear here once you publish the propellant again.',
-    'Ombrant declined T_surface: out of range. It stays entered here.',
-    'Waiting for Ombrant. 1 value (rho_p), sent 2025-03-07, has not been answered. Open Blue 7 in Ombrant and press Review to accept or decline it.',
+    'Ombrant accepted Gas viscosity \u03bc, Gas heat capacity. They clear here once you publish the propellant again.',
+    'Ombrant declined Burning-surface temperature: out of range. It stays entered here.',
+    'Waiting for Ombrant. 1 value (Propellant density), sent Mar 7, 2025, has not been answered. Open Blue 7 in Ombrant and press Review to accept or decline it.',
     'Waiting for Ombrant. The M-TL calibration, has not been answered. Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.',
+    'Waiting for Ombrant. The M-TL calibration and 2 values (Gas viscosity \u03bc, k_solid), sent Dec 18, 2026, has not been answered. Open Blue 7 in Ombrant and press Review to accept or decline it.',
     'A reply from Ombrant could not be read (kts_x.json): It is not JSON.',
     'A reply from Ombrant could not be read (odd-1.json): It is not a Ombrant reply.',
   ]);
