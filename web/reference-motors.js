@@ -114,9 +114,14 @@ function rmSavedText(paths, designId) {
   return 'Saved ' + n + ' test plan' + (n === 1 ? '' : 's') + ' in ' + rmPlanFolder(paths) + '. Open Tamsel and pick ' + designId + ' on its test setup page.';
 }
 
-// The native side words its sentences in the page's units.
 function rmRequest(hardware) {
-  return { design: RM.design, hardware, targets: null, run: eiRun(), units: unitSystem() };
+  return { design: RM.design, hardware, targets: null, run: eiRun() };
+}
+
+// The arguments of the sizing commands; the native side words its sentences
+// in the page's units.
+function rmArgs(hardware) {
+  return { propellant: S.motor.propellant, request: rmRequest(hardware), units: unitSystem() };
 }
 
 // `blocked`: what still stands before a test stand, which the design's notes list.
@@ -224,9 +229,9 @@ async function rmRefresh(force) {
   }
   RM.busy = true;
   try {
-    const request = rmRequest(hw);
-    const instance = await invoke('reference_instance', { propellant, request });
-    const sheet = await invoke('reference_build_sheet', { propellant, request });
+    const args = rmArgs(hw);
+    const instance = await invoke('reference_instance', args);
+    const sheet = await invoke('reference_build_sheet', args);
     if (hw.placeholder === false && JSON.stringify(hw) !== JSON.stringify(RM.kept)) {
       RM.kept = hw;
       invoke('reference_hardware_save', { hardware: hw }).catch((e) => rmSay('The hardware profile could not be kept for next time: ' + e));
@@ -342,7 +347,7 @@ async function rmLoadAsMotor() {
   if (!(await settleUnsaved())) return;
   const nozzle = inst.nozzles[0].id;
   try {
-    const motor = await invoke('reference_as_motor', { propellant: S.motor.propellant, request: rmRequest(RM.hardware), nozzle, exitRatio: 8.0 });
+    const motor = await invoke('reference_as_motor', { ...rmArgs(RM.hardware), nozzle, exitRatio: 8.0 });
     beforeChange(null);
     // The values entered for this propellant come with it.
     if (S.motor.erosive_inputs) motor.erosive_inputs = deepCopy(S.motor.erosive_inputs);
@@ -360,7 +365,7 @@ async function rmSendPlan() {
   const inst = RM.instance;
   if (!inst || !Array.isArray(inst.nozzles) || !inst.nozzles.length || !S.motor) return;
   try {
-    const paths = await invoke('save_test_plans', { propellant: S.motor.propellant, request: rmRequest(RM.hardware), campaign: 'CAMP-' + inst.design_id });
+    const paths = await invoke('save_test_plans', { ...rmArgs(RM.hardware), campaign: 'CAMP-' + inst.design_id });
     rmSay(rmSavedText(paths, inst.design_id));
   } catch (e) {
     rmSay(String(e));

@@ -109,8 +109,9 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   const save = $('rm-save-btn');
   assert.equal(save.disabled, true);
   assert.equal(save.title, 'Fix the items above first. A plan sized to placeholder hardware looks checked and is not.');
-  const request = calls('reference_instance').at(-1).request;
-  assert.deepEqual(request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: request.run, units: 'si' });
+  const sized = calls('reference_instance').at(-1);
+  assert.deepEqual(sized.request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: sized.request.run });
+  assert.equal(sized.units, 'si', 'the page\'s units come beside the request');
   assert.equal(calls('reference_hardware_save').length, 0, 'the placeholder is never kept');
   // The nozzle row, the models at ignition and the transducer line, on the first of the highest.
   const text = $('rm-nozzles').textContent;
@@ -138,8 +139,8 @@ test('the sizing is asked again in the units the user switches to', async () => 
   get('setUnitSystem')('imperial');
   get('tellParts')('unitsChanged');
   await settle();
-  assert.equal(calls('reference_instance').at(-1).request.units, 'imperial');
-  assert.equal(calls('reference_build_sheet').at(-1).request.units, 'imperial');
+  assert.equal(calls('reference_instance').at(-1).units, 'imperial');
+  assert.equal(calls('reference_build_sheet').at(-1).units, 'imperial');
 });
 
 test('a real change of a box makes the profile the user\'s, keeps it, and allows the plans', async () => {
