@@ -19,6 +19,7 @@ export const RM = {
   designs: [],              // the reference designs, in their order
   design: 'REF-BATES-50',   // the selected design id
   hardware: null,           // the hardware profile in use
+  typed: null,              // the profile with the values typed since, until it is sized
   instance: null,           // the sized motor
   sheet: null,              // its build sheet
   compare: null,            // the comparison of methods
@@ -26,7 +27,8 @@ export const RM = {
   compareRows: [],          // every method's readiness rows, to name the inputs a refusal names
   compareMsg: '',           // what Compare models last said, beside its button
   busy: false,
-  key: null,                // JSON text of [design id, propellant, hardware] the instance belongs to
+  again: false,             // asked to size while a sizing ran: size again when it ends
+  key: null,                // JSON text of [design id, propellant, hardware, units] the instance belongs to
   msg: '',                  // the last message, shown in rm-msg
   kept: null,               // the last profile handed to the native side for keeping
   fallback: '',             // why a saved profile is not in use, while the placeholder stands in
@@ -114,9 +116,14 @@ function rmSavedText(paths, designId) {
   return 'Saved ' + n + ' test plan' + (n === 1 ? '' : 's') + ' in ' + rmPlanFolder(paths) + '. Open Tamsel and pick ' + designId + ' on its test setup page.';
 }
 
-// The native side words its sentences in the page's units.
 function rmRequest(hardware) {
-  return { design: RM.design, hardware, targets: null, run: eiRun(), units: unitSystem() };
+  return { design: RM.design, hardware, targets: null, run: eiRun() };
+}
+
+// The arguments of the sizing commands; the native side words its sentences
+// in the page's units.
+function rmArgs(hardware) {
+  return { propellant: S.motor.propellant, request: rmRequest(hardware), units: unitSystem() };
 }
 
 // `blocked`: what still stands before a test stand, which the design's notes list.
@@ -146,24 +153,29 @@ function rmSay(text) {
   rmSayOn('rm-msg', 'msg', text);
 }
 
-function rmTyped() {
-  const typed = {};
-  for (const [id] of RM_HW) {
-    const box = $(id);
-    if (box) typed[id] = box.value;
-  }
-  return typed;
+// The profile to size: the one in use with every value typed since.
+function rmReadHardware() {
+  return RM.typed || RM.hardware;
 }
 
-function rmReadHardware() {
-  return rmHardwareFrom(RM.hardware, rmTyped());
+// A box is read once, when the user commits a value, in the unit it was
+// typed in; the boxes are never read back later, when the unit may differ.
+function rmTakeBox(box) {
+  box.dataset.shown = box.value;
+  if (!RM.hardware) return;
+  const hw = rmHardwareFrom(rmReadHardware(), { [box.id]: box.value });
+  if (JSON.stringify(hw) !== JSON.stringify(rmReadHardware())) RM.typed = hw;
+  rmRefresh(true);
 }
 
 function rmFillHardware() {
-  const hw = RM.hardware;
+  const hw = rmReadHardware();
   for (const [id, field, quantity] of RM_HW) {
     const box = $(id);
-    if (box && hw) box.value = rmShown(quantity, hw[field]);
+    // A value still being typed is left alone; it is read when committed.
+    if (!box || !hw || (box === document.activeElement && box.value !== box.dataset.shown)) continue;
+    box.value = rmShown(quantity, hw[field]);
+    box.dataset.shown = box.value;
   }
   const warning = $('rm-placeholder');
   if (warning) warning.hidden = !(hw && hw.placeholder === true);
@@ -196,6 +208,8 @@ async function rmInit() {
     RM.fallback = typeof hardware.fallback === 'string' ? plainFileFault(hardware.fallback) : '';
     delete hardware.fallback;
     RM.hardware = hardware;
+    // The saved profile is kept already; it is written again only when changed.
+    if (hardware.placeholder === false) RM.kept = hardware;
   }
   const select = $('rm-design');
   if (select) {
@@ -208,7 +222,11 @@ async function rmInit() {
 }
 
 async function rmRefresh(force) {
-  if (RM.busy || !S.motor || !S.motor.propellant || !RM.hardware) return;
+  if (RM.busy) {
+    RM.again = true;
+    return;
+  }
+  if (!S.motor || !S.motor.propellant || !RM.hardware) return;
   const hw = rmReadHardware();
   const propellant = S.motor.propellant;
   const key = JSON.stringify([RM.design, propellant, hw, unitSystem()]);
@@ -224,9 +242,9 @@ async function rmRefresh(force) {
   }
   RM.busy = true;
   try {
-    const request = rmRequest(hw);
-    const instance = await invoke('reference_instance', { propellant, request });
-    const sheet = await invoke('reference_build_sheet', { propellant, request });
+    const args = rmArgs(hw);
+    const instance = await invoke('reference_instance', args);
+    const sheet = await invoke('reference_build_sheet', args);
     if (hw.placeholder === false && JSON.stringify(hw) !== JSON.stringify(RM.kept)) {
       RM.kept = hw;
       invoke('reference_hardware_save', { hardware: hw }).catch((e) => rmSay('The hardware profile could not be kept for next time: ' + e));
@@ -244,8 +262,14 @@ async function rmRefresh(force) {
   } finally {
     RM.busy = false;
   }
+  // Values typed while it ran stay typed; on a failure the boxes go back to the profile in use.
+  if (RM.typed === hw) RM.typed = null;
   rmFillHardware();
   rmRender();
+  if (RM.again) {
+    RM.again = false;
+    await rmRefresh(false);
+  }
 }
 
 function rmRow(label, value) {
@@ -342,7 +366,7 @@ async function rmLoadAsMotor() {
   if (!(await settleUnsaved())) return;
   const nozzle = inst.nozzles[0].id;
   try {
-    const motor = await invoke('reference_as_motor', { propellant: S.motor.propellant, request: rmRequest(RM.hardware), nozzle, exitRatio: 8.0 });
+    const motor = await invoke('reference_as_motor', { ...rmArgs(RM.hardware), nozzle, exitRatio: 8.0 });
     beforeChange(null);
     // The values entered for this propellant come with it.
     if (S.motor.erosive_inputs) motor.erosive_inputs = deepCopy(S.motor.erosive_inputs);
@@ -360,7 +384,7 @@ async function rmSendPlan() {
   const inst = RM.instance;
   if (!inst || !Array.isArray(inst.nozzles) || !inst.nozzles.length || !S.motor) return;
   try {
-    const paths = await invoke('save_test_plans', { propellant: S.motor.propellant, request: rmRequest(RM.hardware), campaign: 'CAMP-' + inst.design_id });
+    const paths = await invoke('save_test_plans', { ...rmArgs(RM.hardware), campaign: 'CAMP-' + inst.design_id });
     rmSay(rmSavedText(paths, inst.design_id));
   } catch (e) {
     rmSay(String(e));
@@ -456,7 +480,7 @@ function bindRefMotors() {
     const box = $(id);
     if (!box) continue;
     box.title = tip;
-    box.addEventListener('change', () => rmRefresh(true));
+    box.addEventListener('change', () => rmTakeBox(box));
   }
   const compare = $('rm-compare-btn');
   if (compare) compare.addEventListener('click', () => rmCompare());

@@ -1,6 +1,7 @@
 #include "files/page_paths.hpp"
 #include "files/shared_folders.hpp"
 #include "design/motor_json.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "reference/build_sheet.hpp"
 #include "reference/instance_json.hpp"
@@ -13,10 +14,28 @@ namespace ketterly {
 
 namespace {
 
-Result<InstanceRequest> request_arg(const CommandCall& call) {
+// What every reference command sizes: the request, and beside it the page's
+// unit choice ("si" or "imperial"; absent or null: SI), in which the
+// sentences write their numbers.
+struct SizingArgs {
+    InstanceRequest request;
+    UnitSystem units = UnitSystem::si;
+};
+
+Result<SizingArgs> sizing_args(const CommandCall& call) {
     auto request = read_instance_request(call.args.json("request"));
     if (!request) return fail(invalid_args_text(call.name, "request", request.error()));
-    return request;
+    SizingArgs asked{std::move(*request), UnitSystem::si};
+    const Json& units = call.args.json("units");
+    if (units.is_null()) return asked;
+    auto chosen = read_variant(units, unit_system_names());
+    if (!chosen) return fail(invalid_args_text(call.name, "units", chosen.error()));
+    asked.units = *chosen;
+    return asked;
+}
+
+Result<ReferenceInstance> sized_motor(const CommandCall& call, const SizingArgs& asked) {
+    return size_reference_motor(call.args.propellant(), asked.request, asked.units);
 }
 
 // An argument after `request`, read here rather than by the router so that
@@ -37,29 +56,29 @@ Result<std::optional<double>> number_or_null_arg(const CommandCall& call, std::s
 }  // namespace
 
 CommandAnswer reference_instance_command(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return CommandAnswer::error(request.error());
-    auto instance = size_reference_motor(call.args.propellant(), *request);
+    auto asked = sizing_args(call);
+    if (!asked) return CommandAnswer::error(asked.error());
+    auto instance = sized_motor(call, *asked);
     if (!instance) return CommandAnswer::error(instance.error());
     return CommandAnswer::value(write_reference_instance(*instance));
 }
 
 CommandAnswer reference_build_sheet_command(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return CommandAnswer::error(request.error());
-    auto instance = size_reference_motor(call.args.propellant(), *request);
+    auto asked = sizing_args(call);
+    if (!asked) return CommandAnswer::error(asked.error());
+    auto instance = sized_motor(call, *asked);
     if (!instance) return CommandAnswer::error(instance.error());
-    return CommandAnswer::value(write_build_sheet(build_sheet(*instance, request->units)));
+    return CommandAnswer::value(write_build_sheet(build_sheet(*instance, asked->units)));
 }
 
 CommandAnswer reference_as_motor_command(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return CommandAnswer::error(request.error());
+    auto asked = sizing_args(call);
+    if (!asked) return CommandAnswer::error(asked.error());
     auto nozzle_id = text_arg(call, "nozzle");
     if (!nozzle_id) return CommandAnswer::error(nozzle_id.error());
     auto exit_ratio = number_or_null_arg(call, "exitRatio");
     if (!exit_ratio) return CommandAnswer::error(exit_ratio.error());
-    auto instance = size_reference_motor(call.args.propellant(), *request);
+    auto instance = sized_motor(call, *asked);
     if (!instance) return CommandAnswer::error(instance.error());
     auto nozzle = instance_nozzle(*instance, *nozzle_id);
     if (!nozzle) return CommandAnswer::error(nozzle.error());
@@ -74,13 +93,13 @@ CommandAnswer reference_as_motor_command(const CommandCall& call) {
 }
 
 CommandAnswer reference_test_plan_command(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return CommandAnswer::error(request.error());
+    auto asked = sizing_args(call);
+    if (!asked) return CommandAnswer::error(asked.error());
     auto nozzle_id = text_arg(call, "nozzle");
     if (!nozzle_id) return CommandAnswer::error(nozzle_id.error());
     auto campaign = text_arg(call, "campaign");
     if (!campaign) return CommandAnswer::error(campaign.error());
-    auto instance = size_reference_motor(call.args.propellant(), *request);
+    auto instance = sized_motor(call, *asked);
     if (!instance) return CommandAnswer::error(instance.error());
     auto nozzle = instance_nozzle(*instance, *nozzle_id);
     if (!nozzle) return CommandAnswer::error(nozzle.error());
@@ -90,13 +109,13 @@ CommandAnswer reference_test_plan_command(const CommandCall& call) {
 }
 
 CommandAnswer save_test_plans_command(const CommandCall& call) {
-    auto request = request_arg(call);
-    if (!request) return CommandAnswer::error(request.error());
+    auto asked = sizing_args(call);
+    if (!asked) return CommandAnswer::error(asked.error());
     auto campaign = text_arg(call, "campaign");
     if (!campaign) return CommandAnswer::error(campaign.error());
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    auto plans = test_plans_for_nozzles(call.args.propellant(), *request, *campaign);
+    auto plans = test_plans_for_nozzles(call.args.propellant(), asked->request, *campaign, asked->units);
     if (!plans) return CommandAnswer::error(plans.error());
     auto saved = save_test_plan_files(exchange::subfolder(*shared, exchange::kTestPlans), *plans);
     if (!saved) return CommandAnswer::error(saved.error());

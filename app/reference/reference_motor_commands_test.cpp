@@ -98,6 +98,61 @@ TEST_F(ReferenceCommandsTest, TheSizedMotorHasEveryMember) {
               "Ketterly has no reference design ref-eb-50-hi. They are REF-BATES-50, REF-EB-50-HI and REF-EB-50-MID.");
 }
 
+// The request is the four members {design, hardware, targets, run}, in every
+// one of the five commands; the page's units come beside it as an argument of
+// their own.
+TEST_F(ReferenceCommandsTest, TheRequestHasFourMembersAndTheUnitsComeBesideIt) {
+    const Json object_form = answer("reference_instance", args({{"design", "REF-BATES-50"}}));
+    ASSERT_TRUE(object_form.is_object());
+    EXPECT_EQ(answer("reference_instance", args(Json::array({"REF-BATES-50", nullptr, nullptr, nullptr}))),
+              object_form);
+    const Json five = Json::array({"REF-BATES-50", nullptr, nullptr, nullptr, nullptr});
+    for (const char* name : {"reference_instance", "reference_build_sheet", "reference_as_motor",
+                             "reference_test_plan", "save_test_plans"}) {
+        const std::string command = name;
+        EXPECT_EQ(call(command, args(Json::array())).error_text(),
+                  "invalid args `request` for command `" + command +
+                      "`: invalid length 0, expected struct InstanceRequest with 4 elements");
+        EXPECT_EQ(call(command, args(five)).error_text(),
+                  "invalid args `request` for command `" + command +
+                      "`: invalid length 5, expected fewer elements in array");
+    }
+    EXPECT_TRUE(files_in_plans().empty());
+
+    const std::string si = "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa";
+    const std::string imperial =
+        "The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in, 1450 psi";
+    struct Case {
+        Json request;
+        Json units;  // null: not sent
+        std::string blocker_start;
+    };
+    const Case cases[] = {
+        {Json{{"design", "REF-BATES-50"}}, "imperial", imperial},
+        {Json::array({"REF-BATES-50"}), "imperial", imperial},
+        {Json{{"design", "REF-BATES-50"}}, "si", si},
+        {Json{{"design", "REF-BATES-50"}}, nullptr, si},
+        // Inside the request `units` is a member it does not have, and is skipped.
+        {Json{{"design", "REF-BATES-50"}, {"units", "imperial"}}, nullptr, si},
+    };
+    for (const auto& c : cases) {
+        Json payload = args(c.request);
+        if (!c.units.is_null()) payload["units"] = c.units;
+        const Json inst = answer("reference_instance", payload);
+        ASSERT_TRUE(inst.is_object()) << payload.dump();
+        EXPECT_TRUE(inst["blockers"][0].get<std::string>().starts_with(c.blocker_start)) << payload.dump();
+        const Json sheet = answer("reference_build_sheet", payload);
+        ASSERT_TRUE(sheet.is_object()) << payload.dump();
+        // The build sheet follows the same choice.
+        EXPECT_EQ(sheet.dump().find(" psi ") != std::string::npos, c.blocker_start == imperial) << sheet.dump();
+    }
+    Json unknown = args({{"design", "REF-BATES-50"}});
+    unknown["units"] = "metric";
+    EXPECT_EQ(call("reference_instance", unknown).error_text(),
+              "invalid args `units` for command `reference_instance`: unknown variant `metric`, expected `si` or "
+              "`imperial`");
+}
+
 TEST_F(ReferenceCommandsTest, ArgumentsAreJudgedInTheirOrder) {
     const Json no_design = Json{{"hardware", own_hardware()}};
     const Json good = Json{{"design", "REF-BATES-50"}, {"hardware", own_hardware()}};

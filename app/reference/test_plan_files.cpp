@@ -77,8 +77,8 @@ std::string test_plan_file_name(const TestPlan& plan) {
 }
 
 Result<std::vector<TestPlan>> test_plans_for_nozzles(const Propellant& propellant, const InstanceRequest& request,
-                                                    std::string_view campaign) {
-    auto instance = size_reference_motor(propellant, request);
+                                                    std::string_view campaign, UnitSystem units) {
+    auto instance = size_reference_motor(propellant, request, units);
     if (!instance) return std::move(instance).take_error();
     std::vector<TestPlan> plans;
     for (const auto& nozzle : instance->nozzles) {

@@ -23,9 +23,9 @@ namespace ketterly {
 std::string test_plan_file_name(const TestPlan& plan);
 
 // The plans of every nozzle of the sized motor, in order; the first refusal
-// is the answer, and no plan of it is made.
+// is the answer, and no plan of it is made. A refusal words its numbers in `units`.
 Result<std::vector<TestPlan>> test_plans_for_nozzles(const Propellant& propellant, const InstanceRequest& request,
-                                                    std::string_view campaign);
+                                                    std::string_view campaign, UnitSystem units = UnitSystem::si);
 
 // Moves a staged file onto its target; tests put failures here.
 using PlanRename = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -19,7 +19,6 @@ const RecordShape<InstanceRequest>& request_shape() {
             optional("hardware", &InstanceRequest::hardware, hardware_kind),
             optional("targets", &InstanceRequest::targets, list_of(f64_kind)),
             optional("run", &InstanceRequest::run, run_kind),
-            defaulted("units", &InstanceRequest::units, choice_of(unit_system_names())),
         },
     };
     return shape;

@@ -294,12 +294,13 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
     return inst;
 }
 
-Result<ReferenceInstance> size_reference_motor(const Propellant& propellant, const InstanceRequest& request) {
+Result<ReferenceInstance> size_reference_motor(const Propellant& propellant, const InstanceRequest& request,
+                                               UnitSystem units) {
     auto design = reference_design_by_id(request.design);
     if (!design) return std::move(design).take_error();
     const Hardware hardware = request.hardware ? *request.hardware : placeholder_hardware();
     const GatheredInputs gathered = gather_method_inputs(propellant, request.run);
-    return size_reference_design(**design, propellant, gathered.inputs, hardware, request.targets, request.units);
+    return size_reference_design(**design, propellant, gathered.inputs, hardware, request.targets, units);
 }
 
 Result<const ReferenceNozzle*> instance_nozzle(const ReferenceInstance& instance, std::string_view id) {

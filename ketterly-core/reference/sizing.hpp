@@ -26,7 +26,6 @@ struct InstanceRequest {
     std::optional<Hardware> hardware;     // none: the placeholder profile
     std::optional<std::vector<double>> targets;  // Pa; none or empty: the design's defaults
     std::optional<RunIn> run;             // the design's erosive inputs, for the estimates
-    UnitSystem units = UnitSystem::si;    // the page's units, for the numbers in the sentences
 };
 
 struct ReferenceNozzle {
@@ -100,7 +99,9 @@ Result<ReferenceInstance> size_reference_design(const ReferenceDesign& design, c
 
 // Looks the design up, takes the placeholder when the request has no profile
 // and gathers the methods' inputs from the propellant and the request's run.
-Result<ReferenceInstance> size_reference_motor(const Propellant& propellant, const InstanceRequest& request);
+// The sentences write their numbers in `units`, the page's choice.
+Result<ReferenceInstance> size_reference_motor(const Propellant& propellant, const InstanceRequest& request,
+                                               UnitSystem units = UnitSystem::si);
 
 // The nozzle whose id equals `id` byte for byte, or
 // "This instance has no nozzle {id}.".

@@ -23,7 +23,7 @@ using test_support::worked_example_propellant;
 ReferenceInstance sized(std::string design, std::optional<Hardware> hardware = std::nullopt,
                         std::optional<std::vector<double>> targets = std::nullopt,
                         UnitSystem units = UnitSystem::si) {
-    auto inst = size_reference_motor(worked_example_propellant(), {std::move(design), hardware, targets, {}, units});
+    auto inst = size_reference_motor(worked_example_propellant(), {std::move(design), hardware, targets, {}}, units);
     EXPECT_TRUE(inst) << (inst ? "" : inst.error());
     return inst ? *inst : ReferenceInstance{};
 }

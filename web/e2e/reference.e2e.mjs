@@ -5,12 +5,13 @@
 // the next start, a weak case fails the hardware check in the chosen units,
 // the build sheet shows (its throats in the drills' own millimetres), the test
 // plans are filed in the temporary Documents folder for Tamsel, the motor opens
-// as the design on screen, and the models are compared.
+// as the design on screen, and the models are compared. A unit switch only
+// shows the profile again, and values typed while a sizing runs are sized next.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { sessionPerFile, waitForPage } from './harness.mjs';
+import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
 import { openBurnPage } from './design-page.mjs';
 
 const file = sessionPerFile({
@@ -30,6 +31,41 @@ function filesNamed(folder, name) {
   }
   return found;
 }
+
+const HW_BOXES = ['rm-hw-od', 'rm-hw-len', 'rm-hw-rating', 'rm-hw-sf', 'rm-hw-gap', 'rm-hw-drill'];
+
+function hardwareBoxes(page) {
+  return page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), HW_BOXES);
+}
+
+// The sizing asked in `units` has ended.
+function sizedIn(page, units) {
+  return waitForPage(page, `the motor sized in ${units}`, (u) => !pg.RM.busy && pg.RM.instance && pg.RM.key && JSON.parse(pg.RM.key)[3] === u, units);
+}
+
+test('switching units with the Burn page shown writes nothing, keeps the placeholder and shows it in the new units', async () => {
+  const { page, session } = file;
+  const kept = () => filesNamed(path.join(session.program.home, '.local', 'share'), 'reference-hardware.json');
+  await sizedIn(page, 'imperial');
+  const imperialBoxes = ['1.9685', '23.622', '1450.4', '1.5', '0.11811', '0.003937'];
+  assert.deepEqual(await hardwareBoxes(page), imperialBoxes);
+  const placeholder = await page.evaluate(() => pg.RM.hardware);
+  assert.equal(placeholder.placeholder, true);
+  for (const [units, boxes, words] of [
+    ['si', ['50', '600', '10', '1.5', '3', '0.1'], '50 mm grain OD, 0.6 m, 10 MPa case rating'],
+    ['imperial', imperialBoxes, '1.97 in grain OD, 23.62 in, 1450 psi case rating'],
+  ]) {
+    await page.selectOption('#unit-system', units);
+    await sizedIn(page, units);
+    assert.deepEqual(await hardwareBoxes(page), boxes, units);
+    assert.deepEqual(await page.evaluate(() => pg.RM.hardware), placeholder, units);
+    assert.equal(await page.evaluate(() => pg.RM.kept), null, units);
+    assert.equal(await page.isVisible('#rm-placeholder'), true, units);
+    assert.equal(await page.isDisabled('#rm-save-btn'), true, units);
+    assert.ok((await page.textContent('#rm-check')).includes('The hardware profile is still Ketterly\'s placeholder: ' + words), units);
+  }
+  assert.deepEqual(kept(), []);
+});
 
 test('the reference panel sizes a motor on your hardware, shows its build sheet, files its test plans, opens it as a design and compares the models', async () => {
   const { page, session } = file;
@@ -141,4 +177,37 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   const rows = await page.evaluate(() => pg.RM.compare.models.length + pg.RM.compare.refused.length);
   assert.ok(rows >= 5, String(rows));
   assert.ok(await page.evaluate(() => pg.RM.compare.models.length) >= 1);
+});
+
+test('values typed while a sizing runs are kept, and sized and kept once it ends', async () => {
+  const { page, session } = file;
+  await waitForPage(page, 'no sizing running', () => pg.RM.instance && !pg.RM.busy);
+  // The sizing of the first value is held until the second has been typed.
+  let reached;
+  const asked = new Promise((resolve) => { reached = resolve; });
+  let held = null;
+  await page.route('**/invoke/reference_instance', (route) => { held = route; reached(); }, { times: 1 });
+  await page.fill('#rm-hw-rating', '500');
+  await page.dispatchEvent('#rm-hw-rating', 'change');
+  await asked;
+  assert.equal(await page.evaluate(() => pg.RM.busy), true);
+  await page.fill('#rm-hw-od', '1.75');
+  await page.dispatchEvent('#rm-hw-od', 'change');
+  await held.continue();
+  const od = 1.75 * 0.0254;
+  await waitForPage(page, 'both typed values sized', (m) => !pg.RM.busy && pg.RM.instance &&
+    Math.abs(pg.RM.hardware.grain_od_m - m) < 1e-12 && Math.abs(pg.RM.hardware.case_rating_pa - 500 * pg.PSI_PA) < 1e-6, od);
+  assert.equal(await page.inputValue('#rm-hw-od'), '1.75');
+  assert.equal(await page.inputValue('#rm-hw-rating'), '500');
+  assert.ok(Math.abs(await page.evaluate(() => pg.RM.instance.grain_od_m) - od) < 1e-12);
+  const profile = () => {
+    const found = filesNamed(path.join(session.program.home, '.local', 'share'), 'reference-hardware.json');
+    return found.length === 1 ? JSON.parse(fs.readFileSync(found[0], 'utf8')).hardware : null;
+  };
+  await waitUntil('the profile kept with both values', () => {
+    const hw = profile();
+    return hw && Math.abs(hw.grain_od_m - od) < 1e-12;
+  });
+  assert.ok(Math.abs(profile().case_rating_pa - 500 * 6894.757293168) < 1e-6);
+  assert.equal(profile().placeholder, false);
 });

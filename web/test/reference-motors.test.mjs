@@ -12,6 +12,8 @@ const PLACEHOLDER = {
   segment_gap_m: 0.003, drill_increment_m: 0.0001, mandrels_m: [], transducer_ranges_pa: [], placeholder: true,
 };
 
+const HW_IDS = ['rm-hw-od', 'rm-hw-len', 'rm-hw-rating', 'rm-hw-sf', 'rm-hw-gap', 'rm-hw-drill'];
+
 const DESIGNS = [
   { id: 'REF-BATES-50', name: 'Base-rate BATES, 2 segments', why: 'Why BATES.', rule: 'Rule BATES.' },
   { id: 'REF-EB-50-HI', name: 'Erosive characterization, high mass flux', why: 'Why HI.', rule: 'Rule HI.' },
@@ -86,12 +88,12 @@ function instance(hardware) {
 
 const SHEET = { steps: ['Cast 2 segments.'], inhibit: 'Inhibit the outside.', tap_positions: ['Head: in the forward closure.'], safety: ['Safe.', 'Really.'] };
 
-async function card(answers = {}, motor = design()) {
+async function card(answers = {}, motor = design(), units = 'si') {
   const b = bridge({
     reference_designs: DESIGNS, reference_hardware: { ...PLACEHOLDER }, reference_instance: (a) => instance(a.request.hardware),
     reference_build_sheet: SHEET, reference_hardware_save: null, set_dirty: null, ...answers,
   });
-  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': 'si' } });
+  const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   page.get('S').motor = motor;
   await page.get('rmRefresh(true)');
   await settle();
@@ -109,8 +111,9 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   const save = $('rm-save-btn');
   assert.equal(save.disabled, true);
   assert.equal(save.title, 'Fix the items above first. A plan sized to placeholder hardware looks checked and is not.');
-  const request = calls('reference_instance').at(-1).request;
-  assert.deepEqual(request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: request.run, units: 'si' });
+  const sized = calls('reference_instance').at(-1);
+  assert.deepEqual(sized.request, { design: 'REF-BATES-50', hardware: PLACEHOLDER, targets: null, run: sized.request.run });
+  assert.equal(sized.units, 'si', 'the page\'s units come beside the request');
   assert.equal(calls('reference_hardware_save').length, 0, 'the placeholder is never kept');
   // The nozzle row, the models at ignition and the transducer line, on the first of the highest.
   const text = $('rm-nozzles').textContent;
@@ -138,8 +141,8 @@ test('the sizing is asked again in the units the user switches to', async () => 
   get('setUnitSystem')('imperial');
   get('tellParts')('unitsChanged');
   await settle();
-  assert.equal(calls('reference_instance').at(-1).request.units, 'imperial');
-  assert.equal(calls('reference_build_sheet').at(-1).request.units, 'imperial');
+  assert.equal(calls('reference_instance').at(-1).units, 'imperial');
+  assert.equal(calls('reference_build_sheet').at(-1).units, 'imperial');
 });
 
 test('a real change of a box makes the profile the user\'s, keeps it, and allows the plans', async () => {
@@ -166,6 +169,51 @@ test('a real change of a box makes the profile the user\'s, keeps it, and allows
   assert.equal($('rm-hw-sf').value, '1.5');
   assert.equal(calls('reference_hardware_save').length, 1, 'an unchanged profile is not kept again');
   assert.equal(get('RM').hardware.safety_factor, 1.5);
+});
+
+test('switching units with the Burn page shown keeps nothing and leaves the placeholder a placeholder', async () => {
+  const { $, calls, get } = await card({}, design(), 'imperial');
+  assert.equal($('rm-hw-od').value, '1.9685');
+  // As the frame switches: the Burn page is drawn again in the new units
+  // before its parts hear of the switch.
+  get('setUnitSystem')('si');
+  get('tellParts')('burnDrawing');
+  get('tellParts')('unitsChanged');
+  await settle();
+  assert.equal(calls('reference_hardware_save').length, 0);
+  assert.deepEqual(plain(get('RM').hardware), PLACEHOLDER);
+  assert.deepEqual(calls('reference_instance').at(-1).request.hardware, PLACEHOLDER);
+  assert.deepEqual(HW_IDS.map((id) => $(id).value), ['50', '600', '10', '1.5', '3', '0.1']);
+  assert.equal($('rm-placeholder').hidden, false);
+});
+
+test('values typed while a sizing runs are kept and sized as soon as it ends', async () => {
+  let held = null;
+  const { $, calls, document, get } = await card({
+    reference_instance: (a) => (held ? held.then(() => instance(a.request.hardware)) : instance(a.request.hardware)),
+  });
+  let release;
+  held = new Promise((resolve) => { release = resolve; });
+  const type = (id, value) => {
+    $(id).value = value;
+    $(id).dispatchEvent(new document.defaultView.Event('change'));
+  };
+  type('rm-hw-rating', '12');
+  await settle();
+  assert.equal(get('RM').busy, true);
+  type('rm-hw-od', '38');
+  await settle();
+  held = null;
+  release();
+  await settle();
+  await settle();
+  assert.equal($('rm-hw-od').value, '38');
+  assert.equal($('rm-hw-rating').value, '12');
+  const sized = calls('reference_instance').at(-1).request.hardware;
+  assert.equal(sized.grain_od_m, 0.038);
+  assert.equal(sized.case_rating_pa, 12e6);
+  assert.deepEqual(calls('reference_hardware_save').at(-1), { hardware: sized });
+  assert.equal(get('RM').busy, false);
 });
 
 test('a propellant that burns at a constant rate sends nothing', async () => {
