@@ -122,15 +122,27 @@ function crCardNodes() {
   return nodes;
 }
 
-// Why a suggestion cannot be accepted here, or null.
+// Why a suggestion cannot be accepted here, or null. Another design is named
+// as the library names it, when the engine knows its name.
 function crBlocked(view) {
-  if (!view.for_this) return 'This suggestion is for another design; open that design to accept it.';
+  if (!view.for_this) {
+    return view.motor_name
+      ? 'This suggestion is for ' + view.motor_name + ', another design; open that design to accept it.'
+      : 'This suggestion is for another design; open that design to accept it.';
+  }
   return view.superseded || null;
 }
 
+// The ticks belong to one version of the suggestion: a version Wendle puts in
+// its place starts from the engine's checks again.
+function crPickKey(view) {
+  return view.id + ' ' + view.digest;
+}
+
 function crTicks(view) {
-  if (!CR.picks[view.id]) CR.picks[view.id] = (view.checks || []).map((check) => !check.code);
-  return CR.picks[view.id];
+  const key = crPickKey(view);
+  if (!CR.picks[key]) CR.picks[key] = (view.checks || []).map((check) => !check.code);
+  return CR.picks[key];
 }
 
 function crSuggestion(view) {
@@ -144,10 +156,11 @@ function crSuggestion(view) {
       ticks[i] = box.checked;
       crRender();
     });
-    const refusal = check.code ? crRefusalWords(check) : null;
+    // A suggestion for another design says so once, below its values.
+    const refusal = check.code && check.code !== 'not_this_motor' ? crRefusalWords(check) : null;
     const label = el('label', { class: 'check', title: refusal }, box, ' ', crValueWords(check));
     const extra = [];
-    if (check.code) extra.push(el('span', { class: 'problem', title: refusal }, ' Cannot be applied: ' + refusal));
+    if (refusal) extra.push(el('span', { class: 'problem', title: refusal }, ' Cannot be applied: ' + refusal));
     if (!check.code && check.shrinks > 0) {
       extra.push(el('span', { class: 'muted' }, ' ' + crGrains(check.shrinks) + ' wider than this. Ketterly asks before making ' +
         (check.shrinks === 1 ? 'it' : 'them') + ' smaller.'));
@@ -206,13 +219,15 @@ async function crAnswer(view, accepting) {
   }
   let answer;
   try {
-    answer = await invoke('answer_case_suggestion', { id: view.id, motor: deepCopy(S.motor), decisions: crDecisions(view, accepting, declineOd) });
+    answer = await invoke('answer_case_suggestion', {
+      id: view.id, digest: view.digest, motor: deepCopy(S.motor), decisions: crDecisions(view, accepting, declineOd),
+    });
   } catch (error) {
     await alertBox('Could not answer Wendle', errorText(error));
     crRefresh();
     return;
   }
-  delete CR.picks[view.id];
+  delete CR.picks[crPickKey(view)];
   if (answer && Array.isArray(answer.accepted) && answer.accepted.length > 0) crApply(answer);
   crRefresh();
 }
@@ -254,6 +269,7 @@ async function crFile(file) {
 // Why a case cannot be asked for yet, or null.
 function caseRequestBlocked() {
   const state = CR.state;
+  if (state && state.newer) return state.newer;
   if (!state || !state.installed) return 'Wendle has not been run on this computer. Install it and open it once.';
   if (!state.takes_requests) {
     return 'Wendle ' + state.version + ' cannot take a motor from Ketterly yet. Update Wendle, or use Fit to a Ketterly motor in Wendle.';

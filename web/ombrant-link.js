@@ -118,9 +118,13 @@ function lkCarried(prop, key) {
   return entry && typeof entry.value === 'number' ? entry.value : null;
 }
 
+// The reply is named as it was shown, so that one Ombrant wrote since is not
+// filed away unseen.
 function lkArchiveArgs(entry) {
   const reply = entry.reply || {};
-  return typeof entry.file === 'string' ? { id: reply.id, file: entry.file } : { id: reply.id };
+  const args = typeof entry.file === 'string' ? { id: reply.id, file: entry.file } : { id: reply.id };
+  if (typeof reply.replied_utc === 'string') args.replied_utc = reply.replied_utc;
+  return args;
 }
 
 // An accepted value has landed once the design's propellant carries it; its

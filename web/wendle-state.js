@@ -11,7 +11,7 @@ import { errorText } from './results.js';
 // `rateTouched` and `rateDesign`: the rating was chosen for that design;
 // `suggestions`: the last case_suggestions answer (with `error` on failure);
 // `waiting`: the request of this design still in Wendle's inbox; `picks`: per
-// suggestion id, the tick of each value by its index.
+// suggestion id and digest, the tick of each value by its index.
 export const CR = {
   state: null,
   preview: null,

@@ -49,13 +49,19 @@ void append_members(std::string& out, const OrderedJson& members) {
     }
 }
 
+// What the state and a refused request say of a Wendle newer than this
+// program, or none.
+std::optional<std::string> newer_wendle_text(const platform::SiblingPresence& presence) {
+    if (!presence.newer_version) return std::nullopt;
+    return "Wendle on this computer is newer than this Ketterly: its presence record is of version " +
+           std::to_string(*presence.newer_version) +
+           ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.";
+}
+
 // Why the case program cannot take a request, or none: newer than this
 // program, never run here, or too old for requests.
 std::optional<std::string> wendle_refusal(const platform::SiblingPresence& presence) {
-    if (presence.newer_version)
-        return "Wendle on this computer is newer than this Ketterly: its presence record is of version " +
-               std::to_string(*presence.newer_version) +
-               ", and Ketterly reads version 1. Update Ketterly to send Wendle a motor.";
+    if (auto newer = newer_wendle_text(presence)) return newer;
     if (!presence.record) return std::string("Wendle has not been run on this computer. Install it and open it once.");
     if (!platform::presence_accepts(presence.record, kRequestTag))
         return "Wendle " + presence.record->app_version +
@@ -71,12 +77,14 @@ std::optional<platform::Presence> read_wendle_presence(const fs::path& shared) {
 }
 
 std::string wendle_state_body(const std::optional<fs::path>& shared) {
-    std::optional<platform::Presence> presence;
-    if (shared) presence = read_wendle_presence(*shared);
+    platform::SiblingPresence presence;
+    if (shared) presence = platform::read_sibling_presence(*shared, exchange::kCaseProgram);
+    const std::optional<platform::Presence>& record = presence.record;
     OrderedJson out = OrderedJson::object();
-    out["installed"] = presence.has_value();
-    out["version"] = presence ? presence->app_version : std::string();
-    out["takes_requests"] = platform::presence_accepts(presence, kRequestTag);
+    out["installed"] = record.has_value() || presence.newer_version.has_value();
+    out["version"] = record ? record->app_version : presence.newer_app_version;
+    out["takes_requests"] = platform::presence_accepts(record, kRequestTag);
+    out["newer"] = or_null(newer_wendle_text(presence));
     return to_compact(out);
 }
 

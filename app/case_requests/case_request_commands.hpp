@@ -22,8 +22,10 @@ CommandAnswer case_request_preview_command(const CommandCall& call);
 CommandAnswer send_case_request_command(const CommandCall& call);
 CommandAnswer case_request_waiting_command(const CommandCall& call);
 
-// {"installed","version","takes_requests"} from Apps/Wendle.json; none for the
-// shared folder answers as not installed.
+// {"installed","version","takes_requests","newer"} from Apps/Wendle.json,
+// "newer" being the sentence a request is refused with when Wendle is newer
+// than this program, else null; none for the shared folder answers as not
+// installed.
 std::string wendle_state_body(const std::optional<std::filesystem::path>& shared);
 
 // The case program's presence record of version 1, or nothing.

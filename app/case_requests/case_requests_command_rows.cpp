@@ -7,7 +7,7 @@ namespace ketterly {
 std::vector<CommandEntry> case_requests_command_rows() {
     using K = ArgKind;
     return {
-        async_row("answer_case_suggestion", {{"id", K::text}, kMotorArg, {"decisions", K::list}},
+        async_row("answer_case_suggestion", {{"id", K::text}, {"digest", K::text}, kMotorArg, {"decisions", K::list}},
                   answer_case_suggestion_command),
         async_row("case_request_preview", {kMotorArg}, case_request_preview_command),
         async_row("case_request_waiting", {{"id", K::text}}, case_request_waiting_command),

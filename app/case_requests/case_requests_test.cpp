@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 
@@ -11,6 +12,8 @@
 #include "case_requests/case_suggestion_commands.hpp"
 #include "command/command_args.hpp"
 #include "design/design_id.hpp"
+#include "files/atomic_write.hpp"
+#include "files/ended_process_test_support.hpp"
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "platform/fake_platform_test_support.hpp"
@@ -122,13 +125,17 @@ TEST_F(SharedFolder, WendleStateFromItsPresenceFile) {
         std::string file;  // empty: no file
         std::string answer;
     };
+    const std::string newer = "Wendle on this computer is newer than this Ketterly: its presence record is of "
+                              "version 2, and Ketterly reads version 1. Update Ketterly to send Wendle a motor.";
     const Case cases[] = {
-        {"", R"({"installed":false,"version":"","takes_requests":false})"},
-        {presence("[]", "null", "2"), R"({"installed":false,"version":"","takes_requests":false})"},
-        {"not json", R"({"installed":false,"version":"","takes_requests":false})"},
+        {"", R"({"installed":false,"version":"","takes_requests":false,"newer":null})"},
+        // A newer Wendle is there, and says so in the words a request is refused with.
+        {presence("[]", "null", "2"),
+         R"({"installed":true,"version":"3.2.0","takes_requests":false,"newer":")" + newer + R"("})"},
+        {"not json", R"({"installed":false,"version":"","takes_requests":false,"newer":null})"},
         {presence(R"(["brennock.case-request/2","Brennock.case-request/1","brennock.case-request/1 "])"),
-         R"({"installed":true,"version":"3.2.0","takes_requests":false})"},
-        {presence(), R"({"installed":true,"version":"3.2.0","takes_requests":true})"},
+         R"({"installed":true,"version":"3.2.0","takes_requests":false,"newer":null})"},
+        {presence(), R"({"installed":true,"version":"3.2.0","takes_requests":true,"newer":null})"},
     };
     for (const Case& c : cases) {
         fs::remove(shared / "Apps" / "Wendle.json");
@@ -136,7 +143,11 @@ TEST_F(SharedFolder, WendleStateFromItsPresenceFile) {
         EXPECT_EQ(wendle_state_body(shared), c.answer) << c.file;
         EXPECT_EQ(run("wendle_state", Json::object()).take_json_text(), c.answer);
     }
-    EXPECT_EQ(wendle_state_body(std::nullopt), R"({"installed":false,"version":"","takes_requests":false})");
+    put("Apps/Wendle.json", presence("[]", "null", "2"));
+    auto refused = send_case_request_body(saved_motor(), shared, std::nullopt, wants(), quick_steps(), scripted_ids({7}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), newer);
+    EXPECT_EQ(wendle_state_body(std::nullopt), R"({"installed":false,"version":"","takes_requests":false,"newer":null})");
 }
 
 TEST_F(SharedFolder, SiblingPresenceTellsANewerProgramFromAMissingOne) {
@@ -166,7 +177,7 @@ TEST_F(SharedFolder, SiblingPresenceTellsANewerProgramFromAMissingOne) {
     ASSERT_EQ(::mkfifo((shared / "Apps" / "Wendle.json").c_str(), 0600), 0);
     const auto fifo = platform::read_sibling_presence(shared, "Wendle");
     EXPECT_FALSE(fifo.record || fifo.newer_version);
-    EXPECT_EQ(wendle_state_body(shared), R"({"installed":false,"version":"","takes_requests":false})");
+    EXPECT_EQ(wendle_state_body(shared), R"({"installed":false,"version":"","takes_requests":false,"newer":null})");
 }
 
 TEST_F(SharedFolder, SendRefusesWithoutAWendleThatTakesRequestsAndWritesNothing) {
@@ -361,6 +372,23 @@ TEST_F(SharedFolder, SuggestionsListedAndJudgedForTheOpenDesign) {
               std::string::npos) << text;
 }
 
+TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
+    Motor other = saved_motor();
+    other.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
+    other.name = "Long BATES";
+    auto loads = case_loads_steps().build(other, false);
+    ASSERT_TRUE(loads.ok()) << loads.error();
+    ASSERT_TRUE(case_loads_steps().write(*loads, other, shared / "CaseLoads", "Ketterly test").ok());
+    put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})"));
+    put("Inbox/Ketterly/wnd_b.json", suggestion("wnd_b", R"({"id":"ktd_cccccccccccccccccccccccc"})"));
+    put("Inbox/Ketterly/wnd_c.json", suggestion("wnd_c", std::string(R"({"id":")") + kDesign + R"("})"));
+    const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+    std::vector<std::pair<std::string, Json>> names;
+    for (const Json& view : listed.at("waiting")) names.emplace_back(view.at("id").get<std::string>(), view.at("motor_name"));
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, Json>>{
+                         {"wnd_a", "Long BATES"}, {"wnd_b", nullptr}, {"wnd_c", nullptr}}));
+}
+
 TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
     put("Apps/Wendle.json", presence());
     // The real loads: the standard simulation of the design.
@@ -381,9 +409,11 @@ TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
     EXPECT_EQ(out.at("erosive_status"), (Json{{"state", "none"}, {"method", nullptr}, {"reason", nullptr}}));
 
     // Wendle answers with a suggestion; the user takes the OD and leaves the pressure.
-    put("Inbox/Ketterly/wnd_s1.json", suggestion("wnd_s1", R"({"id":"ktd_aaaaaaaaaaaaaaaaaaaaaaaa","revision":2})"));
+    const std::string suggested = suggestion("wnd_s1", R"({"id":"ktd_aaaaaaaaaaaaaaaaaaaaaaaa","revision":2})");
+    put("Inbox/Ketterly/wnd_s1.json", suggested);
     auto answered = run("answer_case_suggestion",
-                        Json{{"id", "wnd_s1"}, {"motor", motor_to_value(saved_motor())},
+                        Json{{"id", "wnd_s1"}, {"digest", suggestion_digest(suggested)},
+                             {"motor", motor_to_value(saved_motor())},
                              {"decisions", Json::array({{{"key", "grain_od"}, {"accept", true}},
                                                         {{"key", "max_pressure"}, {"accept", false}}})}});
     ASSERT_TRUE(answered.ok()) << answered.error_text();
@@ -397,7 +427,8 @@ TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {
     EXPECT_TRUE(fs::exists(shared / "Inbox/Ketterly/done/wnd_s1.case.json"));
     EXPECT_FALSE(fs::exists(shared / "Inbox/Ketterly/wnd_s1.json"));
 
-    auto again = run("answer_case_suggestion", Json{{"id", "wnd_s1"}, {"motor", motor_to_value(saved_motor())},
+    auto again = run("answer_case_suggestion", Json{{"id", "wnd_s1"}, {"digest", suggestion_digest(suggested)},
+                                                    {"motor", motor_to_value(saved_motor())},
                                                     {"decisions", Json::array()}});
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error_text(), "The suggestion wnd_s1 is no longer in the inbox.");
@@ -445,7 +476,7 @@ TEST_F(SharedFolder, AnsweringRefusesBadIdsAndMisfiledSuggestionsWritingNothing)
         {"wnd_none", "The suggestion wnd_none is no longer in the inbox."},
     };
     for (const Case& c : cases) {
-        auto answer = answer_case_suggestion_body(saved_motor(), shared, c.id, {}, now);
+        auto answer = answer_case_suggestion_body(saved_motor(), shared, c.id, "", {}, now);
         ASSERT_FALSE(answer.ok()) << c.id;
         EXPECT_EQ(answer.error(), c.message);
     }
@@ -483,7 +514,7 @@ TEST_F(SharedFolder, ASuggestionWendleRewritesWhileItIsAnsweredWaitsAndTheClaime
     put("Inbox/Ketterly/wnd_s1.json", first);
     const auto now = [] { return std::string(kNow); };
     // Wendle writes its new version under the same name once Ketterly has taken the first.
-    auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", {}, now,
+    auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), {}, now,
                                               [&] { put("Inbox/Ketterly/wnd_s1.json", second); });
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(answer->case_ref.revision, 4u);
@@ -496,7 +527,7 @@ TEST_F(SharedFolder, ASuggestionWendleRewritesWhileItIsAnsweredWaitsAndTheClaime
 
     // The new version is answered in its turn: Wendle reads the newer answer
     // under the suggestion's name, and the first filed suggestion is kept.
-    auto again = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", {}, now);
+    auto again = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(second), {}, now);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 5);
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), first);
@@ -513,19 +544,68 @@ TEST_F(SharedFolder, AnAnswerThatStopsGivesTheSuggestionBackAndAStaleClaimIsFile
     const std::vector<Decision> accept{{"grain_od", true}};
     // Accepting a suggestion made for another design stops the answer.
     put("Inbox/Ketterly/wnd_s1.json", first);
-    auto refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", accept, now);
+    auto refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), accept, now);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/wnd_s1.json"});
     EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), first);
 
     // The same, while Wendle put a new version in its place: that one waits,
     // and the one read goes to done unread, never back over it.
-    refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", accept, now,
+    refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), accept, now,
                                           [&] { put("Inbox/Ketterly/wnd_s1.json", second); });
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), second);
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.unread.json"), first);
     EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done/wnd_s1.unread.json", "Inbox/Ketterly/wnd_s1.json"}));
+}
+
+TEST_F(SharedFolder, AnAnswerToAVersionWendleReplacedBeforeTheClaimIsGivenBackUnanswered) {
+    const std::string first = suggestion("wnd_s1");
+    std::string second = suggestion("wnd_s1");
+    second.replace(second.find("\"revision\":4"), 12, "\"revision\":5");
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    const auto now = [] { return std::string(kNow); };
+    const auto shown = [&] {
+        return parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting")[0].at("digest").get<std::string>();
+    };
+    const std::string seen = shown();
+    EXPECT_EQ(seen, suggestion_digest(first));
+    // Wendle puts its new version in place while the user decides on the first.
+    put("Inbox/Ketterly/wnd_s1.json", second);
+    for (const std::vector<Decision>& decisions : {std::vector<Decision>{}, std::vector<Decision>{{"grain_od", true}}}) {
+        auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", seen, decisions, now);
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), kSuggestionChangedText);
+        EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/wnd_s1.json"});
+        EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), second);
+    }
+
+    // Looked at again, the new version is the one answered.
+    auto again = run("answer_case_suggestion", Json{{"id", "wnd_s1"}, {"digest", shown()},
+                                                    {"motor", motor_to_value(saved_motor())},
+                                                    {"decisions", Json::array()}});
+    ASSERT_TRUE(again.ok()) << again.error_text();
+    EXPECT_EQ(parse_json(read("Inbox/Wendle/wnd_s1.json"))->at("case").at("revision_seen"), 5);
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), second);
+}
+
+TEST_F(SharedFolder, AClaimLeftByAProgramThatEndedIsGivenBackWhenTheInboxIsListed) {
+    const std::string first = suggestion("wnd_s1");
+    // Claimed half a minute ago by a Ketterly that was then killed.
+    const auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (std::chrono::system_clock::now() - std::chrono::seconds(30)).time_since_epoch());
+    const auto owner = static_cast<std::uint64_t>(test_support::ended_process());
+    const std::string claim =
+        temporary_file_name("wnd_s1.json", owner, static_cast<std::uint64_t>(taken.count()), 4, ".claimed");
+    put("Inbox/Ketterly/" + claim, first);
+    const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+    ASSERT_EQ(listed.at("waiting").size(), 1u);
+    EXPECT_EQ(listed.at("waiting")[0].at("id"), "wnd_s1");
+    EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ketterly/wnd_s1.json"});
+
+    // A claim of this running program is an answer under way, and stays.
+    put("Inbox/Ketterly/" + fresh_temporary_file_name("wnd_s2.json", ".claimed"), suggestion("wnd_s2"));
+    EXPECT_EQ(parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting").size(), 1u);
 }
 
 TEST_F(SharedFolder, FilingWhenDoneIsAFileMovesNothing) {

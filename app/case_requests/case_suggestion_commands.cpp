@@ -1,9 +1,11 @@
 #include "case_requests/case_suggestion_commands.hpp"
 
+#include <chrono>
 #include <system_error>
 #include <variant>
 
 #include "case_link/case_id.hpp"
+#include "case_link/case_loads.hpp"
 #include "design/case_ref_json.hpp"
 #include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
@@ -51,7 +53,20 @@ std::optional<std::string> revision_note(const Suggestion& s, const Motor& desig
     return std::nullopt;
 }
 
-OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const std::vector<Suggestion>& waiting) {
+// The name of the design `id` in the case loads Ketterly keeps for Wendle,
+// written at its last save, or none.
+std::optional<std::string> design_name_in_loads(const fs::path& shared, std::string_view id) {
+    if (!is_design_id(id)) return std::nullopt;
+    auto bytes = read_whole_file(exchange::subfolder(shared, exchange::kCaseLoads) / (std::string(id) + ".json"));
+    if (!bytes) return std::nullopt;
+    auto loads = read_case_loads_document(*bytes);
+    if (!loads || loads->motor.id != id || loads->motor.name.empty()) return std::nullopt;
+    return loads->motor.name;
+}
+
+OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const SuggestionListing& listing,
+                            const fs::path& shared) {
+    const std::vector<Suggestion>& waiting = listing.waiting;
     const bool for_this = is_meant_for(s, design);
     OrderedJson out = OrderedJson::object();
     out["id"] = s.id;
@@ -70,6 +85,10 @@ OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const std:
     out["for_this"] = for_this;
     out["revision_note"] = or_null(revision_note(s, design, for_this));
     out["superseded"] = or_null(check_suggestion_current(s, design, waiting));
+    // Handed back with the answer, to name the version the user saw.
+    out["digest"] = listing.digests.at(s.id);
+    // Another design is named to the user by its name, where Ketterly has it.
+    out["motor_name"] = s.motor && !for_this ? or_null(design_name_in_loads(shared, s.motor->id)) : OrderedJson(nullptr);
     return out;
 }
 
@@ -84,10 +103,14 @@ bool is_inbox_file_name(std::string_view name) {
 }  // namespace
 
 std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
-    const SuggestionListing listing = list_case_suggestions(exchange::inbox_folder(shared, exchange::kOwnProgram));
+    const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
+    // A suggestion a program ended while answering would stay hidden under
+    // its claim; it waits again from the next look on.
+    exchange::return_abandoned_claims(inbox, std::chrono::system_clock::now());
+    const SuggestionListing listing = list_case_suggestions(inbox);
     OrderedJson out = OrderedJson::object();
     OrderedJson waiting = OrderedJson::array();
-    for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing.waiting));
+    for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing, shared));
     out["waiting"] = std::move(waiting);
     OrderedJson unreadable = OrderedJson::array();
     for (const UnreadableFile& f : listing.unreadable) {
@@ -109,7 +132,7 @@ CommandAnswer case_suggestions_command(const CommandCall& call) {
 }
 
 Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::path& shared, const std::string& id,
-                                               const std::vector<Decision>& decisions,
+                                               std::string_view shown, const std::vector<Decision>& decisions,
                                                const std::function<std::string()>& utc_now,
                                                const std::function<void()>& after_claim) {
     if (!is_suggestion_id(id)) return fail(id + " is not a case suggestion id.");
@@ -132,6 +155,9 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
     auto read = read_case_suggestion_file(*bytes);
     auto* suggestion = std::get_if<Suggestion>(&read);
     if (!suggestion || suggestion->id != id) return given_back(gone);
+    // Wendle may have put a new version in place before the claim: the
+    // user's decisions are for the values shown, never for ones unseen.
+    if (suggestion_digest(*bytes) != shown) return given_back(std::string(kSuggestionChangedText));
 
     const SuggestionListing listing = list_case_suggestions(inbox);
     auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
@@ -157,7 +183,8 @@ CommandAnswer answer_case_suggestion_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
     auto answer =
-        answer_case_suggestion_body(call.args.motor(), *shared, call.args.text("id"), *decisions, utc_now_text);
+        answer_case_suggestion_body(call.args.motor(), *shared, call.args.text("id"), call.args.text("digest"),
+                                    *decisions, utc_now_text);
     if (!answer) return CommandAnswer::error(answer.error());
     return CommandAnswer::written(write_case_answer(*answer));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 
 #include "files/atomic_write.hpp"
@@ -232,15 +233,26 @@ void give_back(const ClaimedFile& claimed) {
     (void)file_into_done(claimed.folder, claimed.path, unread_file_name(claimed.file_name));
 }
 
-void return_abandoned_claims(const fs::path& folder, fs::file_time_type now,
+bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::time_point now,
+                        const std::function<bool(std::uint64_t pid)>& running) {
+    const auto owner = temporary_file_writer(claim_name, kClaimEnding);
+    const auto taken_nanos = temporary_file_nanos(claim_name, kClaimEnding);
+    if (!owner || !taken_nanos) return false;
+    // Both as nanoseconds since 1970: a name's time is far below the range's end.
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const auto taken = static_cast<std::int64_t>(std::min<std::uint64_t>(*taken_nanos, INT64_MAX));
+    const std::chrono::nanoseconds age{since - taken};
+    return age > kClaimLimit || (age > kClaimGrace && !running(*owner));
+}
+
+void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::time_point now,
                              const std::function<bool(std::uint64_t pid)>& running) {
     auto entries = list_folder(folder);
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
-        const auto claimer = temporary_file_writer(entry.name, kClaimEnding);
-        if (!claimer || !entry.is_plain_file()) continue;
+        if (!entry.is_plain_file() || !is_abandoned_claim(entry.name, now, running)) continue;
         const std::string_view name = temporary_target_name(entry.name, kClaimEnding);
-        if (!is_plain_file_name(name) || !is_abandoned_temporary(entry.path, *claimer, now, running)) continue;
+        if (!is_plain_file_name(name)) continue;
         give_back(ClaimedFile{folder, std::string(name), entry.path});
     }
 }

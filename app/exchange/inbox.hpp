@@ -6,6 +6,7 @@
 // done/. Each item is one file named "<id>.json"; no item and nothing filed
 // is ever replaced, so two senders can never overwrite each other's items.
 // Only a reply takes the place of an older reply to the same item.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -191,9 +192,24 @@ Result<std::optional<ClaimedFile>> claim_inbox_file(const std::filesystem::path&
 // unread_file_name. A failure leaves the claim for return_abandoned_claims.
 void give_back(const ClaimedFile& claimed);
 
+// How long a claim of a program that is no longer running is kept, in case
+// its owner runs where this program cannot see its process.
+inline constexpr std::chrono::seconds kClaimGrace{10};
+// How long any claim is kept: far longer than an answer takes.
+inline constexpr std::chrono::seconds kClaimLimit{600};
+
+// Whether the claim named `claim_name` was left by a program that ended while
+// answering: its owner (the process id in the name) no longer runs and it was
+// taken more than kClaimGrace ago, or it was taken more than kClaimLimit ago.
+// Judged by when it was taken, the time in its name, and never by the file's
+// own time, which is the item's: an item written hours ago and claimed now is
+// a live claim. False for a name that is not a claim's.
+bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::time_point now,
+                        const std::function<bool(std::uint64_t pid)>& running = process_is_running);
+
 // Gives back the claims in `folder` of programs that ended while answering
-// (is_abandoned_temporary). Every failure is ignored.
-void return_abandoned_claims(const std::filesystem::path& folder, std::filesystem::file_time_type now,
+// (is_abandoned_claim). Every failure is ignored.
+void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::system_clock::time_point now,
                              const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 // ---- Sends cut short ----

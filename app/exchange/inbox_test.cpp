@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <tuple>
@@ -350,27 +351,45 @@ TEST_F(InboxTest, AClaimedItemIsReadUnderItsPrivateNameAndGivenBackBesideANewerO
 
 TEST_F(InboxTest, ClaimsOfProgramsThatEndedAreGivenBackAndLiveOnesStay) {
     const fs::path& inbox = target.inbox;
-    const auto now = fs::file_time_type::clock::now();
+    const auto now = std::chrono::system_clock::now();
+    const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
     auto running = [](std::uint64_t pid) { return pid == 200; };
+    // A claim taken `age` ago, of an item its sender wrote two hours ago.
     auto leave = [&](const std::string& name, std::uint64_t pid, std::chrono::seconds age, const std::string& bytes) {
-        const fs::path file = inbox / temporary_file_name(name, pid, 1797400000123456789u, 1, kClaimEnding);
+        const auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>((now - age).time_since_epoch());
+        const fs::path file =
+            inbox / temporary_file_name(name, pid, static_cast<std::uint64_t>(taken.count()), 1, kClaimEnding);
         put(file, bytes);
-        fs::last_write_time(file, now - age);
+        fs::last_write_time(file, two_hours_ago);
         return file;
     };
-    leave("wnd_a.json", 100, std::chrono::seconds(120), "a");              // its program ended: given back
-    leave("wnd_b.json", 100, std::chrono::seconds(120), "b old");          // ended, and a newer one waits
+    leave("wnd_a.json", 100, std::chrono::seconds(30), "a");               // its program ended: given back
+    leave("wnd_b.json", 100, std::chrono::seconds(30), "b old");           // ended, and a newer one waits
     put(inbox / "wnd_b.json", "b new");
-    const fs::path live = leave("wnd_c.json", 200, std::chrono::seconds(120), "c");    // still being answered
-    const fs::path recent = leave("wnd_d.json", 100, std::chrono::seconds(5), "d");    // too recent to be sure
+    leave("wnd_e.json", 200, std::chrono::seconds(700), "e");              // running, but stuck far too long
+    const fs::path live = leave("wnd_c.json", 200, std::chrono::seconds(30), "c");    // still being answered
+    const fs::path recent = leave("wnd_d.json", 100, std::chrono::seconds(5), "d");   // too recent to be sure
     const fs::path dots = leave("..", 100, std::chrono::seconds(700), "x");  // not a name of the inbox
     return_abandoned_claims(inbox, now, running);
     EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "a");
     EXPECT_EQ(*read_whole_file(inbox / "wnd_b.json"), "b new");
     EXPECT_EQ(*read_whole_file(inbox / "done" / "wnd_b.unread.json"), "b old");
+    EXPECT_EQ(*read_whole_file(inbox / "wnd_e.json"), "e");
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(dots));
+}
+
+TEST_F(InboxTest, AnItemWrittenLongAgoAndClaimedNowIsALiveClaim) {
+    const fs::path& inbox = target.inbox;
+    put(inbox / "wnd_a.json", "old");
+    fs::last_write_time(inbox / "wnd_a.json", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    auto claim = claim_inbox_file(inbox, "wnd_a.json");
+    ASSERT_TRUE(claim.ok() && *claim);
+    // Another instance's sweep, this program still answering.
+    return_abandoned_claims(inbox, std::chrono::system_clock::now());
+    EXPECT_TRUE(fs::exists((*claim)->path));
+    EXPECT_FALSE(fs::exists(inbox / "wnd_a.json"));
 }
 
 TEST_F(InboxTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndNothingElseShowsAsSent) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -133,28 +134,44 @@ void sweep_stale_temporaries(const fs::path& folder, std::string_view target_nam
     }
 }
 
-std::optional<std::uint64_t> temporary_file_writer(std::string_view name, std::string_view ending) {
+namespace {
+
+// The three numbers of a temporary file name "<name>.<pid>-<nanos>-<counter>"
+// followed by `ending`, or none when the name is not one of those.
+std::optional<std::array<std::uint64_t, 3>> temporary_name_numbers(std::string_view name, std::string_view ending) {
     if (ending.empty() || name.size() <= ending.size() || !name.ends_with(ending)) return std::nullopt;
     name.remove_suffix(ending.size());
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     const std::string_view numbers = name.substr(dot + 1);
     // Exactly three runs of digits joined by "-".
-    std::uint64_t pid = 0;
-    int runs = 0;
+    std::array<std::uint64_t, 3> out{};
+    size_t runs = 0;
     size_t start = 0;
     for (size_t i = 0; i <= numbers.size(); ++i) {
         if (i < numbers.size() && numbers[i] >= '0' && numbers[i] <= '9') continue;
-        if (i == start || (i < numbers.size() && numbers[i] != '-')) return std::nullopt;
-        if (runs == 0) {
-            auto [end, ec] = std::from_chars(numbers.data() + start, numbers.data() + i, pid);
-            if (ec != std::errc()) return std::nullopt;
-        }
+        if (i == start || (i < numbers.size() && numbers[i] != '-') || runs == out.size()) return std::nullopt;
+        auto [end, ec] = std::from_chars(numbers.data() + start, numbers.data() + i, out[runs]);
+        if (ec != std::errc()) return std::nullopt;
         ++runs;
         start = i + 1;
     }
-    if (runs != 3) return std::nullopt;
-    return pid;
+    if (runs != out.size()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> temporary_file_writer(std::string_view name, std::string_view ending) {
+    const auto numbers = temporary_name_numbers(name, ending);
+    if (!numbers) return std::nullopt;
+    return (*numbers)[0];
+}
+
+std::optional<std::uint64_t> temporary_file_nanos(std::string_view name, std::string_view ending) {
+    const auto numbers = temporary_name_numbers(name, ending);
+    if (!numbers) return std::nullopt;
+    return (*numbers)[1];
 }
 
 std::string_view temporary_target_name(std::string_view file_name, std::string_view ending) {

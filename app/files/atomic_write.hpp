@@ -74,6 +74,10 @@ void sweep_stale_temporaries(const std::filesystem::path& folder, std::string_vi
 // (or ending in `ending`), or none when the name is not one of those.
 std::optional<std::uint64_t> temporary_file_writer(std::string_view file_name, std::string_view ending = ".tmp");
 
+// When such a name was made: its nanoseconds since 1970, or none when the
+// name is not one of those.
+std::optional<std::uint64_t> temporary_file_nanos(std::string_view file_name, std::string_view ending = ".tmp");
+
 // The target's name in a temporary file name "<name>.<pid>-<nanos>-<counter>.tmp"
 // (the caller has checked the form with temporary_file_writer).
 std::string_view temporary_target_name(std::string_view file_name, std::string_view ending = ".tmp");

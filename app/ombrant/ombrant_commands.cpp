@@ -1,5 +1,6 @@
 #include "ombrant/ombrant_commands.hpp"
 
+#include <chrono>
 #include <system_error>
 
 #include "command/command_args.hpp"
@@ -47,11 +48,18 @@ Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> re
     return read;
 }
 
+// The reply the file holds, or none.
+std::optional<Reply> reply_in(const fs::path& file) {
+    auto bytes = read_whole_file(file);
+    if (!bytes) return std::nullopt;
+    auto reply = read_reply(*bytes);
+    if (!reply) return std::nullopt;
+    return std::move(*reply);
+}
+
 // Whether the file is a reply whose "id" is `id`.
 bool is_reply_to(const fs::path& file, std::string_view id) {
-    auto bytes = read_whole_file(file);
-    if (!bytes) return false;
-    auto reply = read_reply(*bytes);
+    const auto reply = reply_in(file);
     return reply && reply->id == id;
 }
 
@@ -164,13 +172,15 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
     // reply is matched to it.
     if (auto folders = suggestion_folders(call.app))
         exchange::tidy_cut_short_sends(*folders, exchange::kSuggestionIdPrefix, fs::file_time_type::clock::now());
+    // So does a reply a program ended while filing away.
+    exchange::return_abandoned_claims(exchange::inbox_folder(*shared, kOwnInbox), std::chrono::system_clock::now());
     const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
                                               exchange::inbox_folder(*shared, kOmbrantInbox));
     return CommandAnswer::value(write_reply_listing(listing));
 }
 
 Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
-                     const std::function<void()>& after_claim) {
+                     const std::optional<std::string>& replied_utc, const std::function<void()>& after_claim) {
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
     const std::string reply_name = reply_file.value_or(exchange::item_file_name(id));
     // The name comes back from the page: it must name a file of the inbox itself.
@@ -193,6 +203,15 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
             exchange::give_back(claimed);
             return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
                         "; nothing was moved. List the replies again and dismiss the one shown.");
+        }
+        // Ombrant may have answered again before the claim; that answer waits to be seen.
+        if (replied_utc) {
+            const auto reply = reply_in(claimed.path);
+            if (!reply || reply->replied_utc != *replied_utc) {
+                exchange::give_back(claimed);
+                return fail("Ombrant changed its reply to " + std::string(id) +
+                            " while you were filing it away; nothing was moved. Look at its reply again.");
+            }
         }
         if (auto into = exchange::file_into_done(own_inbox, claimed.path, exchange::item_file_name(id),
                                                  (own_inbox / reply_name).string());
@@ -223,7 +242,7 @@ CommandAnswer archive_reply_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
     if (auto filed = archive_reply(exchange::inbox_folder(*shared, kOwnInbox), call.args.text("id"),
-                                   call.args.text_or_null("file"));
+                                   call.args.text_or_null("file"), call.args.text_or_null("replied_utc"));
         !filed)
         return CommandAnswer::error(filed.error());
     return CommandAnswer::value(nullptr);

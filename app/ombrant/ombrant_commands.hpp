@@ -27,9 +27,12 @@ CommandAnswer archive_reply_command(const CommandCall& call);
 // its sent copy as "<id>.sent.json"; a name already taken there gets a fresh
 // suffix, so nothing filed before is replaced. The reply is claimed before it
 // is checked, and `after_claim` runs then (tests let Ombrant write there).
+// With `replied_utc`, the page's reply was the one answered then: a claimed
+// reply of another time, which the user never saw, is given back.
 // Fails when the id or the file name is not one of the inbox's, a move
 // fails, or there was nothing to move.
 Status archive_reply(const std::filesystem::path& own_inbox, std::string_view id,
-                     const std::optional<std::string>& reply_file, const std::function<void()>& after_claim = {});
+                     const std::optional<std::string>& reply_file, const std::optional<std::string>& replied_utc,
+                     const std::function<void()>& after_claim = {});
 
 }  // namespace ketterly

@@ -570,7 +570,7 @@ TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneChecked
     write(own / "kts_a.json", reply);
     write(own / "sent" / "kts_b.json", "{}");
     // Ombrant writes a reply to another suggestion under the same name once Ketterly has taken the first.
-    const Status filed = archive_reply(own, "kts_b", "kts_a.json", [&] { write(own / "kts_a.json", other); });
+    const Status filed = archive_reply(own, "kts_b", "kts_a.json", std::nullopt, [&] { write(own / "kts_a.json", other); });
     ASSERT_TRUE(filed.ok()) << filed.error();
     EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply);
     EXPECT_EQ(*read_whole_file(own / "kts_a.json"), other);
@@ -581,11 +581,33 @@ TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneChecked
     // A file that turns out not to be the reply goes back, beside a newer one
     // written meanwhile rather than over it.
     write(own / "sent" / "kts_d.json", "{}");
-    const Status refused = archive_reply(own, "kts_d", "kts_a.json", [&] { write(own / "kts_a.json", reply); });
+    const Status refused = archive_reply(own, "kts_d", "kts_a.json", std::nullopt, [&] { write(own / "kts_a.json", reply); });
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(*read_whole_file(own / "kts_a.json"), reply);
     EXPECT_EQ(*read_whole_file(own / "done" / "kts_a.unread.json"), other);
     EXPECT_TRUE(fs::exists(own / "sent" / "kts_d.json"));
+}
+
+TEST_F(OmbrantTest, AReplyOmbrantReplacedSinceItWasShownIsNotFiledAway) {
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    auto reply = [](const std::string& when) {
+        return R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
+               R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"replied_utc":")" +
+               when + R"("})";
+    };
+    write(own / "kts_b.json", reply("2025-03-08T10:00:00Z"));
+    write(own / "sent" / "kts_b.json", "{}");
+    // The page showed the first answer; Ombrant answered again before the dismissal.
+    write(own / "kts_b.json", reply("2025-03-08T10:05:00Z"));
+    const std::string got = text(call("archive_reply", {{"id", "kts_b"}, {"replied_utc", "2025-03-08T10:00:00Z"}}));
+    EXPECT_EQ(got, "error: Ombrant changed its reply to kts_b while you were filing it away; nothing was moved. Look "
+                   "at its reply again.");
+    EXPECT_EQ(*read_whole_file(own / "kts_b.json"), reply("2025-03-08T10:05:00Z"));
+    EXPECT_TRUE(fs::exists(own / "sent" / "kts_b.json"));
+    EXPECT_FALSE(fs::exists(own / "done"));
+
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"replied_utc", "2025-03-08T10:05:00Z"}})), "null");
+    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply("2025-03-08T10:05:00Z"));
 }
 
 // The id of a process that has ended.

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <variant>
 
+#include "design/design_id.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
@@ -72,12 +73,15 @@ void take_file(SuggestionListing& listing, const fs::path& path, const std::stri
                        "send the suggestion again.");
         return;
     }
+    listing.digests[suggestion.id] = suggestion_digest(*bytes);
     listing.waiting.push_back(std::move(suggestion));
 }
 
 }  // namespace
 
 std::string suggestion_file_name(std::string_view id) { return exchange::item_file_name(id); }
+
+std::string suggestion_digest(std::string_view bytes) { return sha256_hex(bytes); }
 
 SuggestionListing list_case_suggestions(const fs::path& folder) {
     SuggestionListing listing;

@@ -4,6 +4,7 @@
 // is still the one to answer.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,17 @@ namespace ketterly {
 struct SuggestionListing {
     std::vector<Suggestion> waiting;         // by created_utc, then id
     std::vector<UnreadableFile> unreadable;  // by file name
+    // Per waiting suggestion's id, the suggestion_digest of the file it was
+    // read from: an answer names the version the user was shown by it.
+    std::map<std::string, std::string> digests;
 };
 
 // "<id>.json": the one name under which a suggestion can be answered.
 std::string suggestion_file_name(std::string_view id);
+
+// What tells one version of a suggestion file from another: the SHA-256 of
+// its bytes, as 64 lower-case hexadecimal digits.
+std::string suggestion_digest(std::string_view bytes);
 
 // Every "*.json" file (extension in any letter case) directly in the folder.
 // Files named "wnd_..." that cannot be taken are listed as unreadable with a

@@ -33,7 +33,7 @@ function view(overrides = {}) {
     id: 'wnd_s1', case: CASE, motor: { id: DESIGN, revision: 2 }, values: [], reason: 'The liner takes 1.5 mm.', created_utc: '2026-12-16T10:00:00Z',
     checks: [check('grain_od', 0.05, 'm', null, null, 1), check('max_pressure', 6.5e6, 'Pa'),
       check('grain_length', 300, 'mm', 'wrong_unit', 'grain_length must be in m, and came in mm.')],
-    for_this: true, revision_note: null, superseded: null, ...overrides,
+    for_this: true, revision_note: null, superseded: null, digest: 'd1', motor_name: null, ...overrides,
   };
 }
 
@@ -70,7 +70,8 @@ async function click(page, node) {
   await settle();
 }
 
-const READY = { installed: true, version: '3.2.0', takes_requests: true };
+const READY = { installed: true, version: '3.2.0', takes_requests: true, newer: null };
+const NEWER = 'Wendle on this computer is newer than this Ketterly: its presence record is of version 2, and Ketterly reads version 1. Update Ketterly to send Wendle a motor.';
 
 test('a case can be asked for only from a Wendle that takes requests, for a saved, unchanged design that simulates', async () => {
   const page = await casePage(savedMotor(), { wendle_state: READY });
@@ -82,6 +83,7 @@ test('a case can be asked for only from a Wendle that takes requests, for a save
   const cases = [
     [{ installed: false, version: '', takes_requests: false }, savedMotor(), false, 'Wendle has not been run on this computer. Install it and open it once.'],
     [{ installed: true, version: '2.0', takes_requests: false }, savedMotor(), false, 'Wendle 2.0 cannot take a motor from Ketterly yet. Update Wendle, or use Fit to a Ketterly motor in Wendle.'],
+    [{ installed: true, version: '4.0', takes_requests: false, newer: NEWER }, savedMotor(), false, NEWER],
     [READY, { ...savedMotor(), id: undefined }, false, 'Save the design first. Wendle links the case to the saved design.'],
     [READY, savedMotor(), true, 'Save your changes first, so Wendle designs for the saved revision.'],
     [READY, savedMotor(), false, null],
@@ -173,7 +175,9 @@ test('a failed preview keeps sending disabled and says why', async () => {
 });
 
 test('suggestions are drawn from the engine\'s checks: refused values cannot be ticked, another design\'s suggestion is blocked', async () => {
-  const other = view({ id: 'wnd_s2', for_this: false, checks: [check('grain_od', 0.05, 'm', 'not_this_motor', 'This suggestion is for design ktd_b…')] });
+  const other = view({ id: 'wnd_s2', for_this: false, motor: { id: 'ktd_bbbbbbbbbbbbbbbbbbbbbbbb', revision: 1 }, motor_name: 'Long BATES',
+    checks: [check('grain_od', 0.05, 'm', 'not_this_motor', 'This suggestion is for design ktd_bbbbbbbbbbbbbbbbbbbbbbbb, and the design open is unsaved.'),
+      check('max_pressure', 6.5e6, 'Pa', 'not_this_motor', 'This suggestion is for design ktd_bbbbbbbbbbbbbbbbbbbbbbbb, and the design open is unsaved.')] });
   const page = await casePage(savedMotor(), {
     wendle_state: READY,
     case_suggestions: { waiting: [view(), other], unreadable: [{ file: 'wnd_bad.json', reason: 'It is named as a case suggestion and is not one Ketterly can read.' },
@@ -188,7 +192,11 @@ test('suggestions are drawn from the engine\'s checks: refused values cannot be 
   assert.match(first.textContent, /Grain OD at most 50\.0 mm 1 grain is wider than this\. Ketterly asks before making it smaller\./);
   assert.match(first.textContent, /Pressure limit from its rating, 6\.50 MPa gauge/);
   assert.match(first.textContent, /Grain stack at most 300 mm Cannot be applied: Wendle sent it in mm, a unit Ketterly does not take for it\./);
-  assert.match(second.textContent, /This suggestion is for another design; open that design to accept it\./);
+  // Said once, naming the design, never by its id.
+  assert.deepEqual([...second.querySelectorAll('.cr-value')].map((row) => row.textContent.trim()),
+    ['Grain OD at most 50.0 mm', 'Pressure limit from its rating, 6.50 MPa gauge']);
+  assert.equal(second.querySelector('p.problem').textContent, 'This suggestion is for Long BATES, another design; open that design to accept it.');
+  assert.doesNotMatch(second.textContent, /ktd_/);
   assert.equal(second.querySelector('button.primary').disabled, true);
   assert.match(box.textContent, /Wendle sent something Ketterly cannot read \(wnd_bad\.json\)\. It is named as a case suggestion/);
   assert.equal(box.querySelectorAll('.cr-unreadable')[1].textContent,
@@ -233,6 +241,7 @@ test('accepting asks before narrowing grains, sends the decisions and applies ex
   await click(page, fit);
   const [answer] = page.sent('answer_case_suggestion');
   assert.equal(answer.id, 'wnd_s1');
+  assert.equal(answer.digest, 'd1');
   assert.deepEqual(answer.decisions, [{ key: 'grain_od', accept: true }, { key: 'max_pressure', accept: true }, { key: 'grain_length', accept: false }]);
   const m = plain(page.get('S').motor);
   assert.deepEqual(m.grains.map((g) => g.od), [0.05, 0.05]);
@@ -254,6 +263,25 @@ test('leaving the grains declines the grain OD; declining all accepts nothing an
   assert.deepEqual(decline.decisions.map((d) => d.accept), [false, false, false]);
   assert.deepEqual(plain(page.get('S').motor.grains.map((g) => g.od)), [0.06, 0.05]);
   assert.equal(page.get('S').undo.length, 0);
+  page.close();
+});
+
+test('an answer names the version shown; a version Wendle put in its place is answered afresh from its own checks', async () => {
+  const listed = { waiting: [view()], unreadable: [] };
+  const changed = 'Wendle changed this suggestion while you were answering it; look at it again.';
+  const page = await casePage(savedMotor(), { wendle_state: READY, case_suggestions: () => listed,
+    answer_case_suggestion: (args) => (args.digest === 'd2' ? { case: CASE, accepted: [], declined: [], reply: {} } : new Error(changed)) });
+  const boxes = () => [...page.$('case-requests').querySelectorAll('.cr-suggestion input[type=checkbox]')];
+  boxes()[1].checked = false;
+  boxes()[1].dispatchEvent(new page.window.Event('change'));
+  // Wendle replaced it meanwhile: the engine refuses the answer, and the card shows the new version.
+  listed.waiting = [view({ digest: 'd2' })];
+  await click(page, [...page.$('case-requests').querySelectorAll('.cr-suggestion button')].find((b) => b.textContent === 'Decline all'));
+  assert.equal(page.$('confirm-text').textContent, changed);
+  await click(page, [...page.$('confirm-buttons').querySelectorAll('button')][0]);
+  assert.deepEqual(boxes().map((b) => b.checked), [true, true, false]);
+  await click(page, [...page.$('case-requests').querySelectorAll('.cr-suggestion button')].find((b) => b.textContent === 'Decline all'));
+  assert.deepEqual(page.sent('answer_case_suggestion').map((a) => a.digest), ['d1', 'd2']);
   page.close();
 });
 

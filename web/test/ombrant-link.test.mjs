@@ -81,7 +81,7 @@ const RESULTS_SENT = { propellant: { id: ID, name: 'Blue 7' }, items: [
 
 test('replies, waiting suggestions and unreadable files are said in words, and each can be filed away', async () => {
   const listing = {
-    replies: [{ file: 'kts_a.json', reply: { id: 'kts_b', propellant: { id: ID, revision_seen: 4 }, accepted: [{ key: 'mu_gas' }, { key: 'cp_gas' }],
+    replies: [{ file: 'kts_a.json', reply: { id: 'kts_b', propellant: { id: ID, revision_seen: 4 }, replied_utc: '2025-03-08T10:00:00Z', accepted: [{ key: 'mu_gas' }, { key: 'cp_gas' }],
       declined: [{ key: 'T_surface', code: 'out_of_range', reason: '' }],
       items: [{ item_id: 'cal1', outcome: 'accepted', code: null, message: null }, { item_id: 'val1', outcome: 'declined', code: 'too_few_tests', message: null }] },
     sent: RESULTS_SENT },
@@ -117,7 +117,8 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
   button('lk-prop', 'Stop waiting').click();
   dismiss[1].click();
   await settle();
-  assert.deepEqual(calls('archive_reply'), [{ id: 'kts_b', file: 'kts_a.json' }, { id: 'kts_w' }, { id: 'kts_x', file: 'kts_x.json' }]);
+  // The reply is named as it was shown, so that a newer one is not filed away unseen.
+  assert.deepEqual(calls('archive_reply'), [{ id: 'kts_b', file: 'kts_a.json', replied_utc: '2025-03-08T10:00:00Z' }, { id: 'kts_w' }, { id: 'kts_x', file: 'kts_x.json' }]);
 });
 
 test('an accepted value that has landed clears its override, and a value-only reply is then filed away by its file', async () => {
