@@ -83,7 +83,7 @@ Fire the erosive reference motors: REF-EB-50-HI, three grains with a narrow 14.5
 
 ![REF-EB-50-HI, the high-flux erosive reference motor, with its two taps and the mass flux rising along the port.](figures/F3-ref-eb-50-hi.svg)
 
-Record both taps at 1,000 samples per second or faster in Tamsel: the erosive part of the trace is the first fraction of a second. In Ketterly, use Fit from tests on the Burn page with the motor that was fired on screen, check the fit's residual and its valid range, then send the fitted values to Ombrant, where you accept them into the propellant. Some of what a high-flux firing shows has no field yet: see [What you cannot yet record](#what-you-cannot-yet-record).
+Record both taps at 1,000 samples per second or faster in Tamsel: the erosive part of the trace is the first fraction of a second. In Ketterly, with the motor that was fired on screen, press Calibrate from tests… on the Burn page, check the fit's residual and its valid range, then send the fitted values to Ombrant, where you accept them into the propellant. Some of what a high-flux firing shows has no field yet: see [What you cannot yet record](#what-you-cannot-yet-record).
 
 ## 5. Predict again, and compare
 
@@ -403,7 +403,7 @@ Until both are fitted the method cannot run: the Checklist shows them missing, w
 
 1. Fit a and n first, from low-flux firings (REF-BATES-50).
 2. Fire REF-EB-50-HI and REF-EB-50-MID from the same batch: two erosive firings at different mass fluxes, with head and aft pressure taps.
-3. In Ketterly, open the motor that was fired, press Fit from tests, and choose the firings. The fit returns G_th and k_G with the flux and pressure range they cover.
+3. In Ketterly, open the motor that was fired, press Calibrate from tests… on the Burn page, and choose the firings. The fit returns G_th and k_G with the flux and pressure range they cover.
 4. Send the fit to Ombrant and accept it there, so the propellant carries it.
 
 ## Worked example
@@ -475,7 +475,7 @@ g_th 35, coef 0.023, exp 0.8, re_ref 1000 and re_exp -0.125: the correlation's p
 
 1. Fit a and n from low-flux firings.
 2. Fire at least two erosive reference motors at different mass fluxes, from the same batch, with head and aft taps recorded at 1,000 samples per second or faster.
-3. In Ketterly, Fit from tests on the Burn page, with the fired motor on screen.
+3. In Ketterly, press Calibrate from tests… on the Burn page, with the fired motor on screen.
 4. Validate against a firing that was not in the fit.
 5. Send the result to Ombrant and accept it there.
 

@@ -60,6 +60,19 @@ test('the inline rules run in their order', () => {
   for (const [what, text, want] of cases) assert.equal(inline(text), want, what);
 });
 
+test('the guide sends the user to the fit button by the label it carries for a calibration', () => {
+  const get = guide();
+  const pages = plain(get('EB_HELP'));
+  const steps = get('ebSection("from-test-stand-to-prediction", ["4."])');
+  const cases = [
+    ['the walkthrough\'s fourth step', steps],
+    ['M-TL\'s way to its parameters', get('ebSection("eb-method-tl", ["How to get the parameters"])')],
+    ['the model constants\' calibration', get('ebSection("fields/model-constants", ["How to get a calibration"])')],
+  ];
+  for (const [where, text] of cases) assert.match(text, /press Calibrate from tests… on the Burn page/, where);
+  for (const [id, text] of Object.entries(pages)) assert.ok(!/Fit from tests/.test(text), id + ' names a button that does not exist');
+});
+
 test('sections come out in the page\'s order, matched by lower-cased prefix', () => {
   const get = guide();
   get('EB_HELP["t-page"] = "# Title\\nintro\\n## Alpha one\\na\\n### alpha sub\\nb\\n## Beta\\nc\\n## Gamma\\nd\\n#### Not a section\\ne"');
