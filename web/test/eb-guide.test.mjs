@@ -342,3 +342,27 @@ test('the Burn page\'s two "?" buttons open the drawer at the Checklist and at T
   document.getElementById('eb-help-method').click();
   assert.deepEqual(selected(), ['eb-tab-checklist']);
 });
+
+test('the walkthrough and the method pages give their quantities in the chosen units', async () => {
+  const { get, body } = await drawerPage();
+  const ma = { code: 'M-MA', name: 'Ma et al. (2020)', computes: true, help_id: 'eb-method-ma', verification: { citation_checked: false } };
+  get('Object.assign(P, { methods: ' + JSON.stringify([...METHODS, ma]) + ', method: "M-MA" })');
+  get('ebOpen("steps")');
+  // The words of the page; the figures are drawings with their own labels.
+  const shown = (system, tab) => {
+    get(`setUnitSystem(${JSON.stringify(system)}); EB.tab = ${JSON.stringify(tab)}; ebRender()`);
+    return Array.from(body().querySelectorAll('p, li, td, th, h3, h4')).filter((n) => !n.closest('figure')).map((n) => n.textContent).join('\n');
+  };
+  const cases = [
+    ['imperial', 'steps', ['two BATES grains of 1.97 in with a wide 1.18 in core', 'stays below 1.00 lb/in²·s,', 'a narrow 0.571 in core', 'a wider core of 0.728 in.']],
+    ['imperial', 'method', ['from about 1.35 to 2.49 at 870 psi and 2.84 lb/in²·s.']],
+    ['si', 'steps', ['two BATES grains of 50 mm with a wide 30 mm core', 'stays below 700 kg/m²·s,', 'a narrow 14.5 mm core', 'a wider core of 18.5 mm.']],
+    ['si', 'method', ['from about 1.35 to 2.49 at 6 MPa and 2,000 kg/m²·s.']],
+  ];
+  for (const [system, tab, phrases] of cases) {
+    const text = shown(system, tab);
+    for (const phrase of phrases) assert.ok(text.includes(phrase), `${system} ${tab}: ${phrase}`);
+    assert.doesNotMatch(text, /[{}]/, `${system} ${tab}: no quantity left marked`);
+    if (system === 'imperial') assert.doesNotMatch(text, / mm\b|MPa|kg\//, `${system} ${tab}: nothing in SI`);
+  }
+});

@@ -142,3 +142,18 @@ test('a native sentence reads in the chosen units, with the page\'s usual decima
     assert.equal(si('fqText')(text), inSi, text);
   }
 });
+
+test('the page\'s own words give each marked quantity in the chosen units', () => {
+  const texts = [
+    ['grains of {len 0.05 -1} with a {len 0.0145} core', 'grains of 1.97 in with a 0.571 in core', 'grains of 50 mm with a 14.5 mm core'],
+    ['below {flux 700}, at {pressure 6e6 -2} and {flux 2000}', 'below 1.00 lb/in²·s, at 870 psi and 2.84 lb/in²·s', 'below 700 kg/m²·s, at 6 MPa and 2,000 kg/m²·s'],
+    ['or {temp 298.15 -1}, and says so', 'or 77 °F, and says so', 'or 25 °C, and says so'],
+    ['Unmarked: 50 mm, {len}, {len x}, {x}.', 'Unmarked: 50 mm, {len}, {len x}, {x}.', 'Unmarked: 50 mm, {len}, {len x}, {x}.'],
+  ];
+  const imperial = page().get;
+  const si = page({ 'ketterly-units': 'si' }).get;
+  for (const [text, inImperial, inSi] of texts) {
+    assert.equal(imperial('unitWords')(text), inImperial, text);
+    assert.equal(si('unitWords')(text), inSi, text);
+  }
+});
