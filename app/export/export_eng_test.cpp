@@ -53,6 +53,15 @@ struct ExportEng : testing_support::ScriptedRouterTest {
 
 Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
 
+// The file's two comment lines that say which curve it carries and where its
+// diameter and length came from.
+std::string source_lines(const std::string& eng) {
+    const size_t from = eng.find("; Simulated, not measured: ");
+    if (from == std::string::npos) return {};
+    const size_t second = eng.find('\n', from) + 1;
+    return eng.substr(from, eng.find('\n', second) + 1 - from);
+}
+
 TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     const Motor m = test_motors::bates_motor();
     const SimResult sim = *standard_result(m);
@@ -70,6 +79,10 @@ TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     ASSERT_EQ(desktop->asked_saves[0].filters.size(), 1u);
     EXPECT_EQ(desktop->asked_saves[0].filters[0].name, "RASP thrust curve");
 
+    EXPECT_EQ(source_lines(read_bytes(root / "out.eng")),
+              "; Simulated, not measured: the standard simulation, without erosive burning\n"
+              "; Diameter: Ketterly's estimate, the widest grain plus 6 mm; length: Ketterly's estimate, the grain "
+              "stack plus 50 mm\n");
     const RaspMotor rasp = read_back(root / "out.eng");
     EXPECT_EQ(rasp.name, sim.summary.designation);
     EXPECT_EQ(rasp.delays, "P");
@@ -178,6 +191,9 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     auto a = export_eng(m);
     ASSERT_TRUE(a.ok()) << a.error_text();
     EXPECT_EQ(answer_json(a)["warnings"], Json::array());
+    EXPECT_EQ(source_lines(read_bytes(root / "c.eng")),
+              "; Simulated, not measured: the standard simulation, without erosive burning\n"
+              "; Diameter: the linked case's outside diameter; length: the linked case's overall length\n");
     RaspMotor rasp = read_back(root / "c.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 80.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 520.0);
@@ -193,6 +209,10 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     EXPECT_EQ(answer_json(typed)["warnings"],
               Json({"The motor length written is Ketterly's estimate, not a measurement: type the real value above "
                     "for a flight simulation."}));
+    EXPECT_NE(read_bytes(root / "t.eng")
+                  .find("; Diameter: as typed on the Export page; length: Ketterly's estimate, the grain stack plus "
+                        "50 mm\n"),
+              std::string::npos);
     rasp = read_back(root / "t.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 75.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 250.0);
@@ -227,6 +247,9 @@ TEST_F(ExportEng, TheErosiveCurveReadsBackWithThePredictedImpulse) {
         auto a = export_eng(m, options);
         ASSERT_TRUE(a.ok()) << a.error_text();
         EXPECT_EQ(answer_json(a)["warnings"], Json({"The thrust curve is the erosive prediction (method M-TL v1)."}));
+        EXPECT_EQ(source_lines(read_bytes(chosen)),
+                  "; Simulated, not measured: the erosive prediction (method M-TL v1)\n"
+                  "; Diameter: as typed on the Export page; length: as typed on the Export page\n");
         const RaspMotor rasp = read_back(chosen);
         EXPECT_EQ(rasp.name, prediction->summary.designation);
         EXPECT_NEAR(rasp.propellant_kg, standard.summary.propellant_mass, 1e-5);

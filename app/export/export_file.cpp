@@ -168,8 +168,11 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
                         "flight simulation.");
         loaded = propellant;
     }
+    EngSources sources{.diameter = diameter_source_words(dims.diameter.source),
+                       .length = length_source_words(dims.length.source)};
+    if (curve->method_label) sources.curve = "the erosive prediction (method " + *curve->method_label + ")";
     const std::string text = write_eng(motor, curve->curve, designation, dims.diameter.value * 1000.0,
-                                       dims.length.value * 1000.0, delays, loaded);
+                                       dims.length.value * 1000.0, delays, loaded, sources);
 
     auto chosen = ask(app, ExportKind::eng, dialog_file_stem(designation, stem));
     if (!chosen) return std::move(chosen).take_error();

@@ -5,6 +5,7 @@
 
 #include "case_link/case_id.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -28,6 +29,30 @@ std::string_view dimension_source_text(DimensionSource source) {
         case DimensionSource::estimate: return "estimate";
     }
     return "estimate";
+}
+
+namespace {
+
+constexpr std::string_view kTypedWords = "as typed on the Export page";
+
+}  // namespace
+
+std::string diameter_source_words(DimensionSource source) {
+    switch (source) {
+        case DimensionSource::typed: return std::string(kTypedWords);
+        case DimensionSource::case_design: return "the linked case's outside diameter";
+        case DimensionSource::estimate: break;
+    }
+    return "Ketterly's estimate, the widest grain plus " + length_words(kEstimatedWall, 0, UnitSystem::si);
+}
+
+std::string length_source_words(DimensionSource source) {
+    switch (source) {
+        case DimensionSource::typed: return std::string(kTypedWords);
+        case DimensionSource::case_design: return "the linked case's overall length";
+        case DimensionSource::estimate: break;
+    }
+    return "Ketterly's estimate, the grain stack plus " + length_words(kEstimatedClosures, 0, UnitSystem::si);
 }
 
 std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {
