@@ -33,26 +33,25 @@ std::string_view dimension_source_text(DimensionSource source) {
 
 namespace {
 
-constexpr std::string_view kTypedWords = "as typed on the Export page";
+std::string source_words(DimensionSource source, std::string_view from_case, const std::string& estimate) {
+    switch (source) {
+        case DimensionSource::typed: return "as typed on the Export page";
+        case DimensionSource::case_design: return "the linked case's " + std::string(from_case);
+        case DimensionSource::estimate: break;
+    }
+    return "Ketterly's estimate, " + estimate;
+}
 
 }  // namespace
 
 std::string diameter_source_words(DimensionSource source) {
-    switch (source) {
-        case DimensionSource::typed: return std::string(kTypedWords);
-        case DimensionSource::case_design: return "the linked case's outside diameter";
-        case DimensionSource::estimate: break;
-    }
-    return "Ketterly's estimate, the widest grain plus " + length_words(kEstimatedWall, 0, UnitSystem::si);
+    return source_words(source, "outside diameter",
+                        "the widest grain plus " + length_words(kEstimatedWall, 0, UnitSystem::si));
 }
 
 std::string length_source_words(DimensionSource source) {
-    switch (source) {
-        case DimensionSource::typed: return std::string(kTypedWords);
-        case DimensionSource::case_design: return "the linked case's overall length";
-        case DimensionSource::estimate: break;
-    }
-    return "Ketterly's estimate, the grain stack plus " + length_words(kEstimatedClosures, 0, UnitSystem::si);
+    return source_words(source, "overall length",
+                        "the grain stack plus " + length_words(kEstimatedClosures, 0, UnitSystem::si));
 }
 
 std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {
