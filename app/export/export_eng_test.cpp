@@ -53,13 +53,14 @@ struct ExportEng : testing_support::ScriptedRouterTest {
 
 Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
 
-// The file's two comment lines that say which curve it carries and where its
-// diameter and length came from.
+// The file's three comment lines that say which curve it carries and where
+// its diameter, length and loaded mass came from.
 std::string source_lines(const std::string& eng) {
     const size_t from = eng.find("; Simulated, not measured: ");
     if (from == std::string::npos) return {};
-    const size_t second = eng.find('\n', from) + 1;
-    return eng.substr(from, eng.find('\n', second) + 1 - from);
+    size_t end = from;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line) end = eng.find('\n', end) + 1;
+    return eng.substr(from, end - from);
 }
 
 TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
@@ -82,7 +83,8 @@ TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     EXPECT_EQ(source_lines(read_bytes(root / "out.eng")),
               "; Simulated, not measured: the standard simulation, without erosive burning\n"
               "; Diameter: Ketterly's estimate, the widest grain plus 6 mm; length: Ketterly's estimate, the grain "
-              "stack plus 50 mm\n");
+              "stack plus 50 mm\n"
+              "; Loaded mass: Ketterly's estimate, 1.8 times the propellant mass\n");
     const RaspMotor rasp = read_back(root / "out.eng");
     EXPECT_EQ(rasp.name, sim.summary.designation);
     EXPECT_EQ(rasp.delays, "P");
@@ -145,6 +147,7 @@ TEST_F(ExportEng, TypedSettingsAndTheNotesTheyLeave) {
     EXPECT_EQ(answer_json(low)["warnings"],
               Json({"The loaded mass was less than the propellant mass, so the propellant mass was written; enter the "
                     "real loaded mass for flight simulation."}));
+    EXPECT_NE(read_bytes(root / "low.eng").find("; Loaded mass: the propellant mass alone\n"), std::string::npos);
     m.flight_export->loaded_mass.reset();
     answer({});
     auto cancelled = export_eng(m);
@@ -193,7 +196,8 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     EXPECT_EQ(answer_json(a)["warnings"], Json::array());
     EXPECT_EQ(source_lines(read_bytes(root / "c.eng")),
               "; Simulated, not measured: the standard simulation, without erosive burning\n"
-              "; Diameter: the linked case's outside diameter; length: the linked case's overall length\n");
+              "; Diameter: the linked case's outside diameter; length: the linked case's overall length\n"
+              "; Loaded mass: the linked case's hardware plus the propellant\n");
     RaspMotor rasp = read_back(root / "c.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 80.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 520.0);
@@ -249,7 +253,8 @@ TEST_F(ExportEng, TheErosiveCurveReadsBackWithThePredictedImpulse) {
         EXPECT_EQ(answer_json(a)["warnings"], Json({"The thrust curve is the erosive prediction (method M-TL v1)."}));
         EXPECT_EQ(source_lines(read_bytes(chosen)),
                   "; Simulated, not measured: the erosive prediction (method M-TL v1)\n"
-                  "; Diameter: as typed on the Export page; length: as typed on the Export page\n");
+                  "; Diameter: as typed on the Export page; length: as typed on the Export page\n"
+                  "; Loaded mass: as typed on the Export page\n");
         const RaspMotor rasp = read_back(chosen);
         EXPECT_EQ(rasp.name, prediction->summary.designation);
         EXPECT_NEAR(rasp.propellant_kg, standard.summary.propellant_mass, 1e-5);

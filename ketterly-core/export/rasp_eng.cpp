@@ -178,6 +178,9 @@ std::string write_eng(const Motor& motor, const SimResult& result, std::string_v
     const double propellant = s.propellant_mass;
     double total = propellant;
     if (std::isfinite(loaded_mass_kg)) total = std::isnan(propellant) ? loaded_mass_kg : std::max(loaded_mass_kg, propellant);
+    const bool loaded_written = std::isfinite(loaded_mass_kg) && !(loaded_mass_kg < propellant);
+    out += "; Loaded mass: " +
+           (loaded_written ? eng_comment_text(sources.loaded_mass) : std::string(kPropellantMassAloneWords)) + "\n";
     out += eng_motor_name(designation, s.designation.empty() ? "Motor" : s.designation) + " " +
            trimmed_decimal(diameter, 1) + " " + trimmed_decimal(length, 1) + " " + eng_motor_name(delays, "P") + " " +
            trimmed_decimal(propellant, 5) + " " + trimmed_decimal(total, 5) + " Brennock\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case_link/case_id.hpp"
+#include "export/rasp_eng.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/unit_words.hpp"
 
@@ -52,6 +53,11 @@ std::string diameter_source_words(DimensionSource source) {
 std::string length_source_words(DimensionSource source) {
     return source_words(source, "overall length",
                         "the grain stack plus " + length_words(kEstimatedClosures, 0, UnitSystem::si));
+}
+
+std::string loaded_mass_source_words(DimensionSource source) {
+    return source_words(source, "hardware plus the propellant",
+                        trimmed_decimal(kEstimatedMassPerPropellant, 2) + " times the propellant mass");
 }
 
 std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {

@@ -73,17 +73,20 @@ TEST(ResolveMotorDimensions, TypedThenCaseThenEstimate) {
 TEST(DimensionSourceWords, EachSourceAndTheEstimatesRule) {
     struct Case {
         DimensionSource source;
-        std::string diameter, length;
+        std::string diameter, length, loaded_mass;
     };
     const Case cases[] = {
-        {DimensionSource::typed, "as typed on the Export page", "as typed on the Export page"},
-        {DimensionSource::case_design, "the linked case's outside diameter", "the linked case's overall length"},
+        {DimensionSource::typed, "as typed on the Export page", "as typed on the Export page",
+         "as typed on the Export page"},
+        {DimensionSource::case_design, "the linked case's outside diameter", "the linked case's overall length",
+         "the linked case's hardware plus the propellant"},
         {DimensionSource::estimate, "Ketterly's estimate, the widest grain plus 6 mm",
-         "Ketterly's estimate, the grain stack plus 50 mm"},
+         "Ketterly's estimate, the grain stack plus 50 mm", "Ketterly's estimate, 1.8 times the propellant mass"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(diameter_source_words(c.source), c.diameter);
         EXPECT_EQ(length_source_words(c.source), c.length);
+        EXPECT_EQ(loaded_mass_source_words(c.source), c.loaded_mass);
     }
 }
 
