@@ -1,6 +1,7 @@
 // What every page script uses: the native side's commands and events, and
 // small helpers to find and build elements.
 import { U } from './units.js';
+import { unitWords } from './format.js';
 import { BkSteps } from './steps.js';
 
 // Calls the native command `name` with the argument object; resolves to its
@@ -79,12 +80,15 @@ export function say(text) {
   if (designHidden && text) BkSteps.toast(text);
 }
 
-// Writes the unit of each element's quantity (data-q) after its own first text.
+// Writes the unit of each element's quantity (data-q) after its own first
+// text, and each tooltip kept with its quantities in data-tip (unitWords) in
+// the chosen units.
 export function labelUnits(root) {
   for (const node of (root || document).querySelectorAll('[data-q]')) {
     if (node.dataset.base === undefined) node.dataset.base = labelBaseText(node);
     setLabelText(node, node.dataset.base + ' (' + U(node.dataset.q).u + ')');
   }
+  for (const node of (root || document).querySelectorAll('[data-tip]')) node.title = unitWords(node.dataset.tip);
 }
 
 function labelBaseText(node) {

@@ -203,7 +203,7 @@ export function eiSentence(text, rows = []) {
     // A model constant with no published value comes only from firings.
     const fitted = keys.every((k) => { const row = eiKnownRow(k, rows); return row && row.role === 'constant'; });
     return missing[1] + ' cannot run: the ' + names + (keys.length === 1 ? ' is' : ' are') + ' not recorded for this propellant. ' +
-      (fitted ? 'Fit ' + them + ' from your own erosive firings with Fit from tests, or predict with another method.'
+      (fitted ? 'Fit ' + them + ' from your own erosive firings with Calibrate from tests… on the Burn page, or predict with another method.'
         : 'Enter ' + them + ' in the Erosive inputs checklist, or in Ombrant, and predict again.');
   }
   return plainFileFault(said, (key) => eiLabelInSentence(key, eiLabelOf(key, rows)));

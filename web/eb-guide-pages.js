@@ -59,7 +59,7 @@ Which program does what: **Tamsel** records and reduces the firings, **Ombrant**
 
 Every erosive ratio is r/r0, so the burn law is the denominator of the whole exercise. Fit a and n only from firings that did not burn erosively: a law fitted from an erosive firing already contains part of the effect that an erosive method is then asked to add on top, and the prediction counts it twice.
 
-Ketterly sizes the base-rate reference motor, REF-BATES-50: two BATES grains of 50 mm with a wide 30 mm core, fired on three throats that span the operating pressure range. Its port-to-throat ratio is at least 4 at every nozzle and its aft mass flux stays below 700 kg/(m²·s), so none of the methods predicts more than a percent or two of erosion. Record each firing's head-end pressure in Tamsel, reduce the burn rate against pressure, and publish the fitted law with its valid pressure range in Ombrant.
+Ketterly sizes the base-rate reference motor, REF-BATES-50: two BATES grains of {len 0.05 -1} with a wide {len 0.03 -1} core, fired on three throats that span the operating pressure range. Its port-to-throat ratio is at least 4 at every nozzle and its aft mass flux stays below {flux 700}, so none of the methods predicts more than a percent or two of erosion. Record each firing's head-end pressure in Tamsel, reduce the burn rate against pressure, and publish the fitted law with its valid pressure range in Ombrant.
 
 ![REF-BATES-50, the base-rate reference motor, in section.](figures/F2-ref-bates-50.svg)
 
@@ -79,11 +79,11 @@ Run more than one method. Where they agree, the answer is fairly robust; where t
 
 ## 4. Fit erosive parameters, if a correlation is not enough — Tamsel, then Ketterly, then Ombrant
 
-Fire the erosive reference motors: REF-EB-50-HI, three grains with a narrow 14.5 mm core and pressure taps at both ends, and REF-EB-50-MID with an 18.5 mm core. At the same pressure the narrow core gives a high aft mass flux, which is where the methods disagree most and so where one firing tells you most. A calibration needs at least two erosive firings at different mass fluxes from the same batch: one firing fixes a point, two fix a slope.
+Fire the erosive reference motors: REF-EB-50-HI, three grains with a narrow {len 0.0145} core and pressure taps at both ends, and REF-EB-50-MID with a wider core of {len 0.0185}. At the same pressure the narrow core gives a high aft mass flux, which is where the methods disagree most and so where one firing tells you most. A calibration needs at least two erosive firings at different mass fluxes from the same batch: one firing fixes a point, two fix a slope.
 
 ![REF-EB-50-HI, the high-flux erosive reference motor, with its two taps and the mass flux rising along the port.](figures/F3-ref-eb-50-hi.svg)
 
-Record both taps at 1,000 samples per second or faster in Tamsel: the erosive part of the trace is the first fraction of a second. In Ketterly, use Fit from tests on the Burn page with the motor that was fired on screen, check the fit's residual and its valid range, then send the fitted values to Ombrant, where you accept them into the propellant. Some of what a high-flux firing shows has no field yet: see [What you cannot yet record](#what-you-cannot-yet-record).
+Record both taps at 1,000 samples per second or faster in Tamsel: the erosive part of the trace is the first fraction of a second. In Ketterly, with the motor that was fired on screen, press Calibrate from tests… on the Burn page, check the fit's residual and its valid range, then send the fitted values to Ombrant, where you accept them into the propellant. Some of what a high-flux firing shows has no field yet: see [What you cannot yet record](#what-you-cannot-yet-record).
 
 ## 5. Predict again, and compare
 
@@ -349,7 +349,7 @@ With ρp 1,750 kg/m³, r0 = 7 mm/s, D_h = 0.025 m, L = 0.6 m, cp 1,900 J/(kg·K)
 
 - No numerical range has been read from the paper, so none is published.
 - It is only as good as the gas transport properties and the surface temperature behind it.
-- Roughness is very strong: 100 µm takes ε from about 1.35 to 2.49 at 6 MPa and 2,000 kg/(m²·s). Haaland's friction factor is outside its own range when roughness over D_h exceeds about 0.05.
+- Roughness is very strong: 100 µm takes ε from about 1.35 to 2.49 at {pressure 6e6 -2} and {flux 2000}. Haaland's friction factor is outside its own range when roughness over D_h exceeds about 0.05.
 - The paper applies the property factor (T_f/T_s)^κ although the wall cools the gas; whether it should is an open question (κ = 0 removes it).
 
 ## Citation
@@ -403,7 +403,7 @@ Until both are fitted the method cannot run: the Checklist shows them missing, w
 
 1. Fit a and n first, from low-flux firings (REF-BATES-50).
 2. Fire REF-EB-50-HI and REF-EB-50-MID from the same batch: two erosive firings at different mass fluxes, with head and aft pressure taps.
-3. In Ketterly, open the motor that was fired, press Fit from tests, and choose the firings. The fit returns G_th and k_G with the flux and pressure range they cover.
+3. In Ketterly, open the motor that was fired, press Calibrate from tests… on the Burn page, and choose the firings. The fit returns G_th and k_G with the flux and pressure range they cover.
 4. Send the fit to Ombrant and accept it there, so the propellant carries it.
 
 ## Worked example
@@ -475,7 +475,7 @@ g_th 35, coef 0.023, exp 0.8, re_ref 1000 and re_exp -0.125: the correlation's p
 
 1. Fit a and n from low-flux firings.
 2. Fire at least two erosive reference motors at different mass fluxes, from the same batch, with head and aft taps recorded at 1,000 samples per second or faster.
-3. In Ketterly, Fit from tests on the Burn page, with the fired motor on screen.
+3. In Ketterly, press Calibrate from tests… on the Burn page, with the fired motor on screen.
 4. Validate against a firing that was not in the fit.
 5. Send the result to Ombrant and accept it there.
 
@@ -547,7 +547,7 @@ M-LR and M-MA heat the solid from T_initial to its surface temperature, and thei
 
 ## How to determine it
 
-Best: a thermocouple on the case, or in a dummy grain conditioned with the motor, read just before firing. Next: the conditioning temperature, when the motor was held at it long enough. Without either, Ketterly uses the burn law's conditioning temperature, or 25 °C, and says so.
+Best: a thermocouple on the case, or in a dummy grain conditioned with the motor, read just before firing. Next: the conditioning temperature, when the motor was held at it long enough. Without either, Ketterly uses the burn law's conditioning temperature, or {temp 298.15 -1}, and says so.
 
 ## Valid values
 
@@ -567,7 +567,7 @@ A 20 K change moves ε - 1 by about 3% for a typical composite.
 
 ## Example
 
-A motor conditioned overnight in a 10 °C shed and fired at once: enter 10 °C (283.15 K), not the 25 °C of the lab, and tick measured only when a thermocouple read it.
+A motor conditioned overnight in a {temp 283.15 -1} shed and fired at once: enter {temp 283.15 -1} (283.15 K), not the {temp 298.15 -1} of the lab, and tick measured only when a thermocouple read it.
 
 ## Common mistakes
 

@@ -12,6 +12,7 @@ import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD } from './e
 import { P } from './prediction-state.js';
 import { eiNoteText, eiRun, eiValueText } from './eb-checklist.js';
 import { errorText } from './results.js';
+import { unitWords } from './format.js';
 
 export const EB = {
   open: false,
@@ -321,8 +322,9 @@ function ebRender() {
   }
   const page = (entry && entry.help_id) || 'README';
   const text = ebBodyMarkdown(EB.tab, page);
-  // The pages are the page's own text, shipped with it, never text from a file.
-  body.appendChild(el('div', { class: 'prose eb-page', html: renderMarkdown(text || EB_NO_PAGE) }));
+  // The pages are the page's own text, shipped with it, never text from a file;
+  // their quantities are written in the chosen units.
+  body.appendChild(el('div', { class: 'prose eb-page', html: renderMarkdown(unitWords(text || EB_NO_PAGE)) }));
   body.scrollTop = 0;
 }
 

@@ -81,6 +81,16 @@ export function fqText(text) {
   return siTextShown(text, (v, q) => fmt(v, U(q).d));
 }
 
+// The page's own words with quantities written as {q v} or {q v extra}: q a
+// quantity of units.js, v its SI value, extra decimals beyond the unit's own
+// (fewer with a negative one). Each is written as fqu writes it, so the guide's
+// pages and a few tooltips read in the chosen units.
+const UNIT_WORDS_PATTERN = /\{([a-zA-Z]+) (-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)(?: (-?\d+))?\}/g;
+
+export function unitWords(text) {
+  return String(text).replace(UNIT_WORDS_PATTERN, (all, q, v, extra) => fqu(q, Number(v), Number(extra || 0)));
+}
+
 // The text put into an input box: one decimal more than the display precision
 // and never fewer than four significant figures, no grouping, no trailing zeros.
 export function inputNum(x, d = 0) {

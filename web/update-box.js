@@ -1,5 +1,6 @@
-// The update box: a quiet check for a newer version at start, the offer in the
-// sidebar with its release notes, and installing it when the user chooses.
+// The update box: a quiet check for a newer version at start (when this copy
+// can update itself), the offer in the sidebar with its release notes, and
+// installing it when the user chooses.
 // The notes are text from the update server: they go in as text nodes only.
 import { $, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
@@ -116,9 +117,22 @@ function bindUpdates() {
   listen('update-progress', onUpdateProgress);
 }
 
+// The quiet check at start, asked only of a copy that can update itself: one
+// built without an update address would refuse it at every start. The check
+// by hand still asks, and says why.
+async function checkAtStart() {
+  let can = false;
+  try {
+    can = (await invoke('can_update')) === true;
+  } catch (_) {
+    return null;  // a copy that cannot say is not asked either
+  }
+  return can ? checkForUpdate(false) : null;
+}
+
 registerPart('updates', {
   bind: () => {
     bindUpdates();
-    checkForUpdate(false).catch(() => {});
+    checkAtStart().catch(() => {});
   },
 });

@@ -136,6 +136,9 @@ struct AppHandle {
     std::function<Result<std::filesystem::path>()> documents_folder;
     UpdateCommand check_update;
     UpdateCommand install_update;
+    // The updater has an address and key to update from: the page asks for an
+    // update at start only then.
+    bool can_update = false;
 };
 
 // The application's kept burn map, or none in a test without state.

@@ -53,6 +53,16 @@ struct ExportEng : testing_support::ScriptedRouterTest {
 
 Json answer_json(CommandAnswer& a) { return *parse_json(a.take_json_text()); }
 
+// The file's three comment lines that say which curve it carries and where
+// its diameter, length and loaded mass came from.
+std::string source_lines(const std::string& eng) {
+    const size_t from = eng.find("; Simulated, not measured: ");
+    if (from == std::string::npos) return {};
+    size_t end = from;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line) end = eng.find('\n', end) + 1;
+    return eng.substr(from, end - from);
+}
+
 TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     const Motor m = test_motors::bates_motor();
     const SimResult sim = *standard_result(m);
@@ -70,6 +80,11 @@ TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     ASSERT_EQ(desktop->asked_saves[0].filters.size(), 1u);
     EXPECT_EQ(desktop->asked_saves[0].filters[0].name, "RASP thrust curve");
 
+    EXPECT_EQ(source_lines(read_bytes(root / "out.eng")),
+              "; Simulated, not measured: the standard simulation, without erosive burning\n"
+              "; Diameter: Ketterly's estimate, the widest grain plus 6 mm; length: Ketterly's estimate, the grain "
+              "stack plus 50 mm\n"
+              "; Loaded mass: Ketterly's estimate, 1.8 times the propellant mass\n");
     const RaspMotor rasp = read_back(root / "out.eng");
     EXPECT_EQ(rasp.name, sim.summary.designation);
     EXPECT_EQ(rasp.delays, "P");
@@ -132,6 +147,7 @@ TEST_F(ExportEng, TypedSettingsAndTheNotesTheyLeave) {
     EXPECT_EQ(answer_json(low)["warnings"],
               Json({"The loaded mass was less than the propellant mass, so the propellant mass was written; enter the "
                     "real loaded mass for flight simulation."}));
+    EXPECT_NE(read_bytes(root / "low.eng").find("; Loaded mass: the propellant mass alone\n"), std::string::npos);
     m.flight_export->loaded_mass.reset();
     answer({});
     auto cancelled = export_eng(m);
@@ -178,6 +194,10 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     auto a = export_eng(m);
     ASSERT_TRUE(a.ok()) << a.error_text();
     EXPECT_EQ(answer_json(a)["warnings"], Json::array());
+    EXPECT_EQ(source_lines(read_bytes(root / "c.eng")),
+              "; Simulated, not measured: the standard simulation, without erosive burning\n"
+              "; Diameter: the linked case's outside diameter; length: the linked case's overall length\n"
+              "; Loaded mass: the linked case's hardware plus the propellant\n");
     RaspMotor rasp = read_back(root / "c.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 80.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 520.0);
@@ -193,6 +213,10 @@ TEST_F(ExportEng, TheLinkedCaseFillsWhatWasNotTyped) {
     EXPECT_EQ(answer_json(typed)["warnings"],
               Json({"The motor length written is Ketterly's estimate, not a measurement: type the real value above "
                     "for a flight simulation."}));
+    EXPECT_NE(read_bytes(root / "t.eng")
+                  .find("; Diameter: as typed on the Export page; length: Ketterly's estimate, the grain stack plus "
+                        "50 mm\n"),
+              std::string::npos);
     rasp = read_back(root / "t.eng");
     EXPECT_DOUBLE_EQ(rasp.diameter_mm, 75.0);
     EXPECT_DOUBLE_EQ(rasp.length_mm, 250.0);
@@ -227,6 +251,10 @@ TEST_F(ExportEng, TheErosiveCurveReadsBackWithThePredictedImpulse) {
         auto a = export_eng(m, options);
         ASSERT_TRUE(a.ok()) << a.error_text();
         EXPECT_EQ(answer_json(a)["warnings"], Json({"The thrust curve is the erosive prediction (method M-TL v1)."}));
+        EXPECT_EQ(source_lines(read_bytes(chosen)),
+                  "; Simulated, not measured: the erosive prediction (method M-TL v1)\n"
+                  "; Diameter: as typed on the Export page; length: as typed on the Export page\n"
+                  "; Loaded mass: as typed on the Export page\n");
         const RaspMotor rasp = read_back(chosen);
         EXPECT_EQ(rasp.name, prediction->summary.designation);
         EXPECT_NEAR(rasp.propellant_kg, standard.summary.propellant_mass, 1e-5);

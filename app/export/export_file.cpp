@@ -161,15 +161,20 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
     if (designation.empty()) designation = summary.designation;
     std::string delays(trim_unicode_space(settings.delays));
     if (delays.empty()) delays = "P";
+    EngSources sources{.diameter = diameter_source_words(dims.diameter.source),
+                       .length = length_source_words(dims.length.source),
+                       .loaded_mass = loaded_mass_source_words(dims.loaded_mass.source)};
     double loaded = dims.loaded_mass.value;
     if (!(loaded > propellant)) {
         notes.push_back(std::string("The loaded mass was ") + (loaded == propellant ? "equal to" : "less than") +
                         " the propellant mass, so the propellant mass was written; enter the real loaded mass for "
                         "flight simulation.");
         loaded = propellant;
+        sources.loaded_mass = kPropellantMassAloneWords;
     }
+    if (curve->method_label) sources.curve = "the erosive prediction (method " + *curve->method_label + ")";
     const std::string text = write_eng(motor, curve->curve, designation, dims.diameter.value * 1000.0,
-                                       dims.length.value * 1000.0, delays, loaded);
+                                       dims.length.value * 1000.0, delays, loaded, sources);
 
     auto chosen = ask(app, ExportKind::eng, dialog_file_stem(designation, stem));
     if (!chosen) return std::move(chosen).take_error();

@@ -56,6 +56,7 @@ TEST(CommandTable, EveryRowInByteOrderOfName) {
         "archive_reply sync id:text file:text_or_null replied_utc:text_or_null",
         "burn_field async motor:design detail:text_or_null",
         "calibrate_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null study",
+        "can_update router",
         "case_request_preview async motor:design",
         "case_request_waiting async id:text",
         "case_suggestions async motor:design",

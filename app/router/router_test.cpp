@@ -32,7 +32,7 @@ struct RouterTest : ::testing::Test {
     Router router{handle_of(state), RouterOptions{1, 2}};
 };
 
-TEST(CommandTable, HasEightyFourCommandsOfThreeKinds) {
+TEST(CommandTable, HasEightyFiveCommandsOfThreeKinds) {
     const auto& table = command_table();
     int sync = 0, routed = 0, async = 0;
     std::set<std::string_view> names;
@@ -46,9 +46,9 @@ TEST(CommandTable, HasEightyFourCommandsOfThreeKinds) {
             case CommandKind::asynchronous: ++async; break;
         }
     }
-    EXPECT_EQ(names.size(), 84u);
+    EXPECT_EQ(names.size(), 85u);
     EXPECT_EQ(sync, 23);
-    EXPECT_EQ(routed, 6);
+    EXPECT_EQ(routed, 7);
     EXPECT_EQ(async, 55);
 }
 

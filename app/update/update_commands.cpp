@@ -53,7 +53,10 @@ Result<fs::path> install_update(const UpdateConfig& config, const EventSink& emi
     return *installed;
 }
 
+CommandAnswer can_update_query(const CommandCall& call) { return CommandAnswer::value(call.app.can_update); }
+
 void install_updater(AppHandle& app, UpdateConfig config) {
+    app.can_update = can_update_itself(config);
     app.check_update = [config](const AppHandle&, UpdateDone done) { done(check_update(config)); };
     app.install_update = [config](const AppHandle& handle, UpdateDone done) {
         auto program = platform::own_program_path();

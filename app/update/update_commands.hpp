@@ -30,7 +30,12 @@ Result<OrderedJson> check_update(const UpdateConfig& config);
 Result<std::filesystem::path> install_update(const UpdateConfig& config, const EventSink& emit,
                                              const std::filesystem::path& install_root);
 
-// Gives the handle its two update commands, built on `config`.
+// can_update: true when this copy has an update address and key, so that the
+// page's quiet check at start asks only a copy that can update.
+CommandAnswer can_update_query(const CommandCall& call);
+
+// Gives the handle its two update commands, built on `config`, and says
+// whether it can update.
 void install_updater(AppHandle& app, UpdateConfig config = built_in_config());
 
 }  // namespace ketterly::update

@@ -150,9 +150,13 @@ std::string text_member(const Json& object, const char* key) {
 
 }  // namespace
 
-Result<std::optional<Release>> check_for_update(const UpdateConfig& config) {
+bool can_update_itself(const UpdateConfig& config) {
     // Both are build settings: an address without its key could find an update but never trust it.
-    if (config.endpoint.empty() || config.public_key.empty())
+    return !config.endpoint.empty() && !config.public_key.empty();
+}
+
+Result<std::optional<Release>> check_for_update(const UpdateConfig& config) {
+    if (!can_update_itself(config))
         return fail("this copy was built without an update address and key, so it cannot update itself.");
     auto body = fetch(config.endpoint, nullptr, "Manifest", kManifestLimit);
     if (!body) return std::move(body).take_error();

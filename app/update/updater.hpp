@@ -35,6 +35,10 @@ struct Release {
     std::string signature;
 };
 
+// True when the configuration has both an update address and its key: only
+// then can this copy update itself.
+bool can_update_itself(const UpdateConfig& config);
+
 // The newest release when it is newer than the running version, else nothing.
 // Failures carry the reason alone (the command adds its own opening words).
 Result<std::optional<Release>> check_for_update(const UpdateConfig& config);

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <thread>
 
 #include "json/write.hpp"
 #include "platform/serve/http.hpp"
+#include "router/router.hpp"
 #include "update/minisign.hpp"
 
 extern char** environ;
@@ -189,6 +191,29 @@ TEST(Update, WithoutAnUpdateAddressAndKeyTheCheckSaysSo) {
         auto install = install_update(config, nullptr, fresh_folder("unset"));
         ASSERT_FALSE(install.ok());
         EXPECT_EQ(install.error(), said);
+    }
+}
+
+// The page asks can_update before its quiet check at start: only a copy with
+// both an address and a key says yes.
+TEST(Update, OnlyACopyWithAnAddressAndKeySaysItCanUpdate) {
+    SigningKey key(1);
+    const std::string address = "https://updates.example/ketterly/latest.json";
+    const std::pair<UpdateConfig, bool> cases[] = {{{"", "", "0.34.0"}, false},
+                                                   {{"", key.public_key_line(), "0.34.0"}, false},
+                                                   {{address, "", "0.34.0"}, false},
+                                                   {{address, key.public_key_line(), "0.34.0"}, true}};
+    for (const auto& [config, can] : cases) {
+        AppState state;
+        AppHandle app;
+        app.state = &state;
+        install_updater(app, config);
+        Router router(app, RouterOptions{1, 2});
+        std::promise<CommandAnswer> answered;
+        router.invoke({"can_update", Json::object()}, [&](CommandAnswer a) { answered.set_value(std::move(a)); });
+        CommandAnswer answer = answered.get_future().get();
+        ASSERT_TRUE(answer.ok()) << answer.error_text();
+        EXPECT_EQ(*answer.json(), OrderedJson(can)) << config.endpoint << " " << config.public_key;
     }
 }
 

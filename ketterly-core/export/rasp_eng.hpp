@@ -48,10 +48,25 @@ std::optional<std::pair<std::string, std::string>> eng_point_texts(const std::ve
 // the curve closes at zero thrust.
 std::vector<CurvePoint> eng_curve_points(const SimResult& result);
 
+// What the file's comments say it carries: the thrust curve, and where the
+// diameter, the length and the loaded mass came from, each as words after
+// "Diameter: ", "length: " and "Loaded mass: " ("Ketterly's estimate, the
+// widest grain plus 6 mm").
+inline constexpr std::string_view kPropellantMassAloneWords = "the propellant mass alone";
+
+struct EngSources {
+    std::string curve = "the standard simulation, without erosive burning";
+    std::string diameter = "as given";
+    std::string length = "as given";
+    std::string loaded_mass = "as given";
+};
+
 // The whole file. A diameter or length (mm) that is not finite and above
-// zero is taken from the grains; the total mass written is never below the
-// propellant mass. Never fails.
+// zero is taken from the grains, and its comment says so in place of the
+// source given; the total mass written is never below the propellant mass,
+// and when it is the propellant's the comment says that. Never fails.
 std::string write_eng(const Motor& motor, const SimResult& result, std::string_view designation, double diameter_mm,
-                      double length_mm, std::string_view delays, double loaded_mass_kg);
+                      double length_mm, std::string_view delays, double loaded_mass_kg,
+                      const EngSources& sources = {});
 
 }  // namespace ketterly

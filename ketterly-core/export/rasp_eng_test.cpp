@@ -63,7 +63,9 @@ TEST(WriteEng, AResultWithoutPositiveTimeIsOnePointAtOneMillisecond) {
               "; Motor: Test  motor\n"
               "; Propellant: \n"
               "; Total impulse 12.2 N s, average thrust 40.0 N, peak thrust 55.5 N, burn time 0.500 s\n"
-              "; Simulated, not measured: diameter and length are the propellant grains' unless given\n"
+              "; Simulated, not measured: the standard simulation, without erosive burning\n"
+              "; Diameter: as given; length: as given\n"
+              "; Loaded mass: the propellant mass alone\n"
               "G80 54 200 P 0.25 0.25 Brennock\n"
               "   0.001 0\n"
               ";\n");
@@ -107,6 +109,25 @@ TEST(WriteEng, HeaderFields) {
     EXPECT_EQ(header_line(write_eng(no_grains, r, "X", 0, 0, "P", 1)), "X 0 0 P 0.25 1 Brennock");
     m.grains[0].od = kNaN;
     EXPECT_EQ(header_line(write_eng(m, r, "X", 0, 0, "P", 1)), "X 60 200 P 0.25 1 Brennock");
+}
+
+TEST(WriteEng, TheCommentsNameTheCurveAndWhereEachSizeCameFrom) {
+    const Motor m = test_motors::bates_motor();
+    const SimResult r = curve_result({{0.01, 10}, {0.02, 10}});
+    const EngSources sources{"the erosive prediction (method M-TL v1)", "Ketterly's estimate, the widest grain\nplus 6 mm",
+                             "the linked case's overall length", "as typed on the Export page"};
+    const std::string eng = write_eng(m, r, "X", 60.0, 250.0, "P", 1.0, sources);
+    EXPECT_NE(eng.find("; Simulated, not measured: the erosive prediction (method M-TL v1)\n"
+                       "; Diameter: Ketterly's estimate, the widest grain plus 6 mm; length: the linked case's "
+                       "overall length\n; Loaded mass: as typed on the Export page\nX 60 250 P 0.25 1 "),
+              std::string::npos)
+        << eng;
+    // A size the writer takes from the grains says so, and a loaded mass it
+    // raises to the propellant's, whatever source was named.
+    EXPECT_NE(write_eng(m, r, "X", 0.0, kNaN, "P", 0.2, sources)
+                  .find("; Diameter: the widest propellant grain's; length: the propellant grains' together\n"
+                        "; Loaded mass: the propellant mass alone\nX 54 200 P 0.25 0.25 "),
+              std::string::npos);
 }
 
 TEST(TrimmedDecimal, FixedThenTrimmed) {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "case_link/case_id.hpp"
+#include "export/rasp_eng.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -28,6 +30,34 @@ std::string_view dimension_source_text(DimensionSource source) {
         case DimensionSource::estimate: return "estimate";
     }
     return "estimate";
+}
+
+namespace {
+
+std::string source_words(DimensionSource source, std::string_view from_case, const std::string& estimate) {
+    switch (source) {
+        case DimensionSource::typed: return "as typed on the Export page";
+        case DimensionSource::case_design: return "the linked case's " + std::string(from_case);
+        case DimensionSource::estimate: break;
+    }
+    return "Ketterly's estimate, " + estimate;
+}
+
+}  // namespace
+
+std::string diameter_source_words(DimensionSource source) {
+    return source_words(source, "outside diameter",
+                        "the widest grain plus " + length_words(kEstimatedWall, 0, UnitSystem::si));
+}
+
+std::string length_source_words(DimensionSource source) {
+    return source_words(source, "overall length",
+                        "the grain stack plus " + length_words(kEstimatedClosures, 0, UnitSystem::si));
+}
+
+std::string loaded_mass_source_words(DimensionSource source) {
+    return source_words(source, "hardware plus the propellant",
+                        trimmed_decimal(kEstimatedMassPerPropellant, 2) + " times the propellant mass");
 }
 
 std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {

@@ -4,6 +4,7 @@
 // typed, else what the linked case offers, else a fixed estimate.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,13 @@ std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_f
 // 50 mm, 1.8 times the propellant mass. Never fails.
 MotorDimensions resolve_motor_dimensions(const std::vector<Grain>& grains, double propellant_mass,
                                          const FlightExport& settings, const std::optional<CaseDesign>& linked_case);
+
+// Where a motor diameter, length or loaded mass came from, in words for a file's comment:
+// "as typed on the Export page", the linked case's, or Ketterly's estimate
+// with its rule ("Ketterly's estimate, the widest grain plus 6 mm").
+std::string diameter_source_words(DimensionSource source);
+std::string length_source_words(DimensionSource source);
+std::string loaded_mass_source_words(DimensionSource source);
 
 // `name`: {"value": number or null when not finite, "source": text}.
 void write_sourced_value_field(OrderedJson& answer, std::string_view name, const SourcedValue& value);

@@ -70,6 +70,26 @@ TEST(ResolveMotorDimensions, TypedThenCaseThenEstimate) {
     EXPECT_DOUBLE_EQ(bare.loaded_mass.value, 0.0);
 }
 
+TEST(DimensionSourceWords, EachSourceAndTheEstimatesRule) {
+    struct Case {
+        DimensionSource source;
+        std::string diameter, length, loaded_mass;
+    };
+    const Case cases[] = {
+        {DimensionSource::typed, "as typed on the Export page", "as typed on the Export page",
+         "as typed on the Export page"},
+        {DimensionSource::case_design, "the linked case's outside diameter", "the linked case's overall length",
+         "the linked case's hardware plus the propellant"},
+        {DimensionSource::estimate, "Ketterly's estimate, the widest grain plus 6 mm",
+         "Ketterly's estimate, the grain stack plus 50 mm", "Ketterly's estimate, 1.8 times the propellant mass"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(diameter_source_words(c.source), c.diameter);
+        EXPECT_EQ(length_source_words(c.source), c.length);
+        EXPECT_EQ(loaded_mass_source_words(c.source), c.loaded_mass);
+    }
+}
+
 TEST(SourcedValueField, NumberOrNullThenSource) {
     OrderedJson answer = OrderedJson::object();
     write_sourced_value_field(answer, "diameter", {0.054, S::typed});

@@ -33,13 +33,16 @@ BuildSheet build_sheet(const ReferenceInstance& inst, UnitSystem units) {
     s.inhibit =
         "Inhibit the outside of every segment. Leave both end faces bare: the design's near-neutral behaviour "
         "depends on the faces burning.";
-    // The throats are drilled with the drills the profile's step belongs to.
+    // The throats are drilled with the drills the profile's step belongs to;
+    // when those are not in the page's units, the size follows in them too, so
+    // that it can be read against the nozzle table.
     const UnitSystem drills = drill_unit_system(inst.hardware.drill_increment_m, units);
     std::string throats;
     for (const auto& nz : inst.nozzles) {
         s.throats_mm.push_back(nz.throat_d_m * 1000.0);
         if (!throats.empty()) throats += ", ";
         throats += nz.id + " at " + length_words(nz.throat_d_m, 1, drills);
+        if (drills != units) throats += " (" + length_words(nz.throat_d_m, 1, units) + ")";
     }
     for (const auto& tap : inst.taps) s.tap_positions.push_back(tap_position(tap, inst.total_grain_len_m, units));
     const auto length = [units](double m) { return length_words(m, 1, units); };

@@ -58,8 +58,9 @@ TEST(BuildSheet, TheWordsFollowThePagesUnitsAndTheThroatsTheirDrills) {
               "Expected total 0.2722 lb.");
     EXPECT_EQ(metric_drills.steps[3], "Space the segments 0.118 in apart.");
     EXPECT_NE(metric_drills.steps[4].find("24 hours at 68 to 77 °F,"), std::string::npos);
-    // The placeholder's 0.1 mm step is a metric drill set: its sizes stay in mm.
-    EXPECT_EQ(metric_drills.steps[5], "Drill the throats: N1 at 7.1 mm, N3 at 12.5 mm.");
+    // The placeholder's 0.1 mm step is a metric drill set: its sizes are in mm,
+    // each followed by the page's inches, which the nozzle table gives.
+    EXPECT_EQ(metric_drills.steps[5], "Drill the throats: N1 at 7.1 mm (0.281 in), N3 at 12.5 mm (0.492 in).");
     EXPECT_EQ(metric_drills.safety[2], "The worst model predicts 1073 psi at ignition against an allowable of 967 psi.");
     EXPECT_TRUE(metric_drills.tap_positions[1].ends_with("(9.95 in from the head end)."));
     // The numbers for other programs stay in millimetres and grams.
@@ -68,7 +69,9 @@ TEST(BuildSheet, TheWordsFollowThePagesUnitsAndTheThroatsTheirDrills) {
 
     // Sixty-fourths of an inch are an inch drill set, in either system.
     inst.hardware.drill_increment_m = 0.0254 / 64;
-    EXPECT_EQ(build_sheet(inst, UnitSystem::si).steps[5], "Drill the throats: N1 at 0.281 in, N3 at 0.492 in.");
+    EXPECT_EQ(build_sheet(inst, UnitSystem::si).steps[5],
+              "Drill the throats: N1 at 0.281 in (7.1 mm), N3 at 0.492 in (12.5 mm).");
+    EXPECT_EQ(build_sheet(inst, UnitSystem::imperial).steps[5], "Drill the throats: N1 at 0.281 in, N3 at 0.492 in.");
 }
 
 }  // namespace

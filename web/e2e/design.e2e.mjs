@@ -300,3 +300,24 @@ test('a grain length typed again digit by digit keeps its sections and its motor
   }
   session.assertNoProblems();
 });
+
+test('a copy built without an update address is not asked for updates at start, and the check by hand says why', async () => {
+  // A fresh start, whose requests the page's resource timings list.
+  page = await session.openPage();
+  await pageReady(page);
+  const asked = () => page.evaluate(() => performance.getEntriesByType('resource')
+    .map((entry) => new URL(entry.name).pathname).filter((p) => p.startsWith('/invoke/')).map((p) => p.slice('/invoke/'.length)));
+  await waitForPage(page, 'the start asking whether this copy can update',
+    () => performance.getEntriesByType('resource').some((entry) => entry.name.includes('/invoke/can_update')));
+  // One turn of the page's tasks after the answer, in which a check would have been sent.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  assert.ok(!(await asked()).includes('check_update'), 'no update check at start');
+
+  await page.click('nav.side button.nav[data-view="help"]');
+  await page.click('#update-check');
+  await waitForPage(page, 'the check by hand answered', () => /^Could not/.test(document.getElementById('update-status').textContent));
+  assert.equal(await page.textContent('#update-status'),
+    'Could not check for updates: this copy was built without an update address and key, so it cannot update itself.');
+  assert.ok((await asked()).includes('check_update'));
+  session.assertNoProblems();
+});

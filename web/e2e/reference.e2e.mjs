@@ -128,8 +128,8 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   const sheet = await page.textContent('#rm-sheet');
   assert.match(sheet, /Cast 2 segments, 3\.543 in long, 1\.969 in OD, on a 1\.181 in mandrel\./);
   assert.match(sheet, /Space the segments 0\.118 in apart\./);
-  // The profile's 0.1 mm drill step is a metric drill set.
-  assert.match(sheet, /Drill the throats: N1 at \d+\.\d mm, N2 at \d+\.\d mm, N3 at \d+\.\d mm\./);
+  // The profile's 0.1 mm drill step is a metric drill set; the inches follow, as the nozzle table gives them.
+  assert.match(sheet, /Drill the throats: N1 at \d+\.\d mm \(0\.\d{3} in\), N2 at \d+\.\d mm \(0\.\d{3} in\), N3 at \d+\.\d mm \(0\.\d{3} in\)\./);
   assert.match(sheet, /The worst model predicts \d+ psi at ignition against an allowable of 1160 psi\./);
   assert.doesNotMatch(sheet, /MPa|\d g\b/);
 

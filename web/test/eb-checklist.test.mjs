@@ -871,7 +871,7 @@ test('a refusal names the inputs by their labels, in a sentence', () => {
       'M-MP cannot run: the gas viscosity at chamber temperature is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['M-LR: not recorded: mu_gas, c_solid, Pr',
       'M-LR cannot run: the gas viscosity at chamber temperature, solid propellant specific heat and Prandtl number are not recorded for this propellant. Enter them in the Erosive inputs checklist, or in Ombrant, and predict again.'],
-    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Fit it from your own erosive firings with Fit from tests, or predict with another method.'],
+    ['M-TL: not recorded: G_th', 'M-TL cannot run: the threshold mass flux is not recorded for this propellant. Fit it from your own erosive firings with Calibrate from tests… on the Burn page, or predict with another method.'],
     ['M-TL: not recorded: k_G', 'M-TL cannot run: the k_G is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.'],
     ['This is not a Ketterly research result: missing field `result`', 'This is not a Ketterly research result: the result part is missing.'],
     ['Could not read the file: it is not a regular file', 'Could not read the file: it is not a regular file'],
@@ -880,7 +880,7 @@ test('a refusal names the inputs by their labels, in a sentence', () => {
   // Rows of another method name what the checklist's own do not.
   const rows = [{ key: 'k_G', label: 'Slope above the threshold', role: 'constant' }];
   assert.equal(get(`eiSentence("M-TL: not recorded: G_th, k_G", ${JSON.stringify(rows)})`),
-    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Fit from tests, or predict with another method.');
+    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Calibrate from tests… on the Burn page, or predict with another method.');
 });
 
 test('a prediction refused for a missing input says which one, by its label', async () => {

@@ -60,6 +60,19 @@ test('the inline rules run in their order', () => {
   for (const [what, text, want] of cases) assert.equal(inline(text), want, what);
 });
 
+test('the guide sends the user to the fit button by the label it carries for a calibration', () => {
+  const get = guide();
+  const pages = plain(get('EB_HELP'));
+  const steps = get('ebSection("from-test-stand-to-prediction", ["4."])');
+  const cases = [
+    ['the walkthrough\'s fourth step', steps],
+    ['M-TL\'s way to its parameters', get('ebSection("eb-method-tl", ["How to get the parameters"])')],
+    ['the model constants\' calibration', get('ebSection("fields/model-constants", ["How to get a calibration"])')],
+  ];
+  for (const [where, text] of cases) assert.match(text, /press Calibrate from tests… on the Burn page/, where);
+  for (const [id, text] of Object.entries(pages)) assert.ok(!/Fit from tests/.test(text), id + ' names a button that does not exist');
+});
+
 test('sections come out in the page\'s order, matched by lower-cased prefix', () => {
   const get = guide();
   get('EB_HELP["t-page"] = "# Title\\nintro\\n## Alpha one\\na\\n### alpha sub\\nb\\n## Beta\\nc\\n## Gamma\\nd\\n#### Not a section\\ne"');
@@ -328,4 +341,28 @@ test('the Burn page\'s two "?" buttons open the drawer at the Checklist and at T
   get('ebClose()');
   document.getElementById('eb-help-method').click();
   assert.deepEqual(selected(), ['eb-tab-checklist']);
+});
+
+test('the walkthrough and the method pages give their quantities in the chosen units', async () => {
+  const { get, body } = await drawerPage();
+  const ma = { code: 'M-MA', name: 'Ma et al. (2020)', computes: true, help_id: 'eb-method-ma', verification: { citation_checked: false } };
+  get('Object.assign(P, { methods: ' + JSON.stringify([...METHODS, ma]) + ', method: "M-MA" })');
+  get('ebOpen("steps")');
+  // The words of the page; the figures are drawings with their own labels.
+  const shown = (system, tab) => {
+    get(`setUnitSystem(${JSON.stringify(system)}); EB.tab = ${JSON.stringify(tab)}; ebRender()`);
+    return Array.from(body().querySelectorAll('p, li, td, th, h3, h4')).filter((n) => !n.closest('figure')).map((n) => n.textContent).join('\n');
+  };
+  const cases = [
+    ['imperial', 'steps', ['two BATES grains of 1.97 in with a wide 1.18 in core', 'stays below 1.00 lb/in²·s,', 'a narrow 0.571 in core', 'a wider core of 0.728 in.']],
+    ['imperial', 'method', ['from about 1.35 to 2.49 at 870 psi and 2.84 lb/in²·s.']],
+    ['si', 'steps', ['two BATES grains of 50 mm with a wide 30 mm core', 'stays below 700 kg/m²·s,', 'a narrow 14.5 mm core', 'a wider core of 18.5 mm.']],
+    ['si', 'method', ['from about 1.35 to 2.49 at 6 MPa and 2,000 kg/m²·s.']],
+  ];
+  for (const [system, tab, phrases] of cases) {
+    const text = shown(system, tab);
+    for (const phrase of phrases) assert.ok(text.includes(phrase), `${system} ${tab}: ${phrase}`);
+    assert.doesNotMatch(text, /[{}]/, `${system} ${tab}: no quantity left marked`);
+    if (system === 'imperial') assert.doesNotMatch(text, / mm\b|MPa|kg\//, `${system} ${tab}: nothing in SI`);
+  }
 });

@@ -122,6 +122,16 @@ test('choosing a unit system is remembered', () => {
   assert.equal(get('U')('len').u, 'mm');
 });
 
+// Each [text, in imperial, in SI] through the named function of format.js.
+function inBothSystems(name, texts) {
+  const imperial = page().get;
+  const si = page({ 'ketterly-units': 'si' }).get;
+  for (const [text, inImperial, inSi] of texts) {
+    assert.equal(imperial(name)(text), inImperial, text);
+    assert.equal(si(name)(text), inSi, text);
+  }
+}
+
 test('a native sentence reads in the chosen units, with the page\'s usual decimals', () => {
   const texts = [
     ['12 of 40 stations passed 700 kg/(m2 s), where erosive burning is expected.',
@@ -135,12 +145,17 @@ test('a native sentence reads in the chosen units, with the page\'s usual decima
     ['a grain at 298.15 K', 'a grain at 77 °F', 'a grain at 25.0 °C'],
     ['Nothing to convert: 3 grains, 1.5 s.', 'Nothing to convert: 3 grains, 1.5 s.', 'Nothing to convert: 3 grains, 1.5 s.'],
   ];
-  const imperial = page().get;
-  const si = page({ 'ketterly-units': 'si' }).get;
-  for (const [text, inImperial, inSi] of texts) {
-    assert.equal(imperial('fqText')(text), inImperial, text);
-    assert.equal(si('fqText')(text), inSi, text);
-  }
+  inBothSystems('fqText', texts);
+});
+
+test('the page\'s own words give each marked quantity in the chosen units', () => {
+  const texts = [
+    ['grains of {len 0.05 -1} with a {len 0.0145} core', 'grains of 1.97 in with a 0.571 in core', 'grains of 50 mm with a 14.5 mm core'],
+    ['below {flux 700}, at {pressure 6e6 -2} and {flux 2000}', 'below 1.00 lb/in²·s, at 870 psi and 2.84 lb/in²·s', 'below 700 kg/m²·s, at 6 MPa and 2,000 kg/m²·s'],
+    ['or {temp 298.15 -1}, and says so', 'or 77 °F, and says so', 'or 25 °C, and says so'],
+    ['Unmarked: 50 mm, {len}, {len x}, {x}.', 'Unmarked: 50 mm, {len}, {len x}, {x}.', 'Unmarked: 50 mm, {len}, {len x}, {x}.'],
+  ];
+  inBothSystems('unitWords', texts);
 });
 
 test('fmtDate writes dates in the short form, a bare date as that very day wherever the user is', () => {

@@ -275,7 +275,7 @@ test('Compare models predicts the design on screen and shows the spread, the pea
   assert.match(text, /A peak below the no-erosion peak is not an error\./);
   const refusals = Array.from($('rm-compare').querySelectorAll('p.small.muted')).map((p) => p.textContent);
   assert.deepEqual(refusals, [
-    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Fit from tests, or predict with another method.',
+    'M-TL cannot run: the threshold mass flux and slope above the threshold are not recorded for this propellant. Fit them from your own erosive firings with Calibrate from tests… on the Burn page, or predict with another method.',
     'M-KG did not run: it is provisional.',
   ]);
   assert.equal($('rm-compare').querySelectorAll('td.eb-r-caveat').length, 1);

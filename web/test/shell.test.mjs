@@ -120,6 +120,21 @@ test('the units choice starts from storage, is remembered and relabels quantitie
   assert.equal(get('fqu')('len', 0.0254), '1.000 in');
 });
 
+test('the tooltips that name a default or an estimate give it in the chosen units', async () => {
+  const { document, window } = await loadIndex({ bridge: bridge(), storage: { 'ketterly-units': 'si' } });
+  const tip = (id) => document.getElementById(id).closest('label').title;
+  const cases = [
+    ['eb-t-initial', 'the burn law\'s conditioning temperature, or 25 °C, and says so.', 'the burn law\'s conditioning temperature, or 77 °F, and says so.'],
+    ['eng-dia', 'the widest grain plus 6 mm, which the file marks as an estimate.', 'the widest grain plus 0.24 in, which the file marks as an estimate.'],
+    ['eng-len', 'the grain stack plus 50 mm, which the file marks as an estimate.', 'the grain stack plus 1.97 in, which the file marks as an estimate.'],
+  ];
+  for (const [id, inSi] of cases) assert.ok(tip(id).endsWith(inSi), tip(id));
+  const select = document.getElementById('unit-system');
+  select.value = 'imperial';
+  select.dispatchEvent(new window.Event('change'));
+  for (const [id, , inImperial] of cases) assert.ok(tip(id).endsWith(inImperial), tip(id));
+});
+
 test('Ctrl+Z undoes a design edit, except while typing text', async () => {
   const { document, window, get } = await loadIndex({ bridge: bridge() });
   const S = get('S');

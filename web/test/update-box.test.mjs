@@ -100,6 +100,21 @@ test('a check by hand tells its outcome; the quiet check says nothing when it fa
   assert.equal(found.document.getElementById('update-status').textContent, 'Version 0.35.0 is available. Use Install and restart in the sidebar.');
 });
 
+test('the check at start asks only a copy that can update itself', async () => {
+  const cases = [
+    ['a copy with an update address', { can_update: true, check_update: OFFER }, ['can_update', 'check_update'], false],
+    ['a copy built without one', { can_update: false, check_update: OFFER }, ['can_update'], true],
+    ['a copy that cannot say', { can_update: () => { throw 'Command can_update not found'; }, check_update: OFFER }, ['can_update'], true],
+  ];
+  for (const [what, answers, asked, boxHidden] of cases) {
+    const { get, calls, document } = updatePage(answers);
+    await get('checkAtStart()');
+    assert.deepEqual(calls, asked, what);
+    assert.equal(document.getElementById('update-box').hidden, boxHidden, what);
+    assert.equal(document.getElementById('update-status').textContent, '', what + ': the check at start says nothing');
+  }
+});
+
 test('installing: Downloading… with the percent while it is known; a failure offers Try again', async () => {
   const { get, document, handlers, pending } = updatePage({ check_update: OFFER });
   await get('checkForUpdate(false)');
