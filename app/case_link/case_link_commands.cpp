@@ -98,7 +98,7 @@ Result<std::optional<CaseLoadsWritten>> write_case_loads(const AppHandle& app, c
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
     if (!motor.id || !is_design_id(*motor.id)) return std::optional<CaseLoadsWritten>{};
-    auto inputs = build_case_loads(motor, linked_liner_bonded(motor, *shared));
+    auto inputs = build_case_loads(motor, linked_liner_bonded(motor, *shared), runs_of(app));
     if (!inputs) return std::move(inputs).take_error();
     auto written =
         write_case_loads_file(*inputs, motor, exchange::subfolder(*shared, exchange::kCaseLoads), kGeneratorText);

@@ -150,7 +150,7 @@ Result<std::string> case_request_preview_body(const Motor& motor, const fs::path
 CommandAnswer case_request_preview_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
-    return CommandAnswer::compact(case_request_preview_body(call.args.motor(), *shared, case_loads_steps()));
+    return CommandAnswer::compact(case_request_preview_body(call.args.motor(), *shared, case_loads_steps(runs_of(call.app))));
 }
 
 std::optional<std::string> design_file_name(const std::optional<std::string>& path) {
@@ -233,7 +233,7 @@ CommandAnswer send_case_request_command(const CommandCall& call) {
     if (!shared) return CommandAnswer::error(shared.error());
     exchange::IdSource ids{utc_now_text, clock_request_seed};
     auto sent = send_case_request_body(call.args.motor(), *shared, design_file_name(call.args.text_or_null("path")),
-                                       *wants, case_loads_steps(), ids);
+                                       *wants, case_loads_steps(runs_of(call.app)), ids);
     if (!sent) return CommandAnswer::error(sent.error());
     // Opened by its argument vector through the desktop, never a shell; a
     // refusal only means the user opens Wendle by hand.

@@ -4,9 +4,9 @@
 
 namespace ketterly {
 
-CaseLoadsSteps case_loads_steps() {
+CaseLoadsSteps case_loads_steps(RunMemo* memo) {
     CaseLoadsSteps steps;
-    steps.build = [](const Motor& motor, bool liner_bonded) { return build_case_loads(motor, liner_bonded); };
+    steps.build = [memo](const Motor& motor, bool liner_bonded) { return build_case_loads(motor, liner_bonded, memo); };
     steps.write = [](const CaseLoadsInputs& loads, const Motor& motor, const std::filesystem::path& folder,
                      const std::string& generator) -> Status {
         auto written = write_case_loads_file(loads, motor, folder, generator);

@@ -23,7 +23,8 @@ struct CaseLoadsSteps {
         write;
 };
 
-// The program's own steps: build_case_loads and write_case_loads_file.
-CaseLoadsSteps case_loads_steps();
+// The program's own steps: build_case_loads, its standard run through
+// `memo`, and write_case_loads_file.
+CaseLoadsSteps case_loads_steps(RunMemo* memo = nullptr);
 
 }  // namespace ketterly

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "burn_map/burn_map_memo.hpp"
+#include "ballistics/run_memo.hpp"
 #include "context/chosen_paths.hpp"
 #include "context/design_file_locks.hpp"
 #include "json/json.hpp"
@@ -82,8 +82,9 @@ class AppState {
 public:
     // Stopped together by study_cancel.
     RunningStudies studies;
-    // The last design's burn map, shared by its simulation and its prediction.
-    BurnMapMemo burn_maps;
+    // The last design's burn map and standard run, shared by every command
+    // that runs that design.
+    RunMemo runs;
     // Set by set_dirty; cleared by quit_app and by a successful save. While it
     // is set, a close request is held back and "close-requested" sent.
     // Writers go through set_unsaved / clear_unsaved_since; readers load it.
@@ -141,7 +142,9 @@ struct AppHandle {
     bool can_update = false;
 };
 
-// The application's kept burn map, or none in a test without state.
-inline BurnMapMemo* burn_maps_of(const AppHandle& app) { return app.state ? &app.state->burn_maps : nullptr; }
+// The application's kept burn map and standard run, or none in a test
+// without state.
+inline RunMemo* runs_of(const AppHandle& app) { return app.state ? &app.state->runs : nullptr; }
+inline BurnMapMemo* burn_maps_of(const AppHandle& app) { return app.state ? &app.state->runs.maps : nullptr; }
 
 }  // namespace ketterly

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "ballistics/run_motor.hpp"
+#include "ballistics/run_memo.hpp"
 #include "export/export_kinds.hpp"
 #include "export/export_tables.hpp"
 #include "export/mesh_export.hpp"
@@ -145,7 +145,7 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
                    const AppHandle& app) {
     const FlightExport settings = motor.flight_export.value_or(FlightExport{});
     if (auto problem = check_flight_export_inputs(settings)) return fail(*problem);
-    auto curve = curve_for_export(motor, options.curve, options.erosive, &run);
+    auto curve = curve_for_export(motor, options.curve, options.erosive, {.run = &run});
     if (!curve) return std::move(curve).take_error();
     const SimSummary& summary = curve->curve.summary;
 
@@ -225,7 +225,7 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
                    const AppHandle& app) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     const std::string stem = dialog_file_stem(motor.name, "Motor");
-    auto run = run_motor(motor);
+    auto run = standard_run(motor, {.memo = runs_of(app)});
     if (!run) return std::move(run).take_error();
     const auto kind = export_kind(kind_text);
     if (!kind) return fail("Unknown export: " + std::string(kind_text));
@@ -235,16 +235,16 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
             if (auto problem = core_profile_too_long(motor.grains)) return fail(*problem);
             return save_after_dialog(app, *kind, stem, [&] { return core_profile_csv(motor.grains); });
         case ExportKind::csv:
-            return save_after_dialog(app, *kind, stem, [&] { return burn_data_csv(run->result.steps); });
+            return save_after_dialog(app, *kind, stem, [&] { return burn_data_csv((*run)->result.steps); });
         case ExportKind::stl:
         case ExportKind::step:
             return export_meshes(motor, *kind, options, stem, app);
         case ExportKind::eng:
-            return export_eng(motor, options, *run, stem, app);
+            return export_eng(motor, options, **run, stem, app);
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
-            return export_motor_file(motor, *kind, run->result.summary.throat_d, stem, app);
+            return export_motor_file(motor, *kind, (*run)->result.summary.throat_d, stem, app);
     }
     return fail("Unknown export: " + std::string(kind_text));
 }

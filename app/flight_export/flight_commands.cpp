@@ -27,7 +27,7 @@ std::string case_label(const CaseRef& c) { return c.name.empty() ? c.id : c.name
 // The context of one export: the generator, the time taken once, and the
 // design file's name when it lies in the design library.
 FlightExportContext export_context(const AppHandle& app, const std::optional<std::string>& path) {
-    FlightExportContext context{std::string(kGeneratorText), utc_now_text() + "Z", std::nullopt};
+    FlightExportContext context{std::string(kGeneratorText), utc_now_text() + "Z", std::nullopt, runs_of(app)};
     if (path) {
         if (auto name = library_design_file_name(app, fs::path(native_of_page_text(*path))))
             context.file_name = page_text_of_path(*name);

@@ -34,7 +34,7 @@ std::optional<Json> json_or_none(const Args& args, std::string_view key) {
 Result<PredictionResult> predict(const CommandCall& call) {
     const Args& a = call.args;
     return run_erosive_prediction(a.motor(), a.text("method"), json_or_none(a, "overrides"), a.run_in_or_null(),
-                                  registry_input_facts, burn_maps_of(call.app));
+                                  registry_input_facts, {.memo = runs_of(call.app)});
 }
 
 // The saved id and revision still name this design only while its content is
@@ -63,7 +63,7 @@ CommandAnswer predict_erosive_command(const CommandCall& call) {
 CommandAnswer compare_models_command(const CommandCall& call) {
     const Motor& motor = call.args.motor();
     const auto gathered = gather_method_inputs(motor.propellant, call.args.run_in_or_null());
-    auto comparison = compare_models_body(motor, gathered.inputs, registry_input_facts);
+    auto comparison = compare_models_body(motor, gathered.inputs, registry_input_facts, runs_of(call.app));
     if (!comparison) return CommandAnswer::error(comparison.error());
     return CommandAnswer::written(model_comparison_json_text(*comparison));
 }

@@ -69,19 +69,19 @@ TEST_F(RunAnswers, EveryTemplateAnswersAsBefore) {
          entries[0].motor,
          "M-SRV",
          {1884646, 3895455415942970476ull},
-         {5156256, 433744020862410224ull}},
-        {"bates", entries[1].motor, "M-LR", {1284201, 7453098466771486022ull}, {4179824, 2211785469295590301ull}},
+         {3362437, 4425484396483740851ull}},
+        {"bates", entries[1].motor, "M-LR", {1284201, 7453098466771486022ull}, {2960259, 4058595697063790246ull}},
         {"taper-finocyl",
          entries[2].motor,
          "M-LR",
          {449431, 12551879952407386009ull},
-         {1369851, 16555131269850680705ull}},
+         {955331, 14108851694706715744ull}},
         {"end-burner",
          entries[3].motor,
          "M-SRV",
          {1761004, 15002411554778714764ull},
-         {4038997, 3731862999239339130ull}},
-        {"star", entries[4].motor, "M-LR", {427588, 8001064350841365763ull}, {1280581, 4004348825820902056ull}},
+         {3253112, 16001259216849296305ull}},
+        {"star", entries[4].motor, "M-LR", {427588, 8001064350841365763ull}, {884385, 316507421731802574ull}},
     };
     ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t i = 0; i < entries.size(); ++i)
@@ -98,12 +98,12 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
     };
     const Motor bates = bates_motor(2);
     const Case cases[] = {
-        {"two-grain BATES", bates, "M-SRV", {1786761, 2307271482482537869ull}, {4869471, 1389988123834213801ull}},
+        {"two-grain BATES", bates, "M-SRV", {1786761, 2307271482482537869ull}, {3168741, 5481260331166883275ull}},
         {"BATES with M-TL",
          tl_bates_motor(),
          "M-TL",
          {1786761, 2307271482482537869ull},
-         {5844686, 15633761330553286287ull}},
+         {4143956, 18272240721621805261ull}},
         {"star at peak Kn",
          with(tl_bates_motor(),
               [](Motor& m) {
@@ -113,7 +113,7 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
               }),
          "M-TL",
          {477354, 7223668679021511567ull},
-         {1413351, 16482903312911941800ull}},
+         {968182, 2902525064457805582ull}},
         {"finocyl at peak pressure",
          with(bates_motor(1),
               [](Motor& m) {
@@ -123,12 +123,12 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
               }),
          "M-SRV",
          {368587, 16732074991348840184ull},
-         {1027531, 3444345619872041621ull}},
+         {684296, 15156076254465204965ull}},
         {"end burner",
          end_burner_motor(),
          "M-SRV",
          {1336035, 13272726570529294530ull},
-         {3343023, 1265528614419357503ull}},
+         {2617026, 18354917722722460534ull}},
         {"measured throat erosion",
          with(tl_bates_motor(),
               [](Motor& m) {
@@ -136,7 +136,7 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
               }),
          "M-TL",
          {1789834, 11044507465582726655ull},
-         {5828478, 16818034453264332853ull}},
+         {4127692, 6723750265577596458ull}},
         {"throat eroding to the exit",
          with(tl_bates_motor(),
               [](Motor& m) {
@@ -146,7 +146,7 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
               }),
          "M-TL",
          {475539, 8093259677504764773ull},
-         {1367347, 6178923781845710022ull}},
+         {937441, 7462346764800077865ull}},
         {"pressure erosion at initial Kn",
          with(tl_bates_motor(),
               [](Motor& m) {
@@ -156,7 +156,7 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
               }),
          "M-TL",
          {1789967, 10896722725321163099ull},
-         {5744372, 17317014895073785388ull}},
+         {4043422, 5279737771159218928ull}},
         {"no grains",
          with(bates, [](Motor& m) { m.grains.clear(); }),
          "M-LR",
@@ -167,8 +167,10 @@ TEST_F(RunAnswers, EveryTestMotorAnswersAsBefore) {
         expect_pins(*this, c);
 }
 
-// A prediction's baseline is the very run `simulate` answers: its summary,
-// curve and port profiles are the simulate answer's, number for number.
+// A prediction's baseline is the very run `simulate` answers: its summary
+// and curve are the simulate answer's, number for number. Its port profiles
+// are that answer's snapshots, which the page already holds, so the
+// prediction does not send them again.
 TEST_F(RunAnswers, ThePredictionBaselineIsTheSimulateAnswerOnEveryTemplate) {
     for (const auto& entry : template_entries()) {
         const Json motor = *parse_json(write_motor_compact(entry.motor));
@@ -181,7 +183,7 @@ TEST_F(RunAnswers, ThePredictionBaselineIsTheSimulateAnswerOnEveryTemplate) {
         const OrderedJson sim = OrderedJson::parse(simulated.take_json_text());
         const OrderedJson pred = OrderedJson::parse(predicted.take_json_text());
         EXPECT_EQ(pred["baseline"], sim["summary"]) << entry.id;
-        EXPECT_EQ(pred["baseline_snapshots"], sim["snapshots"]) << entry.id;
+        EXPECT_FALSE(pred.contains("baseline_snapshots")) << entry.id;
         const OrderedJson& curve = pred["baseline_curve"];
         ASSERT_EQ(curve.size(), sim["steps"].size()) << entry.id;
         for (size_t i = 0; i < curve.size(); ++i)

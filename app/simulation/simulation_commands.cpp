@@ -8,7 +8,7 @@
 namespace ketterly {
 
 CommandAnswer simulate_command_handler(const CommandCall& call) {
-    return CommandAnswer::compact(simulate_command(call.args.motor(), burn_maps_of(call.app)));
+    return CommandAnswer::compact(simulate_command(call.args.motor(), runs_of(call.app)));
 }
 
 CommandAnswer cross_section_command_handler(const CommandCall& call) {

@@ -131,8 +131,15 @@ std::optional<std::string> unmarchable(const Motor& motor, const BurnMap& map) {
     return std::nullopt;
 }
 
+namespace {
+thread_local size_t marches_begun = 0;
+}  // namespace
+
+size_t marches_on_this_thread() { return marches_begun; }
+
 Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double throat_d, ThroatGrowth growth,
                                  const MarchRates& rates, const MarchObserver& observe) {
+    ++marches_begun;
     const Propellant& prop = motor.propellant;
     const ErosiveModel* model = rates.model == &base_law_model() ? nullptr : rates.model;
     if (auto refusal = unmarchable(motor, map)) return fail(std::move(*refusal));

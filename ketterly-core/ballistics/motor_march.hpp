@@ -81,6 +81,10 @@ std::optional<std::string> unmarchable(const Motor& motor, const BurnMap& map);
 Result<MarchOutcome> march_motor(const Motor& motor, const BurnMap& map, double throat_d, ThroatGrowth growth,
                                  const MarchRates& rates, const MarchObserver& observe = {});
 
+// How many marches this thread has begun, the throat-erosion fit's included:
+// lets a test hold a command to the runs its answer needs.
+size_t marches_on_this_thread();
+
 // The headline figures of a burn as a motor is certified: the burn time runs
 // while the thrust is above 5 % of its peak, and the average thrust and
 // pressure are taken over it; the total impulse is the whole curve's. Every

@@ -216,15 +216,6 @@ void append_sim_step(std::string& out, const SimStep& s) {
     hand_on(text);
 }
 
-void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots) {
-    open_field(out, name);
-    out += '[';
-    TextChunks text{out};
-    write_elements(text, snapshots, write_snapshot);
-    hand_on(text);
-    out += ']';
-}
-
 std::string sim_result_json_text(const SimResult& r) {
     std::string out;
     // About a dozen bytes a number: reserving spares the copies of growth.

@@ -119,8 +119,6 @@ void append_f32_list_field(std::string& out, std::string_view name, const std::v
 void append_flux_snapshot(std::string& out, const FluxSnapshot& snapshot);
 // A step as `write_sim_step` gives it, written straight to the text.
 void append_sim_step(std::string& out, const SimStep& step);
-// `"name":[...]`, preceded by a comma when `out` does not end an opening brace.
-void append_flux_snapshots_field(std::string& out, std::string_view name, const std::vector<FluxSnapshot>& snapshots);
 
 // The whole result as compact JSON text: summary, steps, stations, snapshots,
 // warnings.

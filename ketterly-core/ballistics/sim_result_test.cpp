@@ -201,12 +201,6 @@ TEST(SimResultJson, LargeResultMatchesThePieceByPieceText) {
     const std::string text = sim_result_json_text(r);
     ASSERT_GT(text.size(), 100000u);
     EXPECT_EQ(text, expected);
-
-    // The same writers behind the prediction's embedded lists.
-    std::string field = "{";
-    append_flux_snapshots_field(field, "baseline_snapshots", r.snapshots);
-    const size_t list = expected.find(",\"snapshots\":") + 13;
-    EXPECT_EQ(field, "{\"baseline_snapshots\":" + expected.substr(list, expected.find(",\"warnings\"") - list));
 }
 
 TEST(SimResultJson, EmptyResultHasEveryMember) {

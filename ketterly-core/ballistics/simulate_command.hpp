@@ -3,7 +3,7 @@
 // the answer's text.
 #include <string>
 
-#include "burn_map/burn_map_memo.hpp"
+#include "ballistics/run_memo.hpp"
 #include "design/motor.hpp"
 #include "support/result.hpp"
 
@@ -11,8 +11,8 @@ namespace ketterly {
 
 // The `simulate` answer for a design the router has read from the `motor`
 // argument: the standard run's result as compact JSON text (summary, steps,
-// stations, snapshots, warnings), or the failure's sentence. The burn map is
-// taken from `maps` when it keeps this design's (and kept there when built).
-Result<std::string> simulate_command(const Motor& motor, BurnMapMemo* maps = nullptr);
+// stations, snapshots, warnings), or the failure's sentence. The run is
+// taken from `memo` when it keeps this design's (and kept there when run).
+Result<std::string> simulate_command(const Motor& motor, RunMemo* memo = nullptr);
 
 }  // namespace ketterly

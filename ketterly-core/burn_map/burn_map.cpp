@@ -1335,7 +1335,14 @@ namespace {
 bool has_step(const std::vector<double>& t, size_t m) { return t.size() >= 2 && m <= t.size() - 2; }
 }  // namespace
 
+namespace {
+thread_local size_t burn_maps_built = 0;
+}  // namespace
+
+size_t burn_maps_built_on_this_thread() { return burn_maps_built; }
+
 Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution, const CancelToken* stop) {
+    ++burn_maps_built;
     BurnMap map;
     double stack = 0.0;
     for (const auto& g : grains) stack += g.length;

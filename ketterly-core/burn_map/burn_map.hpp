@@ -58,6 +58,10 @@ struct BurnMap {
 Result<BurnMap> build_burn_map(const std::vector<Grain>& grains, Resolution resolution,
                                const CancelToken* stop = nullptr);
 
+// How many maps this thread has begun to build: lets a test hold a command to
+// the one map its design needs.
+size_t burn_maps_built_on_this_thread();
+
 // Port area (m²) of slice i once the web has burned back by w.
 double port_area_at_web(const BurnMap& map, size_t i, double w);
 

@@ -4,16 +4,12 @@
 
 namespace ketterly {
 
-namespace {
-
-std::size_t table_bytes(const BurnMap& map) {
+std::size_t burn_map_table_bytes(const BurnMap& map) {
     std::size_t entries = 0;
     for (const auto* tables : {&map.tables, &map.face_tables})
         for (const auto& t : *tables) entries += t.size();
     return entries * sizeof(double);
 }
-
-}  // namespace
 
 Result<std::shared_ptr<const BurnMap>> BurnMapMemo::map_for(const std::vector<Grain>& grains, Resolution resolution) {
     {
@@ -24,7 +20,7 @@ Result<std::shared_ptr<const BurnMap>> BurnMapMemo::map_for(const std::vector<Gr
     auto built = build_burn_map(grains, resolution);
     if (!built) return std::move(built).take_error();
     auto map = std::make_shared<const BurnMap>(std::move(*built));
-    if (table_bytes(*map) <= kKeptBytes) {
+    if (burn_map_table_bytes(*map) <= kKeptBytes) {
         std::lock_guard lock(mutex_);
         grains_ = grains;
         resolution_ = resolution;

@@ -12,6 +12,9 @@
 
 namespace ketterly {
 
+// Bytes of a map's tables: what a memo weighs before keeping it.
+std::size_t burn_map_table_bytes(const BurnMap& map);
+
 class BurnMapMemo {
 public:
     // Largest map kept, in bytes of its tables.

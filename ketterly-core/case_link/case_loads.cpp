@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "ballistics/run_motor.hpp"
+#include "ballistics/run_memo.hpp"
 #include "burn_map/cross_section.hpp"
 #include "case_link/case_id.hpp"
 #include "design/design_id.hpp"
@@ -380,19 +380,18 @@ double bonded_area(const Motor& motor, const std::vector<BurnSlice>& slices) {
     return sum;
 }
 
-Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded) {
-    auto run = run_motor(motor);
-    if (!run) return std::move(run).take_error();
+Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded, RunMemo* memo) {
+    auto kept = standard_run(motor, {.memo = memo});
+    if (!kept) return std::move(kept).take_error();
+    const MotorRun& standard = **kept;
     CaseLoadsInputs in;
-    in.simulation = std::move(run->result);
-    std::vector<std::pair<double, double>> curve;
-    curve.reserve(in.simulation.steps.size());
-    for (const SimStep& step : in.simulation.steps) curve.emplace_back(step.t, step.web);
-    in.liner = liner_exposure_times(motor, run->map->slices, curve, in.simulation.summary.burn_time);
+    in.simulation = standard.result;
+    in.liner = standard_liner_exposure(motor, standard);
 
     const std::optional<ErosiveRun>& remembered = motor.erosive_run;
     if (remembered && !is_blank(remembered->method) && remembered->method != "M-SRV") {
-        auto prediction = run_erosive_prediction(motor, remembered->method, remembered->params, motor.erosive_inputs);
+        auto prediction = run_erosive_prediction(motor, remembered->method, remembered->params, motor.erosive_inputs,
+                                                 nullptr, {.run = &standard});
         if (prediction) {
             ErosiveRun fresh;
             fresh.method = remembered->method;
@@ -412,7 +411,7 @@ Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded) 
             in.erosive_status = ErosiveStatus{failed_state(*remembered, motor), remembered->method, prediction.error()};
         }
     }
-    if (liner_bonded) in.bonded_area = bonded_area(motor, run->map->slices);
+    if (liner_bonded) in.bonded_area = bonded_area(motor, standard.map->slices);
     return in;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ballistics/run_memo.hpp"
 #include "ballistics/sim_result.hpp"
 #include "design/erosive_run.hpp"
 #include "design/motor.hpp"
@@ -40,8 +41,10 @@ struct CaseLoadsInputs {
 };
 
 // The validation message, or the inputs. A failed erosive prediction is no
-// failure: the status says why the loads carry the standard burn only.
-Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded);
+// failure: the status says why the loads carry the standard burn only. The
+// standard run is taken from `memo` when it keeps this design's, and the
+// erosive prediction starts from it: one map, one sizing, two marches.
+Result<CaseLoadsInputs> build_case_loads(const Motor& motor, bool liner_bonded, RunMemo* memo = nullptr);
 
 // 64 lower-case hexadecimal digits naming what an erosive run rests on: the
 // grains, nozzle, propellant, ambient pressure, resolution, erosive inputs,

@@ -1,6 +1,6 @@
 #include "flight_export/export_curve.hpp"
 
-#include "ballistics/run_motor.hpp"
+#include "ballistics/run_memo.hpp"
 #include "burn_map/burn_map.hpp"
 #include "prediction/prediction_curves.hpp"
 #include "prediction/run_prediction.hpp"
@@ -40,34 +40,28 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 }
 
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const MotorRun* standard, const std::optional<WrittenFlightMotor>& written) {
+                                     const StandardRunSource& standard, const std::optional<WrittenFlightMotor>& written) {
     const double density = motor.propellant.density;
+    // Without a run or a memo of the caller's, one for this curve alone: an
+    // erosive curve's map and its prediction's baseline share it.
+    RunMemo own;
+    const StandardRunSource from = standard.run || standard.memo ? standard : StandardRunSource{.memo = &own};
     if (choice != "erosive") {
-        std::optional<MotorRun> own;
-        if (!standard) {
-            auto run = run_motor(motor);
-            if (!run) return std::move(run).take_error();
-            own = std::move(*run);
-            standard = &*own;
-        }
-        const BurnMap& map = *standard->map;
-        auto history = propellant_mass_history(standard_burn_states(standard->result, map), map, density);
-        return ExportCurve{std::nullopt, own ? std::move(own->result) : standard->result, std::nullopt,
-                           std::move(history)};
+        auto run = standard_run(motor, from);
+        if (!run) return std::move(run).take_error();
+        const MotorRun& kept = **run;
+        const BurnMap& map = *kept.map;
+        auto history = propellant_mass_history(standard_burn_states(kept.result, map), map, density);
+        return ExportCurve{std::nullopt, kept.result, std::nullopt, std::move(history)};
     }
 
-    std::shared_ptr<const BurnMap> map;
-    if (standard) {
-        map = standard->map;
-    } else {
-        auto built = motor_burn_map(motor);
-        if (!built) return std::move(built).take_error();
-        map = std::move(*built);
-    }
+    auto built = motor_burn_map(motor, map_source_of(from));
+    if (!built) return std::move(built).take_error();
+    const std::shared_ptr<const BurnMap> map = std::move(*built);
 
     const std::optional<ErosiveRequest> request = flight_erosive_method(motor, live, written);
     if (!request) return fail(kNoErosivePredictionToSend);
-    auto prediction = run_erosive_prediction(motor, request->method, request->params, request->inputs);
+    auto prediction = run_erosive_prediction(motor, request->method, request->params, request->inputs, nullptr, from);
     if (!prediction) {
         return fail("The erosive prediction (" + request->method + ") could not be run: " + prediction.error());
     }

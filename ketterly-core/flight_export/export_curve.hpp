@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ballistics/run_motor.hpp"
+#include "ballistics/run_memo.hpp"
 #include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "design/run_in.hpp"
@@ -51,12 +51,13 @@ std::optional<ErosiveRequest> flight_erosive_method(const Motor& motor, const st
 // The curve of the choice: exactly "erosive" asks for the erosive prediction
 // `flight_erosive_method` chooses (refused while there is none, when it
 // cannot be run, or when it rests on made-up data: an erosive curve is never
-// replaced by the standard one), any other text the standard simulation. A
-// standard run the caller already has may be handed in so that neither it nor
-// its burn map is computed twice. Refuses a design that does not validate with the
-// validation's sentence.
+// replaced by the standard one), any other text the standard simulation. The
+// standard run, and the map and baseline of an erosive curve with it, come
+// as `standard` says, so that neither the run nor its burn map is computed
+// twice. Refuses a design that does not validate with the validation's
+// sentence.
 Result<ExportCurve> curve_for_export(const Motor& motor, std::string_view choice, const std::optional<Live>& live,
-                                     const MotorRun* standard = nullptr,
+                                     const StandardRunSource& standard = {},
                                      const std::optional<WrittenFlightMotor>& written = std::nullopt);
 
 }  // namespace ketterly

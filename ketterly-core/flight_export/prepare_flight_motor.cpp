@@ -12,7 +12,7 @@ Result<BuiltFlightMotor> prepare_flight_motor(const std::filesystem::path& share
                                               const FlightExportContext& context) {
     const FlightExport settings = motor.flight_export.value_or(FlightExport{});
     if (auto problem = check_flight_export_inputs(settings)) return fail(std::move(*problem));
-    auto curve = curve_for_export(motor, choice, live, nullptr, written);
+    auto curve = curve_for_export(motor, choice, live, {.memo = context.runs}, written);
     if (!curve) return std::move(curve).take_error();
     std::optional<CaseDesign> linked = find_linked_case(shared_folder, motor);
     const MotorDimensions dims =

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ballistics/run_memo.hpp"
 #include "design/motor.hpp"
 #include "flight_export/build_flight_motor.hpp"
 #include "flight_export/written_flight_motor.hpp"
@@ -21,6 +22,7 @@ struct FlightExportContext {
     std::string generator;                 // "Ketterly 0.34.0"
     std::string written_utc;               // "2024-05-01T12:00:00Z"
     std::optional<std::string> file_name;  // the design file's name in the design library
+    RunMemo* runs = nullptr;               // where the design's standard run may already be kept
 };
 
 // The first failure, unchanged, or the built motor. `choice` "erosive" asks

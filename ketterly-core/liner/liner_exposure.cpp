@@ -144,6 +144,14 @@ LinerExposure liner_exposure_times(const Motor& motor, const std::vector<BurnSli
                           [&curve](size_t, double web) { return web_crossing_time(curve, web); }, burn_end);
 }
 
+LinerExposure standard_liner_exposure(const Motor& motor, const MotorRun& run) {
+    const SimResult& result = run.result;
+    std::vector<std::pair<double, double>> curve;
+    curve.reserve(result.steps.size());
+    for (const SimStep& step : result.steps) curve.emplace_back(step.t, step.web);
+    return liner_exposure_times(motor, run.map->slices, curve, result.summary.burn_time);
+}
+
 std::optional<std::pair<double, double>> worst_liner_exposure(const LinerExposure& liner) {
     std::optional<std::pair<double, double>> worst;
     for (size_t i = 0; i < liner.z.size(); ++i) {

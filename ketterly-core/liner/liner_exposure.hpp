@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ballistics/run_motor.hpp"
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
 
@@ -57,6 +58,10 @@ LinerExposure liner_exposure(StationWebs webs, const std::vector<std::vector<End
 // The exposure when every station burns the same (t, web) curve.
 LinerExposure liner_exposure_times(const Motor& motor, const std::vector<BurnSlice>& slices,
                                    const std::vector<std::pair<double, double>>& curve, double burn_end);
+
+// The exposure of a design's standard run, every station burning the run's
+// one web history, over the run's burn time.
+LinerExposure standard_liner_exposure(const Motor& motor, const MotorRun& run);
 
 // The station whose liner lies bare longest before the burn ends: (seconds
 // bare, the station's z). None when no station is bare before the end. Ties

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ballistics/run_motor.hpp"
+#include "ballistics/run_memo.hpp"
 #include "erosive/erosive_model.hpp"
 #include "json/compact_text.hpp"
 #include "prediction/prediction_curves.hpp"
@@ -68,13 +68,14 @@ double ignition_spread_pc(const std::vector<ComparedModel>& rows) {
 }
 
 Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs,
-                                            InputFieldLookup field_facts) {
+                                            InputFieldLookup field_facts, RunMemo* memo) {
     // A design that cannot be simulated is refused here, as a single
     // prediction would refuse it, rather than half-compared; the methods then
-    // share its burn map.
-    auto simulated = run_motor(motor);
+    // share its burn map and its baseline.
+    auto simulated = standard_run(motor, {.memo = memo});
     if (!simulated) return std::move(simulated).take_error();
-    const SimResult& baseline = simulated->result;
+    const MotorRun& standard = **simulated;
+    const SimResult& baseline = standard.result;
 
     ModelComparison out;
     out.baseline_p_ignition_pa = baseline.steps.empty() ? 0.0 : baseline.steps.front().pressure;
@@ -90,7 +91,7 @@ Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInput
         settings.method = std::string(d.code);
         settings.params = params_for(motor.propellant, d.code);
         settings.field_facts = field_facts;
-        auto prediction = predict_design(motor, *model, settings, {.map = simulated->map.get()});
+        auto prediction = predict_design(motor, *model, settings, {}, {.run = &standard});
         if (!prediction) {
             out.refused.emplace_back(std::string(d.code), prediction.error());
             continue;

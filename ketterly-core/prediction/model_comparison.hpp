@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ballistics/run_memo.hpp"
 #include "design/motor.hpp"
 #include "erosive/model_inputs.hpp"
 #include "prediction/prediction_settings.hpp"
@@ -42,14 +43,15 @@ struct ModelComparison {
     double spread_pc = 0.0;
 };
 
-// The design is validated first and its burn map and baseline built once;
-// each computing method but M-SRV then runs with the first erosive set of the
+// The design is validated first and its burn map and baseline built once
+// (or taken from `memo`, which keeps this design's); each computing method but
+// M-SRV then runs from that baseline with the first erosive set of the
 // propellant for its code and the inputs gathered once by the caller. A
 // method that fails goes into `refused`; only a design that cannot be
 // simulated at all fails the comparison. `field_facts` names the inputs in
 // each row's notes as a single prediction names them.
 Result<ModelComparison> compare_models_body(const Motor& motor, const ModelInputs& inputs,
-                                            InputFieldLookup field_facts = nullptr);
+                                            InputFieldLookup field_facts = nullptr, RunMemo* memo = nullptr);
 
 // Largest minus smallest of the ratios above 0, in percentage points; 0 with
 // fewer than two.

@@ -97,7 +97,7 @@ void append_baseline_point(std::string& out, const BaselinePoint& p) {
 
 std::string prediction_json_text(const PredictionResult& r) {
     std::string out;
-    out.reserve(4096 + 400 * r.steps.size() + 80 * r.stations.size() * (r.snapshots.size() + r.baseline_snapshots.size()));
+    out.reserve(4096 + 400 * r.steps.size() + 80 * r.stations.size() * r.snapshots.size());
     out += '{';
     open_field(out, "method");
     append_json_string(out, r.method);
@@ -116,7 +116,6 @@ std::string prediction_json_text(const PredictionResult& r) {
                                            : std::nullopt);
     append_text_or_null(out, "notice", r.notice);
     append_list_field(out, "cautions", r.cautions, append_json_string);
-    append_flux_snapshots_field(out, "baseline_snapshots", r.baseline_snapshots);
     open_field(out, "liner");
     append_liner_exposure(out, r.liner);
     open_field(out, "liner_baseline");

@@ -52,7 +52,7 @@ TEST(PredictionJson, OptionalMembersAreLeftOutAndMissingValuesAreNull) {
     const std::string text = prediction_json_text(r);
     const char* order[] = {"\"method\"", "\"method_version\"", "\"steps\"", "\"snapshots\"", "\"stations\"",
                            "\"summary\"", "\"baseline\"", "\"baseline_curve\"", "\"provenance_floor\"", "\"notice\"",
-                           "\"cautions\"", "\"baseline_snapshots\"", "\"liner\"", "\"liner_baseline\""};
+                           "\"cautions\"", "\"liner\"", "\"liner_baseline\""};
     size_t at = 0;
     for (const char* key : order) {
         const size_t found = text.find(std::string(key) + ":", at);

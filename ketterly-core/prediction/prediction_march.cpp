@@ -5,6 +5,7 @@
 #include <string>
 
 #include "propellant/gas_properties.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 
@@ -115,16 +116,33 @@ Result<MarchRecord> march_erosive_burn(const Motor& motor, const BurnMap& map, c
 }
 
 Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& model,
-                                        const PredictionSettings& settings, const MapSource& from) {
+                                        const PredictionSettings& settings, const MapSource& from,
+                                        const StandardRunSource& standard) {
+    const bool standard_named = standard.run || standard.memo;
     // The whole prediction, baseline included, burns at the entered c*.
-    if (cstar_entered(motor, settings)) return predict_design(at_entered_cstar(motor, settings), model, settings, from);
-    auto baseline = run_motor(motor, {.from = from});
-    if (!baseline) return std::move(baseline).take_error();
+    if (cstar_entered(motor, settings)) {
+        const Motor entered = at_entered_cstar(motor, settings);
+        if (!standard_named) return predict_design(entered, model, settings, from);
+        // A lent map skips the validation a map of its own would have had.
+        if (standard.run)
+            if (auto problem = validate_motor(entered)) return fail(std::move(*problem));
+        return predict_design(entered, model, settings, map_source_of(standard));
+    }
+    std::shared_ptr<const MotorRun> baseline;
+    if (standard_named) {
+        auto kept = standard_run(motor, standard);
+        if (!kept) return std::move(kept).take_error();
+        baseline = std::move(*kept);
+    } else {
+        auto run = run_motor(motor, {.from = from});
+        if (!run) return std::move(run).take_error();
+        baseline = std::make_shared<const MotorRun>(std::move(*run));
+    }
     // The method's run starts from the baseline's throat: sized and its
     // erosion resolved once for both.
     auto record = erosive_record(motor, *baseline->map, model, settings, baseline->throat);
     if (!record) return std::move(record).take_error();
-    return assemble_prediction(motor, std::move(*baseline), model.descriptor(), settings, std::move(*record));
+    return assemble_prediction(motor, *baseline, model.descriptor(), settings, std::move(*record));
 }
 
 PredictionSettings prediction_settings_for_fit(std::string_view method, ParamValues params, ModelInputs inputs) {

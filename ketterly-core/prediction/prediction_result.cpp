@@ -127,7 +127,7 @@ PredictionSummary summarize_steps(const std::vector<PredictionStep>& steps) {
     return s;
 }
 
-PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline_run, const MethodDescriptor& descriptor,
+PredictionResult assemble_prediction(const Motor& motor, const MotorRun& baseline_run, const MethodDescriptor& descriptor,
                                      const PredictionSettings& settings, MarchRecord march) {
     const BurnMap& map = *baseline_run.map;
     PredictionResult r;
@@ -145,7 +145,7 @@ PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline_run, 
         if (march.caution[i]) r.summary.caution_stations.push_back(static_cast<uint32_t>(i));
 
     const double d0 = baseline_run.throat.diameter;
-    SimResult& baseline = baseline_run.result;
+    const SimResult& baseline = baseline_run.result;
     r.baseline = baseline.summary;
     r.baseline_curve.reserve(baseline.steps.size());
     std::vector<std::pair<double, double>> baseline_webs;
@@ -154,7 +154,6 @@ PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline_run, 
         r.baseline_curve.push_back({step.t, step.pressure, step.thrust});
         baseline_webs.emplace_back(step.t, step.web);
     }
-    r.baseline_snapshots = std::move(baseline.snapshots);
 
     const Propellant& prop = motor.propellant;
     const InputSources sources = input_sources(prop, descriptor, settings.field_facts);

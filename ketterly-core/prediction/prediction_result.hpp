@@ -69,7 +69,6 @@ struct PredictionResult {
     std::optional<ProvenanceKind> provenance_floor;
     std::optional<std::string> notice;
     std::vector<std::string> cautions;
-    std::vector<FluxSnapshot> baseline_snapshots;
     LinerExposure liner;
     LinerExposure liner_baseline;
 };
@@ -103,7 +102,7 @@ struct MarchRecord {
 // The result from a march with at least one step: thinned snapshots,
 // summary, baseline, provenance floor, notice, cautions and liner exposure.
 // `baseline` is the standard run of the design the march started from.
-PredictionResult assemble_prediction(const Motor& motor, MotorRun baseline, const MethodDescriptor& descriptor,
+PredictionResult assemble_prediction(const Motor& motor, const MotorRun& baseline, const MethodDescriptor& descriptor,
                                      const PredictionSettings& settings, MarchRecord march);
 
 // The summary of the steps alone (everything but caution stations, throat

@@ -9,11 +9,11 @@ namespace ketterly {
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
-                                                InputFieldLookup field_facts, BurnMapMemo* maps) {
+                                                InputFieldLookup field_facts, const StandardRunSource& standard) {
     auto resolved = resolve_erosive_method(design.propellant, method, params, erosive_inputs);
     if (!resolved) return std::move(resolved).take_error();
     resolved->settings.field_facts = field_facts;
-    auto prediction = predict_design(design, *resolved->model, resolved->settings, {.maps = maps});
+    auto prediction = predict_design(design, *resolved->model, resolved->settings, {}, standard);
     if (!prediction) return prediction;
 
     const bool overridden = params && params->is_object() && !params->empty();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "burn_map/burn_map_memo.hpp"
+#include "ballistics/run_memo.hpp"
 #include "design/motor.hpp"
 #include "design/run_in.hpp"
 #include "json/json.hpp"
@@ -22,11 +22,13 @@ namespace ketterly {
 // member: the user is then choosing the constants for this run. The other
 // burn-law notices stay. `field_facts` names the inputs in the notes
 // (the field registry's lookup wherever the user reads them); without it
-// every input counts as the propellant's and is named by its key. `maps`
-// as for predict_design.
+// every input counts as the propellant's and is named by its key. The
+// baseline, the design's standard run, and its burn map come as `standard`
+// says: the caller's run, else the memo's, else run here.
 Result<PredictionResult> run_erosive_prediction(const Motor& design, std::string_view method,
                                                 const std::optional<Json>& params,
                                                 const std::optional<RunIn>& erosive_inputs,
-                                                InputFieldLookup field_facts = nullptr, BurnMapMemo* maps = nullptr);
+                                                InputFieldLookup field_facts = nullptr,
+                                                const StandardRunSource& standard = {});
 
 }  // namespace ketterly
