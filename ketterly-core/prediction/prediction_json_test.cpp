@@ -34,7 +34,9 @@ TEST(PredictionJson, OptionalMembersAreLeftOutAndMissingValuesAreNull) {
     std::vector<std::string> keys;
     for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
     // nlohmann's Json sorts keys; the order is checked on the text below.
-    EXPECT_EQ(keys.size(), 14u);
+    EXPECT_EQ(keys.size(), 13u);
+    // The baseline's snapshots are the simulate answer's; the prediction does not send them again.
+    EXPECT_FALSE(v.contains("baseline_snapshots"));
     EXPECT_EQ(v["steps"][0]["dp_head_to_aft"], 1000.0);
     EXPECT_EQ(v["steps"][0]["passes"], 3);
     EXPECT_FALSE(v["steps"][1].contains("dp_head_to_aft"));
