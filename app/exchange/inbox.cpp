@@ -13,6 +13,7 @@
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
+#include "support/text.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly::exchange {
@@ -63,15 +64,6 @@ Status check_item(std::string_view id, std::string_view document) {
                                                  "a program of the family reads") +
                     "; nothing was sent. Send less at once.");
     return {};
-}
-
-}  // namespace
-
-namespace {
-
-std::string with_full_stop(std::string text) {
-    if (!text.ends_with('.')) text += '.';
-    return text;
 }
 
 }  // namespace
