@@ -11,7 +11,7 @@ import { registerPart } from './parts.js';
 import { S, stackShape } from './design-state.js';
 import { chartSvgNode } from './chart.js';
 import { snapIndex } from './burn-moment.js';
-import { P, predictionShowsErosion } from './prediction-state.js';
+import { CONTROL_METHOD, P, predictionShowsErosion } from './prediction-state.js';
 import { R, STATE_LABEL, STATE_TAG, modelName, stateHelp } from './research-results.js';
 
 // The strip's colour ramp, lowest first, when the style sheet gives none.
@@ -236,8 +236,11 @@ export function renderAlongCore() {
     const pred = P.prediction;
     if (pred && pred.summary && !predictionShowsErosion(pred)) {
       const method = String(pred.method || '');
-      acEmpty(view, method + ' predicts no erosive burning in this motor',
-        'Every station stayed below this method\'s threshold for the whole burn, so the burn rate is the propellant\'s own everywhere and there is nothing to draw along the core. That is a result, not a failure: the prediction matches the standard simulation above. A method with no threshold, such as M-LR, will show something here on any motor.');
+      // The control has no threshold to stay below: it never augments the burn rate.
+      const why = method === CONTROL_METHOD
+        ? 'The control applies no erosive augmentation, so the burn rate is the propellant\'s own everywhere and there is nothing to draw along the core. The prediction matches the standard simulation above. An erosive method, such as M-LR, will show something here on any motor.'
+        : 'Every station stayed below this method\'s threshold for the whole burn, so the burn rate is the propellant\'s own everywhere and there is nothing to draw along the core. That is a result, not a failure: the prediction matches the standard simulation above. A method with no threshold, such as M-LR, will show something here on any motor.';
+      acEmpty(view, method + ' predicts no erosive burning in this motor', why);
     } else {
       acEmpty(view, AC_NOTHING.title, AC_NOTHING.text);
     }

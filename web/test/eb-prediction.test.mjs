@@ -342,8 +342,9 @@ test('Save for Tamsel: a path is reported, a cancel says nothing, a failure is a
 });
 
 test('along the core: the prediction\'s ratios over the port, or the reason there is nothing to draw', async () => {
+  const noErosion = (args) => ({ ...predictAnswer(args), summary: { ...predictAnswer(args).summary, peak_eps: 1 + 1e-9 } });
   const { get, document, click } = await predictionPage({
-    predict_erosive: (args) => (args.method === 'M-SRV' ? { ...predictAnswer(args), summary: { ...predictAnswer(args).summary, peak_eps: 1 + 1e-9 } } : predictAnswer(args)),
+    predict_erosive: (args) => (args.method === 'M-SRV' || args.method === 'M-KG' ? noErosion(args) : predictAnswer(args)),
   });
   const view = () => document.getElementById('ac-view');
   get('renderAlongCore()');
@@ -368,13 +369,18 @@ test('along the core: the prediction\'s ratios over the port, or the reason ther
   get('renderAlongCore()');
   assert.match(document.getElementById('ac-note').textContent, / Its nearest frame is at 1\.00 s; the slider is at 2\.00 s\.$/);
 
+  // A method with a threshold stayed below it; the control has none to stay below.
   const select = document.getElementById('eb-method');
-  select.value = 'M-SRV';
-  select.dispatchEvent(new document.defaultView.Event('change'));
-  await click('eb-predict');
-  get('renderAlongCore()');
-  assert.equal(view().querySelector('b').textContent, 'M-SRV predicts no erosive burning in this motor');
-  assert.match(view().querySelector('p').textContent, /^Every station stayed below this method's threshold for the whole burn/);
+  for (const [method, why] of [['M-KG', /^Every station stayed below this method's threshold for the whole burn/],
+    ['M-SRV', /^The control applies no erosive augmentation, so the burn rate is the propellant's own everywhere/]]) {
+    select.value = method;
+    select.dispatchEvent(new document.defaultView.Event('change'));
+    await click('eb-predict');
+    get('renderAlongCore()');
+    assert.equal(view().querySelector('b').textContent, method + ' predicts no erosive burning in this motor');
+    assert.match(view().querySelector('p').textContent, why);
+    assert.doesNotMatch(view().querySelector('p').textContent, method === 'M-SRV' ? /threshold for the whole burn/ : /control/);
+  }
 });
 
 test('the prediction\'s cautions read in the chosen units', async () => {
