@@ -1,5 +1,5 @@
-// Listing an inbox of 200 waiting items, each read and handed to a reader, as
-// the reply reading will on every look at its inbox.
+// Listing an inbox of 200 waiting items, each read whole, as the readers of
+// replies and suggestions do on every look at their inbox.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "exchange/inbox.hpp"
+#include "support/exchange_folders.hpp"
+#include "support/inbox_files.hpp"
+#include "support/read_file.hpp"
 
 namespace {
 
@@ -36,12 +38,13 @@ struct InboxRig {
 
 void BM_ListInbox(benchmark::State& state) {
     InboxRig rig(static_cast<int>(state.range(0)));
-    const std::function<Result<std::size_t>(std::string_view)> read = [](std::string_view bytes) {
-        return Result<std::size_t>(bytes.size());
-    };
     for (auto _ : state) {
-        auto items = exchange::list_inbox<std::size_t>(rig.folder, read);
-        benchmark::DoNotOptimize(items);
+        std::size_t read = 0;
+        auto files = exchange::inbox_files(rig.folder);
+        if (files)
+            for (const exchange::InboxFile& file : *files)
+                if (auto bytes = read_whole_file(rig.folder / file.file_name)) read += bytes->size();
+        benchmark::DoNotOptimize(read);
     }
 }
 BENCHMARK(BM_ListInbox)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -505,6 +505,13 @@ TEST_F(SharedFolder, FilingMovesOnlyPlainInboxNamesIntoDone) {
     const Status missing = file_case_suggestion_body(shared, "wnd_gone.json");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().starts_with("Could not file wnd_gone.json: ")) << missing.error();
+    // A folder of an inbox name is not the case program's document: it stays.
+    fs::create_directories(shared / "Inbox/Ketterly/wnd_dir.json");
+    const Status folder = file_case_suggestion_body(shared, "wnd_dir.json");
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error(), "Could not file wnd_dir.json: it is a folder, not a file.");
+    EXPECT_TRUE(fs::is_directory(shared / "Inbox/Ketterly/wnd_dir.json"));
+    EXPECT_FALSE(fs::exists(shared / "Inbox/Ketterly/done/wnd_dir.unread.json"));
 }
 
 TEST_F(SharedFolder, ASuggestionWendleRewritesWhileItIsAnsweredWaitsAndTheClaimedOneIsAnsweredAndFiled) {

@@ -8,7 +8,6 @@
 #include "case_link/case_loads.hpp"
 #include "design/case_ref_json.hpp"
 #include "exchange/inbox.hpp"
-#include "files/atomic_write.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/record.hpp"
@@ -192,14 +191,12 @@ CommandAnswer answer_case_suggestion_command(const CommandCall& call) {
 Status file_case_suggestion_body(const fs::path& shared, const std::string& file) {
     if (!is_inbox_file_name(file)) return fail("That is not a file in Ketterly's inbox.");
     const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
-    const fs::path done = exchange::inbox_done_folder(shared, exchange::kOwnProgram);
-    KETTERLY_TRY(create_folder(done));
     const fs::path from = inbox / file;
     std::error_code ec;
-    const fs::file_type type = fs::symlink_status(from, ec).type();
     // Only a file is filed: a folder of that name is not the case program's document.
-    if (type == fs::file_type::directory) return fail("Could not file " + file + ": it is a folder, not a file.");
-    if (auto filed = exchange::file_into(from, done, exchange::unread_file_name(file), file); !filed)
+    if (fs::symlink_status(from, ec).type() == fs::file_type::directory)
+        return fail("Could not file " + file + ": it is a folder, not a file.");
+    if (auto filed = exchange::file_into_done(inbox, from, exchange::unread_file_name(file), file); !filed)
         return std::move(filed).take_error();
     return {};
 }

@@ -138,33 +138,6 @@ Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view 
                 " new ids in a row were taken already. Nothing was sent; try again in a moment.");
 }
 
-Result<std::string> read_inbox_file(const fs::path& folder, const InboxFile& file, std::uint64_t limit) {
-    const fs::path path = folder / file.file_name;
-    auto bytes = read_whole_file(path, limit);
-    if (!bytes) return fail("Could not read " + path.string() + ": " + bytes.error() + ".");
-    return bytes;
-}
-
-Status move_to_done(const fs::path& folder, std::string_view file_name) {
-    if (!is_plain_file_name(file_name))
-        return fail("\"" + std::string(file_name) + "\" is not the name of a file in " + folder.string() +
-                    "; nothing was moved.");
-    const fs::path from = folder / std::string(file_name);
-    const std::string missing = "There is no file " + std::string(file_name) + " in " + folder.string() +
-                                " to put away; nothing was moved. Another program may have taken it already.";
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(from, ec).type();
-    if (type == fs::file_type::not_found) return fail(missing);
-    if (type != fs::file_type::regular)
-        return fail(from.string() + " is not a regular file, so it is not an inbox item; nothing was moved.");
-    auto filed = file_into_done(folder, from, file_name);
-    if (!filed) {
-        if (!fs::exists(fs::symlink_status(from, ec))) return fail(missing);
-        return fail(filed.error() + (filed.error().ends_with('.') ? "" : ".") + " Nothing was moved.");
-    }
-    return {};
-}
-
 std::string numbered_file_name(std::string_view name, int attempt) {
     if (attempt <= 1) return std::string(name);
     const size_t dot = name.rfind('.');
@@ -181,23 +154,18 @@ std::string no_free_name_text(const fs::path& folder, std::string_view name) {
 
 }  // namespace
 
-Result<std::string> file_into(const fs::path& from, const fs::path& folder, std::string_view name,
-                              std::string_view shown) {
-    const std::string could_not = "Could not file " + (shown.empty() ? from.string() : std::string(shown)) + ": ";
-    for (int attempt = 1; attempt <= kNameTries; ++attempt) {
-        std::string candidate = numbered_file_name(name, attempt);
-        const std::error_code ec = rename_without_replacing(from, folder / candidate);
-        if (!ec) return candidate;
-        if (ec != std::errc::file_exists) return fail(could_not + ec.message());
-    }
-    return fail(could_not + no_free_name_text(folder, name));
-}
-
 Result<std::string> file_into_done(const fs::path& folder, const fs::path& from, std::string_view name,
                                    std::string_view shown) {
     const fs::path done = folder / std::string(kInboxDone);
     KETTERLY_TRY(create_folder(done));
-    return file_into(from, done, name, shown);
+    const std::string could_not = "Could not file " + (shown.empty() ? from.string() : std::string(shown)) + ": ";
+    for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+        std::string candidate = numbered_file_name(name, attempt);
+        const std::error_code ec = rename_without_replacing(from, done / candidate);
+        if (!ec) return candidate;
+        if (ec != std::errc::file_exists) return fail(could_not + ec.message());
+    }
+    return fail(could_not + no_free_name_text(done, name));
 }
 
 std::string unread_file_name(std::string_view file_name) {

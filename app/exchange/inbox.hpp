@@ -2,10 +2,10 @@
 // Items one program of the family leaves for another in Documents/Brennock/
 // Inbox/<program>: writing a suggestion or request into the addressee's inbox
 // (with Ketterly's own copy in its sent folder), answering an item with a
-// reply, listing what waits in an inbox, and putting a taken item away into
-// done/. Each item is one file named "<id>.json"; no item and nothing filed
-// is ever replaced, so two senders can never overwrite each other's items.
-// Only a reply takes the place of an older reply to the same item.
+// reply, claiming an item before answering it, and putting a taken item away
+// into done/. Each item is one file named "<id>.json"; no item and nothing
+// filed is ever replaced, so two senders can never overwrite each other's
+// items. Only a reply takes the place of an older reply to the same item.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/atomic_write.hpp"
 #include "support/exchange_folders.hpp"
@@ -90,59 +89,14 @@ Result<std::string> send_inbox_item(const InboxTarget& target, std::string_view 
 // "Could not create <folder>: <error>", and the messages of the atomic writer.
 Status write_reply(const std::filesystem::path& inbox, std::string_view id, std::string_view document);
 
-// ---- Reading ----
+// ---- Listing ----
 
 // `InboxFile` and `inbox_files`, the lister of every inbox, are in
 // support/inbox_files.hpp, where the readers of the core library reach them.
 
-// One listed item: its record, or the sentence saying why it could not be read.
-template <class Record>
-struct InboxItem {
-    std::string id;
-    std::string file_name;
-    std::optional<Record> record;
-    std::string problem;  // set when there is no record
-};
-
-// The bytes of one listed file, or "Could not read <path>: <reason>."
-Result<std::string> read_inbox_file(const std::filesystem::path& folder, const InboxFile& file,
-                                    std::uint64_t limit = kMaxDocumentBytes);
-
-// inbox_files, each read and handed to `read`; a file that cannot be read or
-// that `read` refuses is listed with the sentence instead of a record, so one
-// bad item never hides the others.
-template <class Record>
-Result<std::vector<InboxItem<Record>>> list_inbox(const std::filesystem::path& folder,
-                                                  const std::function<Result<Record>(std::string_view bytes)>& read,
-                                                  std::uint64_t limit = kMaxDocumentBytes) {
-    auto files = inbox_files(folder, limit);
-    if (!files) return std::move(files).take_error();
-    std::vector<InboxItem<Record>> items;
-    items.reserve(files->size());
-    for (InboxFile& file : *files) {
-        InboxItem<Record> item{std::move(file.id), std::move(file.file_name), std::nullopt, {}};
-        auto bytes = read_inbox_file(folder, InboxFile{item.id, item.file_name}, limit);
-        if (!bytes) {
-            item.problem = bytes.error();
-        } else if (auto record = read(*bytes)) {
-            item.record = std::move(*record);
-        } else {
-            item.problem = record.error();
-        }
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-// Moves the file `file_name` of `folder` into `folder`/done, never replacing
-// a file there: a name already taken there gets a fresh suffix (file_into).
-// `file_name` must be a plain name (no folder part, not "." or ".."); the file
-// must be a regular file. Every failure means nothing moved.
-Status move_to_done(const std::filesystem::path& folder, std::string_view file_name);
-
 // ---- Filing without replacing ----
 
-// How many names file_into tries before it gives up.
+// How many names file_into_done tries before it gives up.
 inline constexpr int kNameTries = 100;
 
 // `name` with the fresh suffix of its `attempt`: the name itself for 1, else
@@ -150,17 +104,12 @@ inline constexpr int kNameTries = 100;
 // "kts_a.sent-2.json").
 std::string numbered_file_name(std::string_view name, int attempt);
 
-// Moves the file `from` into `folder` as `name`, or under the first free
-// numbered name when that is taken; never replaces a file. Answers the name
-// it now has. Failure: "Could not file <shown>: <error>", `shown` being the
-// file as the user knows it (`from` when empty).
-Result<std::string> file_into(const std::filesystem::path& from, const std::filesystem::path& folder,
-                              std::string_view name, std::string_view shown = {});
-
 // Files the file `from` of the inbox `folder` into `folder`/done as `name`,
-// creating done as needed, never replacing a file there: a name already
-// taken gets a fresh suffix (file_into). Answers the name it now has.
-// Failures: "Could not create <done>: <error>", and file_into's.
+// creating done as needed, or under the first free numbered name when that is
+// taken; never replaces a file there. Answers the name it now has. Failures:
+// "Could not create <done>: <error>", and "Could not file <shown>: <error>",
+// `shown` being the file as the user knows it (`from` when empty). Every
+// failure means nothing moved.
 Result<std::string> file_into_done(const std::filesystem::path& folder, const std::filesystem::path& from,
                                    std::string_view name, std::string_view shown = {});
 

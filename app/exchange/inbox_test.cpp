@@ -1,7 +1,6 @@
 #include "exchange/inbox.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,81 +152,6 @@ TEST_F(InboxTest, AnIdThatIsNotAPlainNameOrADocumentTooLargeToReadIsRefusedBefor
     EXPECT_TRUE(files().empty());
 }
 
-Result<std::string> json_only(std::string_view bytes) {
-    if (!bytes.starts_with("{")) return fail("It is not a JSON document.");
-    return std::string(bytes);
-}
-
-TEST_F(InboxTest, ListingTakesOnlyRegularJsonFilesWithinTheCapSortedByNameAndNamesTheUnreadable) {
-    const fs::path inbox = target.inbox;
-    put(inbox / "kts_b.JSON", "{\"b\":1}");
-    put(inbox / "kts_a.json", "{\"a\":1}");
-    put(inbox / "kts_bad.json", "not json");
-    put(inbox / "kts_big.json", "{" + std::string(100, ' ') + "}");
-    put(inbox / "notes.txt", "{}");
-    put(inbox / ".json", "{}");
-    put(inbox / "kts_c.json.tmp", "{}");
-    fs::create_directories(inbox / "kts_folder.json");
-    fs::create_symlink(inbox / "kts_a.json", inbox / "kts_link.json");
-    ASSERT_EQ(::mkfifo((inbox / "kts_fifo.json").c_str(), 0600), 0);
-
-    auto items = list_inbox<std::string>(inbox, json_only, 64);
-    ASSERT_TRUE(items.ok()) << items.error();
-    std::vector<std::string> ids;
-    for (const auto& item : *items) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"kts_a", "kts_b", "kts_bad"}));
-    EXPECT_EQ((*items)[0].record, "{\"a\":1}");
-    EXPECT_EQ((*items)[1].file_name, "kts_b.JSON");
-    EXPECT_EQ((*items)[1].record, "{\"b\":1}");
-    EXPECT_FALSE((*items)[2].record);
-    EXPECT_EQ((*items)[2].problem, "It is not a JSON document.");
-}
-
-TEST_F(InboxTest, AMissingInboxHoldsNothing) {
-    auto items = list_inbox<std::string>(target.inbox, json_only);
-    ASSERT_TRUE(items.ok()) << items.error();
-    EXPECT_TRUE(items->empty());
-}
-
-TEST_F(InboxTest, ReadingAListedFileThatWentAwaySaysWhichFile) {
-    auto bytes = read_inbox_file(target.inbox, InboxFile{"kts_gone", "kts_gone.json"});
-    ASSERT_FALSE(bytes.ok());
-    EXPECT_TRUE(bytes.error().starts_with("Could not read " + (target.inbox / "kts_gone.json").string() + ": "))
-        << bytes.error();
-}
-
-TEST_F(InboxTest, MovingToDoneTakesTheFileOutOfTheInbox) {
-    put(target.inbox / "kts_a.json", "{}");
-    ASSERT_TRUE(move_to_done(target.inbox, "kts_a.json").ok());
-    EXPECT_EQ(files(), std::vector<std::string>{"Inbox/Ombrant/done/kts_a.json"});
-    auto items = list_inbox<std::string>(target.inbox, json_only);
-    ASSERT_TRUE(items.ok());
-    EXPECT_TRUE(items->empty());
-}
-
-TEST_F(InboxTest, MovingToDoneRefusesNamesOutsideTheFolderMissingFilesAndLinksAndNeverReplaces) {
-    put(target.inbox / "kts_a.json", "new");
-    put(target.inbox / "done" / "kts_a.json", "old");
-    put(dir / "Inbox" / "x", "outside");
-    put(dir / "Inbox" / "x.json", "outside");
-    fs::create_symlink(target.inbox / "kts_a.json", target.inbox / "kts_link.json");
-    const std::vector<std::string> before = files();
-
-    for (std::string_view name : {"../x", "../x.json", "", ".", "..", "done/kts_a.json", "kts_gone.json",
-                                  "kts_link.json"}) {
-        const Status moved = move_to_done(target.inbox, name);
-        ASSERT_FALSE(moved.ok()) << name;
-        EXPECT_NE(moved.error().find("nothing was moved"), std::string::npos) << moved.error();
-    }
-    EXPECT_EQ(files(), before);
-
-    // A name taken in done gets a fresh suffix; what was there stays.
-    ASSERT_TRUE(move_to_done(target.inbox, "kts_a.json").ok());
-    EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a.json"), "old");
-    EXPECT_EQ(*read_whole_file(target.inbox / "done" / "kts_a-2.json"), "new");
-    EXPECT_FALSE(fs::exists(target.inbox / "kts_a.json"));
-}
-
 TEST_F(InboxTest, FilingIntoDoneNeverReplacesATakenNameAndKeepsTheEarlierBytes) {
     struct Case {
         std::string name;                // filed as
@@ -299,7 +223,7 @@ TEST_F(InboxTest, FilingNeverReplacesAndGivesUpAfterBoundedTries) {
     put(done / "r.json", "0");
     put(done / "r-2.json", "1");
     put(dir / "r.json", "2");
-    auto filed = file_into(dir / "r.json", done, "r.json");
+    auto filed = file_into_done(dir, dir / "r.json", "r.json");
     ASSERT_TRUE(filed.ok()) << filed.error();
     EXPECT_EQ(*filed, "r-3.json");
     EXPECT_EQ(*read_whole_file(done / "r.json"), "0");
@@ -308,7 +232,7 @@ TEST_F(InboxTest, FilingNeverReplacesAndGivesUpAfterBoundedTries) {
 
     for (int attempt = 4; attempt <= kNameTries; ++attempt) put(done / numbered_file_name("r.json", attempt), "x");
     put(dir / "s.json", "4");
-    auto full = file_into(dir / "s.json", done, "r.json", "s.json");
+    auto full = file_into_done(dir, dir / "s.json", "r.json", "s.json");
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "Could not file s.json: " + done.string() +
                                 " already holds 100 files named like r.json; move some of them elsewhere and try again.");
@@ -333,8 +257,8 @@ TEST_F(InboxTest, AClaimedItemIsReadUnderItsPrivateNameAndGivenBackBesideANewerO
     EXPECT_EQ(*read_whole_file(claimed.path), "first");
     EXPECT_FALSE(fs::exists(inbox / "wnd_a.json"));
     // Not an item any listing takes while claimed.
-    auto items = list_inbox<std::string>(inbox, json_only);
-    ASSERT_TRUE(items.ok());
+    auto items = inbox_files(inbox);
+    ASSERT_TRUE(items.ok()) << items.error();
     EXPECT_TRUE(items->empty());
 
     give_back(claimed);

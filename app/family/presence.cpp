@@ -10,7 +10,6 @@
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "platform/platform.hpp"
@@ -41,6 +40,38 @@ const RecordShape<Presence>& presence_shape() {
     return shape;
 }
 
+constexpr std::string_view kPresenceFormat = "brennock.app";
+
+// The parser keeps the last value of a repeated key; a presence record with
+// one is refused instead, since which value its writer meant cannot be told.
+// The refusals are never shown: a record that does not read is no program.
+constexpr DocumentRules kPresenceRules{
+    .envelope = {.format = kPresenceFormat, .highest = 1, .lowest = 1},
+    .repeated_key = "{key} is given twice.",
+};
+
+// Every version from 1 up, whatever its members repeat.
+constexpr DocumentRules kAnyPresence{
+    .envelope = {.format = kPresenceFormat, .highest = std::numeric_limits<std::uint64_t>::max(), .lowest = 1}};
+
+// What is read of a presence record of a later version: its version, and the
+// program version it names, kept as found since only a text is shown.
+struct LaterPresence {
+    std::uint64_t version = 0;
+    Json app_version;
+};
+
+const RecordShape<LaterPresence>& later_presence_shape() {
+    static const RecordShape<LaterPresence> shape{
+        "LaterPresence",
+        {
+            required("version", &LaterPresence::version, usize_kind),
+            defaulted("app_version", &LaterPresence::app_version, json_kind),
+        },
+    };
+    return shape;
+}
+
 std::optional<std::uint64_t> digits_value(std::string_view piece) {
     if (piece.empty()) return std::nullopt;
     std::uint64_t value = 0;
@@ -52,27 +83,14 @@ std::optional<std::uint64_t> digits_value(std::string_view piece) {
 }  // namespace
 
 SiblingPresence sibling_presence_of(std::string_view bytes) {
-    std::vector<std::string> repeated;
-    auto parsed = parse_json(bytes, repeated);
-    if (!parsed) return {};
-    // Every version from 1 up: a later one is told apart from a missing record.
-    static constexpr EnvelopeRules any_version{
-        .format = "brennock.app", .highest = std::numeric_limits<std::uint64_t>::max(), .lowest = 1};
-    auto envelope = read_document_envelope(*parsed, any_version);
-    if (!envelope) return {};
-    if (envelope->version > 1) {
-        SiblingPresence newer{std::nullopt, envelope->version, {}};
-        if (const auto app_version = parsed->find("app_version");
-            app_version != parsed->end() && app_version->is_string())
-            newer.newer_app_version = app_version->get<std::string>();
-        return newer;
-    }
-    // The parser keeps the last value of a repeated key; a presence record with
-    // one is refused instead, since which value its writer meant cannot be told.
-    if (!repeated.empty()) return {};
-    auto record = read_record(presence_shape(), *parsed);
-    if (!record) return {};
-    return {std::move(*record), std::nullopt, {}};
+    if (auto record = read_document(bytes, kPresenceRules, presence_shape()))
+        return {std::move(*record), std::nullopt, {}};
+    // A record that does not read is looked at again: a later version is told
+    // apart from a missing record.
+    auto later = read_document(bytes, kAnyPresence, later_presence_shape());
+    if (!later || later->version <= 1) return {};
+    const Json& app_version = later->app_version;
+    return {std::nullopt, later->version, app_version.is_string() ? app_version.get<std::string>() : std::string()};
 }
 
 std::optional<Presence> parse_presence(std::string_view bytes) { return sibling_presence_of(bytes).record; }
@@ -134,7 +152,7 @@ const std::vector<std::string>& accepted_formats() {
 Presence own_presence(const std::optional<Presence>& previous, bool link_handler_registered,
                       std::string written_utc) {
     Presence record;
-    record.format = "brennock.app";
+    record.format = std::string(kPresenceFormat);
     record.version = 1;
     record.app = std::string(kAppName);
     record.app_version = std::string(kAppVersion);

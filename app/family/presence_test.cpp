@@ -52,6 +52,33 @@ TEST(Presence, ReadingRules) {
     EXPECT_TRUE(parse_presence(record_text(R"(, "extra": [{"a": 1}, {"a": 2}])")));
 }
 
+// A later version is told whatever else its record holds; a record of
+// version 1 is read whole or not at all.
+TEST(Presence, ALaterVersionIsToldApartFromARecordThatDoesNotRead) {
+    struct Case {
+        const char* text;
+        bool record;
+        std::optional<std::uint64_t> newer;
+        const char* newer_app_version;
+    };
+    const Case cases[] = {
+        {R"({"format": "brennock.app", "version": 2, "app_version": "5.0", "app_version": "5.1"})", false, 2, "5.1"},
+        {R"({"format": "brennock.app", "version": 7, "app_version": 5})", false, 7, ""},
+        {R"({"format": "brennock.app", "version": 2})", false, 2, ""},
+        {R"({"format": "brennock.app", "version": 1, "version": 3, "app": "K", "app_version": "1"})", false, 3, "1"},
+        {R"({"format": "brennock.app", "version": 3, "version": 1, "app": "K", "app_version": "1"})", false, {}, ""},
+        {R"({"format": "brennock.app", "version": 1, "app": "K", "app_version": 1})", false, {}, ""},
+        {R"({"format": "brennock.app", "version": 1, "app": "K", "app_version": "1"})", true, {}, ""},
+        {"\xEF\xBB\xBF" R"({"format": "brennock.app", "version": 1, "app": "K", "app_version": "1"})", true, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const SiblingPresence read = sibling_presence_of(c.text);
+        EXPECT_EQ(read.record.has_value(), c.record) << c.text;
+        EXPECT_EQ(read.newer_version, c.newer) << c.text;
+        EXPECT_EQ(read.newer_app_version, c.newer_app_version) << c.text;
+    }
+}
+
 TEST(Presence, OneReaderForEveryProgramsPresenceFile) {
     const fs::path docs = fresh_test_folder("ketterly-sibling-presence");
     const fs::path shared = docs / "Brennock";

@@ -549,8 +549,13 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     // suggestion or another suggestion's reply named by the page stays.
     write(own / "wnd_case.json", R"({"format":"brennock.case-suggestion"})");
     write(own / "kts_other.json", reply);  // answers kts_b, not kts_d
+    // A document of another kind that has a reply's members for kts_d.
+    std::string foreign = reply;
+    foreign.replace(foreign.find("kts_b"), 5, "kts_d");
+    foreign.replace(foreign.find("inbox-reply"), 11, "inbox-suggestion");
+    write(own / "kts_foreign.json", foreign);
     write(own / "sent" / "kts_d.json", "{}");
-    for (const char* file : {"wnd_case.json", "kts_other.json"}) {
+    for (const char* file : {"wnd_case.json", "kts_other.json", "kts_foreign.json"}) {
         const std::string got = text(call("archive_reply", {{"id", "kts_d"}, {"file", file}}));
         EXPECT_EQ(got, "error: " + std::string(file) + " in " + own.string() +
                            " is not the reply to kts_d; nothing was moved. List the replies again and dismiss the one "

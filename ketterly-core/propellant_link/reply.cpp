@@ -1,6 +1,6 @@
 #include "propellant_link/reply.hpp"
 
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
 #include "json/record.hpp"
 
 namespace ketterly {
@@ -65,20 +65,34 @@ const RecordShape<Reply>& reply_shape() {
     return shape;
 }
 
-}  // namespace
+// Only the sentence of a newer version is told; any other fault of a reply
+// is that it lacks the parts a reply needs.
+constexpr std::string_view kLacksParts =
+    "It does not have the parts a reply needs (the suggestion id and the propellant).";
 
-Result<Reply> read_reply(std::string_view bytes) {
+constexpr DocumentRules kReplyRules{
+    .envelope = {.format = kReplyFormat,
+                 .highest = kNewestReplyVersion,
+                 .lowest = 1,
+                 .other_kind = "It is not a Ombrant reply.",
+                 .no_version = kLacksParts,
+                 .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
+                          "read it.",
+                 .version_required = false},
+    .not_json = "It is not JSON.",
     // Which of two values a member named twice was meant to have cannot be
     // told, so such a reply is refused whole.
-    std::vector<std::string> repeated;
-    auto parsed = parse_json(bytes, repeated);
-    if (!parsed) return std::move(parsed).take_error();
-    return read_reply(*parsed, repeated);
-}
+    .repeated_key = kLacksParts,
+    .unreadable = kLacksParts,
+};
 
-Result<Reply> read_reply(const Json& document, const std::vector<std::string>& repeated_keys) {
-    if (!repeated_keys.empty()) return fail("duplicate field at " + repeated_keys.front());
-    return read_record(reply_shape(), document);
+}  // namespace
+
+Result<Reply> read_reply(std::string_view bytes) { return read_document(bytes, kReplyRules, reply_shape()); }
+
+std::string unreadable_reply_reason(std::string_view bytes) {
+    auto reply = read_reply(bytes);
+    return reply ? std::string(kLacksParts) : reply.error();
 }
 
 OrderedJson write_reply(const Reply& reply) { return write_record(reply_shape(), reply); }

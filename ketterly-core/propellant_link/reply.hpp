@@ -53,13 +53,16 @@ struct Reply {
     std::string replied_utc;
 };
 
-// The record in a reply file's bytes: one JSON value and nothing after it but
-// white space, every required member present, no member named twice, every
-// member of its type. The format tag and version are not judged here.
+// The record in a reply file's bytes: one JSON object (after any leading
+// byte-order marks) and nothing after it but white space, tagged
+// "brennock.inbox-reply" in a version this program reads, every required
+// member present, no member named twice, every member of its type. The
+// refusal is the sentence the reply listing shows for the file.
 Result<Reply> read_reply(std::string_view bytes);
-// The same for a document already parsed, given the keys its parse found
-// repeated.
-Result<Reply> read_reply(const Json& document, const std::vector<std::string>& repeated_keys);
+
+// Why these bytes, which did not read as a reply of a known version, are not
+// one: the sentence the listing shows.
+std::string unreadable_reply_reason(std::string_view bytes);
 
 // The reply as the page gets it: "items" left out when empty, an item's
 // absent "code" and "message" written as null.

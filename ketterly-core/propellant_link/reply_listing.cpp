@@ -27,27 +27,9 @@ bool regular_file_at(const fs::path& path) {
 }
 
 // A case suggestion of the case program shares this inbox; it is not ours to list.
-bool names_case_suggestion(const Json& doc) {
-    return doc.is_object() && doc.contains("format") && doc["format"].is_string() &&
-           doc["format"].get_ref<const std::string&>() == "brennock.case-suggestion";
-}
-
-// Only the sentence of a newer version is told; any other fault of a reply
-// is that it lacks the parts a reply needs.
-constexpr DocumentRules kReplyRules{
-    .envelope = {.format = kReplyFormat,
-                 .highest = kNewestReplyVersion,
-                 .lowest = 1,
-                 .other_kind = "It is not a Ombrant reply.",
-                 .no_version = "It does not have the parts a reply needs (the suggestion id and the propellant).",
-                 .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
-                          "read it.",
-                 .version_required = false},
-    .not_json = "It is not JSON.",
-};
-
-bool is_known_reply(const Reply& reply) {
-    return bool(check_envelope({reply.format, reply.version, {}}, kReplyRules.envelope));
+bool is_case_suggestion(std::string_view bytes) {
+    static constexpr DocumentRules rules = any_version_of("brennock.case-suggestion");
+    return read_document_value(bytes, rules).ok();
 }
 
 const std::string* text_member(const Json& object, std::string_view key) {
@@ -130,16 +112,6 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
 
 }  // namespace
 
-std::string unreadable_reply_reason(std::string_view bytes) {
-    auto doc = read_document_value(bytes, kReplyRules);
-    return doc ? std::string(kReplyRules.envelope.no_version) : doc.error();
-}
-
-std::string unreadable_reply_reason(const Json& doc) {
-    auto checked = read_document_envelope(doc, kReplyRules.envelope);
-    return checked ? std::string(kReplyRules.envelope.no_version) : checked.error();
-}
-
 std::string describe_suggestion(const Json& sent) {
     std::vector<std::string> keys;
     std::vector<std::string> phrases;
@@ -190,14 +162,12 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
             continue;
         }
-        std::vector<std::string> repeated;
-        auto doc = parse_json(*bytes, repeated);
-        if (doc && names_case_suggestion(*doc)) continue;
-
-        auto reply = doc ? read_reply(*doc, repeated) : Result<Reply>(fail(doc.error()));
-        if (!reply || !is_known_reply(*reply)) {
+        auto reply = read_reply(*bytes);
+        if (!reply) {
+            // Only a file that is no reply is looked at again.
+            if (is_case_suggestion(*bytes)) continue;
             if (id) answered.insert(*id);
-            listing.unreadable.push_back({name, doc ? unreadable_reply_reason(*doc) : "It is not JSON.", id});
+            listing.unreadable.push_back({name, reply.error(), id});
             continue;
         }
         answered.insert(reply->id);

@@ -49,12 +49,6 @@ struct ReplyListing {
 // taken yet).
 ReplyListing list_replies(const std::filesystem::path& own_inbox, const std::filesystem::path& ombrant_inbox);
 
-// Why these bytes, which did not read as a reply of a known version, are
-// not one: the sentence the listing shows.
-std::string unreadable_reply_reason(std::string_view bytes);
-// The same for a document that parsed.
-std::string unreadable_reply_reason(const Json& document);
-
 // A short description of a sent suggestion: "The M-TL calibration and 2
 // values (a, b)", or "A suggestion".
 std::string describe_suggestion(const Json& sent);

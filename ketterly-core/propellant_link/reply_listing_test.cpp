@@ -58,6 +58,9 @@ TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
     write(own / "kts_x-1.json", "[1,2]");
     write(own / "wnd_case.json", "not even JSON");
     write(own / "other.json", R"({"format":"brennock.case-suggestion"})");
+    write(own / "other-twice.json", R"({"format":"brennock.case-suggestion","id":"a","id":"b"})");
+    // A reply's members in order, with no member naming its kind.
+    write(own / "kts_arr.json", R"(["brennock.inbox-reply",1,"kts_arr",["bkp_x",4]])");
     write(own / ".json", reply("kts_dot", 1));
     write(own / "kts_tmp.json.tmp", reply("kts_tmp", 1));
     fs::create_directories(own / "x.json");
@@ -72,6 +75,7 @@ TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
     };
     const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
     const Row want[] = {
+        {"kts_arr.json", "It is not a Ombrant reply.", "kts_arr"},
         {"kts_bom.json", "It is not JSON.", "kts_bom"},
         {"kts_kind.json", "It is not a Ombrant reply.", "kts_kind"},
         {"kts_new.json", "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it.",

@@ -26,34 +26,57 @@ TEST(ReplyRecord, TheFourRequiredMembersAloneReadWithEmptyLists) {
               R"("revision_seen":3},"accepted":[],"declined":[],"replied_utc":""})");
 }
 
-TEST(ReplyRecord, DamagedRepliesAreRefusedWhole) {
+// Each refusal is the sentence the reply listing shows for the file.
+TEST(ReplyRecord, DamagedRepliesAreRefusedWholeInTheListingsWords) {
     const std::string prop = R"("propellant":{"id":"bkp_x","revision_seen":3})";
-    const std::string refused[] = {
-        " \xEF\xBB\xBF" + reply_text("1", prop),                        // byte-order mark after a blank
-        reply_text("1", prop) + " {}",                                  // trailing value
-        reply_text("1", prop) + "x",                                    // trailing text
-        reply_text("1", prop + R"(,"accepted":[],"accepted":[])"),      // member named twice
-        reply_text("1", R"("propellant":{"id":"b","id":"c","revision_seen":3})"),  // twice, nested
-        reply_text("1", R"("propellant":{"id":"bkp_x"})"),              // no revision_seen
-        reply_text("1", R"("other":1)"),                                // no propellant
-        reply_text("2.0", prop), reply_text("-1", prop), reply_text("\"2\"", prop),
-        reply_text("4294967296", prop),
-        reply_text("1", prop + R"(,"accepted":null)"),
-        reply_text("1", prop + R"(,"declined":[{"key":"a","reason":"r"}])"),      // no code
-        reply_text("1", prop + R"(,"declined":[{"key":"a","code":"c","reason":null}])"),
-        reply_text("1", prop + R"(,"accepted":[["a","b"]])"),           // a Key of two elements
-        "[1,2]", "\"text\"", "",
+    const std::string not_json = "It is not JSON.";
+    const std::string other = "It is not a Ombrant reply.";
+    const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
+    struct Case {
+        std::string text;
+        std::string refusal;
     };
-    for (const auto& text : refused) EXPECT_FALSE(read_reply(text)) << text;
+    const Case cases[] = {
+        {" \xEF\xBB\xBF" + reply_text("1", prop), not_json},  // byte-order mark after a blank
+        {reply_text("1", prop) + " {}", not_json},              // trailing value
+        {reply_text("1", prop) + "x", not_json},                // trailing text
+        {"", not_json},
+        {reply_text("1", prop + R"(,"accepted":[],"accepted":[])"), parts},             // member named twice
+        {reply_text("1", R"("propellant":{"id":"b","id":"c","revision_seen":3})"), parts},  // twice, nested
+        {reply_text("1", R"("propellant":{"id":"bkp_x"})"), parts},                     // no revision_seen
+        {reply_text("1", R"("other":1)"), parts},                                       // no propellant
+        {reply_text("2.0", prop), parts},
+        {reply_text("-1", prop), parts},
+        {reply_text("\"2\"", prop), parts},
+        {reply_text("0", prop), parts},
+        {reply_text("1", prop + R"(,"accepted":null)"), parts},
+        {reply_text("1", prop + R"(,"declined":[{"key":"a","reason":"r"}])"), parts},  // no code
+        {reply_text("1", prop + R"(,"declined":[{"key":"a","code":"c","reason":null}])"), parts},
+        {reply_text("1", prop + R"(,"accepted":[["a","b"]])"), parts},  // a Key of two elements
+        {reply_text("3", prop),
+         "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
+        {reply_text("4294967296", prop),
+         "It is version 4294967296 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
+        {R"({"format":"brennock.inbox-suggestion","version":1,"id":"kts_a",)" + prop + "}", other},
+        // A reply's members in order are no reply: a document names its kind.
+        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_x",3]])", other},
+        {"[1,2]", other},
+        {"\"text\"", other},
+    };
+    for (const Case& c : cases) {
+        auto reply = read_reply(c.text);
+        EXPECT_EQ(reply ? "read" : reply.error(), c.refusal) << c.text;
+        EXPECT_EQ(unreadable_reply_reason(c.text), c.refusal) << c.text;
+    }
 }
 
 TEST(ReplyRecord, OptionalMembersTakeTheirAbsentValues) {
     auto reply = read_reply(reply_text(
-        "4294967295",
+        "2",
         R"("propellant":["bkp_x",3],"accepted":[["rho_p"]],"declined":[{"key":"a","code":"c"}],)"
         R"("items":[{"item_id":"cal1","outcome":"accepted","code":null}],"extra":{"k":[1,{"a":2}]})"));
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(reply->version, 4294967295u);
+    EXPECT_EQ(reply->version, 2u);
     ASSERT_EQ(reply->accepted.size(), 1u);
     EXPECT_EQ(reply->accepted[0].key, "rho_p");
     EXPECT_EQ(reply->declined[0].reason, "");

@@ -18,7 +18,7 @@ namespace ketterly::exchange {
 // One "*.json" regular file of an inbox, before it is read.
 struct InboxFile {
     std::string id;         // the file name without ".json"
-    std::string file_name;  // as it stands in the folder, for move_to_done
+    std::string file_name;  // as it stands in the folder, to read, claim or file it by
 };
 
 // The id of an item file "<id>.json" (the extension in any letter case), or
