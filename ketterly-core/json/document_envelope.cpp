@@ -64,4 +64,6 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
     return doc;
 }
 
+bool is_document_of(std::string_view bytes, const DocumentRules& rules) { return read_document_value(bytes, rules).ok(); }
+
 }  // namespace ketterly

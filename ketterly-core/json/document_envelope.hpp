@@ -88,6 +88,10 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 // the kind refuses that; otherwise the reader's sentence.
 Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules);
 
+// Whether `bytes` are a document of the kind `rules` accept, for a listing
+// that passes over another program's files sharing a folder with its own.
+bool is_document_of(std::string_view bytes, const DocumentRules& rules);
+
 // The same, read on into the record its shape declares.
 template <class R>
 Result<R> read_document(std::string_view bytes, const DocumentRules& rules, const RecordShape<R>& shape) {

@@ -82,5 +82,20 @@ TEST(DocumentEnvelope, ChecksAnEnvelopeReadFromARecord) {
     EXPECT_EQ(old.error(), "This widget does not state its version.");
 }
 
+TEST(DocumentEnvelope, TellsAnotherKindsFileApartWhateverItsVersion) {
+    constexpr DocumentRules any = any_version_of("brennock.widget");
+    const struct {
+        std::string_view bytes;
+        bool is_widget;
+    } cases[] = {
+        {R"({"format": "brennock.widget", "version": 7})", true},
+        {"\xEF\xBB\xBF{\"format\": \"brennock.widget\"}", true},  // no version, behind a byte-order mark
+        {R"({"format": "brennock.gadget", "version": 1})", false},
+        {R"(["brennock.widget", 1])", false},
+        {R"({"format": "brennock.widget", "version": 1)", false},  // cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_document_of(c.bytes, any), c.is_widget) << c.bytes;
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -29,7 +29,7 @@ bool regular_file_at(const fs::path& path) {
 // A case suggestion of the case program shares this inbox; it is not ours to list.
 bool is_case_suggestion(std::string_view bytes) {
     static constexpr DocumentRules rules = any_version_of("brennock.case-suggestion");
-    return read_document_value(bytes, rules).ok();
+    return is_document_of(bytes, rules);
 }
 
 const std::string* text_member(const Json& object, std::string_view key) {
