@@ -178,27 +178,17 @@ Result<std::optional<ResendReport>> resend_skarrow_body(const AppHandle& app, co
                                                         copy, {}}};
     }
 
-    const Json& doc = built->document;
-    const Json& hash = doc["inputs_sha256"];
-    const bool same_hash = hash.is_string() ? copy->inputs_sha256 && *copy->inputs_sha256 == hash.get<std::string>()
-                                            : !copy->inputs_sha256;
-    const Json& revision = doc["design"]["revision"];
-    const bool same_revision = revision.is_number_unsigned()
-                                   ? copy->revision && *copy->revision == revision.get<uint64_t>()
-                                   : !copy->revision;
-    std::vector<std::string> estimated;
-    if (doc["estimated"].is_array())
-        for (const Json& e : doc["estimated"])
-            if (e.is_string()) estimated.push_back(e.get<std::string>());
-    if (same_hash && same_revision && doc["estimated"].is_array() && estimated == copy->estimated) {
+    // The new document as a copy of it would read, to compare with the copy there.
+    const std::string text = flight_motor_text(built->document);
+    std::optional<WrittenFlightMotor> now = read_flight_motor_state(text);
+    if (now && now->inputs_sha256 == copy->inputs_sha256 && now->revision == copy->revision &&
+        now->estimated == copy->estimated) {
         return std::optional<ResendReport>{ResendReport{
             false, false, "Skarrow already has this motor: " + revision_words(*copy) + " with " + curve_description(*copy) + ".",
             copy, std::move(built->advisories)}};
     }
 
-    const std::string text = flight_motor_text(doc);
     KETTERLY_TRY(write_file_atomic(*target, text));
-    std::optional<WrittenFlightMotor> now = read_flight_motor_state(text);
     const std::string revision_part =
         now && now->revision ? "revision " + std::to_string(*now->revision) + " with " : std::string();
     return std::optional<ResendReport>{

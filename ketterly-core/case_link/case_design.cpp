@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "case_link/case_id.hpp"
+#include "design/case_ref_json.hpp"
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 #include "support/folder_listing.hpp"
 #include "support/name_order.hpp"
@@ -75,31 +75,34 @@ const RecordShape<CaseMotor>& case_motor_shape() {
     return shape;
 }
 
+// A case design file as this program looks at it: the case block, the
+// interface and the motor each read by their own rules, and when it was saved.
+struct CaseDesignFile {
+    CaseRef case_ref;
+    Json interface;                  // read by read_case_design_value
+    std::optional<CaseMotor> motor;  // kept only when it reads whole
+    std::optional<std::string> saved_utc;
+};
+
+const RecordShape<CaseDesignFile>& case_design_file_shape() {
+    using F = CaseDesignFile;
+    static const auto whole_motor = kind_of(read_case_motor, [](const CaseMotor& motor) {
+        return write_record(case_motor_shape(), motor);
+    });
+    static const RecordShape<CaseDesignFile> shape{"CaseDesign",
+                                                   {
+                                                       required("case", &F::case_ref, record_of(case_ref_shape())),
+                                                       defaulted("interface", &F::interface, json_kind),
+                                                       optional("motor", &F::motor, whole_motor),
+                                                       optional("saved_utc", &F::saved_utc, text_kind),
+                                                   }};
+    return shape;
+}
+
 bool is_case_design_file_name(std::string_view name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
     return equals_ignoring_ascii_case(name.substr(dot + 1), kCaseDesignExtension);
-}
-
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// A JSON integer of 0 or more that fits the 32 bits revisions are held in.
-// A larger one is refused rather than cut to its low bits, which would name
-// another revision.
-std::optional<uint32_t> revision_of(const Json* value) {
-    if (!value || !value->is_number_integer()) return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto n = value->get<uint64_t>();
-        if (n > UINT32_MAX) return std::nullopt;
-        return static_cast<uint32_t>(n);
-    }
-    const auto n = value->get<int64_t>();
-    if (n < 0 || n > int64_t{UINT32_MAX}) return std::nullopt;
-    return static_cast<uint32_t>(n);
 }
 
 // A case design, or the file set aside with the reason.
@@ -143,55 +146,43 @@ std::pair<Interface, std::vector<std::string>> read_case_design_value(const Json
 }
 
 std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view bytes, std::string file) {
-    UnreadableFile unreadable{file, {}, {}, {}};
-    auto value = parse_json(bytes);
-    if (!value) {
-        unreadable.reason = "It is not valid JSON: " + value.error() + ".";
-        return unreadable;
-    }
-    const Json& doc = *value;
-    const Json* case_block = member(doc, "case");
-    if (const Json* id = case_block ? member(*case_block, "id") : nullptr; id && id->is_string() &&
-                                                                           is_case_id(id->get_ref<const std::string&>())) {
-        unreadable.id = id->get<std::string>();
-    }
-    if (const Json* name = case_block ? member(*case_block, "name") : nullptr;
-        name && name->is_string() && !name->get_ref<const std::string&>().empty()) {
-        unreadable.name = name->get<std::string>();
-    }
-    static constexpr EnvelopeRules envelope{
-        .format = kCaseDesignFormat,
-        .highest = 1,
-        .lowest = 1,
-        .other_kind = "It is not a Wendle design.",
-        .no_version = "It has no format version Ketterly knows.",
-        .newer = "It was saved by a newer Wendle (design format version {version}). Update Ketterly to read it.",
+    static constexpr DocumentRules rules{
+        .envelope = {.format = kCaseDesignFormat,
+                     .highest = 1,
+                     .lowest = 1,
+                     .other_kind = "It is not a Wendle design.",
+                     .no_version = "It has no format version Ketterly knows.",
+                     .newer = "It was saved by a newer Wendle (design format version {version}). Update Ketterly to "
+                              "read it."},
+        .not_json = "It is not valid JSON: {fault}.",
     };
-    if (auto checked = read_document_envelope(doc, envelope); !checked) {
-        unreadable.reason = checked.error();
+    // Read leniently, so that a file set aside still tells the case it names.
+    const auto read = read_document_leniently(bytes, rules, case_design_file_shape());
+    const CaseDesignFile& doc = read.record;
+    UnreadableFile unreadable{file, {}, {}, {}};
+    if (read.notes.was_read("/case/id") && is_case_id(doc.case_ref.id)) unreadable.id = doc.case_ref.id;
+    if (!doc.case_ref.name.empty()) unreadable.name = doc.case_ref.name;
+    if (!read.verdict) {
+        unreadable.reason = read.verdict.error();
         return unreadable;
     }
     if (!unreadable.id) {
         unreadable.reason = "It has no valid case id.";
         return unreadable;
     }
-    const auto revision = revision_of(member(*case_block, "revision"));
-    if (!revision) {
+    // A revision beyond 32 bits does not read: cut to its low bits it would
+    // name another revision.
+    if (!read.notes.was_read("/case/revision")) {
         unreadable.reason = "It has no revision.";
         return unreadable;
     }
 
     CaseDesign design;
-    design.case_ref = CaseRef{*unreadable.id, *revision, unreadable.name.value_or("")};
-    const Json* interface = member(doc, "interface");
-    std::tie(design.interface, design.unread) = read_case_design_value(interface ? *interface : Json(nullptr));
+    design.case_ref = CaseRef{*unreadable.id, doc.case_ref.revision, unreadable.name.value_or("")};
+    std::tie(design.interface, design.unread) = read_case_design_value(doc.interface);
     design.file = std::move(file);
-    if (const Json* motor = member(doc, "motor")) {
-        if (auto read = read_case_motor(*motor); read && is_design_id(read->id)) design.motor = std::move(*read);
-    }
-    if (const Json* saved = member(doc, "saved_utc"); saved && saved->is_string()) {
-        design.saved_utc = saved->get<std::string>();
-    }
+    if (doc.motor && is_design_id(doc.motor->id)) design.motor = *doc.motor;
+    design.saved_utc = doc.saved_utc;
     return design;
 }
 

@@ -55,6 +55,8 @@ TEST_F(CaseFolder, EachFaultSetsTheFileAsideWithItsReason) {
     write("e-fraction.wndl", R"({"format":"brennock.wendle.design","version":1.0,"case":{"id":")" + kB + R"(","revision":1}})");
     write("f-zero.wndl", R"({"format":"brennock.wendle.design","version":0,"case":{"id":")" + kB + R"(","revision":1}})");
     write("g-id.wndl", design("wcc_ABCDEF0123456789abcdef01", "1", "Capitals"));
+    // A case block as a list: its members are looked up by name only.
+    write("g2-list.wndl", R"({"format":"brennock.wendle.design","version":1,"case":[")" + kB + R"(",1,"Listed"]})");
     write("h-negative.wndl", design(kB, "-1", "Minus"));
     // A revision past 32 bits would name another revision if it were cut down.
     write("i-wide.wndl", design(kB, "4294967296", ""));
@@ -80,6 +82,7 @@ TEST_F(CaseFolder, EachFaultSetsTheFileAsideWithItsReason) {
         {"e-fraction.wndl", "It has no format version Ketterly knows.", kB, no},
         {"f-zero.wndl", "It has no format version Ketterly knows.", kB, no},
         {"g-id.wndl", "It has no valid case id.", no, "Capitals"},
+        {"g2-list.wndl", "It has no valid case id.", no, no},
         {"h-negative.wndl", "It has no revision.", kB, "Minus"},
         {"i-wide.wndl", "It has no revision.", kB, no},
         {"j-text.wndl", "It has no revision.", kB, "Text"},

@@ -10,6 +10,7 @@
 #include "json/document_envelope.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
+#include "support/exchange_folders.hpp"
 #include "support/utc_time.hpp"
 
 namespace ketterly {
@@ -168,7 +169,9 @@ const RecordShape<Doc::Pressure>& pressure_shape() {
     return shape;
 }
 
-const RecordShape<Doc>& request_shape() {
+}  // namespace
+
+const RecordShape<Doc>& case_request_shape() {
     static const RecordShape<Doc> shape{
         "CaseRequest",
         {optional("case", &Doc::case_link, record_of(request_case_shape()), kNullable),
@@ -190,10 +193,8 @@ const RecordShape<Doc>& request_shape() {
     return shape;
 }
 
-}  // namespace
-
 OrderedJson write_case_request_document(const CaseRequestDocument& doc) {
-    return write_record(request_shape(), doc);
+    return write_record(case_request_shape(), doc);
 }
 
 Result<CaseRequestDocument> read_case_request_document(std::string_view bytes) {
@@ -207,7 +208,7 @@ Result<CaseRequestDocument> read_case_request_document(std::string_view bytes) {
         .not_json = "It is not valid JSON: {fault}.",
         .unreadable = "It is a case request that cannot be read: {fault}.",
     };
-    return read_document(bytes, rules, request_shape());
+    return read_document(bytes, rules, case_request_shape());
 }
 
 Result<Wants> read_wants(const Json& value) { return read_record(wants_shape(), value); }
@@ -329,7 +330,7 @@ Result<Json> build_case_request_doc(const Motor& motor, const std::optional<std:
     doc.id = stamp.id;
     if (erosive) doc.liner.erosive = liner_exposure_summary(erosive->liner);
     doc.liner.standard = liner_exposure_summary(runs.liner);
-    doc.loads_file = "CaseLoads/" + *motor.id + ".json";
+    doc.loads_file = std::string(exchange::kCaseLoads) + "/" + *motor.id + ".json";
     doc.motor = {motor.content_sha256, design_file, *motor.id, motor.name, motor.revision};
     doc.notes = {
         "Pressures are absolute Pa except meop_target, which is gauge.",

@@ -157,6 +157,11 @@ struct CaseRequestDocument {
     Wants wants;
 };
 
+// Its declaration (json/record.hpp), which writes it and reads it back.
+template <class R>
+struct RecordShape;
+const RecordShape<CaseRequestDocument>& case_request_shape();
+
 OrderedJson write_case_request_document(const CaseRequestDocument& doc);
 // The document read back by the same declaration: the envelope checked first,
 // then every member of its kind.

@@ -3,7 +3,6 @@
 #include "case_link/case_id.hpp"
 #include "design/case_ref_json.hpp"
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 
 namespace ketterly {
@@ -65,28 +64,27 @@ Result<std::optional<MotorRef>> read_motor_ref(const Json& value) {
 Result<Suggestion> read_suggestion(const Json& value) { return read_record(suggestion_shape, value); }
 
 CaseSuggestionFile read_case_suggestion_file(std::string_view text) {
-    std::vector<std::string> repeated;
-    auto parsed = parse_json(text, repeated);
-    if (!parsed || !parsed->is_object()) return NotCaseSuggestion{};
-    const Json& doc = *parsed;
-    if (!names_format(doc, suggestion_format)) return NotCaseSuggestion{};
-    static constexpr EnvelopeRules envelope{
-        .format = suggestion_format,
-        .highest = suggestion_version,
-        .lowest = 1,
-        .other_kind = "It is not a case suggestion.",
-        .no_version = "It is a case suggestion with no version Ketterly knows.",
-        .newer = "It is a case suggestion from a newer Wendle (version {version}). Update Ketterly to read it.",
+    // What is no case suggestion is passed over without a word: its sentences
+    // are empty.
+    static constexpr DocumentRules rules{
+        .envelope = {.format = suggestion_format,
+                     .highest = suggestion_version,
+                     .lowest = 1,
+                     .other_kind = "",
+                     .no_version = "It is a case suggestion with no version Ketterly knows.",
+                     .newer = "It is a case suggestion from a newer Wendle (version {version}). Update Ketterly to "
+                              "read it."},
+        .not_json = "",
+        // A member given twice is a damaged document, not one whose last value counts.
+        .repeated_key = "It is a case suggestion Ketterly cannot read (duplicate field `{key}`).",
+        .unreadable = "It is a case suggestion Ketterly cannot read ({fault}).",
+        .repeated_name = repeated_member,
     };
-    if (auto checked = read_document_envelope(doc, envelope); !checked) return refuse(checked.error());
-
-    // A member given twice is a damaged document, not one whose last value counts.
-    for (const auto& pointer : repeated)
-        if (auto key = repeated_member(pointer))
-            return refuse("It is a case suggestion Ketterly cannot read (duplicate field `" + *key + "`).");
-
-    auto suggestion = read_suggestion(doc);
-    if (!suggestion) return refuse("It is a case suggestion Ketterly cannot read (" + suggestion.error() + ").");
+    auto suggestion = read_document(text, rules, suggestion_shape);
+    if (!suggestion) {
+        if (suggestion.error().empty()) return NotCaseSuggestion{};
+        return refuse(suggestion.error());
+    }
     if (!is_suggestion_id(suggestion->id)) return refuse("Its id is not a case suggestion id.");
     if (!is_case_id(suggestion->case_ref.id)) return refuse("It names no valid case.");
     return std::move(*suggestion);

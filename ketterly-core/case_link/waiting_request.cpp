@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -18,48 +17,30 @@ namespace ketterly {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-}  // namespace
-
 std::optional<WaitingCaseRequest> read_waiting_request(std::string_view text, std::string_view file_name,
                                                        std::string_view design_id) {
-    // Any version is looked at: only its motor and pressure are read, and a
-    // request still waiting blocks sending another whatever wrote it.
+    // Any version is looked at, and leniently: only its motor and pressure
+    // are read, and a request still waiting blocks sending another whatever
+    // wrote it.
     static constexpr DocumentRules rules = any_version_of(kCaseRequestFormat);
-    auto parsed = read_document_value(text, rules);
-    if (!parsed) return std::nullopt;
-    const Json& doc = *parsed;
-    const Json* motor = member(doc, "motor");
-    const Json* motor_id = motor ? member(*motor, "id") : nullptr;
-    if (!motor_id || !motor_id->is_string() || motor_id->get_ref<const std::string&>() != design_id)
-        return std::nullopt;
+    const auto read = read_document_leniently(text, rules, case_request_shape());
+    if (!read.verdict) return std::nullopt;
+    const CaseRequestDocument& doc = read.record;
+    if (!read.notes.was_read("/motor/id") || doc.motor.id != design_id) return std::nullopt;
 
     WaitingCaseRequest request;
-    if (const Json* id = member(doc, "id"); id && id->is_string()) {
-        request.id = id->get<std::string>();
+    if (read.notes.was_read("/id")) {
+        request.id = doc.id;
     } else {
         std::string_view stem = file_name;
         while (stem.ends_with(".json")) stem.remove_suffix(5);
         request.id = std::string(stem);
     }
-    if (const Json* created = member(doc, "created_utc"); created && created->is_string())
-        request.created_utc = created->get<std::string>();
-    // A revision beyond 32 bits is none this program wrote: it counts as
-    // unreadable rather than being wrapped round to a small one.
-    if (const Json* revision = member(*motor, "revision"); revision && revision->is_number_unsigned()) {
-        const auto r = revision->get<std::uint64_t>();
-        if (r <= std::numeric_limits<std::uint32_t>::max()) request.revision = static_cast<std::uint32_t>(r);
-    }
-    const Json* pressure = member(doc, "pressure");
-    if (const Json* target = pressure ? member(*pressure, "meop_target") : nullptr; target && target->is_number())
-        request.meop_target = target->get<double>();
+    request.created_utc = doc.created_utc;
+    // A revision beyond 32 bits is none this program wrote: it reads as none
+    // rather than being wrapped round to a small one.
+    request.revision = doc.motor.revision;
+    if (read.notes.was_read("/pressure/meop_target")) request.meop_target = doc.pressure.meop_target;
     return request;
 }
 

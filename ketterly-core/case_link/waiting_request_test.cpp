@@ -56,5 +56,16 @@ TEST_F(WendleInbox, FallbackIdAndRevisionsThatCannotBeOurs) {
     EXPECT_EQ(answer(), R"({"id":"wnq_y","created_utc":"2026-01-03T00:00:00Z","revision":null,"meop_target":null,"older":1})");
 }
 
+// Only what the request's own members say is taken: an empty id is its id,
+// and a motor given as a list names no design.
+TEST_F(WendleInbox, MembersAreLookedUpByName) {
+    const std::string head = R"({"format":"brennock.case-request","version":1,"created_utc":"2026-01-01T00:00:00Z",)";
+    put("wnq_list.json", head + R"("id":"wnq_list","motor":[null,null,")" + std::string(kDesign) + R"(","n",3]})");
+    EXPECT_EQ(answer(), "null");
+    put("wnq_empty.json", head + R"("id":"","motor":{"id":")" + std::string(kDesign) + R"(","revision":null},)"
+                                 R"("pressure":[5898680]})");
+    EXPECT_EQ(answer(), R"({"id":"","created_utc":"2026-01-01T00:00:00Z","revision":null,"meop_target":null,"older":0})");
+}
+
 }  // namespace
 }  // namespace ketterly

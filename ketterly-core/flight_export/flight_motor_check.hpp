@@ -5,22 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "json/document_envelope.hpp"
+#include "flight_export/flight_motor_document.hpp"
 #include "json/json.hpp"
 
 namespace ketterly {
-
-inline constexpr std::string_view kFlightMotorFormat = "brennock.flight-motor";
-
-// The flight program reads version 1 and nothing else.
-inline constexpr EnvelopeRules kFlightMotorEnvelope{
-    .format = kFlightMotorFormat,
-    .highest = 1,
-    .lowest = 1,
-    .other_kind = "it is not a Brennock flight motor",
-    .no_version = "its format version is one Skarrow does not read",
-    .newer = "its format version is one Skarrow does not read",
-};
 
 // The flight program's bounds on a motor's numbers, held by the check below
 // and by the build, which refuses or leaves out what the check would turn away.
@@ -33,7 +21,9 @@ inline bool readable_half_angle(double degrees) { return degrees >= 0.0 && degre
 
 // None when the flight program would read the document; otherwise the first
 // rule that fails, as a lower-case phrase without a full stop, to stand in
-// "Skarrow would not read this motor: {}. Nothing was written."
+// "Skarrow would not read this motor: {}. Nothing was written." The document
+// is read leniently by its declaration, which says which members are given
+// and of their kind; the rules are then held in the flight program's order.
 std::optional<std::string> check_flight_motor(const Json& document);
 
 }  // namespace ketterly

@@ -41,11 +41,18 @@ TEST(CheckFlightMotor, TheFirstRuleThatFails) {
         {"/version", R"("1")", "its format version is one Skarrow does not read"},
         {"/version", "2", "its format version is one Skarrow does not read"},
         {"/estimated", "DELETE", ""},
+        {"/estimated", "null", ""},
+        {"/estimated", "\"diameter_m\"", "\"estimated\" must be a list of field names"},
         {"/estimated", "[\"diameter_m\", 3]", "\"estimated\" must be a list of field names"},
         {"/inputs_sha256", "\"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\"", ""},
         {"/inputs_sha256", "\"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeg\"",
          "\"inputs_sha256\" must be 64 hex characters"},
+        {"/research", "null", ""},
+        {"/research", "[]", "\"research\" must be an object"},
+        {"/research/grain_count", "\"two\"", ""},
+        {"/design", "[\"Ketterly\"]", "the design is missing its app, id or name"},
         {"/design/revision", "3.0", "the design has no revision"},
+        {"/design/file", "3", "the design's file is not text"},
         {"/motor/name", "\" \\t \"", "the motor has no name"},
         {"/motor/provenance", "\"Predicted\"", "the provenance \"Predicted\" is a word Skarrow does not know"},
         {"/motor/diameter_m", "1.0", ""},
@@ -59,11 +66,20 @@ TEST(CheckFlightMotor, TheFirstRuleThatFails) {
         {"/motor/curve/thrust_n", "[0, 1]", "the thrust curve needs at least two points, a time and a thrust each"},
         {"/motor/curve/test_ambient_pa", "999.9", "the ambient pressure is outside 1–200 kPa"},
         {"/motor/curve/test_ambient_pa", "1000", ""},
+        {"/motor/curve/test_ambient_pa", "null", ""},
+        {"/motor/curve/test_ambient_pa", "\"101325\"", "the ambient pressure is missing or not a number"},
+        {"/motor/curve", "[]", "the curve's times is not a list"},
+        {"/motor/curve/source", "\"ketterly_predicted\"", "the curve has no source"},
+        {"/motor/curve/source/design_id", "3", "the curve's design id or revision does not match the design"},
         {"/motor/curve/source/kind", "\"File\"", "the curve source \"File\" is a word Skarrow does not know"},
         {"/motor/curve/source/kind", "\"file\"", "a Ketterly curve's source must be ketterly_predicted"},
         {"/motor/curve/source/revision", "4", "the curve's design id or revision does not match the design"},
         {"/motor/nozzle/exit_diameter_m", "0.0721", "the nozzle exit is more than 1.2 times the motor diameter"},
         {"/motor/nozzle/divergence_half_angle_deg", "90", "the divergence half-angle is outside 0 to 90 degrees"},
+        {"/motor/nozzle", "null", ""},
+        {"/motor/nozzle", "\"x\"", "the throat is missing or not a number"},
+        {"/motor/nozzle/efficiency", "\"0.95\"", "the nozzle efficiency is missing or not a number"},
+        {"/motor/nozzle/efficiency", "null", ""},
         {"/motor/mass_kg_vs_t", "[[0, 0.5009, 7], [2, 0.3]]", ""},
         {"/motor/mass_kg_vs_t", "[[0, 0.5011], [2, 0.3]]", "the mass history does not start at the loaded mass"},
         {"/motor/mass_kg_vs_t", "[[0, 0.5], [1.0]]", "the mass history has a missing or non-number value"},
@@ -80,6 +96,28 @@ TEST(CheckFlightMotor, TheFirstRuleThatFails) {
         const auto failure = check_flight_motor(doc);
         if (*c.failure == '\0') EXPECT_EQ(failure, std::nullopt) << c.pointer << " = " << c.value;
         else EXPECT_EQ(failure, std::optional<std::string>(c.failure)) << c.pointer << " = " << c.value;
+    }
+}
+
+// Where several rules fail, the one the flight program holds first is told,
+// whether it is about a member's kind or its value.
+TEST(CheckFlightMotor, TheEarliestOfSeveralFaults) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> changes;  // pointer, JSON text
+        const char* failure;
+    };
+    const Case cases[] = {
+        {{{"/motor/diameter_m", "0"}, {"/motor/loaded_mass_kg", "\"0.5\""}}, "the diameter must be greater than zero"},
+        {{{"/motor/name", "\"\""}, {"/generator", "null"}}, "it has no generator"},
+        {{{"/motor/curve/thrust_n", "[0, 0, 0]"}, {"/motor/nozzle/throat_diameter_m", "null"}},
+         "the thrust curve has no impulse"},
+        {{{"/motor/nozzle/throat_diameter_m", "0"}, {"/motor/mass_kg_vs_t", "7"}}, "the throat must be greater than zero"},
+        {{{"/inputs_sha256", "\"ab\""}, {"/design/app", "1"}}, "\"inputs_sha256\" must be 64 hex characters"},
+    };
+    for (const Case& c : cases) {
+        Json doc = good();
+        for (const auto& [pointer, value] : c.changes) doc[Json::json_pointer(pointer)] = *parse_json(value);
+        EXPECT_EQ(check_flight_motor(doc), std::optional<std::string>(c.failure)) << c.failure;
     }
 }
 

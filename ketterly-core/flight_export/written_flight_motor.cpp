@@ -1,31 +1,12 @@
 #include "flight_export/written_flight_motor.hpp"
 
-#include <limits>
-
 #include "case_link/case_id.hpp"
-#include "flight_export/flight_motor_check.hpp"
-#include "json/parse.hpp"
+#include "flight_export/flight_motor_document.hpp"
 #include "json/write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/read_file.hpp"
 
 namespace ketterly {
-
-namespace {
-
-const Json& member(const Json& v, const char* key) {
-    static const Json null_value;
-    if (!v.is_object()) return null_value;
-    const auto it = v.find(key);
-    return it == v.end() ? null_value : *it;
-}
-
-std::optional<std::string> text_of(const Json& v) {
-    if (!v.is_string()) return std::nullopt;
-    return v.get<std::string>();
-}
-
-}  // namespace
 
 std::optional<std::string> erosive_method_from_notes(const std::optional<std::string>& code, std::string_view notes) {
     if (code) return code;
@@ -41,53 +22,50 @@ std::optional<std::string> erosive_method_from_notes(const std::optional<std::st
 
 std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes) {
     // Whatever its version, a copy in the flight program's folder tells what
-    // was sent; only the fields read here are looked at.
+    // was sent: it is read leniently, and only these members are looked at.
     static constexpr DocumentRules rules = any_version_of(kFlightMotorFormat);
-    auto parsed = read_document_value(bytes, rules);
-    if (!parsed) return std::nullopt;
-    const Json& doc = *parsed;
-
-    const Json& section = member(doc, "ketterly");
-    const Json& notes_value = member(member(doc, "motor"), "notes");
-    const std::string notes = notes_value.is_string() ? notes_value.get<std::string>() : std::string();
+    const auto read = read_document_leniently(bytes, rules, flight_motor_shape());
+    if (!read.verdict) return std::nullopt;
+    const FlightMotorDocument& doc = read.record;
+    const ReadNotes& notes = read.notes;
+    const auto text_of = [&notes](std::string_view pointer, const std::string& text) {
+        return notes.was_read(pointer) ? std::optional<std::string>(text) : std::nullopt;
+    };
 
     WrittenFlightMotor w;
-    if (const Json& curve = member(section, "curve"); curve.is_string()) {
-        if (curve.get<std::string>() == "erosive") {
+    if (notes.was_read("/ketterly/curve")) {
+        if (doc.ketterly.curve == "erosive") {
             w.curve = "erosive";
-            w.method = erosive_method_from_notes(text_of(member(section, "method")), notes);
+            w.method = erosive_method_from_notes(doc.ketterly.method, doc.motor.notes);
         }
     } else {
-        w.method = erosive_method_from_notes(text_of(member(member(doc, "research"), "erosive_method")), notes);
+        w.method = erosive_method_from_notes(doc.research.erosive_method, doc.motor.notes);
         if (w.method) w.curve = "erosive";
     }
-    if (const Json& params = member(section, "params"); params.is_object()) w.params = params;
-    if (const Json& revision = member(member(doc, "design"), "revision"); revision.is_number_unsigned()) {
-        const auto value = revision.get<uint64_t>();
-        if (value <= std::numeric_limits<uint32_t>::max()) w.revision = static_cast<uint32_t>(value);
-    }
-    w.written_utc = text_of(member(doc, "written_utc"));
-    w.generator = text_of(member(doc, "generator"));
-    w.inputs_sha256 = text_of(member(doc, "inputs_sha256"));
-    if (const Json& estimated = member(doc, "estimated"); estimated.is_array())
-        for (const Json& name : estimated)
-            if (name.is_string()) w.estimated.push_back(name.get<std::string>());
+    w.params = doc.ketterly.params;
+    // A revision beyond 32 bits does not read: it is none Ketterly wrote.
+    if (notes.was_read("/design/revision")) w.revision = doc.design.revision;
+    w.written_utc = text_of("/written_utc", doc.written_utc);
+    w.generator = text_of("/generator", doc.generator);
+    w.inputs_sha256 = text_of("/inputs_sha256", doc.inputs_sha256);
+    w.estimated = doc.estimated;
     return w;
 }
 
 std::optional<std::string> newer_flight_motor_clause(std::string_view bytes) {
-    static constexpr EnvelopeRules rules{
-        .format = kFlightMotorFormat,
-        .highest = kFlightMotorEnvelope.highest,
-        .newer = "was written by a newer Ketterly (flight motor version {version}), and this one would lose what it "
-                 "holds, so it was left as it is. Update Ketterly, or remove that file to send this motor again.",
-        .version_required = false,
+    // Only a newer version is refused, in this sentence; anything else is
+    // passed over without a word.
+    static constexpr DocumentRules rules{
+        .envelope = {.format = kFlightMotorFormat,
+                     .highest = kFlightMotorEnvelope.highest,
+                     .newer = "was written by a newer Ketterly (flight motor version {version}), and this one would "
+                              "lose what it holds, so it was left as it is. Update Ketterly, or remove that file to "
+                              "send this motor again.",
+                     .version_required = false},
     };
-    auto doc = parse_json(bytes);
-    if (!doc || !names_format(*doc, kFlightMotorFormat)) return std::nullopt;
-    auto envelope = read_document_envelope(*doc, rules);
-    if (envelope) return std::nullopt;
-    return envelope.error();
+    const auto read = read_document_leniently(bytes, rules, flight_motor_shape());
+    if (read.verdict || read.verdict.error().empty()) return std::nullopt;
+    return read.verdict.error();
 }
 
 std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared, std::string_view id) {

@@ -47,6 +47,14 @@ TEST(ReadFlightMotorState, WhatTheFileSaysOfItself) {
         {"no section: the research's method", head + R"("research":{"erosive_method":"M-SRV"}})",
          w("erosive", "M-SRV")},
         {"no section, no method", head + R"("motor":{"notes":"Predicted, no method."}})", w("standard", std::nullopt)},
+        {"a section that is no object: the research's method",
+         head + R"("ketterly":"erosive","research":{"erosive_method":"M-KG"}})", w("erosive", "M-KG")},
+        {"a method that is no text: the notes'", head + R"("ketterly":{"curve":"erosive","method":7},)"
+                                                        R"("motor":{"notes":"Predicted (method M-TL v1)."}})",
+         w("erosive", "M-TL")},
+        {"a design and estimates of the wrong kinds", head + R"("design":[7],"estimated":"diameter_m",)"
+                                                             R"("generator":3,"written_utc":null})",
+         w("standard", std::nullopt)},
         {"params that are a list", head + R"("ketterly":{"curve":"standard","params":[1]}})",
          w("standard", std::nullopt)},
         {"revision 7.0", head + R"("design":{"revision":7.0}})", w("standard", std::nullopt)},

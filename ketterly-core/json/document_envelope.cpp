@@ -54,14 +54,34 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
     return out;
 }
 
-Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules) {
+namespace detail {
+
+CheckedDocument check_document(std::string_view bytes, const DocumentRules& rules) {
     std::vector<std::string> repeated;
     auto doc = parse_json(bytes, repeated);
-    if (!doc) return fail(filled_in(rules.not_json, "{fault}", doc.error()));
-    if (auto checked = read_document_envelope(*doc, rules.envelope); !checked) return std::move(checked).take_error();
-    if (!rules.repeated_key.empty() && !repeated.empty())
-        return fail(filled_in(rules.repeated_key, "{key}", repeated.front()));
-    return doc;
+    if (!doc) return {Json(), fail(filled_in(rules.not_json, "{fault}", doc.error()))};
+    CheckedDocument out{std::move(*doc), {}};
+    if (auto checked = read_document_envelope(out.value, rules.envelope); !checked) {
+        out.verdict = std::move(checked).take_error();
+        return out;
+    }
+    if (rules.repeated_key.empty()) return out;
+    for (const std::string& pointer : repeated) {
+        const std::optional<std::string> name =
+            rules.repeated_name ? rules.repeated_name(pointer) : std::optional<std::string>(pointer);
+        if (!name) continue;
+        out.verdict = fail(filled_in(rules.repeated_key, "{key}", *name));
+        break;
+    }
+    return out;
+}
+
+}  // namespace detail
+
+Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules) {
+    auto checked = detail::check_document(bytes, rules);
+    if (!checked.verdict) return std::move(checked.verdict).take_error();
+    return std::move(checked.value);
 }
 
 bool is_document_of(std::string_view bytes, const DocumentRules& rules) { return read_document_value(bytes, rules).ok(); }

@@ -8,6 +8,7 @@
 // parsed (leading byte-order marks skipped), the envelope checked, repeated
 // keys refused where the kind refuses them, the record read by its shape.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,10 @@ struct DocumentRules {
     std::string_view repeated_key;
     // A record that does not read; "{fault}" becomes the record reader's words.
     std::string_view unreadable = "{fault}";
+    // For kinds that refuse only some repeats: the name `repeated_key` gives a
+    // member given twice, from its JSON pointer, or none for a repeat let be
+    // (a key the record skips or keeps). Null: every repeat, by its pointer.
+    std::optional<std::string> (*repeated_name)(std::string_view pointer) = nullptr;
 };
 
 // The rules of a reader that only looks at documents of a kind, whatever
@@ -100,6 +105,38 @@ Result<R> read_document(std::string_view bytes, const DocumentRules& rules, cons
     auto record = read_record(shape, *doc);
     if (!record) return fail(filled_in(rules.unreadable, "{fault}", record.error()));
     return record;
+}
+
+namespace detail {
+// The parsed document (null for text that is no JSON) and the reader's
+// sentence when it refuses it: the one check behind the readers here.
+struct CheckedDocument {
+    Json value;
+    Status verdict;
+};
+CheckedDocument check_document(std::string_view bytes, const DocumentRules& rules);
+}  // namespace detail
+
+// A document read leniently (read_record_leniently), with the reader's
+// sentence when it refuses the document.
+template <class R>
+struct LenientDocument {
+    R record;  // as far as the document gives it, refused or not
+    ReadNotes notes;
+    Status verdict;
+};
+
+// The document read leniently by its shape, the record read even from a
+// refused document, so that a reader can tell what a file it passes over or
+// refuses says of itself. Text that is no JSON gives the default record.
+template <class R>
+LenientDocument<R> read_document_leniently(std::string_view bytes, const DocumentRules& rules,
+                                           const RecordShape<R>& shape) {
+    auto checked = detail::check_document(bytes, rules);
+    LenientDocument<R> out;
+    out.record = read_record_leniently(shape, checked.value, out.notes);
+    out.verdict = std::move(checked.verdict);
+    return out;
 }
 
 }  // namespace ketterly

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "json/parse.hpp"
+#include "json/record.hpp"
 
 namespace ketterly {
 namespace {
 
-constexpr EnvelopeRules rules{
-    .format = "brennock.widget",
-    .highest = 3,
-    .lowest = 1,
-    .other_kind = "This is not a widget.",
-    .no_version = "This widget does not state its version.",
-    .newer = "This widget is version {version}{writer}, newer than {highest}.",
-};
+constexpr EnvelopeRules rules_for_widgets() {
+    return {
+        .format = "brennock.widget",
+        .highest = 3,
+        .lowest = 1,
+        .other_kind = "This is not a widget.",
+        .no_version = "This widget does not state its version.",
+        .newer = "This widget is version {version}{writer}, newer than {highest}.",
+    };
+}
+
+constexpr EnvelopeRules rules = rules_for_widgets();
 
 TEST(DocumentEnvelope, ChecksKindAndVersionWithTheReadersSentences) {
     struct Case {
@@ -95,6 +100,74 @@ TEST(DocumentEnvelope, TellsAnotherKindsFileApartWhateverItsVersion) {
         {R"({"format": "brennock.widget", "version": 1)", false},  // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(is_document_of(c.bytes, any), c.is_widget) << c.bytes;
+
+struct Gadget {
+    std::string name;
+    std::optional<std::string> note;
+};
+
+const RecordShape<Gadget>& gadget_shape() {
+    static const RecordShape<Gadget> shape{
+        "Gadget", {required("name", &Gadget::name, text_kind), optional("note", &Gadget::note, text_kind)}};
+    return shape;
+}
+
+// Kinds that skip keys of their own refuse only the repeats of members they read.
+TEST(DocumentEnvelope, RepeatsRefusedOnlyWhereTheKindNamesThem) {
+    static constexpr DocumentRules rules{
+        .envelope = {.format = "brennock.widget", .highest = 3, .other_kind = "This is not a widget."},
+        .not_json = "{fault}",
+        .repeated_key = "This widget has {key} twice.",
+        .repeated_name = [](std::string_view pointer) -> std::optional<std::string> {
+            if (pointer == "/name" || pointer == "/note") return std::string(pointer.substr(1));
+            return std::nullopt;
+        },
+    };
+    struct Case {
+        const char* text;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {R"({"format":"brennock.widget","version":1,"name":"W","skipped":1,"skipped":2})", "read: W"},
+        {R"({"format":"brennock.widget","version":1,"name":"V","name":"W"})", "This widget has name twice."},
+        // The first repeat the kind names, past those it lets be.
+        {R"({"format":"brennock.widget","version":1,"skipped":1,"skipped":2,"note":"a","note":"b","name":"W","name":"V"})",
+         "This widget has note twice."},
+    };
+    for (const Case& c : cases) {
+        auto read = read_document(c.text, rules, gadget_shape());
+        EXPECT_EQ(read ? "read: " + read->name : read.error(), c.outcome) << c.text;
+    }
+}
+
+// A lenient reading gives the record even of a document it refuses.
+TEST(DocumentEnvelope, LenientReadingTellsWhatARefusedDocumentSays) {
+    static constexpr DocumentRules rules{
+        .envelope = rules_for_widgets(),
+        .not_json = "This widget is not JSON: {fault}.",
+    };
+    struct Case {
+        const char* text;
+        std::string verdict;  // empty: accepted
+        std::string name;
+    };
+    const Case cases[] = {
+        {R"({"format":"brennock.widget","version":2,"name":"W","note":7})", "", "W"},
+        {R"({"format":"brennock.widget","version":4,"name":"W"})", "This widget is version 4, newer than 3.", "W"},
+        {R"({"format":"brennock.gadget","version":1,"name":"G"})", "This is not a widget.", "G"},
+        {R"(["brennock.widget",1,"W"])", "This is not a widget.", ""},
+        {R"({"format":"brennock.widget",)", "This widget is not JSON: it ends before its JSON does (line 1, column 28).",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto read = read_document_leniently(c.text, rules, gadget_shape());
+        EXPECT_EQ(read.verdict ? std::string() : read.verdict.error(), c.verdict) << c.text;
+        EXPECT_EQ(read.record.name, c.name) << c.text;
+        EXPECT_EQ(read.notes.was_read("/name"), !c.name.empty()) << c.text;
+        EXPECT_EQ(read.record.note, std::nullopt) << c.text;
+    }
+    const auto note = read_document_leniently(cases[0].text, rules, gadget_shape());
+    EXPECT_EQ(note.notes.refused, std::vector<std::string>{"/note"});
 }
 
 }  // namespace

@@ -578,6 +578,62 @@ TEST(RecordWriter, WrittenRecordsReadBackTheSame) {
     }
 }
 
+// A lenient reading keeps what reads, leaves the rest at its defaults and
+// names each member it refused, down into records and lists.
+TEST(RecordReader, LenientReadingKeepsWhatReadsAndNamesTheRest) {
+    ReadNotes notes;
+    const Part p = read_record_leniently(part_shape(), *parse_json(R"({
+        "name": 7, "finish": "smooth", "size": null, "tags": ["a", 1, "b", null], "count": -1, "note": "n",
+        "sample": {"name": "s", "density": "heavy", "revision": 2, "values": "x", "other": 1},
+        "span": [1], "zeta": true})"), notes);
+    EXPECT_EQ(p.name, "");
+    EXPECT_EQ(p.finish, Finish::smooth);
+    EXPECT_EQ(p.size, 1.0);
+    EXPECT_EQ(p.tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(p.count, std::nullopt);
+    EXPECT_EQ(p.note, "n");
+    ASSERT_TRUE(p.sample);
+    EXPECT_EQ(p.sample->name, "s");
+    EXPECT_EQ(p.sample->density, 0.0);
+    EXPECT_EQ(p.sample->revision, 2u);
+    EXPECT_EQ(p.sample->values, std::vector<double>{1.0});
+    EXPECT_EQ(p.lo, 0.0);
+    EXPECT_EQ(p.extra, (Json{{"zeta", true}}));
+    EXPECT_EQ(notes.refused, (std::vector<std::string>{"/name", "/tags/1", "/tags/3", "/count", "/sample/density",
+                                                       "/sample/values", "/span"}));
+    for (const char* pointer : {"/finish", "/tags", "/note", "/sample", "/sample/name", "/sample/revision"})
+        EXPECT_TRUE(notes.was_read(pointer)) << pointer;
+    // Null and absent members are neither read nor refused.
+    for (const char* pointer : {"/size", "/spare", "/sample/other"}) EXPECT_FALSE(notes.was_given(pointer)) << pointer;
+    EXPECT_TRUE(notes.refused_within("/sample"));
+    EXPECT_TRUE(notes.refused_within("/tags"));
+    EXPECT_FALSE(notes.refused_within("/note"));
+    EXPECT_FALSE(notes.refused_within("/sam"));
+}
+
+TEST(RecordReader, LenientReadingTakesRecordsOnlyAsObjects) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        // The array form is read strictly, never leniently.
+        {R"({"name":"p","sample":["s",1]})", {"/sample"}},
+        {R"({"name":"p","sample":"s"})", {"/sample"}},
+        {R"({"name":"p","tags":{"a":"b"}})", {"/tags"}},
+        {R"(["p"])", {}},
+        {"null", {}},
+    };
+    for (const Case& c : cases) {
+        ReadNotes notes;
+        const Part p = read_record_leniently(part_shape(), *parse_json(c.text), notes);
+        EXPECT_EQ(notes.refused, c.refused) << c.text;
+        EXPECT_FALSE(p.sample) << c.text;
+        EXPECT_TRUE(p.tags.empty()) << c.text;
+    }
+    EXPECT_EQ(pointer_within("/a", "b/c~d"), "/a/b~1c~0d");
+}
+
 }  // namespace
 }  // namespace ketterly
 

@@ -85,6 +85,35 @@ void append_member(OrderedJson& object, std::string_view key, OrderedJson value)
     members.emplace_back(std::string(key), std::move(value));
 }
 
+bool ReadNotes::was_read(std::string_view pointer) const {
+    for (const auto& p : read)
+        if (p == pointer) return true;
+    return false;
+}
+
+bool ReadNotes::was_refused(std::string_view pointer) const {
+    for (const auto& p : refused)
+        if (p == pointer) return true;
+    return false;
+}
+
+bool ReadNotes::refused_within(std::string_view pointer) const {
+    for (const std::string_view p : refused)
+        if (p.starts_with(pointer) && (p.size() == pointer.size() || p[pointer.size()] == '/')) return true;
+    return false;
+}
+
+std::string pointer_within(std::string_view at, std::string_view key) {
+    std::string out(at);
+    out += '/';
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
 std::string struct_with_elements(std::string_view name, size_t n) {
     return "struct " + std::string(name) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }

@@ -16,6 +16,9 @@
 // write_record builds the members in declaration order, leaving out those its
 // write rule leaves out, then appends the kept unknown members.
 //
+// read_record_leniently serves readers that look at a document without ever
+// refusing it: it reads what reads and notes the rest.
+//
 // Naming: a record X has `x_shape()` (its declaration), `read_x` and `write_x`.
 #include <array>
 #include <concepts>
@@ -191,6 +194,56 @@ inline constexpr auto json_object_kind = kind_of(read_json_object, [](const Json
 inline constexpr auto number_pair_kind =
     kind_of(read_number_pair, [](const std::array<double, 2>& x) { return OrderedJson::array({x[0], x[1]}); });
 
+// ---- lenient reading -------------------------------------------------------
+//
+// A lenient reading reads what reads: a member absent, null or given a value
+// its kind refuses keeps its default, and the records within are read the
+// same way, member by member. Only objects read as records (not the array
+// form); unknown keys are kept where the record keeps them; a list keeps the
+// elements that read. The notes name the members by JSON pointer
+// ("/motor/diameter_m", "/estimated/1").
+struct ReadNotes {
+    std::vector<std::string> read;     // members whose value read (a record's: an object)
+    std::vector<std::string> refused;  // members and list elements whose value did not
+
+    bool was_read(std::string_view pointer) const;
+    bool was_refused(std::string_view pointer) const;
+    // Given a value other than null, whether it read or not.
+    bool was_given(std::string_view pointer) const { return was_read(pointer) || was_refused(pointer); }
+    // The member, or anything within it, was refused.
+    bool refused_within(std::string_view pointer) const;
+};
+
+// The pointer `at` followed by `key` as a pointer token ('~' and '/' escaped).
+std::string pointer_within(std::string_view at, std::string_view key);
+
+// A kind that also reads leniently in place: `lenient(value, out, notes, at)`
+// is true when the value read, perhaps in part.
+template <class Read, class Write, class Lenient>
+struct LenientValueKind : ValueKind<Read, Write> {
+    Lenient lenient;
+};
+
+template <class Read, class Write, class Lenient>
+constexpr LenientValueKind<Read, Write, Lenient> kind_of(Read read, Write write, Lenient lenient) {
+    return {{read, write}, lenient};
+}
+
+// Reads a value other than null into `out` leniently: by the kind's lenient
+// reader where it has one, else by its reader, `out` left as it was when that
+// refuses. True when it read.
+template <class K, class T>
+bool read_value_leniently(const K& kind, const Json& v, T& out, ReadNotes& notes, const std::string& at) {
+    if constexpr (requires { kind.lenient(v, out, notes, at); }) {
+        return kind.lenient(v, out, notes, at);
+    } else {
+        auto x = kind.read(v);
+        if (!x) return false;
+        out = std::move(*x);
+        return true;
+    }
+}
+
 // Appends a member to a written object without looking for an earlier member
 // of the same key: a record's own keys are unique by declaration.
 void append_member(OrderedJson& object, std::string_view key, OrderedJson value);
@@ -209,8 +262,20 @@ OrderedJson write_list(const std::vector<T>& items, F element) {
 template <class K>
 auto list_of(K element) {
     if constexpr (WritableKind<K>) {
+        using T = read_value_t<decltype(element.read)>;
         return kind_of(list_reader(element.read),
-                       [write = element.write](const auto& items) { return write_list(items, write); });
+                       [write = element.write](const auto& items) { return write_list(items, write); },
+                       [element](const Json& v, std::vector<T>& out, ReadNotes& notes, const std::string& at) {
+                           if (!v.is_array()) return false;
+                           out.clear();
+                           for (size_t i = 0; i < v.size(); ++i) {
+                               T item{};
+                               std::string here = pointer_within(at, std::to_string(i));
+                               if (read_value_leniently(element, v[i], item, notes, here)) out.push_back(std::move(item));
+                               else notes.refused.push_back(std::move(here));
+                           }
+                           return true;
+                       });
     } else {
         return list_reader(element);
     }
@@ -289,6 +354,9 @@ struct Member {
     std::function<void(R&)> set_default;
     // The member's written value; none leaves the member out.
     std::function<std::optional<OrderedJson>(const R&)> write;
+    // Reads a given value leniently (read_record_leniently), true when it
+    // read; empty for members read by `read` alone.
+    std::function<bool(const Json&, R&, ReadNotes&, const std::string&)> read_leniently;
 };
 
 template <class R>
@@ -325,11 +393,19 @@ std::function<Status(const Json&, R&)> member_reader(T R::*field, K kind) {
     };
 }
 
+template <class R, class T, class K>
+std::function<bool(const Json&, R&, ReadNotes&, const std::string&)> lenient_member_reader(T R::*field, K kind) {
+    return [field, kind](const Json& v, R& r, ReadNotes& notes, const std::string& at) {
+        return read_value_leniently(kind, v, r.*field, notes, at);
+    };
+}
+
 // A member that must be given; always written.
 template <class R, class T, WritableKind K>
 Member<R> required(std::string_view key, T R::*field, K kind) {
     return {key, Presence::required, member_reader(field, kind), {},
-            [field, write = kind.write](const R& r) -> std::optional<OrderedJson> { return write(r.*field); }};
+            [field, write = kind.write](const R& r) -> std::optional<OrderedJson> { return write(r.*field); },
+            lenient_member_reader(field, kind)};
 }
 
 // Absent gives the record's default member value; null is refused as the
@@ -362,6 +438,12 @@ Member<R> optional(std::string_view key, std::optional<T> R::*field, K kind,
                 if (value) return write(*value);
                 if (when_absent == WhenAbsent::written_null) return OrderedJson(nullptr);
                 return std::nullopt;
+            },
+            [field, kind](const Json& v, R& r, ReadNotes& notes, const std::string& at) {
+                T value{};
+                if (!read_value_leniently(kind, v, value, notes, at)) return false;
+                r.*field = std::move(value);
+                return true;
             }};
 }
 
@@ -369,7 +451,7 @@ Member<R> optional(std::string_view key, std::optional<T> R::*field, K kind,
 template <class R>
 Member<R> custom(std::string_view key, Presence presence, std::function<Status(const Json&, R&)> read,
                  std::function<std::optional<OrderedJson>(const R&)> write, std::function<void(R&)> set_default = {}) {
-    return {key, presence, std::move(read), std::move(set_default), std::move(write)};
+    return {key, presence, std::move(read), std::move(set_default), std::move(write), {}};
 }
 
 // The refusal text of a too-short array form.
@@ -441,11 +523,49 @@ bool declares_member(const RecordShape<R>& shape, std::string_view key) {
     return false;
 }
 
+// Reads the members of an object into `r` leniently (see ReadNotes), the
+// pointers of its members under `at`; false, `r` as it was, for a value that
+// is no object.
+template <class R>
+bool read_members_leniently(const RecordShape<R>& shape, const Json& v, R& r, ReadNotes& notes,
+                            const std::string& at) {
+    if (!v.is_object()) return false;
+    for (const auto& m : shape.members) {
+        const auto found = v.find(m.key);
+        if (found == v.end() || found->is_null()) {
+            if (m.set_default) m.set_default(r);
+            continue;
+        }
+        std::string here = pointer_within(at, m.key);
+        const bool read = m.read_leniently ? m.read_leniently(*found, r, notes, here) : m.read(*found, r).ok();
+        if (!read && m.set_default) m.set_default(r);
+        (read ? notes.read : notes.refused).push_back(std::move(here));
+    }
+    if (shape.extra) {
+        Json extra = Json::object();
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (!declares_member(shape, it.key())) extra[it.key()] = it.value();
+        r.*(shape.extra) = std::move(extra);
+    }
+    return true;
+}
+
+// The record as far as `v` gives it; never refuses.
+template <class R>
+R read_record_leniently(const RecordShape<R>& shape, const Json& v, ReadNotes& notes) {
+    R r{};
+    read_members_leniently(shape, v, r, notes, "");
+    return r;
+}
+
 // A record as a member value kind. `shape` must outlive the kind.
 template <class R>
 auto record_of(const RecordShape<R>& shape) {
     return kind_of([&shape](const Json& v) { return read_record(shape, v); },
-                   [&shape](const R& r) { return write_record(shape, r); });
+                   [&shape](const R& r) { return write_record(shape, r); },
+                   [&shape](const Json& v, R& r, ReadNotes& notes, const std::string& at) {
+                       return read_members_leniently(shape, v, r, notes, at);
+                   });
 }
 
 }  // namespace ketterly
