@@ -100,6 +100,7 @@ TEST(DocumentEnvelope, TellsAnotherKindsFileApartWhateverItsVersion) {
         {R"({"format": "brennock.widget", "version": 1)", false},  // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(is_document_of(c.bytes, any), c.is_widget) << c.bytes;
+}
 
 struct Gadget {
     std::string name;
