@@ -55,8 +55,10 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 }
 
 Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules) {
+    // Repeats are noted only for kinds that refuse them: the noting costs the
+    // parser a path kept for every member of a large document.
     std::vector<std::string> repeated;
-    auto doc = parse_json(bytes, repeated);
+    auto doc = rules.repeated_key.empty() ? parse_json(bytes) : parse_json(bytes, repeated);
     if (!doc) return fail(filled_in(rules.not_json, "{fault}", doc.error()));
     if (auto checked = read_document_envelope(*doc, rules.envelope); !checked) return std::move(checked).take_error();
     if (!rules.repeated_key.empty() && !repeated.empty())
