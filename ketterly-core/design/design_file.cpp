@@ -63,21 +63,17 @@ Result<std::string> write_design_file(const Motor& motor, const std::optional<Sa
 Result<DesignFile> read_design_file_value(const Json& value) { return read_record(design_file_shape(), value); }
 
 Result<DesignFile> read_design_file(std::string_view text) {
-    auto parsed = parse_design_text(text);
-    if (!parsed)
-        return fail("This is not a Ketterly design file: " + parsed.error() + ".");
-    const Json& doc = *parsed;
-    static constexpr EnvelopeRules envelope{
-        .format = design_file_format,
-        .highest = design_file_version,
-        .other_kind = "This is not a Ketterly design file.",
-        .no_version = "This design file has no format version, so Ketterly cannot tell how to read it.",
-        .newer = "This design was saved by a newer Ketterly (design format version {version}); update Ketterly to open it.",
+    static constexpr DocumentRules rules{
+        .envelope = {.format = design_file_format,
+                     .highest = design_file_version,
+                     .other_kind = "This is not a Ketterly design file.",
+                     .no_version = "This design file has no format version, so Ketterly cannot tell how to read it.",
+                     .newer = "This design was saved by a newer Ketterly (design format version {version}); update "
+                              "Ketterly to open it."},
+        .not_json = "This is not a Ketterly design file: {fault}.",
+        .unreadable = "This design file is damaged or was changed by hand: {fault}.",
     };
-    if (auto checked = read_document_envelope(doc, envelope); !checked) return std::move(checked).take_error();
-    auto file = read_design_file_value(doc);
-    if (!file) return fail("This design file is damaged or was changed by hand: " + file.error() + ".");
-    return file;
+    return read_document(text, rules, design_file_shape());
 }
 
 }  // namespace ketterly

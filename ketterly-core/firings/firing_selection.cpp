@@ -93,7 +93,7 @@ namespace {
 
 struct Firing {
     const LoadedTrace* trace;
-    std::optional<Json> record;
+    std::optional<TestRecord> record;
 };
 
 std::string fired_name(const FormulationRef& f) { return f.name.empty() ? std::string("another propellant") : f.name; }
@@ -149,13 +149,59 @@ Status check_propellants(const std::vector<Firing>& firings, const Propellant& s
     return {};
 }
 
-// What the batch file says, when it could be read.
-struct BatchFile {
-    std::optional<std::uint32_t> revision;
-    std::optional<double> density;
-    std::optional<std::string> propellant_id;
-    std::optional<std::uint32_t> propellant_revision;
+// What Ketterly reads of a batch file, each member absent when of another type.
+struct BatchQuantity {
+    std::optional<double> value;  // a finite number above zero
 };
+struct BatchMeasured {
+    std::optional<BatchQuantity> rho_p;
+};
+struct BatchPropellant {
+    std::optional<std::string> id;
+    std::optional<std::uint32_t> revision;
+};
+struct BatchFile {
+    std::optional<std::string> id;
+    std::optional<std::uint32_t> revision;
+    std::optional<BatchMeasured> measured;
+    std::optional<BatchPropellant> propellant;
+};
+
+const RecordShape<BatchQuantity>& batch_quantity_shape() {
+    static const RecordShape<BatchQuantity> shape{"BatchQuantity",
+                                                  {loose("value", &BatchQuantity::value, positive_kind)}};
+    return shape;
+}
+
+const RecordShape<BatchMeasured>& batch_measured_shape() {
+    static const RecordShape<BatchMeasured> shape{
+        "BatchMeasured", {loose("rho_p", &BatchMeasured::rho_p, object_record_of(batch_quantity_shape()))}};
+    return shape;
+}
+
+const RecordShape<BatchPropellant>& batch_propellant_shape() {
+    static const RecordShape<BatchPropellant> shape{
+        "BatchPropellant",
+        {loose("id", &BatchPropellant::id, text_kind), loose("revision", &BatchPropellant::revision, low_revision_kind)}};
+    return shape;
+}
+
+const RecordShape<BatchFile>& batch_file_shape() {
+    static const RecordShape<BatchFile> shape{
+        "BatchFile",
+        {
+            loose("id", &BatchFile::id, text_kind),
+            loose("revision", &BatchFile::revision, low_revision_kind),
+            loose("measured", &BatchFile::measured, object_record_of(batch_measured_shape())),
+            loose("propellant", &BatchFile::propellant, object_record_of(batch_propellant_shape())),
+        }};
+    return shape;
+}
+
+std::optional<double> measured_density(const BatchFile& batch) {
+    if (!batch.measured || !batch.measured->rho_p) return std::nullopt;
+    return batch.measured->rho_p->value;
+}
 
 // The batch file, or the reason it cannot be used; `missing` when there is none.
 Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id, bool& missing) {
@@ -185,17 +231,9 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
                      .version_required = false},
         .not_json = "is not valid JSON: {fault}.",
     };
-    auto value = read_document_value(*bytes, rules);
-    if (!value) return fail(shown + " " + value.error());
-    if (json_text(*value, "id") != id) return fail(shown + " holds another batch's id.");
-    BatchFile batch;
-    batch.revision = json_revision(*value, "revision");
-    if (const Json* measured = json_member(*value, "measured"))
-        if (const Json* rho = json_member(*measured, "rho_p")) batch.density = json_positive(*rho, "value");
-    if (const Json* propellant = json_member(*value, "propellant")) {
-        batch.propellant_id = json_text(*propellant, "id");
-        batch.propellant_revision = json_revision(*propellant, "revision");
-    }
+    auto batch = read_document(*bytes, rules, batch_file_shape());
+    if (!batch) return fail(shown + " " + batch.error());
+    if (batch->id != id) return fail(shown + " holds another batch's id.");
     return batch;
 }
 
@@ -207,14 +245,12 @@ bool plain_round(const Grain& g) {
     return std::fabs(s.length - g.length) <= std::max(g.length, 0.001) * 1e-6;
 }
 
-void take_measured_grains(Motor& motor, const Json& record, const std::string& label,
+void take_measured_grains(Motor& motor, const TestRecord& record, const std::string& label,
                           std::vector<std::string>& cautions) {
-    const Json* as_built = json_member(record, "as_built");
-    if (!as_built || !as_built->is_object()) return;
-    const Json* grains = json_member(*as_built, "grains");
-    if (!grains || !grains->is_array()) return;
-    if (grains->size() != motor.grains.size()) {
-        cautions.push_back(label + ": The record measured " + std::to_string(grains->size()) +
+    if (!record.as_built || !record.as_built->grains) return;
+    const std::vector<std::optional<MeasuredGrain>>& grains = *record.as_built->grains;
+    if (grains.size() != motor.grains.size()) {
+        cautions.push_back(label + ": The record measured " + std::to_string(grains.size()) +
                            " grains and the design has " + std::to_string(motor.grains.size()) +
                            ", so the nominal geometry was used.");
         return;
@@ -225,14 +261,14 @@ void take_measured_grains(Motor& motor, const Json& record, const std::string& l
         return;
     }
     for (size_t i = 0; i < motor.grains.size(); ++i) {
-        const Json& m = (*grains)[i];
-        if (!m.is_object()) continue;
+        if (!grains[i]) continue;
+        const MeasuredGrain& m = *grains[i];
         Grain& g = motor.grains[i];
         Section& s = g.sections.front();
-        if (auto od = json_positive(m, "od_m")) g.od = *od;
-        if (auto length = json_positive(m, "length_m")) g.length = s.length = *length;
-        if (auto core = json_positive(m, "core_d_m")) {
-            s.start.core_d = *core;
+        if (m.od_m) g.od = *m.od_m;
+        if (m.length_m) g.length = s.length = *m.length_m;
+        if (m.core_d_m) {
+            s.start.core_d = *m.core_d_m;
             s.end.reset();
         }
     }
@@ -252,7 +288,7 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
     std::vector<Firing> firings;
     for (const LoadedTrace& t : traces) {
         auto found = read_test_record(fs::path(t.path));
-        firings.push_back({&t, found ? std::optional<Json>(std::move(found->record)) : std::nullopt});
+        firings.push_back({&t, found ? std::optional<TestRecord>(std::move(found->record)) : std::nullopt});
     }
 
     // 2. The same firing twice.
@@ -309,15 +345,16 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
             out.cautions.push_back("Batch " + shorter + " could not be read, so the recipe's density, " + recipe +
                                    " kg/m3, was used: " + with_full_stop(batch.error()));
         } else {
-            if (batch->propellant_id && screen.id) {
-                if (*batch->propellant_id != *screen.id)
-                    return fail("Batch " + shorter + " was mixed from another propellant (" + *batch->propellant_id +
+            const BatchPropellant mixed_from = batch->propellant.value_or(BatchPropellant{});
+            if (mixed_from.id && screen.id) {
+                if (*mixed_from.id != *screen.id)
+                    return fail("Batch " + shorter + " was mixed from another propellant (" + *mixed_from.id +
                                 "), not " + screen_name + " (" + *screen.id +
                                 "). Its firings cannot calibrate this propellant. Open a design that uses the propellant "
                                 "the batch was mixed from.");
-                if (batch->propellant_revision && screen.revision != batch->propellant_revision)
+                if (mixed_from.revision && screen.revision != mixed_from.revision)
                     out.cautions.push_back("Batch " + shorter + " was mixed from revision " +
-                                           std::to_string(*batch->propellant_revision) + " of " + screen_name +
+                                           std::to_string(*mixed_from.revision) + " of " + screen_name +
                                            "; the propellant on screen is revision " +
                                            (screen.revision ? std::to_string(*screen.revision) : std::string("?")) + ".");
             }
@@ -329,10 +366,10 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
                                                std::to_string(*batch->revision) + "; the file's values were used.");
                         break;
                     }
-            if (!batch->density)
+            if (!measured_density(*batch))
                 out.cautions.push_back("Batch " + shorter + " has no measured density, so the recipe's density, " +
                                        recipe + " kg/m3, was used.");
-            batch_density = batch->density;
+            batch_density = measured_density(*batch);
             batch_revision = batch->revision;
         }
     }
@@ -357,8 +394,8 @@ Result<FiringSelection> select_firings(const Motor& design, const std::vector<Lo
     std::vector<RecordedTemperature> temperatures;
     for (const Firing& f : firings) {
         if (!f.record) continue;
-        const Json* conditions = json_member(*f.record, "conditions");
-        temperatures.push_back({f.trace->id, conditions ? json_positive(*conditions, "T_grain_K") : std::nullopt});
+        const auto& conditions = f.record->conditions;
+        temperatures.push_back({f.trace->id, conditions ? conditions->t_grain_k : std::nullopt});
     }
     auto settled = settle_grain_temperature(temperatures, inputs.T_initial);
     out.inputs.T_initial = settled.t_initial;

@@ -148,6 +148,38 @@ TEST_F(Selection, BatchFileDensityMeasuredGrainsAndTemperature) {
                                "b: Tamsel noted clipping."}));
 }
 
+// A batch file's members of another type count as absent, an object given as
+// a list too: nothing is measured and nothing is said of the propellant.
+TEST_F(Selection, BatchMembersOfAnotherTypeCountAsAbsent) {
+    const std::string head = R"({"format":"brennock.batch","version":1,"id":"bkb_0001",)";
+    const std::string unmeasured = "Batch bkb_0001 has no measured density, so the recipe's density, 1800 kg/m3, "
+                                   "was used.";
+    struct Case { std::string members; std::string caution; };
+    const Case cases[] = {
+        {R"("measured":[{"rho_p":{"value":1750}}],"propellant":["bkp_ffffffffffffffffffffffff"])", unmeasured},
+        {R"("measured":{"rho_p":[1750]},"propellant":{"id":5,"revision":"3"},"revision":"2")", unmeasured},
+        {R"("measured":{"rho_p":{"value":-1750}},"revision":[2])", unmeasured},
+        {R"("measured":{"rho_p":{"value":"1750"}},"propellant":{"id":"bkp_0123456789abcdef01234567","revision":4})",
+         unmeasured},
+        {R"("measured":{"rho_p":{"value":1750}},"revision":4294967298)",
+         "The firing records name revision 1 of batch bkb_0001 and its file is now revision 2; the file's values were "
+         "used."},
+    };
+    auto a = trace("a", record_text("a", kSame + R"(,"batch":"bkb_0001","batch_revision":1)"));
+    for (const Case& c : cases) {
+        write("Batches/bkb_0001.json", head + c.members + "}");
+        auto r = select({a});
+        ASSERT_TRUE(r.ok()) << c.members << ": " << r.error();
+        ASSERT_FALSE(r->cautions.empty()) << c.members;
+        EXPECT_EQ(r->cautions.front(), c.caution) << c.members;
+    }
+    write("Batches/bkb_0001.json", R"({"format":"brennock.batch","id":["bkb_0001"]})");
+    auto r = select({a});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->cautions.front(), "Batch bkb_0001 could not be read, so the recipe's density, 1800 kg/m3, was used: " +
+                                       (root / "Batches" / "bkb_0001.json").string() + " holds another batch's id.");
+}
+
 TEST_F(Selection, ABatchIdThatIsNoFileNameIsNeverOpened) {
     // A file the id would reach if it were joined to the folder as it stands.
     write("x.json", R"({"format":"brennock.batch","id":"bkb_../x","measured":{"rho_p":{"value":1}}})");

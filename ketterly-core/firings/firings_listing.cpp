@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "json/document_envelope.hpp"
+#include "json/record.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
@@ -84,8 +85,62 @@ struct Found {
     std::string folder_name;
 };
 
-std::uint32_t count(const Json& object, std::string_view key) {
-    return json_revision(object, key).value_or(0);
+// What Ketterly reads of a campaign status document, each member absent when
+// of another type.
+struct CampaignTest {
+    std::string test_id;
+    std::optional<std::string> state;
+    std::optional<std::string> reason_code;
+    std::optional<std::string> notes;
+};
+struct CampaignEntry {
+    std::optional<std::string> campaign_id;
+    std::optional<std::string> name;
+    std::optional<std::string> purpose;
+    std::optional<std::string> state;
+    std::optional<std::uint32_t> planned;
+    std::optional<std::uint32_t> fired;
+    std::optional<std::uint32_t> usable;
+    std::optional<std::vector<std::string>> blocking;  // its texts
+    std::optional<std::vector<CampaignTest>> tests;    // the objects with a text test_id
+};
+struct CampaignStatus {
+    // An element that is no object stands for a campaign that says nothing.
+    std::optional<std::vector<std::optional<CampaignEntry>>> campaigns;
+};
+
+const RecordShape<CampaignTest>& campaign_test_shape() {
+    using T = CampaignTest;
+    static const RecordShape<T> shape{"CampaignTest",
+                                      {required("test_id", &T::test_id, text_kind), loose("state", &T::state, text_kind),
+                                       loose("reason_code", &T::reason_code, text_kind),
+                                       loose("notes", &T::notes, text_kind)}};
+    return shape;
+}
+
+const RecordShape<CampaignEntry>& campaign_entry_shape() {
+    using C = CampaignEntry;
+    static const RecordShape<C> shape{
+        "CampaignEntry",
+        {
+            loose("campaign_id", &C::campaign_id, text_kind),
+            loose("name", &C::name, text_kind),
+            loose("purpose", &C::purpose, text_kind),
+            loose("state", &C::state, text_kind),
+            loose("planned", &C::planned, low_revision_kind),
+            loose("fired", &C::fired, low_revision_kind),
+            loose("usable", &C::usable, low_revision_kind),
+            loose("blocking", &C::blocking, readable_list_of(text_kind)),
+            loose("tests", &C::tests, readable_list_of(object_record_of(campaign_test_shape()))),
+        }};
+    return shape;
+}
+
+const RecordShape<CampaignStatus>& campaign_status_shape() {
+    static const RecordShape<CampaignStatus> shape{
+        "CampaignStatus",
+        {loose("campaigns", &CampaignStatus::campaigns, list_of(or_none(object_record_of(campaign_entry_shape()))))}};
+    return shape;
 }
 
 // About what one listed firing takes, held and written: its texts and
@@ -107,45 +162,42 @@ struct ListingBudget {
     bool ran_out = false;
 };
 
-CampaignProgress read_campaign(const Json& entry, const std::map<std::string, FiringRecord>& used,
+CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::string, FiringRecord>& used,
                                std::set<std::string>& claimed, ListingBudget& budget) {
     CampaignProgress c;
-    const auto id = json_text(entry, "campaign_id");
+    const auto& id = entry.campaign_id;
     c.id = id.value_or("");
-    if (auto name = json_text(entry, "name"); name && !name->empty()) c.name = *name;
+    if (entry.name && !entry.name->empty()) c.name = *entry.name;
     else c.name = id ? *id : std::string("?");
-    c.purpose = json_text(entry, "purpose").value_or("");
-    c.state = json_text(entry, "state").value_or("");
-    c.planned = count(entry, "planned");
-    c.fired = count(entry, "fired");
-    c.usable = count(entry, "usable");
-    c.blocking = collect_json_texts(json_member(entry, "blocking"));
-    const Json* tests = json_member(entry, "tests");
-    if (!tests || !tests->is_array()) return c;
+    c.purpose = entry.purpose.value_or("");
+    c.state = entry.state.value_or("");
+    c.planned = entry.planned.value_or(0);
+    c.fired = entry.fired.value_or(0);
+    c.usable = entry.usable.value_or(0);
+    c.blocking = entry.blocking.value_or(std::vector<std::string>{});
+    if (!entry.tests) return c;
     std::set<std::string> listed;
-    for (const Json& test : *tests) {
-        const auto test_id = json_text(test, "test_id");
-        if (!test_id) continue;
-        auto it = used.find(*test_id);
+    for (const CampaignTest& test : *entry.tests) {
+        auto it = used.find(test.test_id);
         if (it == used.end()) {
-            c.not_here.push_back(*test_id);
+            c.not_here.push_back(test.test_id);
             continue;
         }
         // A test named twice in one campaign is one firing of it.
-        if (!listed.insert(*test_id).second) continue;
+        if (!listed.insert(test.test_id).second) continue;
         const std::size_t bytes = listed_bytes(it->second);
         if (bytes > budget.bytes_left) {
             budget.ran_out = true;
-            claimed.insert(*test_id);
+            claimed.insert(test.test_id);
             continue;
         }
         budget.bytes_left -= bytes;
         FiringRecord firing = it->second;
-        firing.usable = json_text(test, "state") == std::string("usable");
-        firing.reason_code = json_text(test, "reason_code");
-        firing.notes = json_text(test, "notes").value_or("");
+        firing.usable = test.state == std::string("usable");
+        firing.reason_code = test.reason_code;
+        firing.notes = test.notes.value_or("");
         c.firings.push_back(std::move(firing));
-        claimed.insert(*test_id);
+        claimed.insert(test.test_id);
     }
     return c;
 }
@@ -175,14 +227,6 @@ bool is_canonical_folder_name(std::string_view folder_name, std::string_view tes
     if (!compact) return false;
     const std::string lowered = ascii_lowercase(folder_name);
     return std::count(lowered.begin(), lowered.end(), '_') == 2 && ends_with(lowered, "_" + *compact);
-}
-
-std::vector<std::string> collect_json_texts(const Json* value) {
-    std::vector<std::string> out;
-    if (!value || !value->is_array()) return out;
-    for (const Json& element : *value)
-        if (element.is_string()) out.push_back(element.get<std::string>());
-    return out;
 }
 
 FiringsListing list_firings(const fs::path& root) {
@@ -256,14 +300,15 @@ FiringsListing list_firings(const fs::path& root) {
             .not_json = "not readable",
         };
         auto bytes = read_whole_file(file, kMaxDocumentBytes);
-        auto value = bytes ? read_document_value(*bytes, rules) : Result<Json>(fail(std::string(rules.not_json)));
-        if (!value) {
-            if (!value.error().empty()) listing.unreadable.push_back(display(file) + ": " + value.error());
+        auto status = bytes ? read_document(*bytes, rules, campaign_status_shape())
+                            : Result<CampaignStatus>(fail(std::string(rules.not_json)));
+        if (!status) {
+            if (!status.error().empty()) listing.unreadable.push_back(display(file) + ": " + status.error());
             continue;
         }
-        const Json* campaigns = json_member(*value, "campaigns");
-        if (!campaigns || !campaigns->is_array()) continue;
-        for (const Json& entry : *campaigns) listing.campaigns.push_back(read_campaign(entry, used, claimed, budget));
+        if (!status->campaigns) continue;
+        for (const auto& entry : *status->campaigns)
+            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, claimed, budget));
     }
     if (budget.ran_out)
         listing.warnings.push_back(

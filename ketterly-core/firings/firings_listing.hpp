@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "firings/test_record.hpp"
-#include "json/json.hpp"
 
 namespace ketterly {
 
@@ -52,8 +51,5 @@ std::optional<std::string> compact_test_id(std::string_view test_id);
 // "run_7_AB12CD34" is canonical for "AB12-CD34-EF56": two underscores, the
 // second followed by the compact id, letter case aside.
 bool is_canonical_folder_name(std::string_view folder_name, std::string_view test_id);
-
-// The texts of a JSON array, other elements dropped; empty for anything else.
-std::vector<std::string> collect_json_texts(const Json* value);
 
 }  // namespace ketterly

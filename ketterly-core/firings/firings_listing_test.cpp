@@ -116,6 +116,35 @@ TEST_F(Listing, CampaignsClaimTheirFirings) {
     EXPECT_EQ(l.loose[0].usable, std::nullopt);
 }
 
+// A campaign's members of another type count as absent, a campaign or a test
+// given as a list too; a campaign that is no object says nothing.
+TEST_F(Listing, CampaignMembersOfAnotherTypeCountAsAbsent) {
+    firing("f1", record_text("T-1"));
+    write("Campaigns/c.json",
+          campaign_doc("1", R"([["C-1","name"],{"campaign_id":"C-2","name":5,"purpose":[],"planned":"3",)"
+                            R"("fired":4294967298,"usable":-1,"blocking":"Fire one more.","tests":[["T-1"],)"
+                            R"({"test_id":1},{"test_id":"T-1","state":["usable"],"reason_code":2,"notes":7}]}])"));
+    write("Campaigns/d.json", campaign_doc("1", R"({"campaign_id":"D"})"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.campaigns.size(), 2u);
+    EXPECT_EQ(to_compact(write_campaign_progress(l.campaigns[0])),
+              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"blocking":[]})");
+    const auto& c = l.campaigns[1];
+    EXPECT_EQ(c.name, "C-2");
+    EXPECT_EQ(c.purpose, "");
+    EXPECT_EQ(c.planned, 0u);
+    EXPECT_EQ(c.fired, 2u);  // the low 32 bits of a whole number
+    EXPECT_EQ(c.usable, 0u);
+    EXPECT_TRUE(c.blocking.empty());
+    EXPECT_TRUE(c.not_here.empty());
+    ASSERT_EQ(c.firings.size(), 1u);
+    EXPECT_EQ(c.firings[0].usable, false);
+    EXPECT_EQ(c.firings[0].reason_code, std::nullopt);
+    EXPECT_EQ(c.firings[0].notes, "");
+    EXPECT_TRUE(l.loose.empty());
+    EXPECT_TRUE(l.unreadable.empty());
+}
+
 TEST_F(Listing, CampaignDocumentsThatCannotBeRead) {
     const auto c = root / "Campaigns";
     write("Campaigns/a.json", campaign_doc("1.0", "[]"));

@@ -17,39 +17,15 @@ namespace fs = std::filesystem;
 
 // ---- members ----------------------------------------------------------------
 
-const Json* json_member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+Result<double> read_positive(const Json& v) {
+    auto x = read_f64(v);
+    if (x && !(std::isfinite(*x) && *x > 0.0)) return invalid_value(describe_unexpected(v), "a number above zero");
+    return x;
 }
 
-std::optional<std::string> json_text(const Json& object, std::string_view key) {
-    const Json* v = json_member(object, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
-
-std::optional<double> json_number(const Json& object, std::string_view key) {
-    const Json* v = json_member(object, key);
-    if (!v || !v->is_number()) return std::nullopt;
-    return v->get<double>();
-}
-
-std::optional<double> json_positive(const Json& object, std::string_view key) {
-    auto n = json_number(object, key);
-    if (!n || !std::isfinite(*n) || !(*n > 0.0)) return std::nullopt;
-    return n;
-}
-
-std::optional<std::uint64_t> json_whole(const Json& object, std::string_view key) {
-    const Json* v = json_member(object, key);
-    if (!v || !v->is_number_unsigned()) return std::nullopt;
-    return v->get<std::uint64_t>();
-}
-
-std::optional<std::uint32_t> json_revision(const Json& object, std::string_view key) {
-    auto n = json_whole(object, key);
-    if (!n) return std::nullopt;
+Result<std::uint32_t> read_low_revision(const Json& v) {
+    auto n = read_usize(v);
+    if (!n) return std::move(n).take_error();
     return static_cast<std::uint32_t>(*n & 0xffffffffu);
 }
 
@@ -65,15 +41,113 @@ std::string_view name_stem(std::string_view name) {
     return name.substr(0, dot);
 }
 
-// ---- finding the record -----------------------------------------------------
+// ---- the record ---------------------------------------------------------------
 
 namespace {
 
+constexpr std::array<std::string_view, 6> kMatteringAdvisories = {
+    "uncalibrated_channel", "standard_atmosphere_assumed", "analysis_failed", "sample_gap", "clipping", "over_meop"};
+
+const RecordShape<RecordedDesign>& recorded_design_shape() {
+    using D = RecordedDesign;
+    static const RecordShape<D> shape{"RecordedDesign",
+                                      {loose("design_id", &D::design_id, text_kind), loose("nozzle", &D::nozzle, text_kind)}};
+    return shape;
+}
+
+const RecordShape<RecordedMotor>& recorded_motor_shape() {
+    using M = RecordedMotor;
+    static const RecordShape<M> shape{"RecordedMotor",
+                                      {loose("id", &M::id, text_kind), loose("file_name", &M::file_name, text_kind),
+                                       loose("revision", &M::revision, low_revision_kind)}};
+    return shape;
+}
+
+const RecordShape<RecordedFormulation>& recorded_formulation_shape() {
+    using F = RecordedFormulation;
+    static const RecordShape<F> shape{"RecordedFormulation",
+                                      {loose("file_name", &F::file_name, text_kind), loose("name", &F::name, text_kind),
+                                       loose("id", &F::id, text_kind), loose("revision", &F::revision, low_revision_kind)}};
+    return shape;
+}
+
+const RecordShape<RecordedConditions>& recorded_conditions_shape() {
+    using C = RecordedConditions;
+    static const RecordShape<C> shape{"RecordedConditions",
+                                      {loose("T_grain_K", &C::t_grain_k, positive_kind),
+                                       loose("p_amb_Pa", &C::p_amb_pa, positive_kind),
+                                       loose("throat_d_pre_m", &C::throat_d_pre_m, positive_kind),
+                                       loose("throat_d_post_m", &C::throat_d_post_m, positive_kind)}};
+    return shape;
+}
+
+const RecordShape<RecordedExclusion>& recorded_exclusion_shape() {
+    using X = RecordedExclusion;
+    static const RecordShape<X> shape{"RecordedExclusion",
+                                      {loose("reason", &X::reason, text_kind), loose("code", &X::code, text_kind)}};
+    return shape;
+}
+
+const RecordShape<MeasuredGrain>& measured_grain_shape() {
+    using G = MeasuredGrain;
+    static const RecordShape<G> shape{"MeasuredGrain",
+                                      {loose("od_m", &G::od_m, positive_kind), loose("length_m", &G::length_m, positive_kind),
+                                       loose("core_d_m", &G::core_d_m, positive_kind)}};
+    return shape;
+}
+
+const RecordShape<AsBuilt>& as_built_shape() {
+    static const RecordShape<AsBuilt> shape{
+        "AsBuilt", {loose("grains", &AsBuilt::grains, list_of(or_none(object_record_of(measured_grain_shape()))))}};
+    return shape;
+}
+
+// An advisory's object form.
+struct CodedAdvisory {
+    std::string code;
+    std::optional<std::string> detail;
+};
+
+const RecordShape<CodedAdvisory>& coded_advisory_shape() {
+    static const RecordShape<CodedAdvisory> shape{
+        "CodedAdvisory",
+        {required("code", &CodedAdvisory::code, text_kind), loose("detail", &CodedAdvisory::detail, text_kind)}};
+    return shape;
+}
+
+const auto advisory_kind = kind_of(read_advisory, [](const Advisory& a) {
+    return a.detail.empty() ? OrderedJson(a.code) : write_record(coded_advisory_shape(), {a.code, a.detail});
+});
+
+const RecordShape<TestRecord>& test_record_shape() {
+    using T = TestRecord;
+    static const RecordShape<T> shape{
+        "TestRecord",
+        {
+            required("test_id", &T::test_id, text_kind),
+            loose("schema_version", &T::schema_version, usize_kind),
+            loose("test_number", &T::test_number, text_kind),
+            loose("test_type", &T::test_type, text_kind),
+            loose("sample_rate_hz", &T::sample_rate_hz, f64_kind),
+            loose("started_utc", &T::started_utc, text_kind),
+            loose("provenance", &T::provenance, text_kind),
+            loose("reference_design", &T::reference_design, object_record_of(recorded_design_shape())),
+            loose("motor", &T::motor, object_record_of(recorded_motor_shape())),
+            loose("batch", &T::batch, text_kind),
+            loose("batch_revision", &T::batch_revision, low_revision_kind),
+            loose("formulation", &T::formulation, object_record_of(recorded_formulation_shape())),
+            loose("conditions", &T::conditions, object_record_of(recorded_conditions_shape())),
+            loose("advisories", &T::advisories, readable_list_of(advisory_kind)),
+            loose("user_exclusion", &T::user_exclusion, object_record_of(recorded_exclusion_shape())),
+            loose("as_built", &T::as_built, object_record_of(as_built_shape())),
+        }};
+    return shape;
+}
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 
 // The record a file holds, when it is one.
-std::optional<Json> test_record_in(const fs::path& file) {
+std::optional<TestRecord> test_record_in(const fs::path& file) {
     auto bytes = read_whole_file(file, kMaxDocumentBytes);
     if (!bytes) return std::nullopt;
     return read_test_record_text(*bytes);
@@ -81,14 +155,27 @@ std::optional<Json> test_record_in(const fs::path& file) {
 
 }  // namespace
 
-std::optional<Json> read_test_record_text(std::string_view bytes) {
+Result<Advisory> read_advisory(const Json& element) {
+    Advisory a;
+    if (element.is_string()) {
+        a.code = element.get<std::string>();
+    } else {
+        auto coded = object_record_of(coded_advisory_shape())(element);
+        if (!coded) return std::move(coded).take_error();
+        a.code = std::move(coded->code);
+        a.detail = coded->detail.value_or("");
+    }
+    a.matters = std::find(kMatteringAdvisories.begin(), kMatteringAdvisories.end(), a.code) != kMatteringAdvisories.end();
+    return a;
+}
+
+std::optional<TestRecord> read_test_record_text(std::string_view bytes) {
     if (!is_utf8(bytes)) return std::nullopt;
     // A newer record is still found, so that its finder can say it is newer.
     static constexpr DocumentRules rules = any_version_of(kTestRecordSchema, "schema", "schema_version");
-    auto value = read_document_value(bytes, rules);
-    if (!value) return std::nullopt;
-    if (!json_text(*value, "test_id")) return std::nullopt;
-    return std::move(*value);
+    auto record = read_document(bytes, rules, test_record_shape());
+    if (!record) return std::nullopt;
+    return std::move(*record);
 }
 
 std::vector<TestRecordFile> folder_test_records(const fs::path& folder) {
@@ -152,9 +239,8 @@ RecordLookup find_test_record(const fs::path& folder, std::string_view trace_nam
     return {std::move(candidates[static_cast<size_t>(choice.found - candidates.data())]), {}};
 }
 
-std::optional<std::uint64_t> newer_record_version(const Json& record) {
-    auto version = json_whole(record, "schema_version");
-    if (version && *version > kNewestTestRecordVersion) return version;
+std::optional<std::uint64_t> newer_record_version(const TestRecord& record) {
+    if (record.schema_version && *record.schema_version > kNewestTestRecordVersion) return record.schema_version;
     return std::nullopt;
 }
 
@@ -174,9 +260,6 @@ std::optional<TestRecordFile> read_test_record(const fs::path& trace) {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kMatteringAdvisories = {
-    "uncalibrated_channel", "standard_atmosphere_assumed", "analysis_failed", "sample_gap", "clipping", "over_meop"};
-
 std::string strip_trailing(std::string text, std::string_view suffix) {
     while (text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
         text.resize(text.size() - suffix.size());
@@ -185,98 +268,67 @@ std::string strip_trailing(std::string text, std::string_view suffix) {
 
 }  // namespace
 
-std::optional<FormulationRef> read_formulation(const Json& record) {
-    const Json* f = json_member(record, "formulation");
-    if (!f || !f->is_object()) return std::nullopt;
+std::optional<FormulationRef> read_formulation(const TestRecord& record) {
+    if (!record.formulation) return std::nullopt;
+    const RecordedFormulation& f = *record.formulation;
     FormulationRef ref;
-    if (auto file = json_text(*f, "file_name")) ref.name = strip_trailing(*file, ".bkprop");
-    else if (auto name = json_text(*f, "name")) ref.name = *name;
-    if (auto id = json_text(*f, "id"); id && !id->empty()) ref.id = *id;
-    ref.revision = json_revision(*f, "revision");
+    if (f.file_name) ref.name = strip_trailing(*f.file_name, ".bkprop");
+    else if (f.name) ref.name = *f.name;
+    if (f.id && !f.id->empty()) ref.id = f.id;
+    ref.revision = f.revision;
     return ref;
 }
 
-std::optional<std::string> read_user_exclusion(const Json& record) {
-    const Json* x = json_member(record, "user_exclusion");
-    if (!x || !x->is_object()) return std::nullopt;
+std::optional<std::string> read_user_exclusion(const TestRecord& record) {
+    if (!record.user_exclusion) return std::nullopt;
+    const RecordedExclusion& x = *record.user_exclusion;
     std::string text;
-    const auto reason = json_text(*x, "reason");
-    const std::string_view trimmed = reason ? trim_unicode_space(*reason) : std::string_view();
+    const std::string_view trimmed = x.reason ? trim_unicode_space(*x.reason) : std::string_view();
     if (!trimmed.empty()) text = std::string(trimmed);
-    else if (auto code = json_text(*x, "code")) text = *code;
+    else if (x.code) text = *x.code;
     else text = "no reason given";
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
 }
 
-std::optional<Advisory> advisory_code_name(const Json& element) {
-    Advisory a;
-    if (element.is_string()) {
-        a.code = element.get<std::string>();
-    } else if (element.is_object()) {
-        auto code = json_text(element, "code");
-        if (!code) return std::nullopt;
-        a.code = *code;
-        a.detail = json_text(element, "detail").value_or("");
-    } else {
-        return std::nullopt;
-    }
-    a.matters = std::find(kMatteringAdvisories.begin(), kMatteringAdvisories.end(), a.code) != kMatteringAdvisories.end();
-    return a;
-}
-
-std::vector<Advisory> read_advisories(const Json& record) {
-    std::vector<Advisory> out;
-    const Json* list = json_member(record, "advisories");
-    if (!list || !list->is_array()) return out;
-    for (const Json& element : *list)
-        if (auto a = advisory_code_name(element)) out.push_back(std::move(*a));
-    return out;
-}
+std::vector<Advisory> read_advisories(const TestRecord& record) { return record.advisories.value_or(std::vector<Advisory>{}); }
 
 std::string revision_text(std::optional<std::uint32_t> revision) {
     return revision ? "revision " + std::to_string(*revision) : std::string("an unstated revision");
 }
 
-FiringRecord read_firing_folder(const fs::path& folder, const Json& record) {
+FiringRecord read_firing_folder(const fs::path& folder, const TestRecord& record) {
     FiringRecord f;
-    f.test_id = json_text(record, "test_id").value_or("");
-    f.test_number = json_text(record, "test_number").value_or("?");
+    f.test_id = record.test_id;
+    f.test_number = record.test_number.value_or("?");
     f.folder = display(folder);
     f.samples = display(folder / kSamplesFile);
-    f.test_type = json_text(record, "test_type").value_or("unknown");
-    if (auto rate = json_number(record, "sample_rate_hz")) {
+    f.test_type = record.test_type.value_or("unknown");
+    if (const auto rate = record.sample_rate_hz) {
         if (std::isfinite(*rate) && *rate > 0.0) f.sample_rate_hz = *rate;
         if (*rate < kSlowestUsableRateHz) f.too_slow_for = kErosiveFitRateHz;
     }
-    f.fired_on = json_text(record, "started_utc");
-    f.provenance = json_text(record, "provenance").value_or("unknown");
+    f.fired_on = record.started_utc;
+    f.provenance = record.provenance.value_or("unknown");
 
-    static const Json kNone;
-    const Json* reference = json_member(record, "reference_design");
-    const Json* motor = json_member(record, "motor");
-    const Json& ref = reference ? *reference : kNone;
-    const Json& mot = motor ? *motor : kNone;
-    const auto revision = json_revision(mot, "revision");
-    if (auto id = json_text(ref, "design_id"); id && !id->empty()) {
-        f.design_id = *id;
-        f.design = *id;
-        if (auto nozzle = json_text(ref, "nozzle")) f.design += " / " + *nozzle;
-    } else if (auto mid = json_text(mot, "id"); mid && is_design_id(*mid)) {
-        f.design_id = *mid;
-        auto file = json_text(mot, "file_name");
-        f.design = file ? strip_trailing(*file, ".kty") : std::string("your design");
-        if (revision) f.design += ", revision " + std::to_string(*revision);
-        f.design_revision = revision;
+    const RecordedDesign ref = record.reference_design.value_or(RecordedDesign{});
+    const RecordedMotor mot = record.motor.value_or(RecordedMotor{});
+    if (ref.design_id && !ref.design_id->empty()) {
+        f.design_id = *ref.design_id;
+        f.design = *ref.design_id;
+        if (ref.nozzle) f.design += " / " + *ref.nozzle;
+    } else if (mot.id && is_design_id(*mot.id)) {
+        f.design_id = *mot.id;
+        f.design = mot.file_name ? strip_trailing(*mot.file_name, ".kty") : std::string("your design");
+        if (mot.revision) f.design += ", revision " + std::to_string(*mot.revision);
+        f.design_revision = mot.revision;
     } else {
-        f.design_revision = revision;
+        f.design_revision = mot.revision;
     }
 
-    if (auto batch = json_text(record, "batch"); batch && !batch->empty())
-        f.batch = BatchRef{*batch, json_revision(record, "batch_revision")};
+    if (record.batch && !record.batch->empty()) f.batch = BatchRef{*record.batch, record.batch_revision};
     f.formulation = read_formulation(record);
-    if (const Json* conditions = json_member(record, "conditions"))
-        f.t_grain_k = json_positive(*conditions, "T_grain_K");
+    if (record.conditions) f.t_grain_k = record.conditions->t_grain_k;
     f.advisories = read_advisories(record);
     f.excluded = read_user_exclusion(record);
     return f;

@@ -12,6 +12,8 @@
 
 #include "firings/batch_ref.hpp"
 #include "json/json.hpp"
+#include "json/record.hpp"
+#include "support/result.hpp"
 
 namespace ketterly {
 
@@ -21,10 +23,85 @@ inline constexpr std::string_view kTestRecordSchema = "brennock.erosive";
 inline constexpr std::string_view kSyntheticTestFile = "synthetic-test.json";
 inline constexpr std::string_view kSamplesFile = "samples.csv";
 
-// A test record file: its path and its JSON value, read member by member.
+// ---- members of records other programs write --------------------------------
+// Read for what they say: a member of another JSON type counts as absent.
+
+// A finite number above zero.
+Result<double> read_positive(const Json& v);
+// The low 32 bits of a whole number.
+Result<std::uint32_t> read_low_revision(const Json& v);
+inline constexpr auto positive_kind = kind_of(read_positive, [](double x) { return OrderedJson(x); });
+inline constexpr auto low_revision_kind = kind_of(read_low_revision, [](std::uint32_t x) { return OrderedJson(x); });
+
+// ---- the test record ----------------------------------------------------------
+
+struct Advisory {
+    std::string code;
+    std::string detail;
+    bool matters = false;  // one of the codes that bear on a fit
+    bool operator==(const Advisory&) const = default;
+};
+
+// What Ketterly reads of a test record, member by member as the record names
+// them; each absent when the record gives it as another type.
+struct RecordedDesign {  // "reference_design"
+    std::optional<std::string> design_id;
+    std::optional<std::string> nozzle;
+};
+struct RecordedMotor {  // "motor"
+    std::optional<std::string> id;
+    std::optional<std::string> file_name;
+    std::optional<std::uint32_t> revision;
+};
+struct RecordedFormulation {  // "formulation"
+    std::optional<std::string> file_name;
+    std::optional<std::string> name;
+    std::optional<std::string> id;
+    std::optional<std::uint32_t> revision;
+};
+struct RecordedConditions {  // "conditions": each a finite number above zero
+    std::optional<double> t_grain_k;
+    std::optional<double> p_amb_pa;
+    std::optional<double> throat_d_pre_m;
+    std::optional<double> throat_d_post_m;
+};
+struct RecordedExclusion {  // "user_exclusion"
+    std::optional<std::string> reason;
+    std::optional<std::string> code;
+};
+struct MeasuredGrain {  // an element of "as_built"."grains": each a finite number above zero
+    std::optional<double> od_m;
+    std::optional<double> length_m;
+    std::optional<double> core_d_m;
+};
+struct AsBuilt {
+    // One per element of the list; none for an element that is no object.
+    std::optional<std::vector<std::optional<MeasuredGrain>>> grains;
+};
+struct TestRecord {
+    std::string test_id;
+    std::optional<std::uint64_t> schema_version;  // a whole number
+    std::optional<std::string> test_number;
+    std::optional<std::string> test_type;
+    std::optional<double> sample_rate_hz;  // any number
+    std::optional<std::string> started_utc;
+    std::optional<std::string> provenance;
+    std::optional<RecordedDesign> reference_design;
+    std::optional<RecordedMotor> motor;
+    std::optional<std::string> batch;
+    std::optional<std::uint32_t> batch_revision;
+    std::optional<RecordedFormulation> formulation;
+    std::optional<RecordedConditions> conditions;
+    // A code, or an object with a code; other elements are passed over.
+    std::optional<std::vector<Advisory>> advisories;
+    std::optional<RecordedExclusion> user_exclusion;
+    std::optional<AsBuilt> as_built;
+};
+
+// A test record file: its path and the record it holds.
 struct TestRecordFile {
     std::filesystem::path path;
-    Json record;
+    TestRecord record;
 };
 
 // The answer of the one lookup of a folder's test record.
@@ -57,11 +134,11 @@ RecordChoice choose_test_record(const std::filesystem::path& folder, const std::
 
 // The record a file's bytes hold: UTF-8 JSON, an object whose "schema" is
 // "brennock.erosive" and whose "test_id" is a text; none for anything else.
-std::optional<Json> read_test_record_text(std::string_view bytes);
+std::optional<TestRecord> read_test_record_text(std::string_view bytes);
 
 // The record's "schema_version" when it is a whole number above what this
 // program reads; none otherwise (missing, a text, 3.0 and negatives too).
-std::optional<std::uint64_t> newer_record_version(const Json& record);
+std::optional<std::uint64_t> newer_record_version(const TestRecord& record);
 // "it was written by a newer Tamsel (test record version 3; this Ketterly
 // reads up to 2). Update Ketterly."
 std::string newer_record_clause(std::uint64_t version);
@@ -78,13 +155,6 @@ struct FormulationRef {
     std::optional<std::uint32_t> revision;
     std::string name;
     bool operator==(const FormulationRef&) const = default;
-};
-
-struct Advisory {
-    std::string code;
-    std::string detail;
-    bool matters = false;  // one of the codes that bear on a fit
-    bool operator==(const Advisory&) const = default;
 };
 
 struct FiringRecord {
@@ -117,31 +187,18 @@ inline constexpr double kErosiveFitRateHz = 1000.0;
 
 // The summary of a firing folder from its record; never fails, every member
 // absent or of another type takes its default.
-FiringRecord read_firing_folder(const std::filesystem::path& folder, const Json& record);
+FiringRecord read_firing_folder(const std::filesystem::path& folder, const TestRecord& record);
 
 // The batch fired in the folder of a trace; none without a record or a batch.
 std::optional<BatchRef> load_firing(const std::filesystem::path& trace);
 
-std::optional<FormulationRef> read_formulation(const Json& record);
-std::optional<std::string> read_user_exclusion(const Json& record);
-std::vector<Advisory> read_advisories(const Json& record);
-std::optional<Advisory> advisory_code_name(const Json& element);
+std::optional<FormulationRef> read_formulation(const TestRecord& record);
+std::optional<std::string> read_user_exclusion(const TestRecord& record);
+std::vector<Advisory> read_advisories(const TestRecord& record);
+// An advisory given as its code, or as an object with a text "code" and a "detail".
+Result<Advisory> read_advisory(const Json& element);
 // "revision 4", or "an unstated revision".
 std::string revision_text(std::optional<std::uint32_t> revision);
-
-// ---- members of records other programs write --------------------------------
-// Looked up by name; a member of another JSON type counts as absent.
-
-const Json* json_member(const Json& object, std::string_view key);
-std::optional<std::string> json_text(const Json& object, std::string_view key);
-// Any JSON number, integers converted.
-std::optional<double> json_number(const Json& object, std::string_view key);
-// A finite number above zero.
-std::optional<double> json_positive(const Json& object, std::string_view key);
-// A JSON integer that is not negative.
-std::optional<std::uint64_t> json_whole(const Json& object, std::string_view key);
-// The low 32 bits of a whole number.
-std::optional<std::uint32_t> json_revision(const Json& object, std::string_view key);
 
 // The file name's extension: the text after its last dot, none when it has no
 // dot or its only dot is its first character.

@@ -5,7 +5,6 @@
 
 #include "firings/firing_fixture_test_support.hpp"
 #include "firings/firing_record_json.hpp"
-#include "json/parse.hpp"
 #include "json/write.hpp"
 
 namespace ketterly {
@@ -75,8 +74,9 @@ TEST(TestRecordVersion, OnlyWholeNumbersAboveTwoAreNewer) {
     struct Case { const char* member; bool newer; };
     for (const Case& c : {Case{"3", true}, Case{"2", false}, Case{"3.0", false}, Case{"\"3\"", false},
                           Case{"-4", false}, Case{"null", false}}) {
-        auto record = parse_json(std::string(R"({"schema_version":)") + c.member + "}");
-        ASSERT_TRUE(record.ok());
+        auto record = read_test_record_text(std::string(R"({"schema":"brennock.erosive","test_id":"T","schema_version":)") +
+                                            c.member + "}");
+        ASSERT_TRUE(record) << c.member;
         EXPECT_EQ(newer_record_version(*record).has_value(), c.newer) << c.member;
     }
     EXPECT_EQ(newer_record_clause(3),
@@ -84,9 +84,9 @@ TEST(TestRecordVersion, OnlyWholeNumbersAboveTwoAreNewer) {
 }
 
 FiringRecord firing_of(const std::string& members) {
-    auto record = parse_json(record_text("T-1", members));
-    EXPECT_TRUE(record.ok()) << members;
-    return read_firing_folder("/x/f", record.ok() ? *record : Json::object());
+    auto record = read_test_record_text(record_text("T-1", members));
+    EXPECT_TRUE(record) << members;
+    return read_firing_folder("/x/f", record ? *record : TestRecord{});
 }
 
 TEST(FiringRecordSummary, SampleRateAndTooSlowFor) {
@@ -129,6 +129,40 @@ TEST(FiringRecordSummary, BatchFormulationAdvisoriesAndExclusion) {
     EXPECT_EQ(f.excluded, "a b");
     EXPECT_EQ(firing_of(R"("user_exclusion":{})").excluded, "no reason given");
     EXPECT_EQ(firing_of(R"("batch":"bkb_1","batch_revision":3)").batch, (BatchRef{"bkb_1", 3u}));
+}
+
+// A member of another type counts as absent, an object given as a list too:
+// each record sums up as the one without those members.
+TEST(FiringRecordSummary, MembersOfAnotherTypeCountAsAbsent) {
+    const std::string plain = to_compact(write_firing_record(firing_of("")));
+    for (const char* members : {
+             R"("test_number":7,"test_type":null,"sample_rate_hz":"1000","started_utc":[],"provenance":{})",
+             R"("reference_design":["REF-1","N1"],"motor":["ktd_0123456789abcdef01234567","M.kty",4])",
+             R"("reference_design":{"design_id":3},"motor":{"id":"ktd_0123456789abcdef01234567x"})",
+             R"("batch":["bkb_1"],"batch_revision":"3","formulation":["P.bkprop","P","bkp_1",2])",
+             R"("conditions":[298.0],"advisories":{"code":"clipping"},"user_exclusion":["late"])",
+             R"("conditions":{"T_grain_K":-1},"advisories":[["clipping"],{"code":5},{"detail":"d"}])",
+             R"("schema_version":"9","conditions":{"T_grain_K":"298"})",
+         })
+        EXPECT_EQ(to_compact(write_firing_record(firing_of(members))), plain) << members;
+}
+
+TEST(FiringRecordSummary, RevisionsKeepTheirLow32Bits) {
+    const auto f = firing_of(R"("motor":{"revision":4294967301},"batch":"bkb_1","batch_revision":4294967296,)"
+                             R"("formulation":{"revision":4294967298})");
+    EXPECT_EQ(f.design_revision, 5u);
+    EXPECT_EQ(f.batch, (BatchRef{"bkb_1", 0u}));
+    ASSERT_TRUE(f.formulation);
+    EXPECT_EQ(f.formulation->revision, 2u);
+    EXPECT_EQ(firing_of(R"("motor":{"revision":-1})").design_revision, std::nullopt);
+}
+
+TEST(TestRecordText, OnlyARecordWithATextTestIdIsOne) {
+    EXPECT_TRUE(read_test_record_text(R"({"schema":"brennock.erosive","test_id":""})"));
+    for (const char* text : {R"({"schema":"brennock.erosive","test_id":5})", R"({"schema":"brennock.erosive"})",
+                             R"({"schema":"brennock.erosive","test_id":null})", R"(["brennock.erosive","T"])",
+                             R"({"schema":"brennock.erosivE","test_id":"T"})", "{\"schema\":\"brennock.erosive\",\"test_id\":\"\xff\"}"})
+        EXPECT_FALSE(read_test_record_text(text)) << text;
 }
 
 TEST(FiringRecordSummary, WrittenKeysInOrderWithNullsForNone) {

@@ -10,6 +10,7 @@
 #include "design/design_identity.hpp"
 #include "firings/test_record.hpp"
 #include "json/parse.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/provenance_json.hpp"
 #include "support/read_file.hpp"
@@ -200,49 +201,101 @@ std::string trace_stem(const fs::path& path) {
     return well_formed_utf8(name_stem(name));
 }
 
-ProvenanceKind synthetic_provenance(const Json& test) {
-    const auto word = json_text(test, "provenance");
+// What Ketterly reads of synthetic-test.json: its member "test", each member
+// absent when of another type. The file has no envelope: it is a description
+// written beside a synthetic trace, not a document of the family's.
+struct SyntheticTruth {
+    std::optional<double> peak_p_head_pa;
+};
+struct SyntheticTestMembers {
+    std::optional<std::string> id;
+    std::optional<double> p_amb_pa;
+    std::optional<std::string> test_type;
+    std::optional<std::string> provenance;
+    std::optional<SyntheticTruth> truth;
+    std::optional<std::string> design_id;
+    std::optional<double> throat_d_pre_m;   // a finite number above zero
+    std::optional<double> throat_d_post_m;  // a finite number above zero
+};
+struct SyntheticTest {
+    std::optional<SyntheticTestMembers> test;
+};
+
+const RecordShape<SyntheticTruth>& synthetic_truth_shape() {
+    static const RecordShape<SyntheticTruth> shape{
+        "SyntheticTruth", {loose("peak_p_head_pa", &SyntheticTruth::peak_p_head_pa, f64_kind)}};
+    return shape;
+}
+
+const RecordShape<SyntheticTestMembers>& synthetic_test_members_shape() {
+    using T = SyntheticTestMembers;
+    static const RecordShape<T> shape{
+        "SyntheticTestMembers",
+        {
+            loose("id", &T::id, text_kind),
+            loose("p_amb_pa", &T::p_amb_pa, f64_kind),
+            loose("test_type", &T::test_type, text_kind),
+            loose("provenance", &T::provenance, text_kind),
+            loose("truth", &T::truth, object_record_of(synthetic_truth_shape())),
+            loose("design_id", &T::design_id, text_kind),
+            loose("throat_d_pre_m", &T::throat_d_pre_m, positive_kind),
+            loose("throat_d_post_m", &T::throat_d_post_m, positive_kind),
+        }};
+    return shape;
+}
+
+const RecordShape<SyntheticTest>& synthetic_test_shape() {
+    static const RecordShape<SyntheticTest> shape{
+        "SyntheticTest", {loose("test", &SyntheticTest::test, object_record_of(synthetic_test_members_shape()))}};
+    return shape;
+}
+
+// A file that parses is read, whatever it holds: anything but an object
+// describes nothing.
+SyntheticTest read_synthetic_test(const Json& value) {
+    auto read = object_record_of(synthetic_test_shape())(value);
+    return read ? std::move(*read) : SyntheticTest{};
+}
+
+ProvenanceKind synthetic_provenance(const std::optional<std::string>& word) {
     if (word == "measured") return ProvenanceKind::measured;
     if (word == "synthetic") return ProvenanceKind::synthetic;
     if (word == "fictitious") return ProvenanceKind::fictitious;
     return ProvenanceKind::unknown;
 }
 
-std::optional<double> finite_number(const Json& object, std::string_view key) {
-    auto n = json_number(object, key);
-    if (n && !std::isfinite(*n)) return std::nullopt;
-    return n;
+std::optional<double> finite(std::optional<double> x) {
+    if (x && !std::isfinite(*x)) return std::nullopt;
+    return x;
 }
 
 // What a firing folder holds beside its traces, read once for all the traces
 // of one load that lie in it.
 struct FolderFiles {
-    std::optional<Json> synthetic;  // synthetic-test.json, when it reads as JSON
+    std::optional<SyntheticTest> synthetic;  // synthetic-test.json, when it reads as JSON
     std::vector<TestRecordFile> records;
 };
 
 FolderFiles read_folder_files(const fs::path& folder) {
     FolderFiles files;
     if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes))
-        if (auto value = parse_json(*bytes)) files.synthetic = std::move(*value);
+        if (auto value = parse_json(*bytes)) files.synthetic = read_synthetic_test(*value);
     files.records = folder_test_records(folder);
     return files;
 }
 
 // What synthetic-test.json says.
-void take_synthetic_test(LoadedTrace& trace, const Json& value) {
-    static const Json kNone;
-    const Json* found = json_member(value, "test");
-    const Json& test = found ? *found : kNone;
-    if (auto id = json_text(test, "id")) trace.id = *id;
+void take_synthetic_test(LoadedTrace& trace, const SyntheticTest& synthetic) {
+    const SyntheticTestMembers test = synthetic.test.value_or(SyntheticTestMembers{});
+    if (test.id) trace.id = *test.id;
     // A written record never holds a number it cannot read back.
-    if (auto p = finite_number(test, "p_amb_pa")) trace.p_amb = *p;
-    if (auto type = json_text(test, "test_type")) trace.test_type = *type;
-    trace.provenance = synthetic_provenance(test);
-    if (const Json* truth = json_member(test, "truth")) trace.truth_peak_pa = finite_number(*truth, "peak_p_head_pa");
-    if (auto design = json_text(test, "design_id")) trace.design_id = *design;
-    trace.throat_d_m = json_positive(test, "throat_d_pre_m");
-    trace.throat_d_post_m = json_positive(test, "throat_d_post_m");
+    if (auto p = finite(test.p_amb_pa)) trace.p_amb = *p;
+    if (test.test_type) trace.test_type = *test.test_type;
+    trace.provenance = synthetic_provenance(test.provenance);
+    if (test.truth) trace.truth_peak_pa = finite(test.truth->peak_p_head_pa);
+    if (test.design_id) trace.design_id = *test.design_id;
+    trace.throat_d_m = test.throat_d_pre_m;
+    trace.throat_d_post_m = test.throat_d_post_m;
 }
 
 // The record's sample rate as written: 1000 rather than 1000.0.
@@ -257,39 +310,34 @@ std::string rate_text(double rate) {
 
 }  // namespace
 
-Status check_trace_record(LoadedTrace& trace, const Json& record, const fs::path& record_path, bool synthetic_read) {
+Status check_trace_record(LoadedTrace& trace, const TestRecord& record, const fs::path& record_path,
+                          bool synthetic_read) {
     if (auto version = newer_record_version(record))
         return fail(display(record_path) + " cannot be used: " + newer_record_clause(*version));
-    if (auto rate = json_positive(record, "sample_rate_hz")) {
+    if (const auto rate = record.sample_rate_hz; rate && std::isfinite(*rate) && *rate > 0.0) {
         const double trace_rate = 1.0 / trace.dt;
         if (std::fabs(trace_rate - *rate) / *rate > 0.01)
             return fail(display(record_path) + " says the firing was sampled at " + rate_text(*rate) +
                         " Hz, but the trace beside it is at " + fixed_decimals(trace_rate, 1) +
                         " Hz. The record and the trace are not from the same recording.");
     }
-    static const Json kNone;
-    const Json* found = json_member(record, "conditions");
-    const Json& conditions = found && found->is_object() ? *found : kNone;
+    const RecordedConditions conditions = record.conditions.value_or(RecordedConditions{});
     if (!trace.design_id) {
-        const Json* reference = json_member(record, "reference_design");
-        const Json* motor = json_member(record, "motor");
-        if (auto id = reference ? json_text(*reference, "design_id") : std::nullopt) trace.design_id = *id;
-        else if (auto mid = motor ? json_text(*motor, "id") : std::nullopt; mid && is_design_id(*mid))
-            trace.design_id = *mid;
+        if (record.reference_design && record.reference_design->design_id)
+            trace.design_id = *record.reference_design->design_id;
+        else if (record.motor && record.motor->id && is_design_id(*record.motor->id))
+            trace.design_id = *record.motor->id;
     }
-    if (!trace.throat_d_m) trace.throat_d_m = json_positive(conditions, "throat_d_pre_m");
-    if (!trace.throat_d_post_m) trace.throat_d_post_m = json_positive(conditions, "throat_d_post_m");
-    if (!trace.record_id)
-        if (auto id = json_text(record, "test_id"); id && !id->empty()) trace.record_id = *id;
+    if (!trace.throat_d_m) trace.throat_d_m = conditions.throat_d_pre_m;
+    if (!trace.throat_d_post_m) trace.throat_d_post_m = conditions.throat_d_post_m;
+    if (!trace.record_id && !record.test_id.empty()) trace.record_id = record.test_id;
 
-    const auto word = json_text(record, "provenance");
-    const ProvenanceKind recorded = word ? match_provenance_kind(*word) : ProvenanceKind::unknown;
+    const ProvenanceKind recorded = record.provenance ? match_provenance_kind(*record.provenance) : ProvenanceKind::unknown;
     if (!synthetic_read) {
-        auto label = json_text(record, "test_number");
-        if (!label) label = json_text(record, "test_id");
-        if (label && !label->empty()) trace.id = *label;
-        if (auto p = json_positive(conditions, "p_amb_Pa")) trace.p_amb = *p;
-        if (auto type = json_text(record, "test_type")) trace.test_type = *type;
+        const std::string& label = record.test_number ? *record.test_number : record.test_id;
+        if (!label.empty()) trace.id = label;
+        if (conditions.p_amb_pa) trace.p_amb = *conditions.p_amb_pa;
+        if (record.test_type) trace.test_type = *record.test_type;
         trace.provenance = recorded;
     } else if (trace.provenance == ProvenanceKind::measured && recorded != ProvenanceKind::measured) {
         // A description beside the trace may say less of the firing than

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "firings/loaded_trace.hpp"
-#include "json/json.hpp"
+#include "firings/test_record.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -52,7 +52,7 @@ Result<LoadedTrace> load_trace(const std::filesystem::path& path);
 // Checks a test record against the trace and takes over what the trace does
 // not know yet; `synthetic_read` when a synthetic-test.json gave the label,
 // the ambient pressure, the test type and the provenance.
-Status check_trace_record(LoadedTrace& trace, const Json& record, const std::filesystem::path& record_path,
+Status check_trace_record(LoadedTrace& trace, const TestRecord& record, const std::filesystem::path& record_path,
                           bool synthetic_read);
 
 // Loads each path in order, a path named again answered only where first

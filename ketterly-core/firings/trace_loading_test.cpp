@@ -229,6 +229,38 @@ TEST_F(TraceFolder, SyntheticDescriptionAndRecordTogether) {
     EXPECT_EQ(t->provenance, ProvenanceKind::measured);
 }
 
+// Members of another type give nothing, an object given as a list among them,
+// and a description that parses counts as read whatever it holds.
+TEST_F(TraceFolder, MembersOfAnotherTypeGiveNothing) {
+    put("samples.csv", samples_text(60));
+    put("samples.json", record_text("T-7", R"("test_number":7,"test_type":["x"],"provenance":5,)"
+                                           R"("reference_design":["ktd_0123456789abcdef01234567"],)"
+                                           R"("motor":{"id":"ktd_0123456789abcdef01234567"},)"
+                                           R"("conditions":[0.008,0.009,90000],"sample_rate_hz":"5")"));
+    auto t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "T-7");  // the test id, as the number is no text
+    EXPECT_EQ(t->test_type, "unknown");
+    EXPECT_EQ(t->provenance, ProvenanceKind::unknown);
+    EXPECT_EQ(t->design_id, "ktd_0123456789abcdef01234567");
+    EXPECT_EQ(t->throat_d_m, std::nullopt);
+    EXPECT_EQ(t->p_amb, 101325.0);
+
+    struct Case { const char* synthetic; std::string id; };
+    for (const Case& c : {Case{"[1]", "samples"}, Case{R"({"test":["SYN-1"]})", "samples"},
+                          Case{R"({"test":{"id":5,"truth":[3e6],"p_amb_pa":"9"}})", "samples"},
+                          Case{R"({"test":{"id":"SYN-1","truth":{"peak_p_head_pa":"3e6"}}})", "SYN-1"}}) {
+        put("synthetic-test.json", c.synthetic);
+        t = load_trace(trace());
+        ASSERT_TRUE(t.ok()) << t.error();
+        EXPECT_EQ(t->id, c.id) << c.synthetic;
+        EXPECT_EQ(t->provenance, ProvenanceKind::unknown) << c.synthetic;
+        EXPECT_EQ(t->truth_peak_pa, std::nullopt) << c.synthetic;
+        EXPECT_EQ(t->p_amb, 101325.0) << c.synthetic;
+        EXPECT_EQ(t->record_id, "T-7") << c.synthetic;
+    }
+}
+
 TEST_F(TraceFolder, ASyntheticDescriptionNeverClaimsMoreThanTheTestRecord) {
     put("samples.csv", samples_text(60));
     put("synthetic-test.json", R"({"test":{"id":"S","provenance":"measured"}})");

@@ -57,8 +57,10 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 namespace detail {
 
 CheckedDocument check_document(std::string_view bytes, const DocumentRules& rules) {
+    // Repeats are noted only for kinds that refuse them: the noting costs the
+    // parser a path kept for every member of a large document.
     std::vector<std::string> repeated;
-    auto doc = parse_json(bytes, repeated);
+    auto doc = rules.repeated_key.empty() ? parse_json(bytes) : parse_json(bytes, repeated);
     if (!doc) return {Json(), fail(filled_in(rules.not_json, "{fault}", doc.error()))};
     CheckedDocument out{std::move(*doc), {}};
     if (auto checked = read_document_envelope(out.value, rules.envelope); !checked) {

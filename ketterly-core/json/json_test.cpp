@@ -459,6 +459,45 @@ TEST(RecordReader, DefaultsOptionalsAndKeptKeys) {
     EXPECT_EQ(a->values, std::vector<double>{1.0});
 }
 
+// An invented record of another program's, read for what it says.
+struct Seen {
+    std::optional<std::string> name;
+    std::optional<uint32_t> count;
+    std::optional<std::vector<double>> values;
+    std::optional<std::vector<std::optional<double>>> slots;
+};
+struct Outer {
+    std::optional<Seen> seen;
+};
+
+const RecordShape<Outer>& outer_shape() {
+    static const RecordShape<Seen> seen{"Seen",
+                                        {loose("name", &Seen::name, text_kind), loose("count", &Seen::count, u32_kind),
+                                         loose("values", &Seen::values, readable_list_of(f64_kind)),
+                                         loose("slots", &Seen::slots, list_of(or_none(f64_kind)))}};
+    static const RecordShape<Outer> outer{"Outer", {loose("seen", &Outer::seen, object_record_of(seen))}};
+    return outer;
+}
+
+TEST(RecordReader, LooseMembersOfAnotherTypeCountAsAbsent) {
+    struct Case { const char* text; const char* read; };
+    const Case cases[] = {
+        {R"({"seen":{"name":"n","count":7,"values":[1],"slots":[2]}})",
+         R"({"seen":{"name":"n","count":7,"values":[1.0],"slots":[2.0]}})"},
+        {R"({"seen":{"name":5,"count":-1,"values":[1,"x",2],"slots":[1,"x"]}})",
+         R"({"seen":{"values":[1.0,2.0],"slots":[1.0,null]}})"},
+        {R"({"seen":{"name":null,"count":4294967296,"values":{},"slots":3}})", R"({"seen":{}})"},
+        // A record is only ever an object here, never the array form.
+        {R"({"seen":["n",7,[1],[2]]})", "{}"},
+        {R"({"seen":null,"other":1})", "{}"},
+        {R"(["n"])", "refused: invalid type: sequence, expected struct Outer"},
+    };
+    for (const Case& c : cases) {
+        auto r = object_record_of(outer_shape())(*parse_json(c.text));
+        EXPECT_EQ(r ? to_compact(write_record(outer_shape(), *r)) : "refused: " + r.error(), c.read) << c.text;
+    }
+}
+
 TEST(RecordReader, NamedChoice) {
     enum class Kind { measured, unknown };
     const std::vector<std::pair<std::string_view, Kind>> names{{"measured", Kind::measured}, {"unknown", Kind::unknown}};

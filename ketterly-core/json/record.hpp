@@ -568,4 +568,63 @@ auto record_of(const RecordShape<R>& shape) {
                    });
 }
 
+// ---- records of other programs, read for what they say ---------------------
+//
+// The family's other programs write records that Ketterly only looks into:
+// there a member of another type counts as absent, a list element that does
+// not read is passed over, and a record is only ever an object.
+
+// The kind's value, or none for a value it refuses: reading never fails.
+// None is written as null.
+template <WritableKind K>
+auto or_none(K inner) {
+    using T = read_value_t<decltype(inner.read)>;
+    return kind_of(
+        [read = inner.read](const Json& v) -> Result<std::optional<T>> {
+            auto r = read(v);
+            if (!r) return std::optional<T>{};
+            return std::optional<T>{std::move(*r)};
+        },
+        [write = inner.write](const std::optional<T>& value) { return value ? write(*value) : OrderedJson(nullptr); });
+}
+
+// Absent, or a value the kind refuses (null among them), gives none, and the
+// record still reads. None is left out of the written record.
+template <class R, class T, WritableKind K>
+Member<R> loose(std::string_view key, std::optional<T> R::*field, K kind) {
+    return {key, Presence::optional, member_reader(field, or_none(kind)), {},
+            [field, write = kind.write](const R& r) -> std::optional<OrderedJson> {
+                const auto& value = r.*field;
+                if (value) return write(*value);
+                return std::nullopt;
+            }};
+}
+
+// A JSON list of the elements `element` reads; the others are passed over.
+template <WritableKind K>
+auto readable_list_of(K element) {
+    using T = read_value_t<decltype(element.read)>;
+    return kind_of(
+        [read = element.read](const Json& v) -> Result<std::vector<T>> {
+            if (!v.is_array()) return invalid_type(v, "a sequence");
+            std::vector<T> out;
+            for (const auto& e : v)
+                if (auto r = read(e)) out.push_back(std::move(*r));
+            return out;
+        },
+        [write = element.write](const std::vector<T>& items) { return write_list(items, write); });
+}
+
+// A record read from an object only, never from the array form. `shape` must
+// outlive the kind.
+template <class R>
+auto object_record_of(const RecordShape<R>& shape) {
+    return kind_of(
+        [&shape](const Json& v) -> Result<R> {
+            if (!v.is_object()) return invalid_type(v, "struct " + std::string(shape.name));
+            return read_record(shape, v);
+        },
+        [&shape](const R& r) { return write_record(shape, r); });
+}
+
 }  // namespace ketterly

@@ -53,7 +53,7 @@ TEST(SharedDocuments, EveryKindReadsOneWay) {
         {"Tamsel test record",
          [](std::string_view t) {
              auto record = read_test_record_text(t);
-             return record ? "read: " + record->at("test_id").get<std::string>() : std::string("none");
+             return record ? "read: " + record->test_id : std::string("none");
          },
          R"({"schema":"brennock.erosive","schema_version":1,"test_id":"T-1"{KEY}})", "read: T-2", "none",
          // A newer record is still found; its finder says it is newer.

@@ -1,7 +1,6 @@
 #include "propellant/propellant_document.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "json/document_envelope.hpp"
 #include "json/parse.hpp"
@@ -36,6 +35,41 @@ const RecordShape<PropellantFile>& propellant_file_shape() {
     return shape;
 }
 
+// What a listing reads of a file: a few members, each absent when of another
+// type or blank.
+struct HeaderRecord {
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<uint32_t> revision;  // one too large for the full reader is left out rather than cut down
+};
+struct HeaderFile {
+    std::optional<std::string> generator;
+    std::optional<HeaderRecord> propellant;
+};
+
+Result<std::string> read_non_blank_text(const Json& v) {
+    auto text = read_text(v);
+    if (text && is_blank(*text)) return invalid_value(describe_unexpected(v), "a text that is not blank");
+    return text;
+}
+constexpr auto non_blank_text_kind = kind_of(read_non_blank_text, text_kind.write);
+
+const RecordShape<HeaderRecord>& header_record_shape() {
+    static const RecordShape<HeaderRecord> shape{"HeaderRecord",
+                                                 {loose("id", &HeaderRecord::id, non_blank_text_kind),
+                                                  loose("name", &HeaderRecord::name, non_blank_text_kind),
+                                                  loose("revision", &HeaderRecord::revision, u32_kind)}};
+    return shape;
+}
+
+const RecordShape<HeaderFile>& header_file_shape() {
+    static const RecordShape<HeaderFile> shape{
+        "HeaderFile",
+        {loose("generator", &HeaderFile::generator, text_kind),
+         loose("propellant", &HeaderFile::propellant, object_record_of(header_record_shape()))}};
+    return shape;
+}
+
 // Where in the written record the first number that is not finite stands,
 // as a member path ("tabs[0].a"); empty when every number is finite.
 std::string first_non_finite(const OrderedJson& v, const std::string& path) {
@@ -57,22 +91,19 @@ std::string first_non_finite(const OrderedJson& v, const std::string& path) {
 }  // namespace
 
 Result<PropellantDocument> parse_propellant_document(std::string_view bytes) {
-    auto parsed = parse_json(bytes);
-    if (!parsed) return fail("This is not a Brennock propellant file: " + parsed.error() + ".");
-    const Json& root = *parsed;
-    static constexpr EnvelopeRules envelope{
-        .format = propellant_format_tag,
-        .highest = propellant_format_version,
-        .other_kind = "This is not a Brennock propellant file.",
-        .no_version = "This propellant file does not state its version.",
-        .newer = "This propellant file is version {version}{writer}, a newer version than this Ketterly reads (up to "
-                 "{highest}). Update Ketterly to open it.",
-    };
-    if (auto checked = read_document_envelope(root, envelope); !checked) return std::move(checked).take_error();
-
     // Every older version is read by the same rules.
-    auto file = read_record(propellant_file_shape(), root);
-    if (!file) return fail("This propellant file could not be read: " + file.error() + ".");
+    static constexpr DocumentRules rules{
+        .envelope = {.format = propellant_format_tag,
+                     .highest = propellant_format_version,
+                     .other_kind = "This is not a Brennock propellant file.",
+                     .no_version = "This propellant file does not state its version.",
+                     .newer = "This propellant file is version {version}{writer}, a newer version than this Ketterly "
+                              "reads (up to {highest}). Update Ketterly to open it."},
+        .not_json = "This is not a Brennock propellant file: {fault}.",
+        .unreadable = "This propellant file could not be read: {fault}.",
+    };
+    auto file = read_document(bytes, rules, propellant_file_shape());
+    if (!file) return std::move(file).take_error();
 
     PropellantDocument doc;
     doc.propellant = std::move(file->propellant);
@@ -96,25 +127,18 @@ Result<Propellant> parse_propellant(std::string_view bytes) {
 }
 
 std::optional<PropellantHeader> read_propellant_header(std::string_view bytes) {
+    // Any object is looked into, whatever its format and version.
     auto parsed = parse_json(bytes);
     if (!parsed) return std::nullopt;
     PropellantHeader header;
-    const Json& root = *parsed;
-    if (!root.is_object()) return header;
-    if (auto g = root.find("generator"); g != root.end() && g->is_string()) header.generator = g->get<std::string>();
-    auto record = root.find("propellant");
-    if (record == root.end() || !record->is_object()) return header;
-    auto non_blank_text = [&](const char* key) -> std::optional<std::string> {
-        auto m = record->find(key);
-        if (m == record->end() || !m->is_string() || is_blank(m->get_ref<const std::string&>())) return std::nullopt;
-        return m->get<std::string>();
-    };
-    header.id = non_blank_text("id");
-    header.name = non_blank_text("name");
-    // A revision too large for the full reader is left out rather than cut down.
-    if (auto r = record->find("revision"); r != record->end() && r->is_number_unsigned() &&
-                                           r->get<uint64_t>() <= std::numeric_limits<uint32_t>::max())
-        header.revision = static_cast<uint32_t>(r->get<uint64_t>());
+    auto file = object_record_of(header_file_shape())(*parsed);
+    if (!file) return header;
+    header.generator = file->generator.value_or("");
+    if (file->propellant) {
+        header.id = std::move(file->propellant->id);
+        header.name = std::move(file->propellant->name);
+        header.revision = file->propellant->revision;
+    }
     return header;
 }
 

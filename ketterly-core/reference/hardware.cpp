@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 
@@ -28,6 +27,29 @@ const RecordShape<Hardware>& hardware_shape() {
             defaulted("placeholder", &Hardware::placeholder, bool_kind),
         },
     };
+    return shape;
+}
+
+// The stored document: its envelope is checked before its profile is read.
+struct HardwareDocument {
+    std::optional<Hardware> hardware;
+};
+
+const RecordShape<HardwareDocument>& hardware_document_shape() {
+    static const RecordShape<HardwareDocument> shape{
+        "HardwareDocument",
+        {optional("hardware", &HardwareDocument::hardware, record_of(hardware_shape()))}};
+    return shape;
+}
+
+// The version alone, of a document of this kind whatever its version.
+struct HardwareDocumentVersion {
+    std::optional<uint64_t> version;
+};
+
+const RecordShape<HardwareDocumentVersion>& hardware_document_version_shape() {
+    static const RecordShape<HardwareDocumentVersion> shape{
+        "HardwareDocumentVersion", {loose("version", &HardwareDocumentVersion::version, usize_kind)}};
     return shape;
 }
 
@@ -84,18 +106,22 @@ std::string hardware_document_text(const Hardware& hardware) {
 
 StoredHardware hardware_from_document(std::string_view bytes) {
     const auto unused = [](std::string why) { return StoredHardware{placeholder_hardware(), std::move(why)}; };
-    auto parsed = parse_json(bytes);
-    if (!parsed) return unused(parsed.error());
-    const Json& doc = *parsed;
-    if (!names_format(doc, kDocumentFormat)) return unused("it is not a Ketterly hardware profile");
-    if (auto newer = newer_hardware_document_version(bytes))
-        return unused("it was written by a newer Ketterly (hardware profile version " + std::to_string(*newer) +
-                      "); update Ketterly to use it");
-    static constexpr EnvelopeRules envelope{.format = kDocumentFormat, .highest = 1, .lowest = 1};
-    if (!read_document_envelope(doc, envelope)) return unused("it states no version this Ketterly reads");
-    const auto member = doc.find("hardware");
-    auto hardware = read_hardware(member == doc.end() ? Json() : *member);
-    if (!hardware) return unused("its profile could not be read (" + hardware.error() + ")");
+    static constexpr DocumentRules rules{
+        .envelope = {.format = kDocumentFormat,
+                     .highest = 1,
+                     .lowest = 1,
+                     .other_kind = "it is not a Ketterly hardware profile",
+                     .no_version = "it states no version this Ketterly reads",
+                     .newer = "it was written by a newer Ketterly (hardware profile version {version}); update "
+                              "Ketterly to use it"},
+        .not_json = "{fault}",
+        .unreadable = "its profile could not be read ({fault})",
+    };
+    auto doc = read_document(bytes, rules, hardware_document_shape());
+    if (!doc) return unused(doc.error());
+    // A document without its profile is refused as one whose profile is null.
+    auto hardware = doc->hardware ? Result<Hardware>(std::move(*doc->hardware)) : read_hardware(Json());
+    if (!hardware) return unused(filled_in(rules.unreadable, "{fault}", hardware.error()));
     if (hardware->placeholder) return unused("it is marked as the placeholder");
     if (auto blockers = hardware_blockers(*hardware); !blockers.empty()) {
         std::string why = "it does not describe usable hardware:";
@@ -108,13 +134,10 @@ StoredHardware hardware_from_document(std::string_view bytes) {
 Hardware usable_hardware_from_document(std::string_view bytes) { return hardware_from_document(bytes).hardware; }
 
 std::optional<uint64_t> newer_hardware_document_version(std::string_view bytes) {
-    auto parsed = parse_json(bytes);
-    if (!parsed || !names_format(*parsed, kDocumentFormat)) return std::nullopt;
-    const auto version = parsed->find("version");
-    if (version == parsed->end() || !version->is_number_unsigned()) return std::nullopt;
-    const auto v = version->get<uint64_t>();
-    if (v <= 1) return std::nullopt;
-    return v;
+    static constexpr DocumentRules rules = any_version_of(kDocumentFormat);
+    auto doc = read_document(bytes, rules, hardware_document_version_shape());
+    if (!doc || !doc->version || *doc->version <= 1) return std::nullopt;
+    return doc->version;
 }
 
 }  // namespace ketterly

@@ -117,5 +117,67 @@ TEST(Hardware, OnlyAUsableStoredProfileIsUsed) {
     }
 }
 
+// Why a stored profile is not used, in the order the faults are looked for;
+// the fallback sentence quotes it.
+TEST(Hardware, WhyAStoredProfileIsNotUsed) {
+    const std::string head = R"({"format":"brennock.ketterly.reference-hardware",)";
+    const std::string profile = to_compact(to_ordered(user_profile()));
+    Hardware unusable = *read_hardware(user_profile());
+    unusable.case_rating_pa = 0;
+    Hardware marked = *read_hardware(user_profile());
+    marked.placeholder = true;
+    const std::string no_version = "it states no version this Ketterly reads";
+    struct Case { std::string bytes; std::string why; };
+    const Case cases[] = {
+        {"", "it ends before its JSON does (line 1, column 0)"},
+        {"\xEF\xBB\xBF{", "it ends before its JSON does (line 1, column 1)"},
+        {"[]", "it is not a Ketterly hardware profile"},
+        {R"({"format":"brennock.ketterly.reference-hardwarE","version":9})", "it is not a Ketterly hardware profile"},
+        {head + R"("version":2,"generator":"Ketterly 9","hardware":5})",
+         "it was written by a newer Ketterly (hardware profile version 2); update Ketterly to use it"},
+        {head + R"("hardware":5})", no_version},
+        {head + R"("version":0,"hardware":5})", no_version},
+        {head + R"("version":1.0,"hardware":5})", no_version},
+        {head + R"("version":"1","hardware":5})", no_version},
+        {head + R"("version":1})", "its profile could not be read (invalid type: null, expected struct Hardware)"},
+        {head + R"("version":1,"hardware":null})",
+         "its profile could not be read (invalid type: null, expected struct Hardware)"},
+        {head + R"("version":1,"hardware":[0.05]})",
+         "its profile could not be read (invalid length 1, expected struct Hardware with 9 elements)"},
+        {head + R"("version":1,"hardware":{"grain_od_m":"x"}})",
+         "its profile could not be read (invalid type: string \"x\", expected f64)"},
+        {hardware_document_text(marked), "it is marked as the placeholder"},
+        {hardware_document_text(unusable),
+         "it does not describe usable hardware: The hardware profile needs a case pressure rating, or the hardware "
+         "check cannot run."},
+    };
+    for (const Case& c : cases) {
+        const StoredHardware stored = hardware_from_document(c.bytes);
+        EXPECT_EQ(stored.unused_because.value_or("(used)"), c.why) << c.bytes;
+        EXPECT_TRUE(stored.hardware.placeholder) << c.bytes;
+    }
+    const StoredHardware used = hardware_from_document(head + R"("version":1,"later":[],"hardware":)" + profile + "}");
+    EXPECT_EQ(used.unused_because, std::nullopt);
+    EXPECT_EQ(used.hardware.grain_od_m, 0.038);
+}
+
+// Only a whole version above 1 of this kind of document is newer.
+TEST(Hardware, NewerStoredProfileVersion) {
+    const std::string head = R"({"format":"brennock.ketterly.reference-hardware","version":)";
+    struct Case { std::string bytes; std::optional<uint64_t> newer; };
+    const Case cases[] = {
+        {head + "2}", 2u},
+        {"\xEF\xBB\xBF" + head + R"(18446744073709551615,"hardware":null})", UINT64_MAX},
+        {head + "1}", std::nullopt},
+        {head + "0}", std::nullopt},
+        {head + "2.0}", std::nullopt},
+        {head + "-2}", std::nullopt},
+        {head + "\"2\"}", std::nullopt},
+        {R"({"format":"brennock.other","version":2})", std::nullopt},
+        {head + "2", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(newer_hardware_document_version(c.bytes), c.newer) << c.bytes;
+}
+
 }  // namespace
 }  // namespace ketterly
