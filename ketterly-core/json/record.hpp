@@ -597,7 +597,8 @@ Member<R> loose(std::string_view key, std::optional<T> R::*field, K kind) {
                 const auto& value = r.*field;
                 if (value) return write(*value);
                 return std::nullopt;
-            }};
+            },
+            {}};  // read leniently as read: it never refuses
 }
 
 // A JSON list of the elements `element` reads; the others are passed over.
