@@ -10,7 +10,7 @@ import { registerPart } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { renderBurn } from './burn.js';
 import { P } from './prediction-state.js';
-import { burnShown, clearPrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
+import { burnShown, clearPrediction, livePrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
 import { eiInputName, eiNoteText, eiRun, eiUpdatePredict, eiWords } from './eb-checklist.js';
 import { RM } from './reference-motors.js';
 import { errorText } from './results.js';
@@ -217,10 +217,20 @@ async function chooseFitTraces(route) {
   return Array.isArray(traces) && traces.length ? traces : null;
 }
 
-function redrawFit() {
-  updateFitButton();
-  if (burnShown()) renderBurn();
-  else renderFit();
+// What the Burn page's charts, strips and 3D view draw of the erosive
+// prediction: the live one, and a live one the design has moved away from.
+function drawnPrediction() {
+  return [livePrediction(), P.live ? P.prediction : null];
+}
+
+// Draws this box again, and the whole Burn page when what it draws of the
+// prediction is no longer what it was at `drawn` (fitted constants set
+// aside, or a prediction dropped with its fit). Drawing the page again for
+// nothing rebuilds the 3D view and holds the page up for about a second.
+function redrawFit(drawn) {
+  renderFit();
+  const now = drawnPrediction();
+  if (burnShown() && (now[0] !== drawn[0] || now[1] !== drawn[1])) renderBurn();
 }
 
 // A progress report of the running calibration or validation.
@@ -247,6 +257,7 @@ async function runFit() {
   if (P.busy) return;
   const route = fitRoute(P.method ? fitEntry() : null);
   if (!route.command || !S.motor) return;
+  const drawn = drawnPrediction();
   P.busy = true;
   P.fitError = null;
   P.fitStopped = null;
@@ -263,7 +274,9 @@ async function runFit() {
       const hardware = RM.hardware ? RM.hardware : null;
       const args = { motor: deepCopy(S.motor), traces, run: eiRun(), hardware };
       P.fitRun = { purpose: route.command === 'calibrate_erosive' ? 'calibration' : 'validation', payload: null, stopping: false };
-      redrawFit();
+      // Starting changes this box alone; a whole page drawn again here would
+      // hold up the run's first progress reports and its Stop by a second.
+      renderFit();
       if (route.command === 'calibrate_erosive') {
         P.fit = await invoke('calibrate_erosive', { ...args, method: P.method });
         P.validation = null;
@@ -285,7 +298,7 @@ async function runFit() {
   P.busy = false;
   eiUpdatePredict();
   renderPrediction();
-  redrawFit();
+  redrawFit(drawn);
 }
 
 // Predicts with the fitted constants in place of the propellant's own.
@@ -296,9 +309,10 @@ function applyFit() {
 }
 
 function discardFit() {
+  const drawn = drawnPrediction();
   Object.assign(P, { fit: null, overrides: null, sent: null, dropped: null });
   clearPrediction();
-  redrawFit();
+  redrawFit(drawn);
 }
 
 // Drops a result worked out for another design or propellant; true when it did.
@@ -457,8 +471,9 @@ function renderFit() {
 }
 
 async function sendResults() {
+  const drawn = drawnPrediction();
   if (dropStaleFit()) {
-    redrawFit();
+    redrawFit(drawn);
     return;
   }
   try {
@@ -469,7 +484,7 @@ async function sendResults() {
   } catch (error) {
     await alertBox('Could not send it to Ombrant', eiNoteText(errorText(error)));
   }
-  redrawFit();
+  redrawFit(drawn);
 }
 
 // ---------------------------------------------------------------- wiring

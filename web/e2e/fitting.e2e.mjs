@@ -6,6 +6,7 @@
 // calibration runs in the program and the page shows its fit.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { availableParallelism } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
@@ -57,8 +58,9 @@ async function writeFirings(page) {
   writeCampaigns(brennock, 'lr', [usableCampaign('C-LR', 'LR erosive', ['TAM-0001-HI', 'TAM-0002-MID'])]);
 }
 
-// Chooses M-LR and starts its calibration from the two published firings.
-async function startCalibration(page) {
+// Chooses M-LR and opens the firings dialog for its calibration, the two
+// published firings ticked.
+async function openCalibrationDialog(page) {
   await page.selectOption('#eb-method', 'M-LR');
   await waitForPage(page, 'the fit button relabelled', () => document.getElementById('eb-fit').textContent === 'Calibrate from tests…');
   await writeFirings(page);
@@ -69,8 +71,35 @@ async function startCalibration(page) {
     document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input:checked').length === 2);
   assert.ok((await page.textContent('#firings-list')).includes('LR erosive'));
   assert.equal(await page.textContent('#firings-go'), 'Calibrate from 2 firings');
+}
+
+// Chooses M-LR and starts its calibration from the two published firings.
+async function startCalibration(page) {
+  await openCalibrationDialog(page);
   await page.click('#firings-go');
 }
+
+// Waits until the Burn page has drawn everything it had to: no 3D frame or
+// burn field pending, and a frame painted since, so that what was put off
+// until after a paint has run as well.
+async function waitForBurnDrawn(page) {
+  const drawn = () => pg.B3.drawn && pg.B3.frame === null && Object.values(pg.B3.cache).every((c) => !c.fetching);
+  await waitForPage(page, 'the Burn page and its 3D view drawn', drawn, undefined, 60000);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  await waitForPage(page, 'the Burn page and its 3D view drawn after a frame', drawn, undefined, 60000);
+}
+
+// The longest task the page may run while a calibration starts. The start once
+// drew the whole Burn page and built its 3D view again, 0.4-0.8 s of the main
+// thread with the Release program; it now draws the progress box alone, and
+// no task passed about 0.2 s with the sanitized program on a loaded machine.
+// Two cores shared by the browser, the program and the test double the bound.
+const START_TASK_MS = availableParallelism() >= 4 ? 500 : 1000;
+// Reports come after every evaluation; the sanitized program takes up to about
+// 1.2 s between them on a loaded machine, where a report for each step of the
+// search would leave ten seconds and more.
+const REPORT_GAP_MS = 4000;
+const REPORTS_WATCHED = 6;
 
 test('a calibration of M-LR from two firings shows its fit under the prediction', async () => {
   const { page } = file;
@@ -92,14 +121,49 @@ test('a calibration of M-LR from two firings shows its fit under the prediction'
   assert.equal(await page.evaluate(() => pg.P.overrides.beta), beta);
 });
 
-test('a running calibration shows its progress, and Stop ends it within about a second', async () => {
+test('a calibration starts without drawing the Burn page again, shows its progress as it comes, and Stop ends it within about a second', async () => {
   const { page } = file;
   await page.evaluate(() => { pg.P.fit = null; pg.P.overrides = null; pg.P.live = false; });
-  await startCalibration(page);
+  await openCalibrationDialog(page);
+  await waitForBurnDrawn(page);
+  // What the page does from Go on: its long tasks, the reports it hears, the
+  // charts and the 3D scene it had drawn, and when a click on Stop is handled.
+  await page.evaluate(() => {
+    const watch = { scene: pg.B3.drawn, chart: document.querySelector('#chart-thrust svg'), long: [], reports: [], go: null, stop: null };
+    watch.observer = new PerformanceObserver((list) => { for (const e of list.getEntries()) watch.long.push(e); });
+    watch.observer.observe({ type: 'longtask' });
+    watch.unlisten = ketterly.listen('study-progress', () => watch.reports.push(performance.now()));
+    document.getElementById('firings-go').addEventListener('click', () => { watch.go = performance.now(); }, { capture: true, once: true });
+    document.getElementById('eb-fit-result').addEventListener('click', (event) => {
+      if (event.target.id === 'fit-stop' && !watch.stop) watch.stop = performance.now() - event.timeStamp;
+    }, { capture: true });
+    window.fitStart = watch;
+  });
+  await page.click('#firings-go');
   await waitForPage(page, 'a progress report of the calibration', () =>
     /Calibrating: Step \d of 3 · \d+ evaluations · best so far/.test(document.getElementById('fit-progress-text')?.textContent || ''),
   undefined, 120000);
   assert.equal(await page.isVisible('#fit-progress'), true);
+  await waitForPage(page, `${REPORTS_WATCHED} progress reports and nothing of the Burn page left to draw`, (n) =>
+    window.fitStart.reports.length >= n && pg.B3.frame === null, REPORTS_WATCHED, 120000);
+  const start = await page.evaluate(() => {
+    const watch = window.fitStart;
+    const gaps = watch.reports.slice(1).map((t, i) => t - watch.reports[i]);
+    return {
+      sceneKept: pg.B3.drawn === watch.scene,
+      chartKept: document.querySelector('#chart-thrust svg') === watch.chart,
+      longest: Math.max(0, ...watch.long.filter((e) => e.startTime + e.duration >= watch.go).map((e) => e.duration)),
+      gap: Math.max(...gaps),
+      first: watch.reports[0] - watch.go,
+    };
+  });
+  // Starting changes nothing the charts or the 3D view draw.
+  assert.ok(start.sceneKept, 'the 3D view was built again as the calibration started');
+  assert.ok(start.chartKept, 'the charts were drawn again as the calibration started');
+  const said = `longest task ${Math.round(start.longest)} ms, first report ${Math.round(start.first)} ms after Go, longest gap between reports ${Math.round(start.gap)} ms`;
+  console.log(said);
+  assert.ok(start.longest < START_TASK_MS, said);
+  assert.ok(start.gap < REPORT_GAP_MS, said);
   const pressed = Date.now();
   await page.click('#fit-stop');
   await waitForPage(page, 'the calibration to end', () => !pg.P.busy, undefined, 10000);
@@ -108,6 +172,14 @@ test('a running calibration shows its progress, and Stop ends it within about a 
   // reaches them at once; the bound leaves room for the sanitized build on a
   // loaded machine. Without the stop the search runs for many more seconds.
   assert.ok(took < 6000, `the calibration ended ${took} ms after Stop`);
+  const stopWaited = await page.evaluate(() => {
+    const watch = window.fitStart;
+    watch.observer.disconnect();
+    watch.unlisten();
+    return watch.stop;
+  });
+  // A page with no long task in hand takes the click at once.
+  assert.ok(stopWaited !== null && stopWaited < START_TASK_MS, `Stop was handled ${stopWaited} ms after the click`);
   assert.equal(await page.textContent('#fit-stopped'), 'Stopped. The calibration was stopped before it finished, so there is no fit.');
   assert.equal(await page.evaluate(() => pg.P.fit), null);
   assert.equal(await page.evaluate(() => pg.P.fitError), null);

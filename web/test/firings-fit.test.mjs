@@ -375,6 +375,69 @@ test('a running calibration shows its progress and stops on Stop, ending as stop
   assert.equal(box().textContent, 'Stopped. ' + stopped, 'a late report changes nothing');
 });
 
+// The design's simulation and an erosive prediction of it, for the Burn page.
+function simAnswer() {
+  const stations = [0.02, 0.05, 0.08];
+  const steps = [];
+  for (let k = 0; k < 20; k++) steps.push({ t: 0.1 * k, web: 0.0003 * k, pressure: 3e6, thrust: 200, kn: 250 });
+  const snapshots = [];
+  for (let k = 0; k < 21; k++) snapshots.push({ t: 0.1 * k, web: 0.0003 * k, flux: [100, 200, 300], port_d: [0.016, 0.016, 0.016] });
+  return { summary: { designation: 'H200', burn_time: 2, peak_pressure: 3e6, throat_d: 0.012 }, steps, stations, snapshots, warnings: [] };
+}
+
+function predictAnswer(args) {
+  return {
+    method: args.method, notice: null, cautions: [],
+    summary: { peak_eps: 1.4, peak_eps_z: 0.08, peak_eps_t: 0.2, peak_pressure: 3.4e6, peak_flux: 320, burn_time: 1.9, total_impulse: 390 },
+    baseline: { peak_pressure: 3e6, peak_flux: 300, burn_time: 2, total_impulse: 400 },
+    steps: [{ t: 0, thrust: 210, pressure: 3.1e6 }, { t: 1.9, thrust: 220, pressure: 3.4e6 }],
+    stations: [0.02, 0.05, 0.08],
+    snapshots: [{ t: 0, eps: [1, 1.2, 1.4], web: [0, 0, 0] }, { t: 1.9, eps: [1, 1.2, 1.4], web: [0.006, 0.0062, 0.0065] }],
+  };
+}
+
+test('a run draws its own box as it starts, and the whole Burn page at its end only when the prediction drawn there is set aside', async () => {
+  let answer = null;
+  const { get, window, document, pick, click, box } = await fitPage({
+    calibrate_erosive: () => new Promise((resolve) => { answer = resolve; }), predict_erosive: predictAnswer,
+    cross_section: new Error('no cross-section here'), burn_field: new Error('no burn field here'),
+  });
+  get('S').sim = simAnswer();
+  document.querySelector('nav.side button[data-view="burn"]').click();
+  // The Burn page draws what is below its charts after a paint.
+  const painted = async () => {
+    await new Promise((resolve) => window.requestAnimationFrame(() => setTimeout(resolve, 0)));
+    for (let i = 0; i < 6; i++) await settle();
+  };
+  const end = async () => { answer(FIT); await painted(); };
+  pick('M-LR');
+  await painted();
+  // Each drawing of the Burn page draws its charts anew and counts its parts below them.
+  const page = () => ({ below: get('BURN_BELOW.seq'), chart: document.querySelector('#chart-thrust svg') });
+  const idle = page();
+  assert.ok(idle.chart, 'the Burn page is drawn');
+
+  await click('eb-fit');
+  assert.equal(box().querySelector('#fit-progress-text').textContent, 'Calibrating: predicting the firings at the first constants…');
+  assert.deepEqual(page(), idle, 'starting draws its box alone');
+  await end();
+  assert.equal(box().querySelector('h3').textContent, 'Calibrated M-LR to 2 firings: HI, MID.');
+  assert.deepEqual(page(), idle, 'a fit that sets no prediction aside draws its box alone');
+
+  await click('fit-apply');
+  await painted();
+  assert.ok(get('livePrediction()') && get('P.overrides'), 'the prediction with the fitted constants is drawn');
+  const applied = page();
+  assert.notDeepEqual(applied, idle);
+  await click('eb-fit');
+  assert.deepEqual(page(), applied);
+  await end();
+  assert.equal(get('P.overrides'), null);
+  assert.equal(get('livePrediction()'), null, 'the new fit sets the constants the prediction used aside');
+  const after = page();
+  assert.ok(after.below > applied.below && after.chart !== applied.chart, 'the Burn page is drawn without that prediction');
+});
+
 test('files chosen in the firings dialog are opened and used as they came, and a cancelled choice changes nothing', async () => {
   const dialogOpen = (page) => page.document.getElementById('firings-dialog').hasAttribute('open');
   const loaded = await fitPage({ open_test_traces: [{ id: 'HI', path: '/f/HI/samples.csv' }] }, { chooser: false });
