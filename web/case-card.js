@@ -16,15 +16,17 @@ import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { P } from './prediction-state.js';
 import { errorText } from './results.js';
 import { confirmBox } from './files.js';
-import { crRead } from './wendle-state.js';
+import { CR, crRead } from './wendle-state.js';
 import { plainFileFault } from './file-faults.js';
 
 export const CS = {
   list: null,       // the last cases_list answer, with `error` when it failed
   check: null,      // the last check_case answer for the linked case
   loads: null,      // { id, status } or { id, error }: what became of the last loads sent
-  busy: false,      // a refresh runs
-  again: false,     // another refresh was asked for meanwhile
+  busy: false,      // a pass runs
+  reading: false,   // and it reads the shared folder
+  owed: null,       // what was asked for meanwhile: 'read' the folder (and check), or only 'check'
+  readFor: null,    // what of the design the last reading was for (csReadBasis)
 };
 
 // ---------------------------------------------------------------- pure parts
@@ -224,26 +226,70 @@ async function csShareLoads() {
   await csRefresh();
 }
 
-// One refresh at a time; those asked for meanwhile make one more run after it.
-export async function csRefresh() {
-  if (CS.busy) {
-    CS.again = true;
-    return;
-  }
+// The shared folder read again (the case list and Wendle's side), then the
+// check and the card, for when the folder may have changed or another design
+// or case is on screen.
+export function csRefresh() {
+  return csPass('read');
+}
+
+// Another look at the folder, which a reading under way already takes.
+export function csLook() {
+  return CS.reading ? Promise.resolve() : csRefresh();
+}
+
+// After the design changed in place: the folder is read again only when what
+// its answers depend on changed, else the design is checked against the case
+// read last and the card drawn again.
+export function csDesignChanged() {
+  return csPass(csReadOwed() ? 'read' : 'check');
+}
+
+// One pass at a time; what is asked for meanwhile makes one more pass after
+// it, a reading when any of the asks was one.
+async function csPass(what) {
+  CS.owed = CS.owed === 'read' || what === 'read' ? 'read' : 'check';
+  if (CS.busy) return;
   CS.busy = true;
   try {
-    do {
-      CS.again = false;
-      await csRefreshOnce();
-    } while (CS.again);
+    while (CS.owed) {
+      const read = CS.owed === 'read';
+      CS.owed = null;
+      CS.reading = read;
+      if (read) await csRefreshOnce();
+      else await csCheckOnce();
+    }
   } finally {
     CS.busy = false;
+    CS.reading = false;
   }
+}
+
+// What the folder's answers depend on of the design: its identity and case
+// link, and the grains' diameters, which the checks of a waiting suggestion
+// count against its grain OD.
+function csReadBasis(m) {
+  return {
+    design: JSON.stringify(m ? [m.id || null, m.revision == null ? null : m.revision, m.case || null] : null),
+    ods: JSON.stringify(m ? (m.grains || []).map((g) => g.od) : null),
+  };
+}
+
+function csReadOwed() {
+  const was = CS.readFor;
+  const now = csReadBasis(S.motor);
+  return !was || was.design !== now.design || (CR.suggestions.waiting.length > 0 && was.ods !== now.ods);
+}
+
+async function csCheckOnce() {
+  await csCheck();
+  csRender();
 }
 
 // The case list, Wendle's side (its state, the suggestions, the waiting
 // request), then the check; then the card and the Export page's line.
 async function csRefreshOnce() {
+  CS.readFor = csReadBasis(S.motor);
   try {
     CS.list = await invoke('cases_list');
   } catch (error) {
@@ -305,7 +351,7 @@ function csTakeRating(entry) {
   csTakeRatingInto(S.motor, entry);
   csRedrawLimits();
   changed();
-  csRefresh();
+  csDesignChanged();
 }
 
 function csUseOwnLimit() {
@@ -316,7 +362,7 @@ function csUseOwnLimit() {
   delete kept.own_max_pressure;
   csRedrawLimits();
   changed();
-  csRefresh();
+  csDesignChanged();
 }
 
 // Typing the pressure limit makes it the user's own again.
@@ -338,7 +384,7 @@ async function csFitBore(bore) {
   for (const g of S.motor.grains) if (g.od > bore * (1 + 1e-6)) g.od = bore;
   changed({ structure: true });
   tellParts('render');
-  csRefresh();
+  csDesignChanged();
 }
 
 function csForgetErosive() {
@@ -347,7 +393,7 @@ function csForgetErosive() {
   delete S.motor.erosive_run;
   tellParts('stopPrediction');
   changed();
-  csRefresh();
+  csDesignChanged();
 }
 
 function csNotice(kind, ...children) {
@@ -484,6 +530,8 @@ function csLinkedParts(m, entry) {
   return parts;
 }
 
+// The card reads the shared folder for the case requests' part too, which
+// draws its share when it hears caseRead.
 registerPart('case-card', {
   bind: () => {
     window.addEventListener('focus', () => csRefresh());
@@ -492,16 +540,24 @@ registerPart('case-card', {
     CS.check = null;
     csRefresh();
   },
-  simulated: () => csRefresh(),
+  simulated: () => csDesignChanged(),
   // A prediction of a saved, unchanged design goes to Wendle with the loads.
   predicted: () => {
     csSyncMemory();
-    return S.motor && S.motor.id && S.path && !S.dirty ? csShareLoads() : csRefresh();
+    return S.motor && S.motor.id && S.path && !S.dirty ? csShareLoads() : csDesignChanged();
   },
   unitsChanged: csRender,
   limitTyped: csLimitTyped,
   saving: csSyncMemory,
-  saved: () => csShareLoads(),
-  linkShown: () => csRefresh(),
-  restored: () => csRefresh(),
+  // Drawn at once for the saved design; the folder is read once the loads are in it.
+  saved: () => {
+    csRender();
+    return csShareLoads();
+  },
+  linkShown: () => csLook(),
+  // Undo or redo may put another case link back; the check waits for the simulation.
+  restored: () => {
+    if (csReadOwed()) csRefresh();
+    else csRender();
+  },
 });

@@ -12,7 +12,7 @@ import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { renderAll } from './shell.js';
 import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
-import { CS, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
+import { CS, csLook, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
 import { CR } from './wendle-state.js';
 import { plainFileFault } from './file-faults.js';
 
@@ -461,23 +461,20 @@ function crRenderExportLine() {
     el('span', { class: 'bk-state' + (blocked ? ' blocked' : ok ? ' ok' : '') }, ' ' + state));
 }
 
-function bindCaseRequests() {
-  if (!globalThis.document) return;
-  if (globalThis.window) globalThis.window.addEventListener('focus', () => crRefresh());
-}
-
+// The Case card reads Wendle's side with the case list (after a save, for
+// another design, when the window comes back); this part draws it when the
+// reading is in, and again after each simulation and save, which the Export
+// page's line follows.
 registerPart('case-requests', {
   view: 'export',
-  bind: bindCaseRequests,
-  simulated: () => crRefresh(),
-  saved: () => crRefresh(),
+  simulated: crRender,
+  saved: crRender,
   loaded: () => {
     CR.picks = {};
     CR.waiting = null;
     CR.preview = null;
-    crRefresh();
   },
-  shown: () => crRefresh(),
+  shown: () => csLook(),
   render: crRender,
   unitsChanged: crRender,
   caseRead: crRender,

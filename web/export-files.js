@@ -308,6 +308,8 @@ registerPart('export', {
   },
   edited: refreshExportSteps,
   saved: refreshExportSteps,
+  // The first part names a request still waiting in Wendle's inbox.
+  caseRead: refreshExportSteps,
   loaded: () => {
     forgetMandrelPlan();
     if (globalThis.document) showExportNote([]);

@@ -1,8 +1,8 @@
 // The Design page's Model card: asks the native side for the meshes of the
 // design on screen and hands them to the 3D viewer (viewer.js), as cast, cut
 // in half, or as the casting mandrel's pieces. The results come first: the
-// model is rebuilt after the newest simulation's tiles have painted, and only
-// while its card is on screen.
+// model is rebuilt after the newest simulation's tiles have painted, only
+// while its card is on screen, and only when its grains changed.
 import { $, cssVar, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, deepCopy, stackShape } from './design-state.js';
@@ -16,13 +16,17 @@ const MODEL_NO_SCRIPT_TEXT = 'The 3D view could not be loaded, so the model is n
 const MANDREL_COLORS = ['--series-1', '--series-3', '--series-4', '--series-2'];
 const VIEW_MODES = ['grain', 'cutaway', 'mandrel'];
 
-const MV = {
+export const MV = {
   seq: 0,          // number of the newest mesh request
   timer: null,     // the pending debounced request
   refit: false,    // a refit was asked by a call the pending request stands for
   owed: false,     // the model on screen is older than the design
   onScreen: true,  // the view is on screen (watched where the browser can)
   started: false,  // the viewer was started on the Model card
+  asked: null,     // what the newest request was made from (meshSource)
+  sent: null,      // the design it was sent, as text
+  failed: false,   // the newest answer was a refusal
+  notes: [],       // the mandrel notes of the newest answer, in SI
 };
 
 // Height of the model view in px, so a slender motor is not a thread in a big
@@ -32,6 +36,10 @@ function modelViewHeight(width, grains) {
   const w = width > 0 ? width : 500;
   const ratio = length > 0 ? od / length : 0;
   return Math.round(Math.max(200, Math.min(380, w * 0.85 * ratio * 1.6 + 110)));
+}
+
+function fitViewHeight(box) {
+  if (box) box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
 }
 
 function mvColor(name, fallback) {
@@ -100,7 +108,20 @@ function rebuildModel() {
   MV.owed = false;
   const again = MV.refit;
   MV.refit = false;
-  loadMeshes(again);
+  if (again || modelOutOfDate()) loadMeshes(again);
+}
+
+// What the meshes are made from: the grains alone, as grains or as mandrels.
+function meshSource(motor, viewMode) {
+  return JSON.stringify([viewMode === 'mandrel' ? 'mandrel' : 'grain', motor ? motor.grains : null]);
+}
+
+// The model on screen stands for the design while its grains are those it
+// was asked for. The native side checks the whole design before it meshes
+// it, so after a refusal, or while the simulation refuses the design, what
+// is wrong may lie outside the grains and the model is asked for again.
+function modelOutOfDate() {
+  return MV.failed || S.simError != null || MV.asked !== meshSource(S.motor, S.viewMode);
 }
 
 // Called once a simulation's results have painted.
@@ -124,21 +145,28 @@ function loadMeshes(refit) {
   if (!viewer || !S.motor) return Promise.resolve();
   const seq = ++MV.seq;
   const mode = S.viewMode;
-  const box = $('viewer');
-  if (box) box.style.height = modelViewHeight(box.clientWidth, S.motor.grains) + 'px';
+  fitViewHeight($('viewer'));
   const motor = deepCopy(S.motor);
+  MV.asked = meshSource(motor, mode);
+  MV.sent = JSON.stringify(motor);
   return invoke('preview_meshes', { motor, mode: mode === 'mandrel' ? 'mandrel' : 'grain' }).then(
     (answer) => {
       if (seq !== MV.seq) return;  // a newer request is under way
+      MV.failed = false;
+      MV.notes = mode === 'mandrel' && answer && Array.isArray(answer.notes) ? answer.notes : [];
       viewer.show(modelMeshes(answer, mode), { cutaway: mode === 'cutaway', refit });
       mvMessage(MODEL_USAGE_TEXT);
-      mvNote(mode === 'mandrel' ? mandrelNoteText(answer && answer.notes) : '');
+      mvNote(mandrelNoteText(MV.notes));
     },
     (error) => {
       if (seq !== MV.seq) return;
+      MV.failed = true;
+      MV.notes = [];
       viewer.clear();
       mvMessage(String(error));
       mvNote('');
+      // The design moved on while it was refused: it may be fine by now.
+      if (JSON.stringify(S.motor) !== MV.sent) scheduleMeshes();
     });
 }
 
@@ -170,7 +198,7 @@ export function startModelView() {
   if (!box) return;
   MV.started = true;
   watchModelOnScreen(box);
-  box.style.height = modelViewHeight(box.clientWidth, S.motor && S.motor.grains) + 'px';
+  fitViewHeight(box);
   // While a simulation waits or runs the model on screen is about to be
   // replaced, so it is not redrawn in the meantime.
   if (!viewer.init(box, { holdWhile: () => S.simPending })) {
@@ -186,4 +214,7 @@ registerPart('model', {
   restored: () => scheduleMeshes(),
   loaded: () => scheduleMeshes(true),
   simulated: modelAfterResults,
+  // What a new model would bring along with it, when no new model is owed.
+  unitsChanged: () => mvNote(mandrelNoteText(MV.notes)),
+  resized: () => { if (MV.started) fitViewHeight($('viewer')); },
 });

@@ -236,3 +236,93 @@ test('a linked case missing from the folder is named', async () => {
   assert.match(page.text(), /This design was built for Tube \(revision 3\), but Ketterly could not read its file x\.wndl\. It has no revision\./);
   assert.equal(page.$('case-pick').options[0].textContent, 'No Wendle cases on this computer yet');
 });
+
+// A reading of the shared folder, then the check of the linked case against it.
+const READ = ['cases_list', 'wendle_state', 'case_suggestions', 'case_request_waiting', 'check_case'];
+
+// The commands of the folder and the check that `act` sends, by name, once the page has settled.
+async function commandsOf(page, act) {
+  const from = page.calls.length;
+  await act();
+  for (let i = 0; i < 4; i++) await settle();
+  return page.calls.slice(from).map(([name]) => name).filter((name) => READ.includes(name));
+}
+
+test('the shared folder is read once for another design, case link or look, and a simulation only checks the linked case', async () => {
+  const m = motor([grain(50 * mm, 100 * mm)]);
+  m.id = DESIGN;
+  m.revision = 1;
+  m.case = { id: CASE_A, revision: 4, name: 'Alpha' };
+  const suggestions = { waiting: [], unreadable: [] };
+  const page = await casePage(m, {
+    cases_list: { cases: [entry(CASE_A, 4, 'Alpha', { meop: 1e6 }), entry(CASE_B, 1, 'Beta', { meop: 2e6 })], unreadable: [], shadowed: [] },
+    wendle_state: { installed: true, version: '3.2.0', takes_requests: true, newer: null },
+    case_suggestions: () => suggestions,
+    check_case: { findings: [], peak_gauge: 1e5, peak_source: 'standard' },
+  });
+  const tell = (...moment) => () => page.get('tellParts')(...moment);
+  const edit = (change) => () => {
+    page.get('beforeChange')(null);
+    change(page.S.motor);
+    page.get('changed')();
+    page.get('tellParts')('simulated');
+  };
+  const view = (name) => () => page.get('showView')(name);
+  const cases = [
+    ['a simulation', tell('simulated'), ['check_case']],
+    ['a throat typed', edit((d) => { d.nozzle.throat_d = 11 * mm; }), ['check_case']],
+    ['a prediction of the changed design', tell('predicted'), ['check_case']],
+    ['a grain\'s diameter, nothing waiting from Wendle', edit((d) => { d.grains[0].od = 49 * mm; }), ['check_case']],
+    ['the window back in front', () => page.window.dispatchEvent(new page.window.Event('focus')), READ],
+    ['the Export page shown', view('export'), READ],
+    ['the Design page shown', view('design'), []],
+    ['a case linked', () => page.get('csLink')(page.get('CS').list.cases[1]), READ],
+    ['the simulation after it', tell('simulated'), ['check_case']],
+    ['undone', () => page.get('undo')(), READ],
+    ['the simulation after the undo', tell('simulated'), ['check_case']],
+    ['undone again, to the same case', () => page.get('undo')(), []],
+    ['another design', () => page.get('load')({ ...motor([grain(60 * mm, 100 * mm)]), id: DESIGN.replace('0', '9') }, null), READ.slice(0, 4)],
+    ['the Export page shown again', view('export'), READ.slice(0, 4)],
+    ['another design, on the Export page', () => page.get('load')(motor([grain(60 * mm, 100 * mm)]), null), READ.slice(0, 3)],
+    ['a link shown just after its design came in', () => { page.get('load')(m, null); page.get('tellParts')('linkShown'); }, READ],
+    ['an unlinked design', () => page.get('load')(motor([grain(60 * mm, 100 * mm)]), null), ['cases_list', 'wendle_state', 'case_suggestions']],
+    ['its simulation', tell('simulated'), []],
+  ];
+  for (const [what, act, sent] of cases) assert.deepEqual(await commandsOf(page, act), sent, what);
+
+  // While Wendle's suggestion waits, its checks count the grains wider than
+  // its grain OD: a grain's diameter reads the folder again, a throat does not.
+  suggestions.waiting = [{ id: 'wnd_s1', case: { id: CASE_A, revision: 4, name: 'Alpha' }, motor: { id: DESIGN, revision: 1 }, checks: [{ key: 'grain_od', value: 0.045, unit: 'm', code: null, shrinks: 1 }], for_this: true, digest: 'd' }];
+  assert.deepEqual(await commandsOf(page, () => page.get('load')(m, null)), READ);
+  assert.deepEqual(await commandsOf(page, edit((d) => { d.nozzle.throat_d = 12 * mm; })), ['check_case']);
+  assert.deepEqual(await commandsOf(page, edit((d) => { d.grains[0].od = 48 * mm; })), READ);
+  assert.deepEqual(await commandsOf(page, tell('simulated')), ['check_case']);
+});
+
+test('a save draws the card and the Export page\'s line for the saved design before the loads are shared', async () => {
+  const m = motor([grain(50 * mm, 100 * mm)]);
+  m.erosive_run = { method: 'M-TL' };
+  let share;
+  const page = await casePage(m, {
+    cases_list: { cases: [], unreadable: [], shadowed: [] },
+    wendle_state: { installed: true, version: '3.2.0', takes_requests: true, newer: null },
+    write_case_loads: () => new Promise((resolve) => { share = resolve; }),
+  });
+  page.S.sim = { steps: [{}], summary: {} };
+  page.get('tellParts')('simulated');
+  await settle();
+  const shared = /Wendle gets the erosive prediction \(M-TL\) with the standard burn every time this design is saved\./;
+  assert.doesNotMatch(page.text(), shared);
+  assert.match(page.$('cr-export-line').textContent, /Save the design first\./);
+  page.S.motor.id = DESIGN;
+  page.S.motor.revision = 1;
+  page.get('tellParts')('saved');
+  await settle();
+  assert.match(page.text(), shared);
+  assert.match(page.$('cr-export-line').textContent, /Not asked yet\./);
+  assert.equal(page.sent('cases_list').length, 1, 'the folder is read after the loads are in it');
+  share({ erosive_status: { state: 'current', method: 'M-TL' }, erosive_run: null, memory_error: null });
+  await settle();
+  await settle();
+  assert.equal(page.sent('cases_list').length, 2);
+});

@@ -276,3 +276,23 @@ test('the five parts say where the design stands, what the curve is and which 3D
   assert.deepEqual(bar().slice(0, 2), ['Saved as revision 4', 'With erosive burning, H128']);
   assert.equal(nextline(), 'Saved as revision 4. The other Brennock apps have what the first part says.');
 });
+
+test('the first part says a request waits in Wendle as soon as the Case card has read it', async () => {
+  const m = bates();
+  m.id = 'ktd_0123456789abcdef01234567';
+  m.revision = 4;
+  let waiting = null;
+  const page = await exportPage(m, {
+    answers: {
+      cases_list: { cases: [], unreadable: [], shadowed: [] },
+      case_suggestions: { waiting: [], unreadable: [] },
+      case_request_waiting: () => waiting,
+    },
+  });
+  const first = () => page.document.querySelector('#export-stepbar .chip-sum').textContent;
+  await settle();
+  assert.equal(first(), 'Saved as revision 4');
+  waiting = { id: 'wnq_1', created_utc: '2026-12-17T10:00:00Z', revision: 4 };
+  await page.get('csRefresh')();
+  assert.equal(first(), 'Saved as revision 4 · Wendle asked, not answered yet');
+});

@@ -142,3 +142,95 @@ test('a model owed while its view is off screen is asked for when the view comes
   report(true);
   assert.equal(p.pending.length, 1, 'coming back with nothing changed asks nothing');
 });
+
+// Each edit as the page makes it: the design changed, then the pause.
+function edit(p, change) {
+  change(p.get('S'));
+  p.get('scheduleMeshes()');
+  p.runTimers();
+}
+
+async function answerNewest(p, answer = { meshes: [], notes: [] }) {
+  const request = p.pending.at(-1);
+  if (answer instanceof Error) request.reject(answer.message);
+  else request.resolve(answer);
+  await p.settle();
+}
+
+test('an edit asks for the model again only when the grains or the view changed', async () => {
+  const p = modelPage();
+  p.get('S').motor.nozzle = { throat_d: 0.01 };
+  p.get('scheduleMeshes(true)');
+  p.runTimers();
+  await answerNewest(p);
+  const cases = [
+    ['the throat', (S) => { S.motor.nozzle.throat_d = 0.012; }, 0],
+    ['the name and the limits', (S) => { S.motor.name = 'n'; S.motor.limits = { max_pressure: 5e6 }; }, 0],
+    ['a grain\'s diameter', (S) => { S.motor.grains[0].od = 0.06; }, 1],
+    ['a grain added', (S) => { S.motor.grains.push({ od: 0.06, length: 0.5 }); }, 1],
+    ['a section\'s shape', (S) => { S.motor.grains[1].sections = [{ kind: 'round', length: 0.5, start: { core_d: 0.02 } }]; }, 1],
+    ['undo to the same grains', (S) => { S.motor = JSON.parse(JSON.stringify(S.motor)); }, 0],
+    ['the mandrel view', (S) => { S.viewMode = 'mandrel'; }, 1],
+    ['the throat, in the mandrel view', (S) => { S.motor.nozzle.throat_d = 0.011; }, 0],
+    ['a grain removed', (S) => { S.motor.grains.pop(); }, 1],
+  ];
+  for (const [what, change, asks] of cases) {
+    const before = p.pending.length;
+    edit(p, change);
+    assert.equal(p.pending.length - before, asks, what);
+    if (asks) await answerNewest(p);
+  }
+  assert.equal(p.pending.at(-1).args.mode, 'mandrel');
+  assert.equal(p.pending.at(-1).args.motor.grains.length, 1);
+});
+
+test('after a refusal, and while the simulation refuses the design, every edit asks for the model again', async () => {
+  const p = modelPage();
+  const S = p.get('S');
+  S.motor.nozzle = { throat_d: 0 };
+  p.get('scheduleMeshes(true)');
+  p.runTimers();
+  await answerNewest(p, new Error('The nozzle needs a throat diameter above zero.'));
+  assert.equal(p.document.getElementById('viewer-msg').textContent, 'The nozzle needs a throat diameter above zero.');
+  // The throat made good: the refusal is not kept on screen.
+  edit(p, (s) => { s.motor.nozzle.throat_d = 0.01; });
+  assert.equal(p.pending.length, 2);
+  await answerNewest(p);
+  assert.equal(p.document.getElementById('viewer-msg').textContent, 'Drag to turn, scroll to zoom, right-drag to pan.');
+  // A throat the simulation refuses: the model is asked for, and refused as well.
+  S.simError = 'The nozzle needs a throat diameter above zero.';
+  edit(p, (s) => { s.motor.nozzle.throat_d = 0; });
+  assert.equal(p.pending.length, 3);
+  await answerNewest(p, new Error('The nozzle needs a throat diameter above zero.'));
+  assert.equal(p.viewer.cleared, 2);
+  S.simError = null;
+  edit(p, (s) => { s.motor.nozzle.throat_d = 0.01; });
+  assert.equal(p.pending.length, 4);
+  await answerNewest(p);
+
+  // Refused for a design that has moved on meanwhile: asked again for the design as it is now.
+  edit(p, (s) => { s.motor.nozzle.throat_d = 0; s.motor.grains[0].od = 0.06; });
+  assert.equal(p.pending.length, 5);
+  edit(p, (s) => { s.motor.nozzle.throat_d = 0.01; });
+  assert.equal(p.pending.length, 5, 'the grains are those asked for');
+  await answerNewest(p, new Error('The nozzle needs a throat diameter above zero.'));
+  p.runTimers();
+  assert.equal(p.pending.length, 6);
+  assert.equal(p.pending[5].args.motor.nozzle.throat_d, 0.01);
+});
+
+test('the mandrel notes follow a change of units without a new model', async () => {
+  const p = modelPage();
+  p.get('S').viewMode = 'mandrel';
+  p.get('scheduleMeshes(true)');
+  p.runTimers();
+  await answerNewest(p, { meshes: [], notes: ['Grain 1: a 25.4 mm core pulls out.'] });
+  const note = p.document.getElementById('mandrel-note');
+  p.get('setUnitSystem')('si');
+  p.get('tellParts')('unitsChanged');
+  assert.equal(note.textContent, 'Grain 1: a 25 mm core pulls out.');
+  p.get('setUnitSystem')('imperial');
+  p.get('tellParts')('unitsChanged');
+  assert.equal(note.textContent, 'Grain 1: a 1.00 in core pulls out.');
+  assert.equal(p.pending.length, 1);
+});
