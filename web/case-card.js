@@ -9,7 +9,7 @@
 // Pressures in a case file are gauge; the simulation and the design's limit
 // are absolute. A case's rating is applied as its MEOP plus the design's
 // ambient pressure, and every label says which kind a pressure is.
-import { fqu } from './format.js';
+import { fmtDate, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
@@ -59,13 +59,6 @@ function csOptionText(entry) {
 
 function csPlural(n, one, many) {
   return n + ' ' + (n === 1 ? one : many);
-}
-
-// The local date of a UTC time text, with the short month name.
-function csDate(text) {
-  const time = typeof text === 'string' ? Date.parse(text) : NaN;
-  if (!Number.isFinite(time)) return 'an unknown date';
-  return new Date(time).toLocaleDateString(undefined, { year: 'numeric', month: 'short', day: 'numeric' });
 }
 
 // Setting the limits a case decides (on a copy of the design's record).
@@ -432,7 +425,7 @@ function csRender() {
     const checked = entry.motor.revision != null && m.revision != null && entry.motor.revision !== m.revision
       ? 'It was checked against revision ' + entry.motor.revision + ' of this design, which is now revision ' + m.revision + '. ' : '';
     parts.push(csNotice('', el('b', null, 'Wendle designed ' + name + ' for this motor'),
-      ' (revision ' + entry.case.revision + ', ' + csRatingText(entry.interface) + (entry.saved_utc ? ', saved ' + csDate(entry.saved_utc) : '') + '). ',
+      ' (revision ' + entry.case.revision + ', ' + csRatingText(entry.interface) + (entry.saved_utc ? ', saved ' + fmtDate(entry.saved_utc) : '') + '). ',
       checked,
       csSmallButton(linked ? 'Link this one instead' : 'Link it',
         'Link this design to ' + name + ': Ketterly checks the motor against its bore, length, throat and rating, and takes its rating as the pressure limit. Undo takes it back.',

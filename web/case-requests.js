@@ -5,7 +5,7 @@
 // the Export page. Every check and refusal is the engine's; the page words
 // them in the chosen units and applies only what the engine accepted.
 import { U, fromDisp, siQuantity, unitSystem } from './units.js';
-import { fqu } from './format.js';
+import { fmtDate, fqu } from './format.js';
 import { $, el, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
@@ -22,13 +22,6 @@ import { plainFileFault } from './file-faults.js';
 // A count with its noun: "1 grain is", "2 grains are".
 function crGrains(n) {
   return n === 1 ? '1 grain is' : n + ' grains are';
-}
-
-// The local date with the short month name, or "an unknown date".
-function crDate(text) {
-  const when = text ? new Date(String(text)) : null;
-  if (!when || Number.isNaN(when.getTime())) return 'an unknown date';
-  return when.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
 }
 
 function crGauge(pa) {
@@ -103,7 +96,7 @@ function crCardNodes() {
   const m = S.motor || {};
   const w = CR.waiting;
   if (m.id && w) {
-    let text = 'Sent to Wendle on ' + crDate(w.created_utc) + ', not yet answered';
+    let text = 'Sent to Wendle on ' + fmtDate(w.created_utc) + ', not yet answered';
     if (w.revision != null && m.revision != null && w.revision !== m.revision) {
       text += ' (for revision ' + w.revision + '; the design is now revision ' + m.revision + ', so send it again from the Export page)';
     }
@@ -381,7 +374,7 @@ function crShowPreview(p) {
   const note = crRateNote(p);
   if (note) lines.push(el('p', { class: 'cr-rate-note' }, note));
   if (CR.waiting) {
-    lines.push(el('p', { class: 'muted' }, 'A request sent on ' + crDate(CR.waiting.created_utc) + ' is still waiting in Wendle. Sending again adds a newer one, which Wendle lists first.'));
+    lines.push(el('p', { class: 'muted' }, 'A request sent on ' + fmtDate(CR.waiting.created_utc) + ' is still waiting in Wendle. Sending again adds a newer one, which Wendle lists first.'));
   }
   $('cr-runs').replaceChildren(...lines);
 }
@@ -450,7 +443,7 @@ function crRenderExportLine() {
   let state = blocked;
   let ok = false;
   if (!blocked) {
-    if (CR.waiting) state = 'Asked on ' + crDate(CR.waiting.created_utc) + ', not answered yet. The answer comes to the Case card on the Design page.';
+    if (CR.waiting) state = 'Asked on ' + fmtDate(CR.waiting.created_utc) + ', not answered yet. The answer comes to the Case card on the Design page.';
     else if (caseName) {
       state = 'Linked to ' + caseName + '. Wendle\'s suggestions come to the Case card on the Design page.';
       ok = true;

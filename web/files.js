@@ -1,7 +1,7 @@
 // Files and questions of the page: new designs from templates, opening from
 // the library or any file, saving, deleting from the library, the question
 // about unsaved work, and the design links another program sends.
-import { MISSING_TEXT, fmt, fqu } from './format.js';
+import { MISSING_TEXT, fmt, fmtDateOfSeconds, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { IDENTITY_KEYS, S, deepCopy, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
@@ -252,7 +252,7 @@ function designFacts(entry) {
   if (entry.total_impulse > 0) facts.push(fmt(entry.total_impulse, 0) + ' N·s');
   if (entry.revision != null) facts.push('revision ' + entry.revision);
   if (Number.isFinite(entry.modified) && entry.modified > 0) {
-    facts.push(new Date(entry.modified * 1000).toLocaleDateString(undefined, { year: 'numeric', month: 'short', day: 'numeric' }));
+    facts.push(fmtDateOfSeconds(entry.modified));
   }
   return facts.filter(Boolean).join(' · ');
 }

@@ -4,6 +4,7 @@
 // calibration or a validation asks it which firings to use; it answers the
 // chosen samples.csv paths in the order they were ticked, or null.
 import { U, toDisp } from './units.js';
+import { fmtDate } from './format.js';
 import { $, el, invoke, setTextOf } from './base.js';
 import { registerPart } from './parts.js';
 import { S } from './design-state.js';
@@ -102,18 +103,10 @@ function fdSelectable(f, screen) {
   return !fdBaseRate(f) && !fdTooSlow(f) && !fdOtherPropellant(f, screen);
 }
 
-// The firing date in the locale's short form; nothing when it is no date.
-function fdDate(text) {
-  if (typeof text !== 'string' || !text) return '';
-  const d = new Date(text);
-  if (Number.isNaN(d.getTime())) return '';
-  return d.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
-}
-
 const fdWords = (code) => String(code).replace(/_/g, ' ');
 
 function fdFacts(f) {
-  const parts = [fdDate(f.fired_on), f.design || ''];
+  const parts = [fmtDate(f.fired_on, ''), f.design || ''];
   if (f.batch && f.batch.id) parts.push('batch ' + String(f.batch.id).slice(0, 12) + '…');
   if (typeof f.t_grain_k === 'number' && Number.isFinite(f.t_grain_k)) {
     parts.push('grain at ' + toDisp('temp', f.t_grain_k).toFixed(1) + ' ' + U('temp').u);

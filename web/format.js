@@ -52,7 +52,17 @@ export function fmtSig(v) {
 export function fmtDate(text, unknown = 'an unknown date') {
   if (typeof text !== 'string' || !text) return unknown;
   const day = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  const date = day ? new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])) : new Date(text);
+  return shortDate(day ? new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])) : new Date(text), unknown);
+}
+
+// The same form for a moment given in seconds since 1970, as a file's
+// modification time comes.
+export function fmtDateOfSeconds(seconds, unknown = 'an unknown date') {
+  if (!fmtIsNumber(seconds)) return unknown;
+  return shortDate(new Date(seconds * 1000), unknown);
+}
+
+function shortDate(date, unknown) {
   if (Number.isNaN(date.getTime())) return unknown;
   return date.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
 }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { loadPage, plain, webDir } from './page.mjs';
+import { inTimeZone, loadPage, plain, webDir } from './page.mjs';
 import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
@@ -120,6 +120,23 @@ test('the list offers each case with its rating, and linking takes the rating', 
   assert.equal(page.S.motor.case, undefined);
   assert.equal(page.S.motor.limits.max_pressure, 6e6);
   assert.equal(page.S.motor.limits.max_stack_length, undefined);
+});
+
+test('the cases Wendle made for this design are offered newest first with the day each was saved', async () => {
+  const m = motor([grain(50 * mm, 100 * mm)]);
+  m.id = DESIGN;
+  m.revision = 2;
+  const made = (id, revision, name, saved) => entry(id, revision, name, { meop: 1e6 }, { motor: { id: DESIGN, revision: 2 }, saved_utc: saved });
+  const cases = [made(CASE_A, 4, 'Alpha', '2026-03-01T10:00:00Z'), made(CASE_B, 1, 'Beta', '2026-03-02T23:30:00Z'), made('wcc_cccccccccccccccccccccccc', 2, 'Gamma', null)];
+  // The UTC times are read as the day they were where the user is: the 2nd's
+  // late evening is already the 3rd in Berlin.
+  const page = await inTimeZone('Europe/Berlin', () => casePage(m, { cases_list: { cases, unreadable: [], shadowed: [] } }));
+  const offers = [...page.$('case-body').querySelectorAll('b')].filter((b) => b.textContent.startsWith('Wendle designed')).map((b) => b.parentNode.textContent);
+  assert.deepEqual(offers.map((t) => t.slice(0, t.indexOf(').') + 2)), [
+    'Wendle designed Beta for this motor (revision 1, 1.00 MPa gauge, saved Mar 3, 2026).',
+    'Wendle designed Alpha for this motor (revision 4, 1.00 MPa gauge, saved Mar 1, 2026).',
+    'Wendle designed Gamma for this motor (revision 2, 1.00 MPa gauge).',
+  ]);
 });
 
 test('the check is worded with the erosive peak and what fits', async () => {

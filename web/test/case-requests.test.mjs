@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { loadPage, plain, webDir } from './page.mjs';
+import { inTimeZone, loadPage, plain, webDir } from './page.mjs';
 import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
@@ -303,9 +303,10 @@ test('the Export page\'s Wendle line says where the request stands', async () =>
   page.get('S').sim = { steps: [{}] };
   page.get('CR').state = READY;
   page.get('CR').waiting = { created_utc: '2026-12-15T09:00:00Z' };
-  page.get('crRender')();
+  // The request's UTC time is the evening before in Honolulu.
+  await inTimeZone('Pacific/Honolulu', () => page.get('crRender')());
   assert.equal(line().querySelector('button').disabled, false);
-  assert.match(line().textContent, /Asked on .*, not answered yet\. The answer comes to the Case card on the Design page\./);
+  assert.match(line().textContent, /Asked on Dec 14, 2026, not answered yet\. The answer comes to the Case card on the Design page\./);
   // The other hand-offs drawn again keep the Wendle line, in its place among them.
   page.get('renderBrennockExports')();
   const order = () => [...page.$('bk-export-buttons').children].map((n) => n.id);

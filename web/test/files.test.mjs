@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { loadPage, loadIndex, loadScripts, plain, webDir } from './page.mjs';
+import { inTimeZone, loadPage, loadIndex, loadScripts, plain, webDir } from './page.mjs';
 import { settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'prediction-state.js', 'file-faults.js', 'results.js', 'files.js'];
@@ -243,14 +243,15 @@ const LISTING = {
 
 test('the Open dialog lists each design with its facts, unreadable files and the folder line', async () => {
   const { get, document } = filesPage({ designs_list: LISTING });
-  await get('renderDesigns()');
+  // The modification time 1700000000 is 22:13 UTC on Nov 14, 2023, and Nov 15 in Tokyo.
+  await inTimeZone('Asia/Tokyo', () => get('renderDesigns()'));
   const rows = document.querySelectorAll('#designs-list .design-row');
   assert.equal(rows.length, 2);
   const open = rows[0].querySelector('button.preset.design-item');
   assert.equal(open.title, 'Open a.kty.');
   assert.equal(open.querySelector('.designation').textContent, 'H128');
   assert.equal(open.querySelector('h3').textContent, 'Alpha <i>');
-  assert.match(open.querySelector('.facts').textContent, /^2 grains, 2.00 in × 8.00 in · Wimpy Red · 250 N·s · revision 3 · .*2023/);
+  assert.equal(open.querySelector('.facts').textContent, '2 grains, 2.00 in × 8.00 in · Wimpy Red · 250 N·s · revision 3 · Nov 15, 2023');
   assert.equal(rows[0].querySelector('.behind').textContent, 'Propellant behind: made with revision 2; Ombrant has revision 5');
   assert.equal(rows[1].querySelector('.designation').textContent, '–');
   assert.equal(rows[1].querySelector('.facts').textContent, '2.00 in × 3.94 in');

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { loadPage, plain, webDir } from './page.mjs';
+import { inTimeZone, loadPage, plain, webDir } from './page.mjs';
 
 // With the Burn page, whose calibration error a failed load becomes.
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'steps.js', 'step-words.js', 'shell.js', 'files.js',
@@ -251,4 +251,25 @@ test('a record naming another propellant where no shared id can tell is not tick
     assert.equal(shown ? shown.textContent : null, tag, label);
     if (shown) assert.match(shown.title, /^Its record names KNDX, not KNSB,.*ticked, it is predicted with KNSB\.$/);
   }
+});
+
+test('a firing\'s line of facts starts with its date as the page writes dates, or leaves out what is no date', async () => {
+  const cases = [
+    // [fired_on, the row's facts]
+    ['2026-05-01T10:00:00Z', 'May 1, 2026 · REF-BATES-50 / N2 · batch bkb_01234567… · grain at 25.0 °C'],
+    // A bare date is that day west of Greenwich too, not the evening before.
+    ['2026-05-01', 'May 1, 2026 · REF-BATES-50 / N2 · batch bkb_01234567… · grain at 25.0 °C'],
+    ['', 'REF-BATES-50 / N2 · batch bkb_01234567… · grain at 25.0 °C'],
+    ['the day after', 'REF-BATES-50 / N2 · batch bkb_01234567… · grain at 25.0 °C'],
+    [null, 'REF-BATES-50 / N2 · batch bkb_01234567… · grain at 25.0 °C'],
+  ];
+  await inTimeZone('America/Los_Angeles', async () => {
+    const list = { root: '/r', campaigns: [], loose: cases.map(([firedOn], i) => firing(i + 1, { fired_on: firedOn })), unreadable: [], warnings: [] };
+    const page = await dialogPage(list);
+    page.open();
+    await new Promise((r) => setTimeout(r, 0));
+    cases.forEach(([firedOn, facts], i) => {
+      assert.equal(page.box('/F/f' + (i + 1) + '/samples.csv').closest('label').querySelector('.fd-facts').textContent, facts, String(firedOn));
+    });
+  });
 });

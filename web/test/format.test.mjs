@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './scripts.mjs';
+import { inTimeZone, loadScripts } from './scripts.mjs';
 
 const page = (storage = {}) => loadScripts(['units.js', 'format.js'], { storage });
 
@@ -158,20 +158,22 @@ test('the page\'s own words give each marked quantity in the chosen units', () =
   inBothSystems('unitWords', texts);
 });
 
-test('fmtDate writes dates in the short form, a bare date as that very day wherever the user is', () => {
+test('fmtDate writes dates in the short form, a bare date as that very day wherever the user is', async () => {
   const fmtDate = page().get('fmtDate');
-  const zone = process.env.TZ;
-  try {
-    for (const tz of ['America/Los_Angeles', 'UTC', 'Pacific/Kiritimati']) {
-      process.env.TZ = tz;
-      assert.equal(fmtDate('2026-12-18'), 'Dec 18, 2026', tz);
-    }
-    process.env.TZ = 'UTC';
-    assert.equal(fmtDate('2025-03-07T09:05:02Z'), 'Mar 7, 2025');
-  } finally {
-    if (zone === undefined) delete process.env.TZ;
-    else process.env.TZ = zone;
+  for (const tz of ['America/Los_Angeles', 'UTC', 'Pacific/Kiritimati']) {
+    await inTimeZone(tz, () => assert.equal(fmtDate('2026-12-18'), 'Dec 18, 2026', tz));
   }
+  await inTimeZone('UTC', () => assert.equal(fmtDate('2025-03-07T09:05:02Z'), 'Mar 7, 2025'));
   for (const text of ['', 'soon', null, 20261218]) assert.equal(fmtDate(text), 'an unknown date', String(text));
   assert.equal(fmtDate('soon', 'soon'), 'soon');
+});
+
+test('fmtDateOfSeconds writes a moment in seconds since 1970 as the day it was where the user is', async () => {
+  const fmtDateOfSeconds = page().get('fmtDateOfSeconds');
+  // 1700000000 is 22:13 UTC on Nov 14, 2023: already the next day east of +02.
+  for (const [tz, want] of [['America/Los_Angeles', 'Nov 14, 2023'], ['UTC', 'Nov 14, 2023'], ['Pacific/Kiritimati', 'Nov 15, 2023']]) {
+    await inTimeZone(tz, () => assert.equal(fmtDateOfSeconds(1700000000), want, tz));
+  }
+  for (const seconds of [NaN, Infinity, null, '1700000000', 1e20]) assert.equal(fmtDateOfSeconds(seconds), 'an unknown date', String(seconds));
+  assert.equal(fmtDateOfSeconds(NaN, ''), '');
 });

@@ -6,7 +6,7 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { webDir, withParts, runModules, moduleOrder } from './scripts.mjs';
 
-export { webDir, plain, loadScripts } from './scripts.mjs';
+export { webDir, plain, loadScripts, inTimeZone } from './scripts.mjs';
 
 // scripts: file names under web/; storage: local-storage entries set before the
 // scripts run; bridge: the shell's global object (invoke, listen), if any.

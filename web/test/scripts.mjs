@@ -89,3 +89,15 @@ export function plain(value) {
   return JSON.parse(JSON.stringify(value));
 }
 
+// Runs fn (and waits for it) with the process in the time zone `zone`, as a
+// user there sees the page's dates, and then puts the test's own zone back.
+export async function inTimeZone(zone, fn) {
+  const own = process.env.TZ;
+  process.env.TZ = zone;
+  try {
+    return await fn();
+  } finally {
+    if (own === undefined) delete process.env.TZ;
+    else process.env.TZ = own;
+  }
+}
