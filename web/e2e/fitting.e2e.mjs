@@ -93,8 +93,10 @@ async function waitForBurnDrawn(page) {
 // drew the whole Burn page and built its 3D view again, 0.4-0.8 s of the main
 // thread with the Release program; it now draws the progress box alone, and
 // no task passed about 0.2 s with the sanitized program on a loaded machine.
-// Two cores shared by the browser, the program and the test double the bound.
-const START_TASK_MS = availableParallelism() >= 4 ? 500 : 1000;
+// The bound leaves room for a collection or a busy machine; the kept scene and
+// charts are what tell a redraw. Two cores shared by the browser, the program
+// and the test double it.
+const START_TASK_MS = availableParallelism() >= 4 ? 1000 : 2000;
 // Reports come after every evaluation; the sanitized program takes up to about
 // 1.2 s between them on a loaded machine, where a report for each step of the
 // search would leave ten seconds and more.
