@@ -169,20 +169,21 @@ struct BatchFile {
 
 const RecordShape<BatchQuantity>& batch_quantity_shape() {
     static const RecordShape<BatchQuantity> shape{"BatchQuantity",
-                                                  {loose("value", &BatchQuantity::value, positive_kind)}};
+                                                  {optional("value", &BatchQuantity::value, positive_kind)}};
     return shape;
 }
 
 const RecordShape<BatchMeasured>& batch_measured_shape() {
     static const RecordShape<BatchMeasured> shape{
-        "BatchMeasured", {loose("rho_p", &BatchMeasured::rho_p, object_record_of(batch_quantity_shape()))}};
+        "BatchMeasured", {optional("rho_p", &BatchMeasured::rho_p, record_of(batch_quantity_shape()))}};
     return shape;
 }
 
 const RecordShape<BatchPropellant>& batch_propellant_shape() {
     static const RecordShape<BatchPropellant> shape{
         "BatchPropellant",
-        {loose("id", &BatchPropellant::id, text_kind), loose("revision", &BatchPropellant::revision, low_revision_kind)}};
+        {optional("id", &BatchPropellant::id, text_kind),
+         optional("revision", &BatchPropellant::revision, low_revision_kind)}};
     return shape;
 }
 
@@ -190,10 +191,10 @@ const RecordShape<BatchFile>& batch_file_shape() {
     static const RecordShape<BatchFile> shape{
         "BatchFile",
         {
-            loose("id", &BatchFile::id, text_kind),
-            loose("revision", &BatchFile::revision, low_revision_kind),
-            loose("measured", &BatchFile::measured, object_record_of(batch_measured_shape())),
-            loose("propellant", &BatchFile::propellant, object_record_of(batch_propellant_shape())),
+            optional("id", &BatchFile::id, text_kind),
+            optional("revision", &BatchFile::revision, low_revision_kind),
+            optional("measured", &BatchFile::measured, record_of(batch_measured_shape())),
+            optional("propellant", &BatchFile::propellant, record_of(batch_propellant_shape())),
         }};
     return shape;
 }
@@ -231,10 +232,10 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
                      .version_required = false},
         .not_json = "is not valid JSON: {fault}.",
     };
-    auto batch = read_document(*bytes, rules, batch_file_shape());
-    if (!batch) return fail(shown + " " + batch.error());
-    if (batch->id != id) return fail(shown + " holds another batch's id.");
-    return batch;
+    auto batch = read_document_leniently(*bytes, rules, batch_file_shape());
+    if (!batch.verdict) return fail(shown + " " + batch.verdict.error());
+    if (batch.record.id != id) return fail(shown + " holds another batch's id.");
+    return std::move(batch.record);
 }
 
 bool plain_round(const Grain& g) {

@@ -88,7 +88,7 @@ struct Found {
 // What Ketterly reads of a campaign status document, each member absent when
 // of another type.
 struct CampaignTest {
-    std::string test_id;
+    std::optional<std::string> test_id;  // one only when a text
     std::optional<std::string> state;
     std::optional<std::string> reason_code;
     std::optional<std::string> notes;
@@ -102,7 +102,7 @@ struct CampaignEntry {
     std::optional<std::uint32_t> fired;
     std::optional<std::uint32_t> usable;
     std::optional<std::vector<std::string>> blocking;  // its texts
-    std::optional<std::vector<CampaignTest>> tests;    // the objects with a text test_id
+    std::optional<std::vector<CampaignTest>> tests;    // its objects
 };
 struct CampaignStatus {
     // An element that is no object stands for a campaign that says nothing.
@@ -112,9 +112,10 @@ struct CampaignStatus {
 const RecordShape<CampaignTest>& campaign_test_shape() {
     using T = CampaignTest;
     static const RecordShape<T> shape{"CampaignTest",
-                                      {required("test_id", &T::test_id, text_kind), loose("state", &T::state, text_kind),
-                                       loose("reason_code", &T::reason_code, text_kind),
-                                       loose("notes", &T::notes, text_kind)}};
+                                      {optional("test_id", &T::test_id, text_kind),
+                                       optional("state", &T::state, text_kind),
+                                       optional("reason_code", &T::reason_code, text_kind),
+                                       optional("notes", &T::notes, text_kind)}};
     return shape;
 }
 
@@ -123,15 +124,15 @@ const RecordShape<CampaignEntry>& campaign_entry_shape() {
     static const RecordShape<C> shape{
         "CampaignEntry",
         {
-            loose("campaign_id", &C::campaign_id, text_kind),
-            loose("name", &C::name, text_kind),
-            loose("purpose", &C::purpose, text_kind),
-            loose("state", &C::state, text_kind),
-            loose("planned", &C::planned, low_revision_kind),
-            loose("fired", &C::fired, low_revision_kind),
-            loose("usable", &C::usable, low_revision_kind),
-            loose("blocking", &C::blocking, readable_list_of(text_kind)),
-            loose("tests", &C::tests, readable_list_of(object_record_of(campaign_test_shape()))),
+            optional("campaign_id", &C::campaign_id, text_kind),
+            optional("name", &C::name, text_kind),
+            optional("purpose", &C::purpose, text_kind),
+            optional("state", &C::state, text_kind),
+            optional("planned", &C::planned, low_revision_kind),
+            optional("fired", &C::fired, low_revision_kind),
+            optional("usable", &C::usable, low_revision_kind),
+            optional("blocking", &C::blocking, list_of(text_kind)),
+            optional("tests", &C::tests, list_of(record_of(campaign_test_shape()))),
         }};
     return shape;
 }
@@ -139,7 +140,7 @@ const RecordShape<CampaignEntry>& campaign_entry_shape() {
 const RecordShape<CampaignStatus>& campaign_status_shape() {
     static const RecordShape<CampaignStatus> shape{
         "CampaignStatus",
-        {loose("campaigns", &CampaignStatus::campaigns, list_of(or_none(object_record_of(campaign_entry_shape()))))}};
+        {optional("campaigns", &CampaignStatus::campaigns, list_of(optional_of(record_of(campaign_entry_shape()))))}};
     return shape;
 }
 
@@ -178,17 +179,19 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
     if (!entry.tests) return c;
     std::set<std::string> listed;
     for (const CampaignTest& test : *entry.tests) {
-        auto it = used.find(test.test_id);
+        if (!test.test_id) continue;
+        const std::string& test_id = *test.test_id;
+        auto it = used.find(test_id);
         if (it == used.end()) {
-            c.not_here.push_back(test.test_id);
+            c.not_here.push_back(test_id);
             continue;
         }
         // A test named twice in one campaign is one firing of it.
-        if (!listed.insert(test.test_id).second) continue;
+        if (!listed.insert(test_id).second) continue;
         const std::size_t bytes = listed_bytes(it->second);
         if (bytes > budget.bytes_left) {
             budget.ran_out = true;
-            claimed.insert(test.test_id);
+            claimed.insert(test_id);
             continue;
         }
         budget.bytes_left -= bytes;
@@ -197,7 +200,7 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
         firing.reason_code = test.reason_code;
         firing.notes = test.notes.value_or("");
         c.firings.push_back(std::move(firing));
-        claimed.insert(test.test_id);
+        claimed.insert(test_id);
     }
     return c;
 }
@@ -300,14 +303,18 @@ FiringsListing list_firings(const fs::path& root) {
             .not_json = "not readable",
         };
         auto bytes = read_whole_file(file, kMaxDocumentBytes);
-        auto status = bytes ? read_document(*bytes, rules, campaign_status_shape())
-                            : Result<CampaignStatus>(fail(std::string(rules.not_json)));
-        if (!status) {
-            if (!status.error().empty()) listing.unreadable.push_back(display(file) + ": " + status.error());
+        if (!bytes) {
+            listing.unreadable.push_back(display(file) + ": " + std::string(rules.not_json));
             continue;
         }
-        if (!status->campaigns) continue;
-        for (const auto& entry : *status->campaigns)
+        const auto status = read_document_leniently(*bytes, rules, campaign_status_shape());
+        if (!status.verdict) {
+            if (!status.verdict.error().empty())
+                listing.unreadable.push_back(display(file) + ": " + status.verdict.error());
+            continue;
+        }
+        if (!status.record.campaigns) continue;
+        for (const auto& entry : *status.record.campaigns)
             listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, claimed, budget));
     }
     if (budget.ran_out)

@@ -51,54 +51,60 @@ constexpr std::array<std::string_view, 6> kMatteringAdvisories = {
 const RecordShape<RecordedDesign>& recorded_design_shape() {
     using D = RecordedDesign;
     static const RecordShape<D> shape{"RecordedDesign",
-                                      {loose("design_id", &D::design_id, text_kind), loose("nozzle", &D::nozzle, text_kind)}};
+                                      {optional("design_id", &D::design_id, text_kind),
+                                       optional("nozzle", &D::nozzle, text_kind)}};
     return shape;
 }
 
 const RecordShape<RecordedMotor>& recorded_motor_shape() {
     using M = RecordedMotor;
     static const RecordShape<M> shape{"RecordedMotor",
-                                      {loose("id", &M::id, text_kind), loose("file_name", &M::file_name, text_kind),
-                                       loose("revision", &M::revision, low_revision_kind)}};
+                                      {optional("id", &M::id, text_kind),
+                                       optional("file_name", &M::file_name, text_kind),
+                                       optional("revision", &M::revision, low_revision_kind)}};
     return shape;
 }
 
 const RecordShape<RecordedFormulation>& recorded_formulation_shape() {
     using F = RecordedFormulation;
     static const RecordShape<F> shape{"RecordedFormulation",
-                                      {loose("file_name", &F::file_name, text_kind), loose("name", &F::name, text_kind),
-                                       loose("id", &F::id, text_kind), loose("revision", &F::revision, low_revision_kind)}};
+                                      {optional("file_name", &F::file_name, text_kind),
+                                       optional("name", &F::name, text_kind),
+                                       optional("id", &F::id, text_kind),
+                                       optional("revision", &F::revision, low_revision_kind)}};
     return shape;
 }
 
 const RecordShape<RecordedConditions>& recorded_conditions_shape() {
     using C = RecordedConditions;
     static const RecordShape<C> shape{"RecordedConditions",
-                                      {loose("T_grain_K", &C::t_grain_k, positive_kind),
-                                       loose("p_amb_Pa", &C::p_amb_pa, positive_kind),
-                                       loose("throat_d_pre_m", &C::throat_d_pre_m, positive_kind),
-                                       loose("throat_d_post_m", &C::throat_d_post_m, positive_kind)}};
+                                      {optional("T_grain_K", &C::t_grain_k, positive_kind),
+                                       optional("p_amb_Pa", &C::p_amb_pa, positive_kind),
+                                       optional("throat_d_pre_m", &C::throat_d_pre_m, positive_kind),
+                                       optional("throat_d_post_m", &C::throat_d_post_m, positive_kind)}};
     return shape;
 }
 
 const RecordShape<RecordedExclusion>& recorded_exclusion_shape() {
     using X = RecordedExclusion;
     static const RecordShape<X> shape{"RecordedExclusion",
-                                      {loose("reason", &X::reason, text_kind), loose("code", &X::code, text_kind)}};
+                                      {optional("reason", &X::reason, text_kind),
+                                       optional("code", &X::code, text_kind)}};
     return shape;
 }
 
 const RecordShape<MeasuredGrain>& measured_grain_shape() {
     using G = MeasuredGrain;
     static const RecordShape<G> shape{"MeasuredGrain",
-                                      {loose("od_m", &G::od_m, positive_kind), loose("length_m", &G::length_m, positive_kind),
-                                       loose("core_d_m", &G::core_d_m, positive_kind)}};
+                                      {optional("od_m", &G::od_m, positive_kind),
+                                       optional("length_m", &G::length_m, positive_kind),
+                                       optional("core_d_m", &G::core_d_m, positive_kind)}};
     return shape;
 }
 
 const RecordShape<AsBuilt>& as_built_shape() {
     static const RecordShape<AsBuilt> shape{
-        "AsBuilt", {loose("grains", &AsBuilt::grains, list_of(or_none(object_record_of(measured_grain_shape()))))}};
+        "AsBuilt", {optional("grains", &AsBuilt::grains, list_of(optional_of(record_of(measured_grain_shape()))))}};
     return shape;
 }
 
@@ -111,7 +117,7 @@ struct CodedAdvisory {
 const RecordShape<CodedAdvisory>& coded_advisory_shape() {
     static const RecordShape<CodedAdvisory> shape{
         "CodedAdvisory",
-        {required("code", &CodedAdvisory::code, text_kind), loose("detail", &CodedAdvisory::detail, text_kind)}};
+        {required("code", &CodedAdvisory::code, text_kind), optional("detail", &CodedAdvisory::detail, text_kind)}};
     return shape;
 }
 
@@ -125,21 +131,21 @@ const RecordShape<TestRecord>& test_record_shape() {
         "TestRecord",
         {
             required("test_id", &T::test_id, text_kind),
-            loose("schema_version", &T::schema_version, usize_kind),
-            loose("test_number", &T::test_number, text_kind),
-            loose("test_type", &T::test_type, text_kind),
-            loose("sample_rate_hz", &T::sample_rate_hz, f64_kind),
-            loose("started_utc", &T::started_utc, text_kind),
-            loose("provenance", &T::provenance, text_kind),
-            loose("reference_design", &T::reference_design, object_record_of(recorded_design_shape())),
-            loose("motor", &T::motor, object_record_of(recorded_motor_shape())),
-            loose("batch", &T::batch, text_kind),
-            loose("batch_revision", &T::batch_revision, low_revision_kind),
-            loose("formulation", &T::formulation, object_record_of(recorded_formulation_shape())),
-            loose("conditions", &T::conditions, object_record_of(recorded_conditions_shape())),
-            loose("advisories", &T::advisories, readable_list_of(advisory_kind)),
-            loose("user_exclusion", &T::user_exclusion, object_record_of(recorded_exclusion_shape())),
-            loose("as_built", &T::as_built, object_record_of(as_built_shape())),
+            optional("schema_version", &T::schema_version, usize_kind),
+            optional("test_number", &T::test_number, text_kind),
+            optional("test_type", &T::test_type, text_kind),
+            optional("sample_rate_hz", &T::sample_rate_hz, f64_kind),
+            optional("started_utc", &T::started_utc, text_kind),
+            optional("provenance", &T::provenance, text_kind),
+            optional("reference_design", &T::reference_design, record_of(recorded_design_shape())),
+            optional("motor", &T::motor, record_of(recorded_motor_shape())),
+            optional("batch", &T::batch, text_kind),
+            optional("batch_revision", &T::batch_revision, low_revision_kind),
+            optional("formulation", &T::formulation, record_of(recorded_formulation_shape())),
+            optional("conditions", &T::conditions, record_of(recorded_conditions_shape())),
+            optional("advisories", &T::advisories, list_of(advisory_kind)),
+            optional("user_exclusion", &T::user_exclusion, record_of(recorded_exclusion_shape())),
+            optional("as_built", &T::as_built, record_of(as_built_shape())),
         }};
     return shape;
 }
@@ -160,10 +166,16 @@ Result<Advisory> read_advisory(const Json& element) {
     if (element.is_string()) {
         a.code = element.get<std::string>();
     } else {
-        auto coded = object_record_of(coded_advisory_shape())(element);
-        if (!coded) return std::move(coded).take_error();
-        a.code = std::move(coded->code);
-        a.detail = coded->detail.value_or("");
+        if (!element.is_object()) return invalid_type(element, "struct CodedAdvisory");
+        ReadNotes notes;
+        CodedAdvisory coded = read_record_leniently(coded_advisory_shape(), element, notes);
+        if (!notes.was_read("/code")) {
+            const auto code = element.find("code");
+            if (code == element.end()) return missing_field("code");
+            return Error{read_text(*code).error()};
+        }
+        a.code = std::move(coded.code);
+        a.detail = coded.detail.value_or("");
     }
     a.matters = std::find(kMatteringAdvisories.begin(), kMatteringAdvisories.end(), a.code) != kMatteringAdvisories.end();
     return a;
@@ -173,9 +185,10 @@ std::optional<TestRecord> read_test_record_text(std::string_view bytes) {
     if (!is_utf8(bytes)) return std::nullopt;
     // A newer record is still found, so that its finder can say it is newer.
     static constexpr DocumentRules rules = any_version_of(kTestRecordSchema, "schema", "schema_version");
-    auto record = read_document(bytes, rules, test_record_shape());
-    if (!record) return std::nullopt;
-    return std::move(*record);
+    auto read = read_document_leniently(bytes, rules, test_record_shape());
+    // A record is one only when its test id is a text.
+    if (!read.verdict || !read.notes.was_read("/test_id")) return std::nullopt;
+    return std::move(read.record);
 }
 
 std::vector<TestRecordFile> folder_test_records(const fs::path& folder) {

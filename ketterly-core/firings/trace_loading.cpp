@@ -223,7 +223,7 @@ struct SyntheticTest {
 
 const RecordShape<SyntheticTruth>& synthetic_truth_shape() {
     static const RecordShape<SyntheticTruth> shape{
-        "SyntheticTruth", {loose("peak_p_head_pa", &SyntheticTruth::peak_p_head_pa, f64_kind)}};
+        "SyntheticTruth", {optional("peak_p_head_pa", &SyntheticTruth::peak_p_head_pa, f64_kind)}};
     return shape;
 }
 
@@ -232,29 +232,29 @@ const RecordShape<SyntheticTestMembers>& synthetic_test_members_shape() {
     static const RecordShape<T> shape{
         "SyntheticTestMembers",
         {
-            loose("id", &T::id, text_kind),
-            loose("p_amb_pa", &T::p_amb_pa, f64_kind),
-            loose("test_type", &T::test_type, text_kind),
-            loose("provenance", &T::provenance, text_kind),
-            loose("truth", &T::truth, object_record_of(synthetic_truth_shape())),
-            loose("design_id", &T::design_id, text_kind),
-            loose("throat_d_pre_m", &T::throat_d_pre_m, positive_kind),
-            loose("throat_d_post_m", &T::throat_d_post_m, positive_kind),
+            optional("id", &T::id, text_kind),
+            optional("p_amb_pa", &T::p_amb_pa, f64_kind),
+            optional("test_type", &T::test_type, text_kind),
+            optional("provenance", &T::provenance, text_kind),
+            optional("truth", &T::truth, record_of(synthetic_truth_shape())),
+            optional("design_id", &T::design_id, text_kind),
+            optional("throat_d_pre_m", &T::throat_d_pre_m, positive_kind),
+            optional("throat_d_post_m", &T::throat_d_post_m, positive_kind),
         }};
     return shape;
 }
 
 const RecordShape<SyntheticTest>& synthetic_test_shape() {
     static const RecordShape<SyntheticTest> shape{
-        "SyntheticTest", {loose("test", &SyntheticTest::test, object_record_of(synthetic_test_members_shape()))}};
+        "SyntheticTest", {optional("test", &SyntheticTest::test, record_of(synthetic_test_members_shape()))}};
     return shape;
 }
 
 // A file that parses is read, whatever it holds: anything but an object
 // describes nothing.
 SyntheticTest read_synthetic_test(const Json& value) {
-    auto read = object_record_of(synthetic_test_shape())(value);
-    return read ? std::move(*read) : SyntheticTest{};
+    ReadNotes notes;
+    return read_record_leniently(synthetic_test_shape(), value, notes);
 }
 
 ProvenanceKind synthetic_provenance(const std::optional<std::string>& word) {

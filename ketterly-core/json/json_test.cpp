@@ -472,14 +472,15 @@ struct Outer {
 
 const RecordShape<Outer>& outer_shape() {
     static const RecordShape<Seen> seen{"Seen",
-                                        {loose("name", &Seen::name, text_kind), loose("count", &Seen::count, u32_kind),
-                                         loose("values", &Seen::values, readable_list_of(f64_kind)),
-                                         loose("slots", &Seen::slots, list_of(or_none(f64_kind)))}};
-    static const RecordShape<Outer> outer{"Outer", {loose("seen", &Outer::seen, object_record_of(seen))}};
+                                        {optional("name", &Seen::name, text_kind),
+                                         optional("count", &Seen::count, u32_kind),
+                                         optional("values", &Seen::values, list_of(f64_kind)),
+                                         optional("slots", &Seen::slots, list_of(optional_of(f64_kind)))}};
+    static const RecordShape<Outer> outer{"Outer", {optional("seen", &Outer::seen, record_of(seen))}};
     return outer;
 }
 
-TEST(RecordReader, LooseMembersOfAnotherTypeCountAsAbsent) {
+TEST(RecordReader, LenientMembersOfAnotherTypeCountAsAbsent) {
     struct Case { const char* text; const char* read; };
     const Case cases[] = {
         {R"({"seen":{"name":"n","count":7,"values":[1],"slots":[2]}})",
@@ -490,11 +491,14 @@ TEST(RecordReader, LooseMembersOfAnotherTypeCountAsAbsent) {
         // A record is only ever an object here, never the array form.
         {R"({"seen":["n",7,[1],[2]]})", "{}"},
         {R"({"seen":null,"other":1})", "{}"},
-        {R"(["n"])", "refused: invalid type: sequence, expected struct Outer"},
+        // An optional element that does not read keeps its place as none.
+        {R"({"seen":{"slots":[{"a":1},null,3]}})", R"({"seen":{"slots":[null,null,3.0]}})"},
+        {R"(["n"])", "{}"},
     };
     for (const Case& c : cases) {
-        auto r = object_record_of(outer_shape())(*parse_json(c.text));
-        EXPECT_EQ(r ? to_compact(write_record(outer_shape(), *r)) : "refused: " + r.error(), c.read) << c.text;
+        ReadNotes notes;
+        const Outer r = read_record_leniently(outer_shape(), *parse_json(c.text), notes);
+        EXPECT_EQ(to_compact(write_record(outer_shape(), r)), c.read) << c.text;
     }
 }
 

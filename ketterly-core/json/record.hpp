@@ -17,7 +17,8 @@
 // write rule leaves out, then appends the kept unknown members.
 //
 // read_record_leniently serves readers that look at a document without ever
-// refusing it: it reads what reads and notes the rest.
+// refusing it, the family's other programs' records among them: it reads what
+// reads and notes the rest.
 //
 // Naming: a record X has `x_shape()` (its declaration), `read_x` and `write_x`.
 #include <array>
@@ -296,14 +297,22 @@ auto map_of(K element) {
     }
 }
 
-// null for none, else an `inner`. Given a plain reader instead of a kind, the
-// reader alone.
+// null for none, else an `inner`. Read leniently, a value that does not read
+// gives none too, so that a list keeps the element's place. Given a plain
+// reader instead of a kind, the reader alone.
 template <class K>
 auto optional_of(K inner) {
     if constexpr (WritableKind<K>) {
-        return kind_of(optional_reader(inner.read), [write = inner.write](const auto& value) {
-            return value ? write(*value) : OrderedJson(nullptr);
-        });
+        using T = read_value_t<decltype(inner.read)>;
+        return kind_of(
+            optional_reader(inner.read),
+            [write = inner.write](const auto& value) { return value ? write(*value) : OrderedJson(nullptr); },
+            [inner](const Json& v, std::optional<T>& out, ReadNotes& notes, const std::string& at) {
+                T value{};
+                if (!v.is_null() && read_value_leniently(inner, v, value, notes, at)) out = std::move(value);
+                else out.reset();
+                return true;
+            });
     } else {
         return optional_reader(inner);
     }
@@ -566,66 +575,6 @@ auto record_of(const RecordShape<R>& shape) {
                    [&shape](const Json& v, R& r, ReadNotes& notes, const std::string& at) {
                        return read_members_leniently(shape, v, r, notes, at);
                    });
-}
-
-// ---- records of other programs, read for what they say ---------------------
-//
-// The family's other programs write records that Ketterly only looks into:
-// there a member of another type counts as absent, a list element that does
-// not read is passed over, and a record is only ever an object.
-
-// The kind's value, or none for a value it refuses: reading never fails.
-// None is written as null.
-template <WritableKind K>
-auto or_none(K inner) {
-    using T = read_value_t<decltype(inner.read)>;
-    return kind_of(
-        [read = inner.read](const Json& v) -> Result<std::optional<T>> {
-            auto r = read(v);
-            if (!r) return std::optional<T>{};
-            return std::optional<T>{std::move(*r)};
-        },
-        [write = inner.write](const std::optional<T>& value) { return value ? write(*value) : OrderedJson(nullptr); });
-}
-
-// Absent, or a value the kind refuses (null among them), gives none, and the
-// record still reads. None is left out of the written record.
-template <class R, class T, WritableKind K>
-Member<R> loose(std::string_view key, std::optional<T> R::*field, K kind) {
-    return {key, Presence::optional, member_reader(field, or_none(kind)), {},
-            [field, write = kind.write](const R& r) -> std::optional<OrderedJson> {
-                const auto& value = r.*field;
-                if (value) return write(*value);
-                return std::nullopt;
-            },
-            {}};  // read leniently as read: it never refuses
-}
-
-// A JSON list of the elements `element` reads; the others are passed over.
-template <WritableKind K>
-auto readable_list_of(K element) {
-    using T = read_value_t<decltype(element.read)>;
-    return kind_of(
-        [read = element.read](const Json& v) -> Result<std::vector<T>> {
-            if (!v.is_array()) return invalid_type(v, "a sequence");
-            std::vector<T> out;
-            for (const auto& e : v)
-                if (auto r = read(e)) out.push_back(std::move(*r));
-            return out;
-        },
-        [write = element.write](const std::vector<T>& items) { return write_list(items, write); });
-}
-
-// A record read from an object only, never from the array form. `shape` must
-// outlive the kind.
-template <class R>
-auto object_record_of(const RecordShape<R>& shape) {
-    return kind_of(
-        [&shape](const Json& v) -> Result<R> {
-            if (!v.is_object()) return invalid_type(v, "struct " + std::string(shape.name));
-            return read_record(shape, v);
-        },
-        [&shape](const R& r) { return write_record(shape, r); });
 }
 
 }  // namespace ketterly

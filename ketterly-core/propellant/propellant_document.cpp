@@ -56,17 +56,17 @@ constexpr auto non_blank_text_kind = kind_of(read_non_blank_text, text_kind.writ
 
 const RecordShape<HeaderRecord>& header_record_shape() {
     static const RecordShape<HeaderRecord> shape{"HeaderRecord",
-                                                 {loose("id", &HeaderRecord::id, non_blank_text_kind),
-                                                  loose("name", &HeaderRecord::name, non_blank_text_kind),
-                                                  loose("revision", &HeaderRecord::revision, u32_kind)}};
+                                                 {optional("id", &HeaderRecord::id, non_blank_text_kind),
+                                                  optional("name", &HeaderRecord::name, non_blank_text_kind),
+                                                  optional("revision", &HeaderRecord::revision, u32_kind)}};
     return shape;
 }
 
 const RecordShape<HeaderFile>& header_file_shape() {
     static const RecordShape<HeaderFile> shape{
         "HeaderFile",
-        {loose("generator", &HeaderFile::generator, text_kind),
-         loose("propellant", &HeaderFile::propellant, object_record_of(header_record_shape()))}};
+        {optional("generator", &HeaderFile::generator, text_kind),
+         optional("propellant", &HeaderFile::propellant, record_of(header_record_shape()))}};
     return shape;
 }
 
@@ -131,13 +131,13 @@ std::optional<PropellantHeader> read_propellant_header(std::string_view bytes) {
     auto parsed = parse_json(bytes);
     if (!parsed) return std::nullopt;
     PropellantHeader header;
-    auto file = object_record_of(header_file_shape())(*parsed);
-    if (!file) return header;
-    header.generator = file->generator.value_or("");
-    if (file->propellant) {
-        header.id = std::move(file->propellant->id);
-        header.name = std::move(file->propellant->name);
-        header.revision = file->propellant->revision;
+    ReadNotes notes;
+    HeaderFile file = read_record_leniently(header_file_shape(), *parsed, notes);
+    header.generator = file.generator.value_or("");
+    if (file.propellant) {
+        header.id = std::move(file.propellant->id);
+        header.name = std::move(file.propellant->name);
+        header.revision = file.propellant->revision;
     }
     return header;
 }

@@ -49,7 +49,7 @@ struct HardwareDocumentVersion {
 
 const RecordShape<HardwareDocumentVersion>& hardware_document_version_shape() {
     static const RecordShape<HardwareDocumentVersion> shape{
-        "HardwareDocumentVersion", {loose("version", &HardwareDocumentVersion::version, usize_kind)}};
+        "HardwareDocumentVersion", {optional("version", &HardwareDocumentVersion::version, usize_kind)}};
     return shape;
 }
 
@@ -135,9 +135,9 @@ Hardware usable_hardware_from_document(std::string_view bytes) { return hardware
 
 std::optional<uint64_t> newer_hardware_document_version(std::string_view bytes) {
     static constexpr DocumentRules rules = any_version_of(kDocumentFormat);
-    auto doc = read_document(bytes, rules, hardware_document_version_shape());
-    if (!doc || !doc->version || *doc->version <= 1) return std::nullopt;
-    return doc->version;
+    const auto doc = read_document_leniently(bytes, rules, hardware_document_version_shape());
+    if (!doc.verdict || !doc.record.version || *doc.record.version <= 1) return std::nullopt;
+    return doc.record.version;
 }
 
 }  // namespace ketterly
