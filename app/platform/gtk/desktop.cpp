@@ -554,8 +554,10 @@ int run_desktop(int argc, char** argv) {
     const int status = g_application_run(G_APPLICATION(desktop.application), argc, argv);
     g_object_unref(desktop.application);
     // Commands still in flight finish before the router goes; none of them
-    // may be left waiting on a dialog that the ended loop will never show.
+    // may be left waiting on a dialog that the ended loop will never show,
+    // and the studies running stop as on Stop rather than run to their end.
     desktop.platform.cancel_dialogs();
+    desktop.state.studies.cancel_all();
     desktop.router.reset();
     if (desktop.restart) restart_program(desktop.arguments);
     return desktop.exit_code != 0 ? desktop.exit_code : status;

@@ -48,17 +48,24 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
     std::atomic<bool> restart{false};
     std::atomic<ServeServer*> server_ptr{nullptr};
 
+    // The server ends once the answers in flight are written, so the studies
+    // running are stopped first: each then answers as it does on Stop, at
+    // once, rather than when its whole run is done.
+    const auto stop_serving = [&](ServeServer* s) {
+        state.studies.cancel_all();
+        if (s) s->stop();
+    };
     // Quitting stops the server; the quit command's answer is still written
     // before its connection ends.
     HeadlessPlatform desktop(
         dialog_answers_from_environment(),
         [&](int code) {
             exit_code = code;
-            if (ServeServer* s = server_ptr.load()) s->stop();
+            stop_serving(server_ptr.load());
         },
         [&] {
             restart = true;
-            if (ServeServer* s = server_ptr.load()) s->stop();
+            stop_serving(server_ptr.load());
         });
 
     AppHandle app;
@@ -102,7 +109,7 @@ int run_serve(const std::vector<std::string>& arguments, int port, const std::fu
     if (on_serving) on_serving(*bound);
     int signal = 0;
     sigwait(&signals, &signal);
-    if (signal != SIGUSR1) server.stop();
+    if (signal != SIGUSR1) stop_serving(&server);
     serving.join();
     server_ptr = nullptr;
     if (restart) restart_program(arguments);
