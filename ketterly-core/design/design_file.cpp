@@ -60,8 +60,6 @@ Result<std::string> write_design_file(const Motor& motor, const std::optional<Sa
     return text;
 }
 
-Result<DesignFile> read_design_file_value(const Json& value) { return read_record(design_file_shape(), value); }
-
 Result<DesignFile> read_design_file(std::string_view text) {
     static constexpr DocumentRules rules{
         .envelope = {.format = design_file_format,

@@ -43,10 +43,6 @@ Result<std::string> write_design_file(const Motor& motor, const std::optional<Sa
 // sentence for the user.
 Result<DesignFile> read_design_file(std::string_view text);
 
-// The record from a parsed document whose format and version were checked;
-// refusals are the reading rules' own texts.
-Result<DesignFile> read_design_file_value(const Json& value);
-
 // The JSON value of a design file's text, parsed as read_design_file parses it
 // (leading byte-order marks skipped); the refusal is the parser's description.
 Result<Json> parse_design_text(std::string_view text);

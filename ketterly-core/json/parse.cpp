@@ -46,17 +46,8 @@ private:
 
     std::string pointer_to(std::string_view key) const {
         std::string out;
-        auto append = [&out](std::string_view segment) {
-            out += '/';
-            for (char c : segment) {
-                if (c == '~') out += "~0";
-                else if (c == '/') out += "~1";
-                else out += c;
-            }
-        };
-        for (const auto& segment : path_) append(segment);
-        append(key);
-        return out;
+        for (const auto& segment : path_) out = pointer_within(out, segment);
+        return pointer_within(out, key);
     }
 
     bool at_end() const { return pos_ >= text_.size(); }
@@ -354,6 +345,17 @@ std::string json_text_position(std::string_view text, size_t at) {
     }
     if (at < text.size()) ++col;
     return " (line " + std::to_string(line) + ", column " + std::to_string(col) + ")";
+}
+
+std::string pointer_within(std::string_view at, std::string_view key) {
+    std::string out(at);
+    out += '/';
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
 }
 
 std::string_view without_byte_order_marks(std::string_view text) {

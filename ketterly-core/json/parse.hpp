@@ -27,6 +27,10 @@ Result<Json> parse_json(std::string_view text);
 // whose formats refuse a member given twice.
 Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
 
+// The JSON pointer `at` followed by `key` as one more token ('~' and '/'
+// escaped): how repeated keys and leniently read members are named.
+std::string pointer_within(std::string_view at, std::string_view key);
+
 // The text without the UTF-8 byte-order marks it starts with, if any.
 std::string_view without_byte_order_marks(std::string_view text);
 

@@ -103,17 +103,6 @@ bool ReadNotes::refused_within(std::string_view pointer) const {
     return false;
 }
 
-std::string pointer_within(std::string_view at, std::string_view key) {
-    std::string out(at);
-    out += '/';
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 std::string struct_with_elements(std::string_view name, size_t n) {
     return "struct " + std::string(name) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "support/result.hpp"
 
@@ -214,9 +215,6 @@ struct ReadNotes {
     // The member, or anything within it, was refused.
     bool refused_within(std::string_view pointer) const;
 };
-
-// The pointer `at` followed by `key` as a pointer token ('~' and '/' escaped).
-std::string pointer_within(std::string_view at, std::string_view key);
 
 // A kind that also reads leniently in place: `lenient(value, out, notes, at)`
 // is true when the value read, perhaps in part.
