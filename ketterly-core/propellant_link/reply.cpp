@@ -70,6 +70,9 @@ const RecordShape<Reply>& reply_shape() {
 constexpr std::string_view kLacksParts =
     "It does not have the parts a reply needs (the suggestion id and the propellant).";
 
+// Every reply states its version, so one that is not a plain whole number
+// ("-0", say) is refused here rather than taken as the lowest and then read
+// by the record as another.
 constexpr DocumentRules kReplyRules{
     .envelope = {.format = kReplyFormat,
                  .highest = kNewestReplyVersion,
@@ -77,8 +80,7 @@ constexpr DocumentRules kReplyRules{
                  .other_kind = "It is not a Ombrant reply.",
                  .no_version = kLacksParts,
                  .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
-                          "read it.",
-                 .version_required = false},
+                          "read it."},
     .not_json = "It is not JSON.",
     // Which of two values a member named twice was meant to have cannot be
     // told, so such a reply is refused whole.

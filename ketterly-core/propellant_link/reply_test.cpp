@@ -49,6 +49,7 @@ TEST(ReplyRecord, DamagedRepliesAreRefusedWholeInTheListingsWords) {
         {reply_text("-1", prop), parts},
         {reply_text("\"2\"", prop), parts},
         {reply_text("0", prop), parts},
+        {reply_text("-0", prop), parts},  // zero written with a sign is no version either
         {reply_text("1", prop + R"(,"accepted":null)"), parts},
         {reply_text("1", prop + R"(,"declined":[{"key":"a","reason":"r"}])"), parts},  // no code
         {reply_text("1", prop + R"(,"declined":[{"key":"a","code":"c","reason":null}])"), parts},
