@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -146,6 +147,13 @@ std::optional<double> number(const pugi::xml_node& element, std::string_view nam
     return decimal_number(trim_ascii_space(a.value()));
 }
 
+// A number of the file in SI units; one that overflows there counts as
+// absent, as a number that is not finite in the file does.
+std::optional<double> in_units(std::optional<double> value, double unit) {
+    if (!value || !std::isfinite(*value * unit)) return std::nullopt;
+    return *value * unit;
+}
+
 bool has_duplicate_attribute(const pugi::xml_node& element) {
     std::vector<std::string_view> names;
     for (const pugi::xml_attribute& a : element.attributes()) names.emplace_back(a.name());
@@ -196,22 +204,33 @@ Result<Propellant> read_propellant(const pugi::xml_node& element, std::string na
     const bool ballistic = static_cast<bool>(attribute(element, "BallisticA"));
     const double coefficient = number(element, ballistic ? "BallisticA" : "A").value_or(0.0);
     const double exponent = number(element, ballistic ? "BallisticN" : "N").value_or(0.0);
-    const double cstar = ballistic ? number(element, "ISPStar").value_or(0.0) * kStandardGravity
-                                   : number(element, "CStar").value_or(0.0) * kFoot;
+    const double cstar = ballistic ? in_units(number(element, "ISPStar"), kStandardGravity).value_or(0.0)
+                                   : in_units(number(element, "CStar"), kFoot).value_or(0.0);
 
-    const auto density = number(element, "Density");
+    const auto density = in_units(number(element, "Density"), kPoundPerCubicInch);
     if (!density) return fail(label + " has no density.");
     const auto k = number(element, "SpecificHeatRatio");
     if (!k) return fail(label + " has no ratio of specific heats.");
     if (!(cstar > 0.0)) return fail(label + " has no c*.");
     const double molar_mass = std::max(number(element, "MolarMass").value_or(0.0), 0.0);
+    // The flame temperature at which the ideal c* of this gas is the file's c*.
+    double chamber_t = 0.0;
+    if (*k > 1.0 && molar_mass > 0.0) {
+        const double g = *k;
+        const double root = cstar * g * std::sqrt(std::pow(2.0 / (g + 1.0), (g + 1.0) / (g - 1.0)));
+        chamber_t = root * root * molar_mass / (g * kGasConstant);
+        // A c* so large that no temperature gives it is no usable c*.
+        if (!std::isfinite(chamber_t)) return fail(label + " has no c*.");
+    }
 
     Propellant p;
     p.name = std::move(name);
-    p.density = *density * kPoundPerCubicInch;
-    if (coefficient > 0.0) {
+    p.density = *density;
+    const double rate_coefficient = coefficient * kInch / std::pow(kPsi, exponent);
+    // A coefficient whose SI value overflows gives no burn-rate range, as an absent one.
+    if (coefficient > 0.0 && std::isfinite(rate_coefficient)) {
         BurnTab tab;
-        tab.a = coefficient * kInch / std::pow(kPsi, exponent);
+        tab.a = rate_coefficient;
         tab.n = exponent;
         tab.min_pressure = 0.0;
         tab.max_pressure = 1e9;
@@ -219,12 +238,7 @@ Result<Propellant> read_propellant(const pugi::xml_node& element, std::string na
     }
     p.gamma = *k;
     p.molar_mass = molar_mass;
-    // The flame temperature at which the ideal c* of this gas is the file's c*.
-    if (*k > 1.0 && molar_mass > 0.0) {
-        const double g = *k;
-        const double root = cstar * g * std::sqrt(std::pow(2.0 / (g + 1.0), (g + 1.0) / (g - 1.0)));
-        p.chamber_t = root * root * molar_mass / (g * kGasConstant);
-    }
+    p.chamber_t = chamber_t;
     p.cstar = cstar;
     p.cstar_efficiency = 1.0;
     for (const pugi::xml_node& child : element.children()) {

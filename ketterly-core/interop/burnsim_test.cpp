@@ -83,6 +83,8 @@ TEST(BurnSimRead, ValuesAreReadAsTheFileGivesThem) {
          0, 0.06, isp, 25, true},
         {"zero coefficient: no range", "<L>" + element(R"(Name="C" Density="0.06" BallisticA="0" BallisticN="0.35" SpecificHeatRatio="1.2" MolarMass="25" ISPStar="90")") + "</L>",
          0, 0.06, isp, 25, true},
+        {"coefficient overflowing in SI units: no range", "<L>" + element(R"(Name="C" Density="0.06" BallisticA="0.03" BallisticN="-400" SpecificHeatRatio="1.2" MolarMass="25" ISPStar="90")") + "</L>",
+         0, 0.06, isp, 25, true},
         {"no molar mass: no temperature", "<L>" + element(R"(Name="D" Density="0.06" BallisticA="0.03" SpecificHeatRatio="1.2" ISPStar="90")") + "</L>",
          1, 0.06, isp, 0, false},
         {"negative molar mass counts as none", "<L>" + element(R"(Name="E" Density="0.06" BallisticA="0.03" SpecificHeatRatio="1.2" MolarMass="-3" ISPStar="90")") + "</L>",
@@ -140,6 +142,14 @@ TEST(BurnSimRead, FirstUnusablePropellantFailsTheWholeFile) {
         {"<L>" + element(R"(Name="C" Density="0.06" SpecificHeatRatio="1.2" ISPStar="inf")") + "</L>",
          "BurnSim propellant \"C\" has no c*."},
         {"<L>" + element(R"(Name="C" Density="0.06" SpecificHeatRatio="1.2" ISPStar="1e999")") + "</L>",
+         "BurnSim propellant \"C\" has no c*."},
+        // Finite in the file but not once in SI units, or giving no finite flame temperature.
+        {"<L>" + element(R"(Name="D" Density="1e305" SpecificHeatRatio="1.2" ISPStar="90")") + "</L>",
+         "BurnSim propellant \"D\" has no density."},
+        {"<L>" + element(R"(Name="C" Density="0.06" SpecificHeatRatio="1.2" ISPStar="1e307")") + "</L>",
+         "BurnSim propellant \"C\" has no c*."},
+        {"<L>" + element(R"(Name="C" Density="0.06" SpecificHeatRatio="1.26" MolarMass="24.5" CStar="4E290")") +
+             "</L>",
          "BurnSim propellant \"C\" has no c*."},
         // The A form reads CStar; an ISPStar there does not count.
         {"<L>" + element(R"(Name="C" Density="0.06" A="0.03" SpecificHeatRatio="1.2" ISPStar="90")") + "</L>",
