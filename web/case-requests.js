@@ -467,7 +467,9 @@ registerPart('case-requests', {
     CR.waiting = null;
     CR.preview = null;
   },
-  shown: () => csLook(),
+  // The folder is looked at as the page opens; drawn again in view (undo, a
+  // unit change), the Case card reads it only when the design's link moved.
+  shown: (again) => { if (!again) csLook(); },
   render: crRender,
   unitsChanged: crRender,
   caseRead: crRender,

@@ -587,6 +587,24 @@ export async function eiRefresh(force) {
   tellParts('checklistAnswered');
 }
 
+// Undo or redo puts an earlier design back: its values are taken again, and
+// the last answer stands when it was for the same propellant, method and
+// values (undoing a throat changes none of them); it is drawn again, as
+// taking the values closes the editor, instead of being asked for again.
+function eiRestored() {
+  const held = EI.key;
+  eiFromMotor();
+  const now = eiKey();
+  if (held !== now) {
+    eiSchedule();
+    return;
+  }
+  EI.key = now;
+  EI.asked = now;
+  eiRender();
+  tellParts('checklistAnswered');
+}
+
 // The checklist is wanted by a view that shows its count (the Design page's
 // erosion line): asked for unless the last answer, or failure, is for this
 // very state. Drawing that view again after a failure must not ask again.
@@ -947,7 +965,7 @@ registerPart('erosive', {
   view: 'burn',
   bind: bindErosiveInputs,
   loaded: () => { eiFromMotor(); eiSchedule(); },
-  restored: () => { eiFromMotor(); eiSchedule(); },
+  restored: eiRestored,
   edited: eiSchedule,
   shown: () => eiRefresh(false),
   unitsChanged: () => { eiShowTemp(); eiRender(); },

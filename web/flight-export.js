@@ -424,7 +424,9 @@ function bindFlight() {
 registerPart('flight-export', {
   view: 'export',
   bind: bindFlight,
-  shown: renderFlightCard,
+  // Drawn again in view, the card's render has drawn it: the flight state
+  // follows the simulation that an undo brings, and Skarrow's side stands.
+  shown: (again) => { if (!again) renderFlightCard(); },
   render: () => {
     fxFill();
     renderFlightState();

@@ -67,7 +67,24 @@ function lkShareSent(replies) {
 
 // ---------------------------------------------------------------- refreshing
 
-export async function lkRefresh() {
+export function lkRefresh() {
+  return lkRead(true);
+}
+
+// What the link's answer depends on: the design's propellant, as text.
+function lkLinkBasis(prop) {
+  return JSON.stringify(prop == null ? null : prop);
+}
+
+// Undo or redo changes no file, so Ombrant's presence and replies stand; the
+// link is read again only when another propellant came back with the design.
+function lkRestored() {
+  if (lkLinkBasis(lkDesignProp()) !== LK.readFor) lkRead(false);
+}
+
+// The link of the design's propellant, and with `all` Ombrant's presence and
+// replies around it; then the replies are settled against the propellant.
+async function lkRead(all) {
   if (LK.busy) {
     LK.again = true;
     return;
@@ -75,11 +92,15 @@ export async function lkRefresh() {
   LK.busy = true;
   try {
     const prop = lkDesignProp();
-    LK.presence = await invoke('ombrant_presence').then((p) => (p && typeof p === 'object' ? p : null), () => null);
+    if (all) LK.presence = await invoke('ombrant_presence').then((p) => (p && typeof p === 'object' ? p : null), () => null);
+    LK.readFor = lkLinkBasis(prop);
     LK.link = prop
       ? await invoke('propellant_link', { propellant: deepCopy(prop) }).then((l) => (l && typeof l === 'object' ? l : null), () => null)
       : null;
-    Object.assign(LK, await invoke('ombrant_replies').then(lkReadListing, () => lkReadListing(null)));
+    if (all) {
+      Object.assign(LK, await invoke('ombrant_replies').then(lkReadListing, () => lkReadListing(null)));
+      LK.filed = [];
+    }
     await lkSettleReplies();
   } finally {
     LK.busy = false;
@@ -137,7 +158,7 @@ async function lkSettleReplies() {
   let cleared = 0;
   for (const entry of LK.replies) {
     const reply = (entry && entry.reply) || {};
-    if (!reply.propellant || reply.propellant.id !== own) continue;
+    if (!reply.propellant || reply.propellant.id !== own || LK.filed.includes(entry)) continue;
     const offered = lkOffered(entry.sent);
     const answersResult = lkSentItems(entry.sent).some((i) => i && i.kind !== 'value');
     const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
@@ -156,8 +177,9 @@ async function lkSettleReplies() {
       }
     }
     if (pending === 0 && accepted.length > 0 && !answersResult) {
-      // A failure is left for the next refresh to try again.
-      await invoke('archive_reply', lkArchiveArgs(entry)).catch(() => {});
+      // A failure is left for the next refresh to try again; one filed away is
+      // not filed again when the replies are settled before they are next read.
+      await invoke('archive_reply', lkArchiveArgs(entry)).then(() => LK.filed.push(entry), () => {});
     }
   }
   if (cleared > 0) {
@@ -341,4 +363,5 @@ function bindOmbrantLink() {
 registerPart('ombrant-link', {
   bind: bindOmbrantLink,
   linkChanged: lkRefresh,
+  restored: lkRestored,
 });

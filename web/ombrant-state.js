@@ -6,9 +6,11 @@
 export const LK = {
   presence: null,  // Ombrant's presence record, or null
   link: null,      // the link state of the design's propellant, or null
+  readFor: null,   // the propellant, as text, the link was last read for
   replies: [],
   waiting: [],
   unreadable: [],
+  filed: [],       // the replies filed away since they were read
   busy: false,
   again: false,
   notNow: null,  // the offer turned down with "Not now" until the next focus

@@ -9,7 +9,7 @@
 const PAGE_MOMENTS = {
   bind: 'the page starts: wire the part\'s controls, once',
   render: 'the whole design is drawn again',
-  shown: 'the part\'s view came into view',
+  shown: 'the part\'s view came into view; given true when it was in view already and the design was only drawn again',
   resized: 'the window was resized and has settled',
   unitsChanged: 'the unit system changed',
   edited: 'the design was edited; given { structure } when grains or sections were added or removed',
@@ -88,9 +88,11 @@ export function tellParts(moment, ...args) {
   for (const part of PAGE_PARTS) if (part.hooks[moment]) part.hooks[moment](...args);
 }
 
-// Tells the parts of one view that it came into view.
-export function tellView(view) {
-  for (const part of PAGE_PARTS) if (part.hooks.view === view && part.hooks.shown) part.hooks.shown();
+// Tells the parts of one view that it came into view, or with `again` that
+// it was in view already and the design was drawn again: what a part reads
+// from outside the design as its view opens, no redraw can have changed.
+export function tellView(view, again = false) {
+  for (const part of PAGE_PARTS) if (part.hooks.view === view && part.hooks.shown) part.hooks.shown(again);
 }
 
 // The first answer a part gives to the question, or null.

@@ -300,7 +300,8 @@ function bindLibrary() {
   });
 }
 
-// Another design (opened, or brought back by undo) brings its own propellant.
+// Another design brings its own propellant. (What undo or redo brings back,
+// the Ombrant link compares with the propellant it read last.)
 function propellantCameIn() {
   tellParts('linkChanged');
 }
@@ -308,7 +309,6 @@ function propellantCameIn() {
 registerPart('design-propellant', {
   bind: bindLibrary,
   loaded: propellantCameIn,
-  restored: propellantCameIn,
   unitsChanged: () => drawLibrary(),
   pickPropellant: pickFromLibrary,
 });

@@ -39,7 +39,7 @@ export function renderAll() {
   labelUnits(document);
   tellParts('render');
   const view = currentView();
-  if (view !== 'design' && view !== 'help') tellView(view);
+  if (view !== 'design' && view !== 'help') tellView(view, true);
   updateUndoButtons();
 }
 

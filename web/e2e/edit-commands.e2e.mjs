@@ -1,9 +1,11 @@
 // The commands one edit on the Design page sends, as the program receives
 // them: a box of the nozzle sends its simulation alone; a grain's box its
 // simulation and the 3D model, and undo, redo and the view buttons the model
-// of the grains now on screen. The shared folder (Wendle's cases and its side)
-// is read once when the design's case link changes or another design comes
-// in, and never for an edit.
+// of the grains now on screen. Undo and redo re-ask only what the step
+// undone can change: the propellant's link and checklist for a propellant.
+// The shared folder (Wendle's cases and its side) is read once when the
+// design's case link changes or another design comes in, and never for an
+// edit, an undo or a unit change.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -65,12 +67,14 @@ const file = sessionPerFile({
 });
 
 // Nothing more to come of the last edit: its simulation answered, drawn and
-// heard by every part, the model asked for or let be, the Case card done,
-// every command answered.
+// heard by every part, the model asked for or let be (or owed while the
+// Design page is not in view), the Case card, the Ombrant link and the
+// erosive checklist done, every command answered.
 async function waitForQuiet(page) {
   await waitForResults(page);
   await waitForPage(page, 'the page done with the edit', () => !pg.S.simPending && window.__commands.heard === pg.S.seq &&
-    pg.MV.timer === null && !pg.MV.owed && !pg.CS.busy && window.__commands.open === 0);
+    pg.MV.timer === null && (!pg.MV.owed || !pg.MV.onScreen) && !pg.CS.busy && !pg.LK.busy && pg.EI.timer === null && !pg.EI.busy &&
+    window.__commands.open === 0);
 }
 
 // The names of the commands `act` sends, in order of name.
@@ -91,28 +95,66 @@ test('an edit sends its simulation, and the model only when the grains or the vi
   const { page, session } = file;
   const throat = '#noz-throat';
   const core = '#grain-list input[aria-label="Core diameter"]';
-  // Undo and redo put a whole design back, whose propellant and its links
-  // the page reads again too: of those only the model and the simulation count here.
-  const ofModel = (sent) => sent.filter((name) => name === 'simulate' || name === 'preview_meshes' || FOLDER.includes(name));
   const rows = [
     ['a throat keystroke', () => typeInto(page, throat, '5'), ['simulate']],
     ['a throat keystroke back', () => typeInto(page, throat, 'Backspace'), ['simulate']],
     ['the exit diameter', () => typeInto(page, '#noz-exit', '5'), ['simulate']],
     ['a core diameter keystroke', () => typeInto(page, core, '6'), ['preview_meshes', 'simulate']],
-    ['undo', () => page.click('#btn-undo'), ['preview_meshes', 'simulate'], ofModel],
-    ['redo', () => page.click('#btn-redo'), ['preview_meshes', 'simulate'], ofModel],
+    ['undo', () => page.click('#btn-undo'), ['preview_meshes', 'simulate']],
+    ['redo', () => page.click('#btn-redo'), ['preview_meshes', 'simulate']],
     ['the Mandrel view', () => page.click('#view-mode button[data-mode="mandrel"]'), ['preview_meshes']],
     ['a throat keystroke in the Mandrel view', () => typeInto(page, throat, '5'), ['simulate']],
     ['the Grain view', () => page.click('#view-mode button[data-mode="grain"]'), ['preview_meshes']],
   ];
-  for (const [what, act, sent, counted = (all) => all] of rows) {
-    assert.deepEqual(counted(await commandsOf(page, act)), sent, what);
+  for (const [what, act, sent] of rows) {
+    assert.deepEqual(await commandsOf(page, act), sent, what);
     if (!sent.includes('preview_meshes')) continue;
     // The model asked for is that of the grains on screen, in the view chosen.
     const asked = await page.evaluate(() => ({ grains: window.__commands.meshes.at(-1).grains, now: JSON.stringify(pg.S.motor.grains) }));
     assert.equal(asked.grains, asked.now, what);
   }
   assert.deepEqual(await page.evaluate(() => window.__commands.meshes.slice(-2).map((m) => m.mode)), ['mandrel', 'grain']);
+  session.assertNoProblems();
+});
+
+test('undo and redo re-ask only what the step undone can change, and a unit change reads no folder', async () => {
+  const { page, session } = file;
+  const nav = (view) => () => page.click(`nav.side button.nav[data-view="${view}"]`);
+  const undo = () => page.keyboard.press('Control+z');
+  const redo = () => page.keyboard.press('Control+y');
+  // A propellant changed on its page, and back on the Design page once the
+  // engine has brought its laws in line.
+  const propellantEdit = async () => {
+    await nav('propellant')();
+    const density = Number(await page.inputValue('#prop-density'));
+    await page.fill('#prop-density', String(Number((1.1 * density).toFixed(4))));
+    await waitForPage(page, 'the laws brought in line', () => window.__commands.sent.includes('propellant_edited') && window.__commands.open === 0);
+    await nav('design')();
+  };
+  const sameUnits = await page.inputValue('#unit-system');
+  const otherUnits = sameUnits === 'si' ? 'imperial' : 'si';
+  const ofPropellant = ['erosive_inputs', 'propellant_link', 'simulate'];
+  const rows = [
+    ['a throat keystroke', () => typeInto(page, '#noz-throat', '5'), ['simulate']],
+    ['its undo', undo, ['simulate']],
+    ['its redo', redo, ['simulate']],
+    ['a core diameter keystroke', () => typeInto(page, '#grain-list input[aria-label="Core diameter"]', '6'), ['preview_meshes', 'simulate']],
+    ['its undo', undo, ['preview_meshes', 'simulate']],
+    ['its redo', redo, ['preview_meshes', 'simulate']],
+    ['the Export page opened', nav('export'), ['case_suggestions', 'cases_list', 'flight_state', 'mandrel_plan', 'skarrow_accepts', 'wendle_state']],
+    // The reference motors' build sheet is written in the user's units.
+    ['a unit change on the Export page', () => page.selectOption('#unit-system', otherUnits), ['reference_build_sheet', 'reference_instance']],
+    ['the unit change back', () => page.selectOption('#unit-system', sameUnits), ['reference_build_sheet', 'reference_instance']],
+    // Taking the core diameter back and forth again: the mandrels' plan follows the grains.
+    ['an undo on the Export page', undo, ['flight_state', 'mandrel_plan', 'simulate']],
+    ['a redo on the Export page', redo, ['flight_state', 'mandrel_plan', 'simulate']],
+    ['back to the Design page', nav('design'), []],
+    // Its page, opened for it, reads the library.
+    ['a propellant edited', propellantEdit, ['erosive_inputs', 'library_list', 'ombrant_presence', 'ombrant_replies', 'propellant_edited', 'propellant_link', 'simulate']],
+    ['its undo', undo, ofPropellant],
+    ['its redo', redo, ofPropellant],
+  ];
+  for (const [what, act, sent] of rows) assert.deepEqual(await commandsOf(page, act), sent, what);
   session.assertNoProblems();
 });
 

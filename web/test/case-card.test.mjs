@@ -10,7 +10,7 @@ import { motor, grain, mm } from './design-cards.mjs';
 import { fakeClock, settle } from './fake-clock.mjs';
 
 const SCRIPTS = ['units.js', 'format.js', 'base.js', 'design-state.js', 'chart.js', 'shell.js', 'model-view.js',
-  'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'wendle-state.js', 'case-requests.js', 'case-card.js', 'ombrant-state.js', 'ombrant-link.js', 'prediction-state.js', 'eb-prediction.js'];
+  'core-shapes.js', 'grain-kinds.js', 'grains.js', 'nozzle-limits.js', 'file-faults.js', 'results.js', 'files.js', 'steps.js', 'step-words.js', 'export-files.js', 'flight-export.js', 'wendle-state.js', 'case-requests.js', 'case-card.js', 'ombrant-state.js', 'propellant-record.js', 'prop-library.js', 'propellant.js', 'ombrant-link.js', 'prediction-state.js', 'eb-prediction.js'];
 
 const CASE_A = 'wcc_aaaaaaaaaaaaaaaaaaaaaaaa';
 const CASE_B = 'wcc_bbbbbbbbbbbbbbbbbbbbbbbb';

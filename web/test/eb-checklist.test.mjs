@@ -890,3 +890,27 @@ test('a prediction refused for a missing input says which one, by its label', as
   assert.equal(document.querySelector('#eb-prediction .error').textContent,
     'M-MP cannot run: the gas viscosity is not recorded for this propellant. Enter it in the Erosive inputs checklist, or in Ombrant, and predict again.');
 });
+
+test('undo and redo keep the checklist\'s answer while the propellant, method and values are those it was for, and ask again when not', async () => {
+  const { get, calls, clock, box } = await checklistPage();
+  const step = async (js) => { get(js); clock.advance(1000); await settle(); await settle(); };
+  // Each change is made without being asked about, so that its undo brings
+  // back what the last answer was for, and its redo what it was not.
+  const rows = [
+    ['the throat', 'S.motor.nozzle.throat = 0.012', null],
+    ['the propellant', 'S.motor.propellant = { ...S.motor.propellant, density: 1800 }', (args) => args.propellant.density === 1800],
+    ['the grain temperature', 'S.motor.erosive_inputs = { t_initial: 288.15, t_initial_measured: true, overrides: [] }', (args) => args.run.t_initial === 288.15],
+  ];
+  for (const [what, change, asked] of rows) {
+    const n = calls('erosive_inputs').length;
+    await step('beforeChange(null); ' + change);
+    await step('undo()');
+    assert.equal(calls('erosive_inputs').length, n, `${what} undone`);
+    assert.match(box().querySelector('h3').textContent, /Mukunda–Paul/, `${what} undone: the answer still drawn`);
+    await step('redo()');
+    assert.equal(calls('erosive_inputs').length, asked ? n + 1 : n, `${what} redone`);
+    if (asked) assert.ok(asked(calls('erosive_inputs').at(-1)), `${what} redone: asked for what came back`);
+    await step('undo()');
+    assert.equal(calls('erosive_inputs').length, asked ? n + 2 : n, `${what} undone again`);
+  }
+});

@@ -172,3 +172,31 @@ test('a bare list of replies reads as replies with nothing waiting; a newer Ombr
   assert.equal(get('lkCanSuggest()'), false);
   assert.deepEqual(lines('lk-prop'), ['The installed Ombrant 1.0 is newer than this Ketterly.']);
 });
+
+test('undo and redo read the link again only for another propellant, never Ombrant\'s presence or replies, and file no reply away twice', async () => {
+  const listing = { replies: [{ file: 'kts_v.json', reply: { id: 'kts_v', propellant: { id: ID }, accepted: [{ key: 'mu_gas' }], declined: [] },
+    sent: { values: [{ key: 'mu_gas', value: 9e-5 }] } }], waiting: [], unreadable: [] };
+  const { get, calls } = await linkPage({ ombrant_replies: listing });
+  const reads = () => ['ombrant_presence', 'propellant_link', 'ombrant_replies'].map((name) => calls(name).length);
+  const step = async (js) => { get(js); await settle(); await settle(); };
+  assert.deepEqual(reads(), [1, 1, 1]);
+  // A step that leaves the propellant alone, undone and redone.
+  await step('beforeChange(null); S.motor.nozzle.throat = 0.012');
+  await step('undo()');
+  await step('redo()');
+  assert.deepEqual(reads(), [1, 1, 1]);
+  // Ombrant's value taken into the propellant, undone at once: the
+  // propellant the link was read for comes back.
+  await step('beforeChange(null); S.motor.propellant = { ...S.motor.propellant, revision: 5, properties: { mu_gas: { value: 9e-5, unit: "Pa s" } } }');
+  await step('undo()');
+  assert.deepEqual(reads(), [1, 1, 1]);
+  assert.deepEqual(calls('archive_reply'), []);
+  // Back and forth: the link of each propellant that comes back, and the
+  // reply whose value has landed filed away once.
+  await step('redo()');
+  await step('undo()');
+  await step('redo()');
+  assert.deepEqual(reads(), [1, 4, 1]);
+  assert.deepEqual(calls('propellant_link').map((a) => a.propellant.revision), [4, 5, 4, 5]);
+  assert.deepEqual(calls('archive_reply'), [{ id: 'kts_v', file: 'kts_v.json' }]);
+});

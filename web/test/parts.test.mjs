@@ -6,13 +6,14 @@ test('a moment reaches every part that answers it, in the order they registered;
   const { get } = loadScripts([]);
   const heard = [];
   get('registerPart')('grains', { render: () => heard.push('grains'), edited: (o) => heard.push('grains edited ' + o.structure) });
-  get('registerPart')('burn', { view: 'burn', shown: () => heard.push('burn shown'), render: () => heard.push('burn') });
+  get('registerPart')('burn', { view: 'burn', shown: (again) => heard.push(again ? 'burn drawn again' : 'burn shown'), render: () => heard.push('burn') });
   get('registerPart')('flux', { view: 'design', shown: () => heard.push('flux shown') });
   get('tellParts')('render');
   get('tellParts')('edited', { structure: true });
   get('tellView')('burn');
+  get('tellView')('burn', true);
   get('tellParts')('saved');  // no part answers it: nothing happens
-  assert.deepEqual(heard, ['grains', 'burn', 'grains edited true', 'burn shown']);
+  assert.deepEqual(heard, ['grains', 'burn', 'grains edited true', 'burn shown', 'burn drawn again']);
   assert.equal(get('partRegistered')('burn'), true);
   assert.equal(get('partRegistered')('studies'), false);
 });
