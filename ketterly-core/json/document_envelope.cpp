@@ -96,9 +96,10 @@ Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules) {
 
 Status check_record(std::string_view bytes, const ParsedDocument& parsed, const DocumentRules& rules,
                     const std::string* record_fault) {
+    // Places count from after the byte-order marks, as the parser's do.
     if (rules.placed_fault && (record_fault || !parsed.repeated.empty()))
         return fail(filled_in(rules.unreadable, "{fault}",
-                              rules.placed_fault(bytes, parsed.value, parsed.repeated,
+                              rules.placed_fault(without_byte_order_marks(bytes), parsed.value, parsed.repeated,
                                                  record_fault ? *record_fault : std::string())));
     if (record_fault) return fail(filled_in(rules.unreadable, "{fault}", *record_fault));
     return rules.record_first ? check_parsed(parsed, rules) : Status{};

@@ -83,8 +83,9 @@ struct DocumentRules {
     // True for kinds whose record holds the envelope: the record is read
     // first, so that its fault is told before the envelope's and the repeats'.
     bool record_first = false;
-    // For kinds that point at a fault's place in the text: given the text,
-    // its parsed value, the JSON pointers of the members given twice and the
+    // For kinds that point at a fault's place in the text: given the text
+    // (past any byte-order marks, where the parser's places count from), its
+    // parsed value, the JSON pointers of the members given twice and the
     // record's fault (empty when the record read), the fault in the kind's
     // words with its place; `unreadable` holds it. Set, the record and every
     // repeat are told by it, whatever `repeated_key` says.
