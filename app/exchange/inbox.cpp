@@ -9,7 +9,8 @@
 #include <system_error>
 
 #include "files/atomic_write.hpp"
-#include "json/parse.hpp"
+#include "json/document_envelope.hpp"
+#include "json/record.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
@@ -219,13 +220,21 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
 
 namespace {
 
+// What tells an item document whole: the id it names.
+struct NamedItem {
+    std::optional<std::string> id;
+};
+
+const RecordShape<NamedItem>& named_item_shape() {
+    static const RecordShape<NamedItem> shape{"NamedItem", {optional("id", &NamedItem::id, text_kind)}};
+    return shape;
+}
+
 // Whether `bytes` are the whole document of the item `id`: a write cut off
 // part way leaves no complete JSON object.
 bool is_whole_item(std::string_view bytes, std::string_view id) {
-    auto document = parse_json(bytes);
-    if (!document || !document->is_object()) return false;
-    const auto named = document->find("id");
-    return named != document->end() && named->is_string() && named->get_ref<const std::string&>() == id;
+    auto read = read_document_leniently(bytes, any_json_text, named_item_shape());
+    return read.verdict && read.record.id == id;
 }
 
 // The item's copy from the abandoned temporary file of its sent copy.

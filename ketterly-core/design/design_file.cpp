@@ -5,7 +5,6 @@
 #include "design/motor_json.hpp"
 #include "design/saved_json.hpp"
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 
 namespace ketterly {
@@ -40,10 +39,6 @@ const RecordShape<DesignFile>& design_file_shape() {
 }
 
 }  // namespace
-
-Result<Json> parse_design_text(std::string_view text) {
-    return parse_json(text);
-}
 
 Result<std::string> write_design_file(const Motor& motor, const std::optional<Saved>& summary) {
     const DesignFile file{std::string(design_file_format), design_file_version, std::string(design_file_generator),

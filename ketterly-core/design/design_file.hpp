@@ -8,7 +8,6 @@
 
 #include "design/motor.hpp"
 #include "design/saved.hpp"
-#include "json/json.hpp"
 #include "support/read_file.hpp"
 #include "support/result.hpp"
 #include "support/version.hpp"
@@ -42,9 +41,5 @@ Result<std::string> write_design_file(const Motor& motor, const std::optional<Sa
 // the format, version and record are checked in turn; each refusal is a
 // sentence for the user.
 Result<DesignFile> read_design_file(std::string_view text);
-
-// The JSON value of a design file's text, parsed as read_design_file parses it
-// (leading byte-order marks skipped); the refusal is the parser's description.
-Result<Json> parse_design_text(std::string_view text);
 
 }  // namespace ketterly

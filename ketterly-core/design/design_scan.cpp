@@ -4,6 +4,8 @@
 
 #include "design/design_file.hpp"
 #include "design/motor_json.hpp"
+#include "json/document_envelope.hpp"
+#include "json/record.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
@@ -17,19 +19,25 @@ bool has_design_extension(const std::filesystem::path& path) {
     return ext.size() == 4 && ext[0] == '.' && equals_ignoring_ascii_case(std::string_view(ext).substr(1), "kty");
 }
 
+// What the scan reads of a file: a motor that reads, whatever else the file
+// holds or says of itself.
+struct ScannedFile {
+    std::optional<Motor> motor;
+};
+
+const RecordShape<ScannedFile>& scanned_file_shape() {
+    static const RecordShape<ScannedFile> shape{
+        "ScannedFile", {optional("motor", &ScannedFile::motor, kind_of(read_motor, write_motor))}};
+    return shape;
+}
+
 // The motor of one candidate file, when it has one that reads.
 std::optional<Motor> motor_of_file(const std::filesystem::path& path) {
     auto text = read_whole_file(path, kMaxDesignFileBytes);
     if (!text) return std::nullopt;
-    // Parsed as the design-file reader parses, so a file it opens is never
+    // Read by the design-file reader's road, so a file it opens is never
     // missed here (a leading byte-order mark included).
-    auto doc = parse_design_text(*text);
-    if (!doc || !doc->is_object()) return std::nullopt;
-    const auto member = doc->find("motor");
-    if (member == doc->end()) return std::nullopt;
-    auto motor = read_motor(*member);
-    if (!motor) return std::nullopt;
-    return std::move(*motor);
+    return read_document_leniently(*text, any_json_text, scanned_file_shape()).record.motor;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "design/design_identity.hpp"
 #include "firings/test_record.hpp"
+#include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
@@ -252,11 +253,6 @@ const RecordShape<SyntheticTest>& synthetic_test_shape() {
 
 // A file that parses is read, whatever it holds: anything but an object
 // describes nothing.
-SyntheticTest read_synthetic_test(const Json& value) {
-    ReadNotes notes;
-    return read_record_leniently(synthetic_test_shape(), value, notes);
-}
-
 ProvenanceKind synthetic_provenance(const std::optional<std::string>& word) {
     if (word == "measured") return ProvenanceKind::measured;
     if (word == "synthetic") return ProvenanceKind::synthetic;
@@ -278,8 +274,11 @@ struct FolderFiles {
 
 FolderFiles read_folder_files(const fs::path& folder) {
     FolderFiles files;
-    if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes))
-        if (auto value = parse_json(*bytes)) files.synthetic = read_synthetic_test(*value);
+    if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes)) {
+        // The description carries no envelope.
+        auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
+        if (read.verdict) files.synthetic = std::move(read.record);
+    }
     files.records = folder_test_records(folder);
     return files;
 }

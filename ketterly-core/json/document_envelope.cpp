@@ -37,14 +37,28 @@ Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRul
 }
 
 Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules) {
-    if (!names_format(doc, rules.format, rules.format_key)) return fail(std::string(rules.other_kind));
-    const auto version = doc.find(rules.version_key);
+    const Json* tag = nullptr;
+    const Json* version = nullptr;
+    const Json* generator = nullptr;
+    if (doc.is_object()) {
+        auto member = [&doc](std::string_view key) {
+            const auto found = doc.find(key);
+            return found == doc.end() ? nullptr : &*found;
+        };
+        tag = member(rules.format_key);
+        version = member(rules.version_key);
+        generator = member("generator");
+    } else if (rules.array_form && doc.is_array()) {
+        tag = doc.empty() ? nullptr : &doc[0];
+        version = doc.size() < 2 ? nullptr : &doc[1];
+    }
+    if (!tag || !tag->is_string() || tag->get_ref<const std::string&>() != rules.format)
+        return fail(std::string(rules.other_kind));
     DocumentEnvelope seen{std::string(rules.format), rules.lowest, {}};
     // The parser keeps a plain whole number as unsigned, and nothing else.
-    if (version != doc.end() && version->is_number_unsigned()) seen.version = version->get<uint64_t>();
+    if (version && version->is_number_unsigned()) seen.version = version->get<uint64_t>();
     else if (rules.version_required) return fail(std::string(rules.no_version));
-    if (const auto generator = doc.find("generator"); generator != doc.end() && generator->is_string())
-        seen.generator = generator->get<std::string>();
+    if (generator && generator->is_string()) seen.generator = generator->get<std::string>();
     return check_envelope(std::move(seen), rules);
 }
 
@@ -56,34 +70,48 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 
 namespace detail {
 
-CheckedDocument check_document(std::string_view bytes, const DocumentRules& rules) {
-    // Repeats are noted only for kinds that refuse them: the noting costs the
+ParsedDocument parse_document(std::string_view bytes, const DocumentRules& rules) {
+    // Repeats are noted only for kinds that look at them: the noting costs the
     // parser a path kept for every member of a large document.
-    std::vector<std::string> repeated;
-    auto doc = rules.repeated_key.empty() ? parse_json(bytes) : parse_json(bytes, repeated);
-    if (!doc) return {Json(), fail(filled_in(rules.not_json, "{fault}", doc.error()))};
-    CheckedDocument out{std::move(*doc), {}};
-    if (auto checked = read_document_envelope(out.value, rules.envelope); !checked) {
-        out.verdict = std::move(checked).take_error();
-        return out;
-    }
-    if (rules.repeated_key.empty()) return out;
-    for (const std::string& pointer : repeated) {
+    ParsedDocument out;
+    const bool repeats_seen = !rules.repeated_key.empty() || rules.placed_fault;
+    auto doc = repeats_seen ? parse_json(bytes, out.repeated) : parse_json(bytes);
+    if (!doc) out.verdict = fail(filled_in(rules.not_json, "{fault}", doc.error()));
+    else out.value = std::move(*doc);
+    return out;
+}
+
+Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules) {
+    if (rules.checks_envelope)
+        if (auto checked = read_document_envelope(parsed.value, rules.envelope); !checked)
+            return std::move(checked).take_error();
+    if (rules.repeated_key.empty() || rules.placed_fault) return {};
+    for (const std::string& pointer : parsed.repeated) {
         const std::optional<std::string> name =
             rules.repeated_name ? rules.repeated_name(pointer) : std::optional<std::string>(pointer);
-        if (!name) continue;
-        out.verdict = fail(filled_in(rules.repeated_key, "{key}", *name));
-        break;
+        if (name) return fail(filled_in(rules.repeated_key, "{key}", *name));
     }
-    return out;
+    return {};
+}
+
+Status check_record(std::string_view bytes, const ParsedDocument& parsed, const DocumentRules& rules,
+                    const std::string* record_fault) {
+    // Places count from after the byte-order marks, as the parser's do.
+    if (rules.placed_fault && (record_fault || !parsed.repeated.empty()))
+        return fail(filled_in(rules.unreadable, "{fault}",
+                              rules.placed_fault(without_byte_order_marks(bytes), parsed.value, parsed.repeated,
+                                                 record_fault ? *record_fault : std::string())));
+    if (record_fault) return fail(filled_in(rules.unreadable, "{fault}", *record_fault));
+    return rules.record_first ? check_parsed(parsed, rules) : Status{};
 }
 
 }  // namespace detail
 
 Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules) {
-    auto checked = detail::check_document(bytes, rules);
-    if (!checked.verdict) return std::move(checked.verdict).take_error();
-    return std::move(checked.value);
+    auto parsed = detail::parse_document(bytes, rules);
+    if (!parsed.verdict) return std::move(parsed.verdict).take_error();
+    if (auto checked = detail::check_parsed(parsed, rules); !checked) return std::move(checked).take_error();
+    return std::move(parsed.value);
 }
 
 bool is_document_of(std::string_view bytes, const DocumentRules& rules) { return read_document_value(bytes, rules).ok(); }

@@ -45,6 +45,10 @@ struct EnvelopeRules {
     // without a plain whole version then reads as version `lowest`, and only a
     // newer one is refused.
     bool version_required = true;
+    // True for kinds whose record also reads from the array form: the
+    // envelope may then be given as an array's first two elements,
+    // [format, version, ...].
+    bool array_form = false;
 };
 
 // True when `doc` is an object whose "format" (or `key`) is the text `format`.
@@ -73,7 +77,25 @@ struct DocumentRules {
     // member given twice, from its JSON pointer, or none for a repeat let be
     // (a key the record skips or keeps). Null: every repeat, by its pointer.
     std::optional<std::string> (*repeated_name)(std::string_view pointer) = nullptr;
+    // False for texts looked into whatever they say of themselves, or that
+    // carry no envelope at all: only text that is no JSON is refused.
+    bool checks_envelope = true;
+    // True for kinds whose record holds the envelope: the record is read
+    // first, so that its fault is told before the envelope's and the repeats'.
+    bool record_first = false;
+    // For kinds that point at a fault's place in the text: given the text
+    // (past any byte-order marks, where the parser's places count from), its
+    // parsed value, the JSON pointers of the members given twice and the
+    // record's fault (empty when the record read), the fault in the kind's
+    // words with its place; `unreadable` holds it. Set, the record and every
+    // repeat are told by it, whatever `repeated_key` says.
+    std::string (*placed_fault)(std::string_view text, const Json& doc, const std::vector<std::string>& repeated,
+                                const std::string& record_fault) = nullptr;
 };
+
+// The rules of a reader that looks into any JSON text: one that finds what it
+// needs in a file whatever its tag, or reads a text with no envelope.
+inline constexpr DocumentRules any_json_text{.checks_envelope = false};
 
 // The rules of a reader that only looks at documents of a kind, whatever
 // their version, and says nothing of those it passes over.
@@ -97,25 +119,44 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
 // that passes over another program's files sharing a folder with its own.
 bool is_document_of(std::string_view bytes, const DocumentRules& rules);
 
+namespace detail {
+// The parsed document (null for text that is no JSON), the pointers of the
+// members given twice when the kind looks at them, and the reader's sentence
+// for text that is no JSON.
+struct ParsedDocument {
+    Json value;
+    std::vector<std::string> repeated;
+    Status verdict;
+};
+ParsedDocument parse_document(std::string_view bytes, const DocumentRules& rules);
+// The envelope and the repeats of a parsed document, as the kind checks them.
+Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules);
+// What is left to tell once the record is read: its fault (null when it
+// read), and for kinds that read the record first, the envelope and repeats.
+Status check_record(std::string_view bytes, const ParsedDocument& parsed, const DocumentRules& rules,
+                    const std::string* record_fault);
+}  // namespace detail
+
 // The same, read on into the record its shape declares.
 template <class R>
 Result<R> read_document(std::string_view bytes, const DocumentRules& rules, const RecordShape<R>& shape) {
-    auto doc = read_document_value(bytes, rules);
-    if (!doc) return std::move(doc).take_error();
-    auto record = read_record(shape, *doc);
-    if (!record) return fail(filled_in(rules.unreadable, "{fault}", record.error()));
+    auto parsed = detail::parse_document(bytes, rules);
+    if (!parsed.verdict) return std::move(parsed.verdict).take_error();
+    if (!rules.record_first)
+        if (auto checked = detail::check_parsed(parsed, rules); !checked) return std::move(checked).take_error();
+    auto record = read_record(shape, parsed.value);
+    if (auto checked = detail::check_record(bytes, parsed, rules, record ? nullptr : &record.error()); !checked)
+        return std::move(checked).take_error();
     return record;
 }
 
-namespace detail {
-// The parsed document (null for text that is no JSON) and the reader's
-// sentence when it refuses it: the one check behind the readers here.
-struct CheckedDocument {
-    Json value;
-    Status verdict;
-};
-CheckedDocument check_document(std::string_view bytes, const DocumentRules& rules);
-}  // namespace detail
+// The document kept whole, its parsed value, for a reader that shows or
+// passes on what it holds rather than reading a record of it.
+struct WholeDocument {};
+inline constexpr WholeDocument whole_document;
+inline Result<Json> read_document(std::string_view bytes, const DocumentRules& rules, WholeDocument) {
+    return read_document_value(bytes, rules);
+}
 
 // A document read leniently (read_record_leniently), with the reader's
 // sentence when it refuses the document.
@@ -132,10 +173,10 @@ struct LenientDocument {
 template <class R>
 LenientDocument<R> read_document_leniently(std::string_view bytes, const DocumentRules& rules,
                                            const RecordShape<R>& shape) {
-    auto checked = detail::check_document(bytes, rules);
+    auto parsed = detail::parse_document(bytes, rules);
     LenientDocument<R> out;
-    out.record = read_record_leniently(shape, checked.value, out.notes);
-    out.verdict = std::move(checked.verdict);
+    out.record = read_record_leniently(shape, parsed.value, out.notes);
+    out.verdict = parsed.verdict ? detail::check_parsed(parsed, rules) : std::move(parsed.verdict);
     return out;
 }
 

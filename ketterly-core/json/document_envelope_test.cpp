@@ -65,6 +65,34 @@ TEST(DocumentEnvelope, ChecksKindAndVersionWithTheReadersSentences) {
     }
 }
 
+// Kinds whose record reads from its array form give the envelope first there.
+TEST(DocumentEnvelope, ReadsTheArrayFormWhereTheKindHasOne) {
+    EnvelopeRules listed = rules_for_widgets();
+    listed.array_form = true;
+    struct Case {
+        std::string_view text;
+        std::string_view outcome;  // "version N", or the refusal
+    };
+    const Case cases[] = {
+        {R"(["brennock.widget", 2, {"name": "W"}])", "version 2"},
+        {R"(["brennock.widget", 4])", "This widget is version 4, newer than 3."},
+        {R"(["brennock.widget", "2"])", "This widget does not state its version."},
+        {R"(["brennock.widget"])", "This widget does not state its version."},
+        {R"(["brennock.gadget", 2])", "This is not a widget."},
+        {R"([2, "brennock.widget"])", "This is not a widget."},
+        {"[]", "This is not a widget."},
+        {R"({"format": "brennock.widget", "version": 2})", "version 2"},
+    };
+    for (const auto& c : cases) {
+        auto doc = parse_json(c.text);
+        ASSERT_TRUE(doc) << c.text;
+        auto read = read_document_envelope(*doc, listed);
+        EXPECT_EQ(read ? "version " + std::to_string(read->version) : read.error(), c.outcome) << c.text;
+        // Without the array form, no array is a widget.
+        if (doc->is_array()) EXPECT_EQ(read_document_envelope(*doc, rules).error(), "This is not a widget.") << c.text;
+    }
+}
+
 TEST(DocumentEnvelope, AnswersTheVersionAndWriterRead) {
     auto doc = parse_json(R"({"format": "brennock.widget", "version": 2, "generator": "Ketterly 0.35.0"})");
     ASSERT_TRUE(doc);
@@ -100,6 +128,22 @@ TEST(DocumentEnvelope, TellsAnotherKindsFileApartWhateverItsVersion) {
         {R"({"format": "brennock.widget", "version": 1)", false},  // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(is_document_of(c.bytes, any), c.is_widget) << c.bytes;
+}
+
+// A reader that looks into any JSON text refuses only what is no JSON.
+TEST(DocumentEnvelope, AnyJsonTextIsReadWhateverItSaysOfItself) {
+    const struct {
+        std::string_view bytes;
+        bool read;
+    } cases[] = {
+        {R"({"format": "brennock.gadget", "version": 99})", true},
+        {R"({"name": "W"})", true},
+        {R"(["brennock.widget", 1])", true},
+        {"\xEF\xBB\xBF" "7", true},
+        {R"({"name": "W")", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_document_of(c.bytes, any_json_text), c.read) << c.bytes;
 }
 
 struct Gadget {

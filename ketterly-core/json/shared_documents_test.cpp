@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "case_link/waiting_request.hpp"
@@ -131,6 +132,19 @@ const RecordShape<Widget>& widget_shape() {
     return shape;
 }
 
+struct WidgetCase {
+    const char* what;
+    std::string text;
+    std::string outcome;  // "read: <name>" or the refusal
+};
+
+void expect_widget_readings(const DocumentRules& rules, std::initializer_list<WidgetCase> cases) {
+    for (const WidgetCase& c : cases) {
+        auto read = read_document(c.text, rules, widget_shape());
+        EXPECT_EQ(read ? "read: " + read->name : read.error(), c.outcome) << c.what;
+    }
+}
+
 TEST(SharedDocuments, ReadDocumentTellsEachFaultInItsReadersWords) {
     static constexpr DocumentRules rules{
         .envelope = {.format = "brennock.widget",
@@ -143,12 +157,7 @@ TEST(SharedDocuments, ReadDocumentTellsEachFaultInItsReadersWords) {
         .repeated_key = "This widget has {key} twice.",
         .unreadable = "This widget cannot be read: {fault}.",
     };
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string outcome;  // "read: <name>" or the refusal
-    };
-    const Case cases[] = {
+    expect_widget_readings(rules, {
         {"a widget", R"({"format":"brennock.widget","version":1,"name":"W"})", "read: W"},
         {"after a byte-order mark", "\xEF\xBB\xBF" R"({"format":"brennock.widget","version":2,"name":"W"})", "read: W"},
         {"no JSON", R"({"format":"brennock.widget",)",
@@ -163,11 +172,44 @@ TEST(SharedDocuments, ReadDocumentTellsEachFaultInItsReadersWords) {
          "This is not a widget."},
         {"a record fault", R"({"format":"brennock.widget","version":1})",
          "This widget cannot be read: missing field `name`."},
+    });
+}
+
+// A kind whose record holds its envelope reads the record first, and a kind
+// that points at its faults in the text is handed the record's fault and every
+// repeat together.
+TEST(SharedDocuments, RecordFirstKindsTellTheRecordsFaultFirst) {
+    static constexpr DocumentRules rules{
+        .envelope = {.format = "brennock.widget",
+                     .highest = 2,
+                     .other_kind = "This is not a widget.",
+                     .newer = "This widget is version {version}.",
+                     .version_required = false,
+                     .array_form = true},
+        .not_json = "This widget is not JSON: {fault}.",
+        .unreadable = "This widget cannot be read: {fault}.",
+        .record_first = true,
+        // What it is handed, so that the case shows it.
+        .placed_fault = [](std::string_view text, const Json& doc, const std::vector<std::string>& repeated,
+                           const std::string& record_fault) {
+            std::string out = "<" + record_fault + ">";
+            for (const std::string& pointer : repeated) out += " " + pointer;
+            return out + " in " + std::to_string(text.size()) + " bytes of a " + (doc.is_array() ? "list" : "map");
+        },
     };
-    for (const Case& c : cases) {
-        auto read = read_document(c.text, rules, widget_shape());
-        EXPECT_EQ(read ? "read: " + read->name : read.error(), c.outcome) << c.what;
-    }
+    expect_widget_readings(rules, {
+        {"a widget", R"({"format":"brennock.widget","version":1,"name":"W"})", "read: W"},
+        {"in its array form", R"(["brennock.widget",2,"W"])", "read: W"},
+        {"another kind", R"({"format":"brennock.gadget","version":1,"name":"W"})", "This is not a widget."},
+        {"another kind in the array form", R"(["brennock.gadget",1,"W"])", "This is not a widget."},
+        {"newer", R"(["brennock.widget",3,"W"])", "This widget is version 3."},
+        {"another kind that does not read", R"({"format":"brennock.gadget","version":1})",
+         "This widget cannot be read: <missing field `name`> in 40 bytes of a map."},
+        {"a repeat in a record that reads", R"({"format":"brennock.widget","version":1,"name":"W","name":"V"})",
+         "This widget cannot be read: <> /name in 62 bytes of a map."},
+        {"a repeat in another kind that does not read", R"({"format":"brennock.gadget","version":1,"version":1})",
+         "This widget cannot be read: <missing field `name`> /version in 52 bytes of a map."},
+    });
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/burn_law.hpp"
@@ -128,11 +127,10 @@ Result<Propellant> parse_propellant(std::string_view bytes) {
 
 std::optional<PropellantHeader> read_propellant_header(std::string_view bytes) {
     // Any object is looked into, whatever its format and version.
-    auto parsed = parse_json(bytes);
-    if (!parsed) return std::nullopt;
+    auto read = read_document_leniently(bytes, any_json_text, header_file_shape());
+    if (!read.verdict) return std::nullopt;
     PropellantHeader header;
-    ReadNotes notes;
-    HeaderFile file = read_record_leniently(header_file_shape(), *parsed, notes);
+    HeaderFile& file = read.record;
     header.generator = file.generator.value_or("");
     if (file.propellant) {
         header.id = std::move(file.propellant->id);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "json/document_envelope.hpp"
-#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
 #include "support/exchange_folders.hpp"
@@ -31,6 +30,10 @@ bool is_case_suggestion(std::string_view bytes) {
     static constexpr DocumentRules rules = any_version_of("brennock.case-suggestion");
     return is_document_of(bytes, rules);
 }
+
+// Ketterly's own sent copy, kept whole to say what went: one cut short is no
+// JSON, and any JSON is what went.
+Result<Json> read_sent_copy_text(std::string_view bytes) { return read_document(bytes, any_json_text, whole_document); }
 
 const std::string* text_member(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;
@@ -73,7 +76,7 @@ SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id) {
                                  own_inbox / exchange::kInboxDone / exchange::filed_sent_copy_name(id)}) {
         auto bytes = read_whole_file(path);
         if (!bytes) continue;
-        auto doc = parse_json(*bytes);
+        auto doc = read_sent_copy_text(*bytes);
         if (!doc) return copy;
         copy.document = std::make_shared<const Json>(std::move(*doc));
         if (const Json* items = list_member(*copy.document, "items"))
@@ -183,7 +186,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
         auto bytes = read_whole_file(sent / file.file_name);
         if (!bytes) continue;
-        auto doc = parse_json(*bytes);
+        auto doc = read_sent_copy_text(*bytes);
         if (!doc) continue;
         SentItem item;
         item.id = stem;

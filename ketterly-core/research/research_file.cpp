@@ -9,6 +9,7 @@
 #include "json/document_envelope.hpp"
 #include "json/parse.hpp"
 #include "json/record.hpp"
+#include "json/text_places.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -50,103 +51,11 @@ std::string last_key(std::string_view pointer) {
     return key;
 }
 
-Error not_a_result(const std::string& why) { return fail("This is not a Ketterly research result: " + why); }
-
 // ---- where a refusal points in the text ----------------------------------
 //
-// The records are read from the parsed value, which has lost the text's
-// order and positions. When reading fails, the text is skimmed again for the
-// places of the envelope's and the result's members, the members are read
-// one by one in file order, and the first refusal is pointed at where it
-// stands, as the parser points at its own faults.
-
-struct Placed;
-
-struct PlacedMember {
-    std::string key;     // the key, or the index of an array element
-    size_t key_end = 0;  // one past the key's closing quote (the value's start in an array)
-    std::vector<Placed> value;  // exactly one
-};
-
-// A value's first and one-past-last byte; for the envelope and the result
-// also their members, in file order.
-struct Placed {
-    size_t begin = 0;
-    size_t end = 0;
-    std::vector<PlacedMember> members;
-};
-
-// Walks text the parser has accepted. Members are noted down to `depth`
-// levels, at most kNoted per container, so a hostile file costs no more than
-// the parse did.
-class Skim {
-public:
-    explicit Skim(std::string_view text) : text_(text) {}
-
-    Placed value(int depth) {
-        skip_ws();
-        Placed out;
-        out.begin = pos_;
-        const char c = pos_ < text_.size() ? text_[pos_] : '\0';
-        if (c == '"') {
-            skip_string();
-        } else if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++pos_;
-            skip_ws();
-            for (size_t index = 0; pos_ < text_.size() && text_[pos_] != close; ++index) {
-                PlacedMember member;
-                if (c == '{') {
-                    const size_t key_begin = pos_;
-                    skip_string();
-                    member.key_end = pos_;
-                    if (depth > 0) {
-                        auto key = parse_json(text_.substr(key_begin, pos_ - key_begin));
-                        if (key && key->is_string()) member.key = key->get<std::string>();
-                    }
-                    skip_ws();
-                    ++pos_;  // ':'
-                    skip_ws();
-                } else {
-                    member.key = std::to_string(index);
-                    member.key_end = pos_;
-                }
-                Placed inner = value(depth - 1);
-                if (depth > 0 && out.members.size() < kNoted) {
-                    member.value.push_back(std::move(inner));
-                    out.members.push_back(std::move(member));
-                }
-                skip_ws();
-                if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
-                skip_ws();
-            }
-            ++pos_;  // the closing bracket
-        } else {
-            while (pos_ < text_.size() && !is_delimiter(text_[pos_])) ++pos_;
-        }
-        out.end = pos_;
-        return out;
-    }
-
-private:
-    static constexpr size_t kNoted = 256;
-    std::string_view text_;
-    size_t pos_ = 0;
-
-    static bool is_delimiter(char c) {
-        return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    }
-    void skip_ws() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-                                       text_[pos_] == '\r'))
-            ++pos_;
-    }
-    void skip_string() {
-        ++pos_;  // '"'
-        while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
-        ++pos_;
-    }
-};
+// When reading fails, the members of the envelope and the result are read one
+// by one in file order, and the first refusal is pointed at where it stands,
+// as the parser points at its own faults.
 
 struct Fault {
     std::string what;
@@ -155,7 +64,7 @@ struct Fault {
 
 // A faulty scalar is pointed at by its last byte, where reading it ended; a
 // list or object by its first, since the fault lies somewhere inside.
-size_t pointed_at(const Placed& placed, const Json& value) {
+size_t pointed_at(const TextPlace& placed, const Json& value) {
     return value.is_structured() || placed.end == placed.begin ? placed.begin : placed.end - 1;
 }
 
@@ -170,17 +79,17 @@ std::string format_wording(std::string what) {
     return what;
 }
 
-using FaultInside = std::function<std::optional<Fault>(const Json&, const Placed&)>;
+using FaultInside = std::function<std::optional<Fault>(const Json&, const TextPlace&)>;
 
 // The first refusal met reading `v` as `shape` member by member in file
 // order; then the first missing member. `inside` looks into member
 // `descend` when it fails, for a place nearer the fault.
 template <class R>
-std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, const Placed& placed,
+std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, const TextPlace& placed,
                                  size_t descend = SIZE_MAX, const FaultInside& inside = {}) {
     const size_t n = shape.members.size();
     R scratch{};
-    auto read_member = [&](size_t i, const Json& value, const Placed& at) -> std::optional<Fault> {
+    auto read_member = [&](size_t i, const Json& value, const TextPlace& at) -> std::optional<Fault> {
         auto st = shape.members[i].read(value, scratch);
         if (st) return std::nullopt;
         if (i == descend && inside)
@@ -215,8 +124,8 @@ std::optional<Fault> first_fault(const RecordShape<R>& shape, const Json& v, con
 
 // The place of the member a JSON pointer names, the last of its key when the
 // key repeats; as deep as the skim noted.
-size_t repeated_member_at(const Placed& root, std::string_view pointer) {
-    const Placed* at = &root;
+size_t repeated_member_at(const TextPlace& root, std::string_view pointer) {
+    const TextPlace* at = &root;
     size_t found = root.begin;
     while (!pointer.empty()) {
         pointer.remove_prefix(1);  // '/'
@@ -237,13 +146,13 @@ size_t repeated_member_at(const Placed& root, std::string_view pointer) {
 // the line and column it points at.
 std::string located_refusal(std::string_view text, const Json& parsed, const std::vector<std::string>& repeated,
                             const std::string& refused) {
-    const Placed root = Skim(text).value(2);
+    const TextPlace root = place_text(text, 2);
     std::optional<Fault> fault;
     if (!refused.empty()) {
         // The envelope's result is looked into for the member that failed.
         const size_t result_member = 2;
         fault = first_fault(result_file_shape(), parsed, root, result_member,
-                            [](const Json& result, const Placed& at) {
+                            [](const Json& result, const TextPlace& at) {
                                 return first_fault(research_result_shape(), result, at);
                             });
         if (!fault) fault = Fault{refused, root.begin};
@@ -258,24 +167,25 @@ std::string located_refusal(std::string_view text, const Json& parsed, const std
 }  // namespace
 
 Result<ResearchResult> read_result_file(std::string_view text) {
-    std::vector<std::string> repeated;
-    auto parsed = parse_json(text, repeated);
-    if (!parsed) return not_a_result(parsed.error());
-    auto file = read_record(result_file_shape(), *parsed);
+    // The envelope is read with the record, which also reads the array form.
     // Producers write each member once; a repeat would silently hide one of
     // two values.
-    if (!file || !repeated.empty())
-        return not_a_result(located_refusal(text, *parsed, repeated, file ? std::string() : file.error()));
-    // The envelope comes from the record, which also reads the array form.
-    static constexpr EnvelopeRules envelope{
-        .format = research_file_format,
-        .highest = research_file_version,
-        .other_kind = "This is not a Ketterly research result.",
-        .no_version = "This is not a Ketterly research result: it has no version.",
-        .newer = "This research result is from a newer version; update Ketterly to open it.",
+    static constexpr DocumentRules rules{
+        .envelope = {.format = research_file_format,
+                     .highest = research_file_version,
+                     .other_kind = "This is not a Ketterly research result.",
+                     .no_version = "This is not a Ketterly research result: it has no version.",
+                     .newer = "This research result is from a newer version; update Ketterly to open it.",
+                     // The record has read the version as a whole number already.
+                     .version_required = false,
+                     .array_form = true},
+        .not_json = "This is not a Ketterly research result: {fault}",
+        .unreadable = "This is not a Ketterly research result: {fault}",
+        .record_first = true,
+        .placed_fault = located_refusal,
     };
-    if (auto checked = check_envelope({file->format, file->version, {}}, envelope); !checked)
-        return std::move(checked).take_error();
+    auto file = read_document(text, rules, result_file_shape());
+    if (!file) return std::move(file).take_error();
     if (auto st = validate_research_result(file->result); !st) return std::move(st).take_error();
     return std::move(file->result);
 }

@@ -89,6 +89,13 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
         {"a text", "\"x\"", not_ours + "invalid type: string \"x\", expected struct ResultFile (line 1, column 3)"},
         {"key twice", R"({"format":"brennock.research-result","format":"x","version":1,"result":)" + bench_a + "}",
          not_ours + "it has \"format\" twice (line 1, column 45)"},
+        // Places count from after a byte-order mark, as the parser's do.
+        {"key twice after a byte-order mark",
+         "\xEF\xBB\xBF" R"({"format":"brennock.research-result","format":"x","version":1,"result":)" + bench_a + "}",
+         not_ours + "it has \"format\" twice (line 1, column 45)"},
+        {"first wrong member after a byte-order mark", "\xEF\xBB\xBF" + file_text(R"({"label":5,"kind":"Modeled"})"),
+         not_ours + "invalid type: integer `5`, expected a string" +
+             ending(file_text(R"({"label":5,"kind":"Modeled"})"), R"("label":5)")},
         {"result key twice", file_text(R"({"label":"a","kind":"modeled","label":"b"})"),
          not_ours + "it has \"label\" twice" +
              ending(file_text(R"({"label":"a","kind":"modeled","label":"b"})"), R"("label":"a","kind":"modeled","label")")},
