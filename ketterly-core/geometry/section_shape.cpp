@@ -540,6 +540,27 @@ constexpr size_t kLanes = 8;
 using Lanes = double __attribute__((vector_size(8 * kLanes)));
 using LaneMask = int64_t __attribute__((vector_size(8 * kLanes)));
 
+// Lane by lane, out = a < b, and to = where ? from : to: in halves of four
+// lanes and by the mask's bits, as g++ turns a comparison or a `?:` on lanes
+// wider than the processor's registers into a branch per lane, which the
+// comparisons of a search, changing from step to step, mispredict half the
+// time. Results through references: lanes this wide are not passed in
+// registers without 512-bit operations.
+using Quad = double __attribute__((vector_size(32)));
+using QuadMask = int64_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void lanes_less(const Lanes& a, const Lanes& b, LaneMask& out) {
+    const Quad a0 = __builtin_shufflevector(a, a, 0, 1, 2, 3), a1 = __builtin_shufflevector(a, a, 4, 5, 6, 7);
+    const Quad b0 = __builtin_shufflevector(b, b, 0, 1, 2, 3), b1 = __builtin_shufflevector(b, b, 4, 5, 6, 7);
+    const QuadMask m0 = a0 < b0, m1 = a1 < b1;
+    out = __builtin_shufflevector(m0, m1, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline void put_where(const LaneMask& where, const Lanes& from, Lanes& to) {
+    // A cast between lanes of one size keeps the bits.
+    to = (Lanes)((where & (LaneMask)from) | (~where & (LaneMask)to));
+}
+
 // The refinements of eight round searches (refines_in_lanes) side by side:
 // each lane does what search_distance does for one, step for step (on a
 // round core its radii are the radius, and the series serves every angle),
@@ -569,9 +590,10 @@ using LaneMask = int64_t __attribute__((vector_size(8 * kLanes)));
         const Lanes dx1 = x - r * cp1, dy1 = y - r * sp1;
         const Lanes d0 = dx0 * dx0 + dy0 * dy0 + dz2;
         const Lanes d1 = dx1 * dx1 + dy1 * dy1 + dz2;
-        const LaneMask take = d0 < d1;
-        hi = take ? p1 : hi;
-        lo = take ? lo : p0;
+        LaneMask take;
+        lanes_less(d0, d1, take);
+        put_where(take, p1, hi);
+        put_where(~take, p0, lo);
     }
     for (size_t l = 0; l < kLanes; ++l) {
         const OutlineWalker outline(*b[l]->shape, *b[l]->plan);
