@@ -561,13 +561,49 @@ using QuadMask = int64_t __attribute__((vector_size(32)));
     to = (Lanes)((where & (LaneMask)from) | (~where & (LaneMask)to));
 }
 
+// On a round core of radius r the squared distance from (x, y) to the
+// outline point at angle p is ρ² + r² − 2rρ·cos(p − φ) + dz², with (ρ, φ) the
+// point's polar coordinates. Of a step's two points p0 < p1 the first is the
+// nearer exactly when sin(m) > 0, m = (p0 + p1)/2 − φ, and the two distances
+// differ by 4rρ·|sin m|·sin(s), s = (p1 − p0)/2. Where that difference is
+// more than twice what rounding can move each worked-out distance, the
+// worked-out comparison must come out the same way, so the step needs no
+// distances: a search's first steps mostly, before its interval is narrow
+// enough for rounding to decide.
+struct SureSteps {
+    double phi = 0.0;  // φ, within π of the search's centre angle
+    double tie = std::numeric_limits<double>::infinity();  // the bound on |m|·s; +∞: never sure
+};
+
+SureSteps sure_steps(double x, double y, double r, double dz2, double centre) {
+    constexpr double u = std::numeric_limits<double>::epsilon() / 2.0;
+    // The series' sine and cosine of a point's angle lie within this of the
+    // true ones (about eight roundings; twice that).
+    constexpr double kSinCosError = 2e-15;
+    SureSteps out;
+    out.phi = std::atan2(y, x);
+    if (out.phi - centre > std::numbers::pi) out.phi -= 2.0 * std::numbers::pi;
+    if (centre - out.phi > std::numbers::pi) out.phi += 2.0 * std::numbers::pi;
+    const double rho = std::sqrt(x * x + y * y);
+    const double reach = (rho + r) * (1.0 + 1e-12);  // bounds |x − r cos p| and |y − r sin p|
+    const double coordinate = r * kSinCosError + 3.0 * u * reach;
+    const double rounding = 5.0 * reach * coordinate + 4.0 * u * (2.0 * reach * reach + dz2);
+    // For |m| ≤ π/2, |sin m| ≥ (2/π)·|m|, and sin s ≥ (2/π)·s; four times
+    // the bound as a margin.
+    const double pi2 = std::numbers::pi * std::numbers::pi;
+    const double tie = 4.0 * 2.0 * rounding * pi2 / (16.0 * r * rho * (1.0 - 1e-9));
+    if (std::isfinite(tie) && tie > 0.0) out.tie = tie;
+    return out;
+}
+
 // The refinements of eight round searches (refines_in_lanes) side by side:
 // each lane does what search_distance does for one, step for step (on a
 // round core its radii are the radius, and the series serves every angle),
 // so every lane's bits are its own search's. Chains of steps that do not
-// wait on each other, and no branch on a comparison.
+// wait on each other, and no branch on a comparison but one: a step whose
+// every lane is sure of its comparison (sure_steps) works out no distance.
 [[gnu::always_inline]] inline void refine_round_lanes(const BoundarySearch* const* b, double* out) {
-    Lanes x, y, dz, r, centre, sc, cc, lo, hi;
+    Lanes x, y, dz, r, centre, sc, cc, lo, hi, phi, tie;
     for (size_t l = 0; l < kLanes; ++l) {
         x[l] = b[l]->x;
         y[l] = b[l]->y;
@@ -578,20 +614,44 @@ using QuadMask = int64_t __attribute__((vector_size(32)));
         cc[l] = b[l]->cos_theta;
         lo[l] = b[l]->lo;
         hi[l] = b[l]->hi;
+        const SureSteps sure = sure_steps(x[l], y[l], r[l], dz[l] * dz[l], centre[l]);
+        phi[l] = sure.phi;
+        tie[l] = sure.tie;
     }
     const Lanes dz2 = dz * dz;
+    const Lanes zero = {};
+    // Bounds the rounding of m and φ.
+    constexpr double kAngleSlack = 1e-13;
+    // Below (π/2)², where the bound on the sine holds.
+    const Lanes right_angle2 = zero + 2.46;
     for (int it = 0; it < 24; ++it) {
         const Lanes v = (hi - lo) * 0.61803398875;
         const Lanes p0 = hi - v, p1 = lo + v;
-        Lanes sp0, cp0, sp1, cp1;
-        near_sin_cos(p0 - centre, sc, cc, sp0, cp0);
-        near_sin_cos(p1 - centre, sc, cc, sp1, cp1);
-        const Lanes dx0 = x - r * cp0, dy0 = y - r * sp0;
-        const Lanes dx1 = x - r * cp1, dy1 = y - r * sp1;
-        const Lanes d0 = dx0 * dx0 + dy0 * dy0 + dz2;
-        const Lanes d1 = dx1 * dx1 + dy1 * dy1 + dz2;
-        LaneMask take;
-        lanes_less(d0, d1, take);
+        const Lanes m = (p0 + p1) * 0.5 - phi;
+        const Lanes s = (p1 - p0) * 0.5;
+        // (|m| − slack)·s > tie, as (|m|·s)² > (tie + slack·s)², with |m| < π/2
+        // and s > 0.
+        const Lanes ms = m * s, least = tie + kAngleSlack * s;
+        LaneMask sure, within, ordered, take;
+        lanes_less(least * least, ms * ms, sure);
+        lanes_less(m * m, right_angle2, within);
+        lanes_less(zero, s, ordered);
+        sure &= within & ordered;
+        lanes_less(zero, m, take);  // a sure lane takes p0 when m > 0
+        int64_t all_sure = -1;
+        for (size_t l = 0; l < kLanes; ++l) all_sure &= sure[l];
+        if (all_sure == 0) {
+            Lanes sp0, cp0, sp1, cp1;
+            near_sin_cos(p0 - centre, sc, cc, sp0, cp0);
+            near_sin_cos(p1 - centre, sc, cc, sp1, cp1);
+            const Lanes dx0 = x - r * cp0, dy0 = y - r * sp0;
+            const Lanes dx1 = x - r * cp1, dy1 = y - r * sp1;
+            const Lanes d0 = dx0 * dx0 + dy0 * dy0 + dz2;
+            const Lanes d1 = dx1 * dx1 + dy1 * dy1 + dz2;
+            LaneMask nearer;
+            lanes_less(d0, d1, nearer);
+            take = (sure & take) | (~sure & nearer);
+        }
         put_where(take, p1, hi);
         put_where(~take, p0, lo);
     }
