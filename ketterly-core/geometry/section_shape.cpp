@@ -535,9 +535,9 @@ double search_distance(const BoundarySearch& b) {
     return settled_distance(b, outline, angles, lo, hi);
 }
 
-// Eight searches at a time, as two halves of four lanes of doubles (the
-// processor's 256-bit registers), the halves' steps side by side so that
-// neither waits on the other. g++ keeps wider lanes in memory and turns their
+// Eight searches at a time, as two halves of four lanes of doubles (a 256-bit
+// register each where the processor has AVX), the halves' steps side by side
+// so that neither waits on the other. g++ keeps wider lanes in memory and turns their
 // comparisons into a branch per lane.
 constexpr size_t kLanes = 8, kHalf = 4;
 using Quad = double __attribute__((vector_size(8 * kHalf)));
