@@ -535,48 +535,138 @@ double search_distance(const BoundarySearch& b) {
     return settled_distance(b, outline, angles, lo, hi);
 }
 
-// Eight lanes of doubles, and their comparisons' masks.
-constexpr size_t kLanes = 8;
-using Lanes = double __attribute__((vector_size(8 * kLanes)));
-using LaneMask = int64_t __attribute__((vector_size(8 * kLanes)));
+// Eight searches at a time, as two halves of four lanes of doubles (a 256-bit
+// register each where the processor has AVX), the halves' steps side by side
+// so that neither waits on the other. g++ keeps wider lanes in memory and turns their
+// comparisons into a branch per lane.
+constexpr size_t kLanes = 8, kHalf = 4;
+using Quad = double __attribute__((vector_size(8 * kHalf)));
+using QuadMask = decltype(Quad{} < Quad{});  // all bits set in a lane that holds
+
+// On a round core of radius r the squared distance from (x, y) to the
+// outline point at angle p is ρ² + r² − 2rρ·cos(p − φ) + dz², with (ρ, φ) the
+// point's polar coordinates. Of a step's two points p0 < p1 the first is the
+// nearer exactly when sin(m) > 0, m = (p0 + p1)/2 − φ, and the two distances
+// differ by 4rρ·|sin m|·sin(s), s = (p1 − p0)/2. Where that difference is
+// more than twice what rounding can move each worked-out distance, the
+// worked-out comparison must come out the same way, so the step needs no
+// distances: a search's first steps mostly, before its interval is narrow
+// enough for rounding to decide.
+struct SureSteps {
+    double phi = 0.0;  // φ, within π of the search's centre angle
+    double tie = std::numeric_limits<double>::infinity();  // the bound on |m|·s; +∞: never sure
+};
+
+SureSteps sure_steps(double x, double y, double r, double dz2, double centre) {
+    constexpr double u = std::numeric_limits<double>::epsilon() / 2.0;
+    // The series' sine and cosine of a point's angle lie within this of the
+    // true ones (about eight roundings; twice that).
+    constexpr double kSinCosError = 2e-15;
+    SureSteps out;
+    out.phi = std::atan2(y, x);
+    if (out.phi - centre > std::numbers::pi) out.phi -= 2.0 * std::numbers::pi;
+    if (centre - out.phi > std::numbers::pi) out.phi += 2.0 * std::numbers::pi;
+    const double rho = std::sqrt(x * x + y * y);
+    const double reach = (rho + r) * (1.0 + 1e-12);  // bounds |x − r cos p| and |y − r sin p|
+    const double coordinate = r * kSinCosError + 3.0 * u * reach;
+    const double rounding = 5.0 * reach * coordinate + 4.0 * u * (2.0 * reach * reach + dz2);
+    // For |m| ≤ π/2, |sin m| ≥ (2/π)·|m|, and sin s ≥ (2/π)·s; four times
+    // the bound as a margin.
+    const double pi2 = std::numbers::pi * std::numbers::pi;
+    const double tie = 4.0 * 2.0 * rounding * pi2 / (16.0 * r * rho * (1.0 - 1e-9));
+    if (std::isfinite(tie) && tie > 0.0) out.tie = tie;
+    return out;
+}
+
+// A golden-section step of four round searches on [lo, hi]: its points p0
+// and p1, and lane by lane whether its comparison is sure (sure_steps) and,
+// if so, whether it takes p0's side.
+[[gnu::always_inline]] inline void sure_step(const Quad& lo, const Quad& hi, const Quad& phi, const Quad& tie,
+                                             Quad& p0, Quad& p1, QuadMask& sure, QuadMask& take) {
+    // Bounds the rounding of m and φ.
+    constexpr double kAngleSlack = 1e-13;
+    // Below (π/2)², where the bound on the sine holds.
+    constexpr double kRightAngle2 = 2.46;
+    const Quad v = (hi - lo) * 0.61803398875;
+    p0 = hi - v;
+    p1 = lo + v;
+    const Quad m = (p0 + p1) * 0.5 - phi;
+    const Quad s = (p1 - p0) * 0.5;
+    // (|m| − slack)·s > tie, as (|m|·s)² > (tie + slack·s)², with |m| < π/2
+    // and s > 0.
+    const Quad ms = m * s, least = tie + kAngleSlack * s;
+    sure = (least * least < ms * ms) & (m * m < kRightAngle2) & (s > 0.0);
+    take = m > 0.0;  // a sure lane takes p0 when m > 0
+}
+
+// Whether every lane of both halves is set.
+[[gnu::always_inline]] inline bool all_set(const QuadMask* mask) {
+    const QuadMask both = mask[0] & mask[1];
+    return (both[0] & both[1] & both[2] & both[3]) != 0;
+}
 
 // The refinements of eight round searches (refines_in_lanes) side by side:
 // each lane does what search_distance does for one, step for step (on a
 // round core its radii are the radius, and the series serves every angle),
 // so every lane's bits are its own search's. Chains of steps that do not
-// wait on each other, and no branch on a comparison.
+// wait on each other, and no branch on a comparison but one: a step whose
+// every lane is sure of its comparison (sure_steps) works out no distance.
 [[gnu::always_inline]] inline void refine_round_lanes(const BoundarySearch* const* b, double* out) {
-    Lanes x, y, dz, r, centre, sc, cc, lo, hi;
+    Quad x[2], y[2], dz2[2], r[2], centre[2], sc[2], cc[2], lo[2], hi[2], phi[2], tie[2];
     for (size_t l = 0; l < kLanes; ++l) {
-        x[l] = b[l]->x;
-        y[l] = b[l]->y;
-        dz[l] = b[l]->dz;
-        r[l] = b[l]->shape->core_d / 2.0;
-        centre[l] = b[l]->theta;
-        sc[l] = b[l]->sin_theta;
-        cc[l] = b[l]->cos_theta;
-        lo[l] = b[l]->lo;
-        hi[l] = b[l]->hi;
+        const size_t h = l / kHalf, q = l % kHalf;
+        const double dz = b[l]->dz;
+        x[h][q] = b[l]->x;
+        y[h][q] = b[l]->y;
+        dz2[h][q] = dz * dz;
+        r[h][q] = b[l]->shape->core_d / 2.0;
+        centre[h][q] = b[l]->theta;
+        sc[h][q] = b[l]->sin_theta;
+        cc[h][q] = b[l]->cos_theta;
+        lo[h][q] = b[l]->lo;
+        hi[h][q] = b[l]->hi;
+        const SureSteps sure = sure_steps(x[h][q], y[h][q], r[h][q], dz * dz, centre[h][q]);
+        phi[h][q] = sure.phi;
+        tie[h][q] = sure.tie;
     }
-    const Lanes dz2 = dz * dz;
-    for (int it = 0; it < 24; ++it) {
-        const Lanes v = (hi - lo) * 0.61803398875;
-        const Lanes p0 = hi - v, p1 = lo + v;
-        Lanes sp0, cp0, sp1, cp1;
-        near_sin_cos(p0 - centre, sc, cc, sp0, cp0);
-        near_sin_cos(p1 - centre, sc, cc, sp1, cp1);
-        const Lanes dx0 = x - r * cp0, dy0 = y - r * sp0;
-        const Lanes dx1 = x - r * cp1, dy1 = y - r * sp1;
-        const Lanes d0 = dx0 * dx0 + dy0 * dy0 + dz2;
-        const Lanes d1 = dx1 * dx1 + dy1 * dy1 + dz2;
-        const LaneMask take = d0 < d1;
-        hi = take ? p1 : hi;
-        lo = take ? lo : p0;
+    auto narrow = [&](const Quad* p0, const Quad* p1, const QuadMask* take) {
+        for (size_t h = 0; h < 2; ++h) {
+            hi[h] = take[h] ? p1[h] : hi[h];
+            lo[h] = take[h] ? lo[h] : p0[h];
+        }
+    };
+    int it = 0;
+    // The first steps, while every lane is sure: no distances, and few
+    // numbers held.
+    for (; it < 24; ++it) {
+        Quad p0[2], p1[2];
+        QuadMask sure[2], take[2];
+        for (size_t h = 0; h < 2; ++h) sure_step(lo[h], hi[h], phi[h], tie[h], p0[h], p1[h], sure[h], take[h]);
+        if (!all_set(sure)) break;
+        narrow(p0, p1, take);
+    }
+    for (; it < 24; ++it) {
+        Quad p0[2], p1[2];
+        QuadMask sure[2], take[2];
+        for (size_t h = 0; h < 2; ++h) sure_step(lo[h], hi[h], phi[h], tie[h], p0[h], p1[h], sure[h], take[h]);
+        if (!all_set(sure))
+            for (size_t h = 0; h < 2; ++h) {
+                Quad sp0, cp0, sp1, cp1;
+                near_sin_cos(p0[h] - centre[h], sc[h], cc[h], sp0, cp0);
+                near_sin_cos(p1[h] - centre[h], sc[h], cc[h], sp1, cp1);
+                const Quad dx0 = x[h] - r[h] * cp0, dy0 = y[h] - r[h] * sp0;
+                const Quad dx1 = x[h] - r[h] * cp1, dy1 = y[h] - r[h] * sp1;
+                const Quad d0 = dx0 * dx0 + dy0 * dy0 + dz2[h];
+                const Quad d1 = dx1 * dx1 + dy1 * dy1 + dz2[h];
+                take[h] = sure[h] ? take[h] : d0 < d1;
+            }
+        narrow(p0, p1, take);
     }
     for (size_t l = 0; l < kLanes; ++l) {
+        const size_t h = l / kHalf, q = l % kHalf;
         const OutlineWalker outline(*b[l]->shape, *b[l]->plan);
         const AngleNear angles(b[l]->theta, b[l]->sin_theta, b[l]->cos_theta);
-        out[l] = settled_distance(*b[l], outline, angles, lo[l], hi[l]);
+        out[l] = settled_distance(*b[l], outline, angles, lo[h][q], hi[h][q]);
     }
 }
 

@@ -104,6 +104,53 @@ TEST(CoreGeometry, SearchesRefinedTogetherKeepTheirBits) {
     for (double x : d) EXPECT_NEAR(x, 0.03 - 0.0381 / 2, 1e-12);
 }
 
+// Round searches refined side by side skip the distances of a step whose
+// comparison rounding cannot turn; their bits must stay those of the search
+// alone wherever the comparisons come close: points a hair off the outline,
+// near the axis, far outside the core or far off its plane, all round the
+// circle, on cores from a fifth of a millimetre to half a metre.
+TEST(CoreGeometry, RoundSearchesKeepTheirBitsWhereverTheirStepsTie) {
+    struct Case {
+        const char* name;
+        double core_d;
+        double from, to;  // the points' distances from the axis, in core radii
+        double dz;        // m
+    };
+    const Case cases[] = {
+        {"a hair outside the outline", 0.03, 1.0 + 1e-12, 1.0 + 1e-9, 0.0},
+        {"a hair inside the outline", 0.03, 1.0 - 1e-9, 1.0 - 1e-12, 0.0},
+        {"near the axis", 0.03, 1e-7, 1e-5, 0.0},
+        {"inside the port, off the plane", 0.03, 0.3, 0.95, 0.004},
+        {"far outside the core", 0.02, 2.0, 5.0, 0.0},
+        {"a tiny core, far off the plane", 2e-4, 1.0, 3.0, 1e-3},
+        {"a large core, far off the plane", 0.5, 0.9, 1.3, 2.0},
+    };
+    for (const Case& c : cases) {
+        const SectionShape s = shape(CoreShape::round, c.core_d, 0, 0, 0, 0, 4.0 * c.core_d);
+        const OutlinePlan plan = outline_plan(s);
+        const double r = c.core_d / 2.0, h = c.core_d / 20.0;
+        std::vector<BoundarySearch> searches;
+        std::vector<double> alone;
+        const int n = 600;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * kPi * (k + 0.5) / n - kPi;
+            const double rs = r * (c.from + (c.to - c.from) * ((k * 37) % n) / n);
+            const double x = rs * std::cos(a), y = rs * std::sin(a);
+            // A source cell's angle, a little off the point's own.
+            const double w = std::min(3.0 * h / std::max(rs, h), kPi);
+            const double theta = a + 0.1 * ((k % 7) - 3) * w;
+            const BoundaryScan scan = boundary_scan(s, theta, w);
+            searches.push_back(begin_boundary_search(s, plan, scan, x, y, k % 2 ? c.dz : 0.0));
+            alone.push_back(section_boundary_distance(s, scan, x, y, k % 2 ? c.dz : 0.0));
+        }
+        std::vector<double> together(searches.size());
+        boundary_search_distances(searches.data(), searches.size(), together.data());
+        for (size_t i = 0; i < searches.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(together[i]), std::bit_cast<uint64_t>(alone[i]))
+                << c.name << ", point " << i << ": " << together[i] << " against " << alone[i];
+    }
+}
+
 TEST(CoreGeometry, FewStarPointsDrawnAsTwoAndNoFinsAsOne) {
     for (uint32_t n : {0u, 1u, 2u}) {
         const SectionShape s = shape(CoreShape::star, 0.02, 0.05, 0, 0, n);
