@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the propellant document reader. Whatever reads must
-// write, and the written document must read back and write to the same text.
+// Feeds arbitrary bytes to the propellant document reader and to the light look
+// the library takes at a file. Whatever reads must write, and the written
+// document must read back and write to the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -9,8 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ketterly;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto header = read_propellant_header(bytes);
     auto doc = parse_propellant_document(bytes);
     if (!doc) return 0;
+    // A document that reads is JSON, so the light look always answers for it.
+    if (!header) std::abort();
     // Numbers read from JSON are finite, so a read record always writes.
     auto text = write_propellant_document(doc->propellant, doc->generator);
     if (!text) std::abort();
