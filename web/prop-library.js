@@ -4,7 +4,7 @@
 // and saving propellant files. The notice of how the design's propellant
 // stands against the library is the Ombrant link's (ombrant-link.js), which
 // this asks to read again whenever the propellant changes.
-import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
+import { MISSING_TEXT, fmt, fmtDateOfSeconds, fq, fqu } from './format.js';
 import { $, el, invoke, labelUnits, setTextOf } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
@@ -47,9 +47,9 @@ function libraryFrom(p) {
   return [p.source, p.revision != null ? 'revision ' + p.revision : ''].filter(Boolean).join(', ');
 }
 
+// A file's date; none shown when the library has none for it.
 function libraryDate(seconds) {
-  if (!Number.isFinite(seconds) || seconds <= 0) return '';
-  return new Date(seconds * 1000).toLocaleDateString(undefined, { year: 'numeric', month: 'short', day: 'numeric' });
+  return seconds > 0 ? fmtDateOfSeconds(seconds, '') : '';
 }
 
 // The muted line of a propellant in the picker.

@@ -284,6 +284,9 @@ test('two library propellants of one name: only the one with the design\'s id is
   assert.equal(page.$('lib-add').disabled, true, 'Ombrant\'s own propellant is not added from here');
   assert.match(page.$('prop-stepbar').textContent, /2 propellants in the shared library/);
   assert.equal(rows[0].cells[1].textContent, '0.06322');
+  assert.equal(rows[0].cells[5].textContent,
+    new Date(1700000000 * 1000).toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' }),
+    'the file\'s date, in the user\'s own form');
   page.get('changeUnits')('si');
   assert.equal(page.document.querySelector('#lib-table tbody tr').cells[1].textContent, '1.7500', 'the card follows the unit system');
   assert.equal(page.document.querySelector('#lib-table thead th:nth-child(2)').textContent, 'Density (g/cm³)');
