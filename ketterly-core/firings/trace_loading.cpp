@@ -251,8 +251,6 @@ const RecordShape<SyntheticTest>& synthetic_test_shape() {
     return shape;
 }
 
-// A file that parses is read, whatever it holds: anything but an object
-// describes nothing.
 ProvenanceKind synthetic_provenance(const std::optional<std::string>& word) {
     if (word == "measured") return ProvenanceKind::measured;
     if (word == "synthetic") return ProvenanceKind::synthetic;
@@ -275,7 +273,8 @@ struct FolderFiles {
 FolderFiles read_folder_files(const fs::path& folder) {
     FolderFiles files;
     if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes)) {
-        // The description carries no envelope.
+        // The description carries no envelope. A file that parses is read,
+        // whatever it holds: anything but an object describes nothing.
         auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
         if (read.verdict) files.synthetic = std::move(read.record);
     }
