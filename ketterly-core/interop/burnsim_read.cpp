@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "interop/outside_text.hpp"
+#include "propellant/gas_properties.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -29,7 +30,6 @@ constexpr double kPsi = 6894.757293168;        // Pa
 constexpr double kPoundPerCubicInch = 27679.904710203125;  // kg/m³
 constexpr double kStandardGravity = 9.80665;  // m/s²
 constexpr double kFoot = 0.3048;              // m
-constexpr double kGasConstant = 8314.462618;  // J/(kmol·K)
 
 bool is_xml_char(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -216,9 +216,7 @@ Result<Propellant> read_propellant(const pugi::xml_node& element, std::string na
     // The flame temperature at which the ideal c* of this gas is the file's c*.
     double chamber_t = 0.0;
     if (*k > 1.0 && molar_mass > 0.0) {
-        const double g = *k;
-        const double root = cstar * g * std::sqrt(std::pow(2.0 / (g + 1.0), (g + 1.0) / (g - 1.0)));
-        chamber_t = root * root * molar_mass / (g * kGasConstant);
+        chamber_t = flame_temperature_for_cstar(*k, molar_mass, cstar);
         // A c* so large that no temperature gives it is no usable c*.
         if (!std::isfinite(chamber_t)) return fail(label + " has no c*.");
     }

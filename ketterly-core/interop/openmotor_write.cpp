@@ -230,11 +230,9 @@ Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::s
     if (auto problem = check_ric_range("an exhaust molar mass (g/mol)", molar_mass, 1e-6, 100)) return fail(*problem);
 
     const double k = p.gamma;
-    const double flow = std::sqrt(std::pow(2.0 / (k + 1.0), (k + 1.0) / (k - 1.0)));
     const double cstar = p.cstar ? *p.cstar : ideal_cstar(k, p.molar_mass, p.chamber_t);
     const double delivered = cstar * p.cstar_efficiency;
-    const double product = delivered * k * flow;
-    const double temperature = product * product * molar_mass / (universal_gas_constant * k);
+    const double temperature = flame_temperature_for_cstar(k, molar_mass, delivered);
     if (auto problem = check_ric_range("a combustion temperature (K)", temperature, 1, 10000)) return fail(*problem);
     if (p.cstar || p.cstar_efficiency < 1.0) {
         notes.push_back("openMotor works out c* from k, M and the flame temperature and has no c* efficiency, so the "

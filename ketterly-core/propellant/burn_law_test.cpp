@@ -60,6 +60,8 @@ TEST(EquilibriumPressure, RangeChoiceFollowsOwnPressures) {
 TEST(EquilibriumPressure, IdealCstarTimesEfficiencyWhenNoneGiven) {
     // KNSB-like gas: ideal c* about 908 m/s.
     EXPECT_NEAR(ideal_cstar(1.1361, 39.9, 1600.0), 908.1465077764459, 1e-9);
+    // The flame temperature that gives a c* is its inverse.
+    EXPECT_NEAR(flame_temperature_for_cstar(1.1361, 39.9, 908.1465077764459), 1600.0, 1e-9);
     Propellant p = simple({{1e-5, 0.0, 0.0, 1e9}});
     p.cstar.reset();
     p.gamma = 1.1361;

@@ -18,6 +18,12 @@ double ideal_cstar(double gamma, double molar_mass, double chamber_t) {
     return numerator / (gamma * flow);
 }
 
+double flame_temperature_for_cstar(double gamma, double molar_mass, double cstar) {
+    const double flow = std::sqrt(std::pow(2.0 / (gamma + 1.0), (gamma + 1.0) / (gamma - 1.0)));
+    const double product = cstar * gamma * flow;
+    return product * product * molar_mass / (universal_gas_constant * gamma);
+}
+
 double effective_cstar(const Propellant& p) {
     const double cstar = p.cstar ? *p.cstar : ideal_cstar(p.gamma, p.molar_mass, p.chamber_t);
     return cstar * p.cstar_efficiency;

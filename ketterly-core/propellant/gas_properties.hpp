@@ -15,6 +15,9 @@ inline constexpr double universal_gas_constant = 8314.462618;
 // `gamma`, molar mass `molar_mass` (kg/kmol) and flame temperature
 // `chamber_t` (K).
 double ideal_cstar(double gamma, double molar_mass, double chamber_t);
+// The flame temperature, K, at which the ideal characteristic velocity of that
+// gas is `cstar` (m/s): the inverse of ideal_cstar.
+double flame_temperature_for_cstar(double gamma, double molar_mass, double cstar);
 
 // The c* the chamber actually delivers: the given c* (or the ideal one when
 // none is given) times the c* efficiency.
