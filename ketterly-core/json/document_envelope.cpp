@@ -21,12 +21,21 @@ std::string newer_sentence(const DocumentEnvelope& seen, const EnvelopeRules& ru
     return sentence;
 }
 
+// The member `key` of an object, or null.
+const Json* member_of(const Json& doc, std::string_view key) {
+    if (!doc.is_object()) return nullptr;
+    const auto found = doc.find(key);
+    return found == doc.end() ? nullptr : &*found;
+}
+
+bool is_text(const Json* value, std::string_view text) {
+    return value && value->is_string() && value->get_ref<const std::string&>() == text;
+}
+
 }  // namespace
 
 bool names_format(const Json& doc, std::string_view format, std::string_view key) {
-    if (!doc.is_object()) return false;
-    const auto tag = doc.find(key);
-    return tag != doc.end() && tag->is_string() && tag->get_ref<const std::string&>() == format;
+    return is_text(member_of(doc, key), format);
 }
 
 Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRules& rules) {
@@ -37,23 +46,14 @@ Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRul
 }
 
 Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules) {
-    const Json* tag = nullptr;
-    const Json* version = nullptr;
-    const Json* generator = nullptr;
-    if (doc.is_object()) {
-        auto member = [&doc](std::string_view key) {
-            const auto found = doc.find(key);
-            return found == doc.end() ? nullptr : &*found;
-        };
-        tag = member(rules.format_key);
-        version = member(rules.version_key);
-        generator = member("generator");
-    } else if (rules.array_form && doc.is_array()) {
+    const Json* tag = member_of(doc, rules.format_key);
+    const Json* version = member_of(doc, rules.version_key);
+    const Json* generator = member_of(doc, "generator");
+    if (rules.array_form && doc.is_array()) {
         tag = doc.empty() ? nullptr : &doc[0];
         version = doc.size() < 2 ? nullptr : &doc[1];
     }
-    if (!tag || !tag->is_string() || tag->get_ref<const std::string&>() != rules.format)
-        return fail(std::string(rules.other_kind));
+    if (!is_text(tag, rules.format)) return fail(std::string(rules.other_kind));
     DocumentEnvelope seen{std::string(rules.format), rules.lowest, {}};
     // The parser keeps a plain whole number as unsigned, and nothing else.
     if (version && version->is_number_unsigned()) seen.version = version->get<uint64_t>();
