@@ -126,16 +126,24 @@ function crBlocked(view) {
   return view.superseded || null;
 }
 
-// The ticks belong to one version of the suggestion: a version Wendle puts in
-// its place starts from the engine's checks again.
+// The user's ticks belong to one version of the suggestion: a version Wendle
+// puts in its place starts from the engine's checks again.
 function crPickKey(view) {
   return view.id + ' ' + view.digest;
 }
 
+// The tick of each value: as the user set it, else ticked for every value the
+// engine can take for the design the suggestion was judged for. Only the
+// user's own ticks are kept, so a reading for the design on screen is never
+// held to the refusals of one made for another.
 function crTicks(view) {
+  const set = CR.picks[crPickKey(view)] || {};
+  return (view.checks || []).map((check, i) => (i in set ? set[i] : !check.code));
+}
+
+function crSetTick(view, i, ticked) {
   const key = crPickKey(view);
-  if (!CR.picks[key]) CR.picks[key] = (view.checks || []).map((check) => !check.code);
-  return CR.picks[key];
+  (CR.picks[key] || (CR.picks[key] = {}))[i] = ticked;
 }
 
 function crSuggestion(view) {
@@ -146,7 +154,7 @@ function crSuggestion(view) {
     const box = el('input', { type: 'checkbox', 'data-key': check.key, disabled: Boolean(check.code || blocked) });
     box.checked = !blocked && !check.code && ticks[i];
     box.addEventListener('change', () => {
-      ticks[i] = box.checked;
+      crSetTick(view, i, box.checked);
       crRender();
     });
     // A suggestion for another design says so once, below its values.
@@ -462,8 +470,10 @@ registerPart('case-requests', {
   view: 'export',
   simulated: crRender,
   saved: crRender,
+  // What Wendle's side said was judged for the last design.
   loaded: () => {
     CR.picks = {};
+    CR.suggestions = { waiting: [], unreadable: [], error: null };
     CR.waiting = null;
     CR.preview = null;
   },

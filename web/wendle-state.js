@@ -9,9 +9,10 @@ import { errorText } from './results.js';
 // `state`: the last wendle_state answer; `preview`: the dialog's
 // case_request_preview answer; `touched`: the user chose the hardware once;
 // `rateTouched` and `rateDesign`: the rating was chosen for that design;
-// `suggestions`: the last case_suggestions answer (with `error` on failure);
-// `waiting`: the request of this design still in Wendle's inbox; `picks`: per
-// suggestion id and digest, the tick of each value by its index.
+// `suggestions`: the last case_suggestions answer for the design on screen
+// (with `error` on failure); `waiting`: the request of this design still in
+// Wendle's inbox; `picks`: per suggestion id and digest, the ticks the user
+// set, by the value's index (a value the user left keeps the engine's say).
 export const CR = {
   state: null,
   preview: null,
@@ -31,24 +32,36 @@ export async function crRead() {
   } catch (error) {
     CR.state = null;
   }
+  await crReadSuggestions();
+  const token = S.designToken;
+  const motor = S.motor;
+  let waiting = null;
+  if (motor && motor.id) {
+    try {
+      waiting = await invoke('case_request_waiting', { id: motor.id });
+    } catch (error) {
+      waiting = null;
+    }
+  }
+  if (token === S.designToken) CR.waiting = waiting;
+}
+
+// The suggestions judged against the design on screen. An answer that comes
+// in once another design is on screen was judged for the last one and is
+// dropped: the reading owed for the new design follows.
+export async function crReadSuggestions() {
+  const token = S.designToken;
   const motor = S.motor;
   if (!motor) {
     CR.suggestions = { waiting: [], unreadable: [], error: null };
-    CR.waiting = null;
     return;
   }
+  let read;
   try {
     const answer = await invoke('case_suggestions', { motor: deepCopy(motor) });
-    CR.suggestions = { waiting: (answer && answer.waiting) || [], unreadable: (answer && answer.unreadable) || [], error: null };
+    read = { waiting: (answer && answer.waiting) || [], unreadable: (answer && answer.unreadable) || [], error: null };
   } catch (error) {
-    CR.suggestions = { waiting: [], unreadable: [], error: errorText(error) };
+    read = { waiting: [], unreadable: [], error: errorText(error) };
   }
-  CR.waiting = null;
-  if (motor.id) {
-    try {
-      CR.waiting = await invoke('case_request_waiting', { id: motor.id });
-    } catch (error) {
-      CR.waiting = null;
-    }
-  }
+  if (token === S.designToken) CR.suggestions = read;
 }

@@ -37,9 +37,11 @@ const STOP_TIMEOUT_MS = 10000;
 // What the sanitizers print when they find a fault in the program.
 const SANITIZER_REPORT = /ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)|runtime error:/;
 
-// Starts `ketterly --serve --port 0` in a fresh home folder. Resolves once it
-// prints the address it serves at.
-export async function startProgram() {
+// Starts `ketterly --serve --port 0` in a fresh home folder, with `args` after
+// (a deep link given at start, say); `prepare`, given the home's Documents
+// folder, first writes what should be there as the program starts. Resolves
+// once it prints the address it serves at.
+export async function startProgram({ args = [], prepare = null } = {}) {
   const program = programPath();
   assert.ok(fs.existsSync(program), `The program ${program} has not been built.`);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ketterly-e2e-'));
@@ -48,6 +50,7 @@ export async function startProgram() {
   for (const dir of [home, shots, path.join(home, '.config'), path.join(home, '.local', 'share'), path.join(home, '.cache')]) {
     fs.mkdirSync(dir, { recursive: true });
   }
+  if (prepare) await prepare(path.join(home, 'Documents'));
   const answers = path.join(work, 'dialog-answers.txt');
   fs.writeFileSync(answers, '');
   const env = {
@@ -62,7 +65,7 @@ export async function startProgram() {
     UBSAN_OPTIONS: 'print_stacktrace=1',
   };
   delete env.XDG_DOCUMENTS_DIR;
-  const child = spawn(program, ['--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, ['--serve', '--port', '0', ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => { output += chunk; });
   child.stderr.on('data', (chunk) => { output += chunk; });
@@ -196,8 +199,9 @@ function pageModules() {
   return [...html.matchAll(/<script src="\/([^"]+)" type="module">/g)].map((m) => m[1]);
 }
 
-export async function startSession() {
-  const program = await startProgram();
+// `programOptions` as startProgram takes them.
+export async function startSession(programOptions = {}) {
+  const program = await startProgram(programOptions);
   let browser;
   try {
     browser = await launchBrowser();

@@ -205,6 +205,35 @@ test('suggestions are drawn from the engine\'s checks: refused values cannot be 
   page.close();
 });
 
+test('the ticks follow the design a suggestion was judged for: refused for another design, ticked once its own is open', async () => {
+  const refused = 'This suggestion is for design ' + DESIGN + ', and the design open is unsaved.';
+  // The engine's judgement of one suggestion for the design it is given.
+  const judged = (args) => ({ unreadable: [], waiting: [args.motor.id === DESIGN ? view()
+    : view({ for_this: false, checks: view().checks.map((c) => ({ ...c, code: 'not_this_motor', refusal: refused, shrinks: 0 })) })] });
+  const unsaved = { ...savedMotor(), id: undefined, revision: undefined };
+  const page = await casePage(unsaved, { wendle_state: READY, case_suggestions: judged });
+  const boxes = () => [...page.$('case-requests').querySelectorAll('.cr-suggestion input[type=checkbox]')].map((b) => [b.checked, b.disabled]);
+  const accept = () => page.$('case-requests').querySelector('.cr-suggestion button.primary');
+  assert.deepEqual(boxes(), [[false, true], [false, true], [false, true]]);
+  assert.equal(accept().disabled, true);
+
+  // The design it was made for comes in: drawn before its own reading is in,
+  // then judged for it.
+  page.get('load')(savedMotor(), '/home/u/Motors/test.kty');
+  await settle();
+  await settle();
+  assert.deepEqual(boxes(), [[true, false], [true, false], [false, true]]);
+  assert.equal(accept().disabled, false);
+  // The user's own tick is kept through the next reading.
+  const box = page.$('case-requests').querySelectorAll('.cr-suggestion input[type=checkbox]')[1];
+  box.checked = false;
+  box.dispatchEvent(new page.window.Event('change'));
+  await page.get('crRefresh')();
+  await settle();
+  assert.deepEqual(boxes(), [[true, false], [false, false], [false, true]]);
+  page.close();
+});
+
 test('each suggested value reads as it was sent, in the chosen units when it came in SI, with no raw key', async () => {
   const checks = [check('grain_od', 0.05, 'm'), check('grain_length', 90, 'mm', 'wrong_unit', 'grain_length must be in m, and came in mm.'),
     check('max_pressure', 6.5e6, 'Pa'), check('nozzle_throat', 0.015, 'm', 'unknown_key', 'Ketterly has no case value called nozzle_throat.'),
