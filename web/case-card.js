@@ -16,7 +16,7 @@ import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { P } from './prediction-state.js';
 import { errorText } from './results.js';
 import { confirmBox } from './files.js';
-import { CR, crRead } from './wendle-state.js';
+import { CR, crRead, crReadSuggestions } from './wendle-state.js';
 import { plainFileFault } from './file-faults.js';
 
 export const CS = {
@@ -25,9 +25,14 @@ export const CS = {
   loads: null,      // { id, status } or { id, error }: what became of the last loads sent
   busy: false,      // a pass runs
   reading: false,   // and it reads the shared folder
-  owed: null,       // what was asked for meanwhile: 'read' the folder (and check), or only 'check'
+  owed: null,       // what was asked for meanwhile: a pass of CS_PASSES, the widest asked
   readFor: null,    // what of the design the last reading was for (csReadBasis)
 };
+
+// What one pass does, narrowest first: check the design against the case read
+// last; read Wendle's suggestions again for the design as it is now, and
+// check; read the shared folder again (cases, Wendle's side), and check.
+const CS_PASSES = ['check', 'suggestions', 'read'];
 
 // ---------------------------------------------------------------- pure parts
 
@@ -231,25 +236,26 @@ export function csLook() {
   return CS.reading ? Promise.resolve() : csRefresh();
 }
 
-// After the design changed in place: the folder is read again only when what
-// its answers depend on changed, else the design is checked against the case
-// read last and the card drawn again.
+// After the design changed in place: only what depends on what changed is
+// read again, else the design is checked against the case read last and the
+// card drawn again.
 export function csDesignChanged() {
-  return csPass(csReadOwed() ? 'read' : 'check');
+  return csPass(csPassOwed());
 }
 
 // One pass at a time; what is asked for meanwhile makes one more pass after
-// it, a reading when any of the asks was one.
+// it, the widest of the asks.
 async function csPass(what) {
-  CS.owed = CS.owed === 'read' || what === 'read' ? 'read' : 'check';
+  CS.owed = CS_PASSES[Math.max(CS_PASSES.indexOf(CS.owed), CS_PASSES.indexOf(what))];
   if (CS.busy) return;
   CS.busy = true;
   try {
     while (CS.owed) {
-      const read = CS.owed === 'read';
+      const pass = CS.owed;
       CS.owed = null;
-      CS.reading = read;
-      if (read) await csRefreshOnce();
+      CS.reading = pass === 'read';
+      if (pass === 'read') await csRefreshOnce();
+      else if (pass === 'suggestions') await csSuggestionsOnce();
       else await csCheckOnce();
     }
   } finally {
@@ -268,15 +274,29 @@ function csReadBasis(m) {
   };
 }
 
-function csReadOwed() {
+// The pass the design on screen needs: the folder read again for another
+// identity or case link; the suggestions alone when a grain's diameter moved
+// while one waits; else only the check.
+function csPassOwed() {
   const was = CS.readFor;
   const now = csReadBasis(S.motor);
-  return !was || was.design !== now.design || (CR.suggestions.waiting.length > 0 && was.ods !== now.ods);
+  if (!was || was.design !== now.design) return 'read';
+  return CR.suggestions.waiting.length > 0 && was.ods !== now.ods ? 'suggestions' : 'check';
 }
 
 async function csCheckOnce() {
   await csCheck();
   csRender();
+}
+
+// Wendle's suggestions judged again for the grains as they are now; the
+// cases and the rest of Wendle's side stay as read.
+async function csSuggestionsOnce() {
+  CS.readFor = Object.assign({}, CS.readFor, { ods: csReadBasis(S.motor).ods });
+  await crReadSuggestions();
+  await csCheck();
+  csRender();
+  tellParts('caseRead');
 }
 
 // The case list, Wendle's side (its state, the suggestions, the waiting
@@ -550,7 +570,7 @@ registerPart('case-card', {
   linkShown: () => csLook(),
   // Undo or redo may put another case link back; the check waits for the simulation.
   restored: () => {
-    if (csReadOwed()) csRefresh();
+    if (csPassOwed() === 'read') csRefresh();
     else csRender();
   },
 });

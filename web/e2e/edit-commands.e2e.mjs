@@ -5,7 +5,8 @@
 // undone can change: the propellant's link and checklist for a propellant.
 // The shared folder (Wendle's cases and its side) is read once when the
 // design's case link changes or another design comes in, and never for an
-// edit, an undo or a unit change.
+// edit, an undo or a unit change: with a Wendle suggestion waiting, a grain's
+// diameter asks again only for the suggestions, judged against it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -181,5 +182,39 @@ test('a case linked or another design opened reads the shared folder once', asyn
   // the program of unsaved changes again.
   assert.deepEqual(await commandsOf(page, () => typeInto(page, '#noz-exit', '5')), ['set_dirty', 'simulate']);
   assert.deepEqual(await commandsOf(page, () => typeInto(page, '#noz-exit', 'Backspace')), ['simulate']);
+  session.assertNoProblems();
+});
+
+test('with a Wendle suggestion waiting, a grain diameter edit asks again only for the suggestions judged against it', async () => {
+  const { page, session } = file;
+  const inbox = path.join(session.program.documents, 'Brennock', 'Inbox', 'Ketterly');
+  fs.mkdirSync(inbox, { recursive: true });
+  // For any design, so its grain OD is checked against the grains on screen.
+  fs.writeFileSync(path.join(inbox, 'wnd_edits.json'), JSON.stringify({
+    format: 'brennock.case-suggestion', version: 1, id: 'wnd_edits', case: { id: CASE_A, revision: 3, name: 'Alpha tube' },
+    values: [{ key: 'grain_od', value: 0.03, unit: 'm', provenance: 'computed' }], created_utc: '2026-12-17T11:00:00Z',
+  }));
+  await page.evaluate(() => pg.csRefresh());
+  await waitForPage(page, 'the suggestion on the card', () => document.querySelector('#case-requests .cr-suggestion[data-id="wnd_edits"]'));
+  await waitForQuiet(page);
+  const od = '#grain-list input[aria-label="Outside diameter"]';
+  const ofGrains = ['case_suggestions', 'preview_meshes', 'simulate'];
+  const rows = [
+    ['a grain OD keystroke', () => typeInto(page, od, '5'), ofGrains],
+    ['its undo', () => page.keyboard.press('Control+z'), ofGrains],
+    ['its redo', () => page.keyboard.press('Control+y'), ofGrains],
+    ['an exit diameter keystroke', () => typeInto(page, '#noz-exit', 'Backspace'), ['simulate']],
+  ];
+  for (const [what, act, sent] of rows) assert.deepEqual(await commandsOf(page, act), sent, what);
+  // What the suggestion's check counts is that of the grains on screen.
+  const shrinks = await page.evaluate(() => ({
+    shown: pg.CR.suggestions.waiting.find((v) => v.id === 'wnd_edits').checks[0].shrinks,
+    wider: pg.S.motor.grains.filter((g) => g.od > 0.03 * (1 + 1e-9)).length,
+  }));
+  assert.equal(shrinks.shown, shrinks.wider);
+  // Linking a case still reads the whole folder again.
+  await waitForPage(page, 'the case in the list', () => document.querySelectorAll('#case-pick option').length === 2);
+  const linked = await commandsOf(page, () => page.selectOption('#case-pick', { index: 1 }));
+  assert.deepEqual(FOLDER.map((name) => linked.filter((n) => n === name).length), [1, 1, 1, 0], linked.join(', '));
   session.assertNoProblems();
 });

@@ -308,12 +308,18 @@ test('the shared folder is read once for another design, case link or look, and 
   for (const [what, act, sent] of cases) assert.deepEqual(await commandsOf(page, act), sent, what);
 
   // While Wendle's suggestion waits, its checks count the grains wider than
-  // its grain OD: a grain's diameter reads the folder again, a throat does not.
+  // its grain OD: a grain's diameter asks for the suggestions again, and
+  // nothing else of the folder; a throat does not.
   suggestions.waiting = [{ id: 'wnd_s1', case: { id: CASE_A, revision: 4, name: 'Alpha' }, motor: { id: DESIGN, revision: 1 }, checks: [{ key: 'grain_od', value: 0.045, unit: 'm', code: null, shrinks: 1 }], for_this: true, digest: 'd' }];
-  assert.deepEqual(await commandsOf(page, () => page.get('load')(m, null)), READ);
-  assert.deepEqual(await commandsOf(page, edit((d) => { d.nozzle.throat_d = 12 * mm; })), ['check_case']);
-  assert.deepEqual(await commandsOf(page, edit((d) => { d.grains[0].od = 48 * mm; })), READ);
-  assert.deepEqual(await commandsOf(page, tell('simulated')), ['check_case']);
+  const waiting = [
+    ['the design with a suggestion waiting', () => page.get('load')(m, null), READ],
+    ['a throat typed', edit((d) => { d.nozzle.throat_d = 12 * mm; }), ['check_case']],
+    ['a grain\'s diameter', edit((d) => { d.grains[0].od = 48 * mm; }), ['case_suggestions', 'check_case']],
+    ['the simulation after it', tell('simulated'), ['check_case']],
+    ['undone', () => page.get('undo')(), []],
+    ['the simulation after the undo', tell('simulated'), ['case_suggestions', 'check_case']],
+  ];
+  for (const [what, act, sent] of waiting) assert.deepEqual(await commandsOf(page, act), sent, what);
 });
 
 test('a save draws the card and the Export page\'s line for the saved design before the loads are shared', async () => {
