@@ -11,11 +11,13 @@
 #include "case_requests/case_request_commands.hpp"
 #include "case_requests/case_suggestion_commands.hpp"
 #include "command/command_args.hpp"
+#include "design/design_file.hpp"
 #include "design/design_id.hpp"
 #include "files/atomic_write.hpp"
 #include "files/ended_process_test_support.hpp"
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
+#include "library/design_listing.hpp"
 #include "platform/fake_platform_test_support.hpp"
 #include "router/command_table.hpp"
 #include "support/test_folder_test_support.hpp"
@@ -372,13 +374,18 @@ TEST_F(SharedFolder, SuggestionsListedAndJudgedForTheOpenDesign) {
               std::string::npos) << text;
 }
 
-TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
+// The case loads a save of design `id`, named `name`, leaves for Wendle.
+void share_loads(const fs::path& shared, const std::string& id, const std::string& name) {
     Motor other = saved_motor();
-    other.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
-    other.name = "Long BATES";
+    other.id = id;
+    other.name = name;
     auto loads = case_loads_steps().build(other, false);
     ASSERT_TRUE(loads.ok()) << loads.error();
     ASSERT_TRUE(case_loads_steps().write(*loads, other, shared / "CaseLoads", "Ketterly test").ok());
+}
+
+TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
+    share_loads(shared, "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES");
     put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})"));
     put("Inbox/Ketterly/wnd_b.json", suggestion("wnd_b", R"({"id":"ktd_cccccccccccccccccccccccc"})"));
     put("Inbox/Ketterly/wnd_c.json", suggestion("wnd_c", std::string(R"({"id":")") + kDesign + R"("})"));
@@ -387,6 +394,38 @@ TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
     for (const Json& view : listed.at("waiting")) names.emplace_back(view.at("id").get<std::string>(), view.at("motor_name"));
     EXPECT_EQ(names, (std::vector<std::pair<std::string, Json>>{
                          {"wnd_a", "Long BATES"}, {"wnd_b", nullptr}, {"wnd_c", nullptr}}));
+}
+
+TEST_F(SharedFolder, ASuggestionForAnotherDesignNoLoadsNameIsNamedAsTheLibraryIndexDoes) {
+    // The library as Ketterly keeps it: design files, and the index written from them.
+    const auto save = [&](const std::string& file, const std::string& id, const std::string& name) {
+        Motor m = saved_motor();
+        m.id = id;
+        m.name = name;
+        put("Motors/" + file, *write_design_file(m, std::nullopt));
+    };
+    save("Long.kty", "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES");
+    save("Loaded.kty", "ktd_dddddddddddddddddddddddd", "Loaded as filed");
+    save("Unnamed.kty", "ktd_eeeeeeeeeeeeeeeeeeeeeeee", "");
+    ASSERT_FALSE(write_motor_index(shared / "Motors").index_error);
+    // A design the loads name: they name it, whatever the index says.
+    share_loads(shared, "ktd_dddddddddddddddddddddddd", "Loaded at its save");
+
+    const std::vector<std::pair<std::string, Json>> cases = {
+        {"ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES"},
+        {"ktd_dddddddddddddddddddddddd", "Loaded at its save"},
+        {"ktd_eeeeeeeeeeeeeeeeeeeeeeee", nullptr},  // in the library without a name
+        {"ktd_cccccccccccccccccccccccc", nullptr},  // in neither
+        {"KTD_BBBBBBBBBBBBBBBBBBBBBBBB", nullptr},  // no design id
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = "wnd_" + std::string(1, char('a' + i));
+        put("Inbox/Ketterly/" + id + ".json", suggestion(id, R"({"id":")" + cases[i].first + R"("})"));
+    }
+    const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+    ASSERT_EQ(listed.at("waiting").size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(listed.at("waiting")[i].at("motor_name"), cases[i].second) << cases[i].first;
 }
 
 TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {

@@ -1,12 +1,15 @@
 #include "case_requests/case_suggestion_commands.hpp"
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <system_error>
 #include <variant>
 
 #include "case_link/case_id.hpp"
 #include "case_link/case_loads.hpp"
 #include "design/case_ref_json.hpp"
+#include "design/library_index.hpp"
 #include "exchange/inbox.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
@@ -55,7 +58,6 @@ std::optional<std::string> revision_note(const Suggestion& s, const Motor& desig
 // The name of the design `id` in the case loads Ketterly keeps for Wendle,
 // written at its last save, or none.
 std::optional<std::string> design_name_in_loads(const fs::path& shared, std::string_view id) {
-    if (!is_design_id(id)) return std::nullopt;
     auto bytes = read_whole_file(exchange::subfolder(shared, exchange::kCaseLoads) / (std::string(id) + ".json"));
     if (!bytes) return std::nullopt;
     auto loads = read_case_loads_document(*bytes);
@@ -63,8 +65,25 @@ std::optional<std::string> design_name_in_loads(const fs::path& shared, std::str
     return loads->motor.name;
 }
 
+// Where other designs are named by their ids: the case loads of a design,
+// else the design library's index, read once, at the first design the loads
+// do not name.
+struct DesignNames {
+    fs::path shared;
+    std::optional<std::map<std::string, std::string>> indexed;
+};
+
+std::optional<std::string> design_name(DesignNames& names, std::string_view id) {
+    if (!is_design_id(id)) return std::nullopt;
+    if (auto named = design_name_in_loads(names.shared, id)) return named;
+    if (!names.indexed) names.indexed = read_library_index_names(exchange::subfolder(names.shared, exchange::kMotors));
+    const auto found = names.indexed->find(std::string(id));
+    if (found == names.indexed->end()) return std::nullopt;
+    return found->second;
+}
+
 OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const SuggestionListing& listing,
-                            const fs::path& shared) {
+                            DesignNames& names) {
     const std::vector<Suggestion>& waiting = listing.waiting;
     const bool for_this = is_meant_for(s, design);
     OrderedJson out = OrderedJson::object();
@@ -87,7 +106,7 @@ OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const Sugg
     // Handed back with the answer, to name the version the user saw.
     out["digest"] = listing.digests.at(s.id);
     // Another design is named to the user by its name, where Ketterly has it.
-    out["motor_name"] = s.motor && !for_this ? or_null(design_name_in_loads(shared, s.motor->id)) : OrderedJson(nullptr);
+    out["motor_name"] = s.motor && !for_this ? or_null(design_name(names, s.motor->id)) : OrderedJson(nullptr);
     return out;
 }
 
@@ -109,7 +128,8 @@ std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
     const SuggestionListing listing = list_case_suggestions(inbox);
     OrderedJson out = OrderedJson::object();
     OrderedJson waiting = OrderedJson::array();
-    for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing, shared));
+    DesignNames names{shared, std::nullopt};
+    for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing, names));
     out["waiting"] = std::move(waiting);
     OrderedJson unreadable = OrderedJson::array();
     for (const UnreadableFile& f : listing.unreadable) {

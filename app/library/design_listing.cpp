@@ -6,6 +6,7 @@
 
 #include "design/case_ref_json.hpp"
 #include "design/design_file.hpp"
+#include "design/library_index.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
@@ -177,7 +178,7 @@ DesignListing write_motor_index(const fs::path& folder) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return case_blind_less(a.first, b.first); });
     OrderedJson doc = OrderedJson::object();
-    doc["format"] = "brennock.motor-index";
+    doc["format"] = std::string(kLibraryIndexFormat);
     doc["version"] = 1;
     doc["generator"] = std::string(kGeneratorText);
     doc["written_utc"] = utc_now_text() + "Z";
@@ -185,7 +186,7 @@ DesignListing write_motor_index(const fs::path& folder) {
     for (auto& [file, entry] : entries) motors.push_back(std::move(entry));
     doc["motors"] = std::move(motors);
 
-    auto written = write_file_atomic(folder / "index.json", to_pretty(doc) + "\n");
+    auto written = write_file_atomic(folder / kLibraryIndexFile, to_pretty(doc) + "\n");
     if (!written) {
         listing.index_error =
             "The shared index of the design library could not be written, so Wendle and Tamsel may list it out "
