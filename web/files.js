@@ -4,7 +4,7 @@
 import { MISSING_TEXT, fmt, fmtDateOfSeconds, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
-import { IDENTITY_KEYS, S, deepCopy, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
+import { IDENTITY_KEYS, S, deepCopy, newDesignToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
 import { renderAll, showView } from './shell.js';
 import { shapeIcon } from './core-shapes.js';
 import { errorText } from './results.js';
@@ -145,7 +145,12 @@ async function saveNow(asNew) {
     return false;
   }
   if (answer == null) return false;
-  if (token !== S.designToken) return true;  // another design came in meanwhile; the file holds the old one
+  if (token !== S.designToken) {
+    // Another design came in meanwhile; the file holds the old one. The save
+    // cleared the native flag, which unsaved work on screen still needs.
+    if (S.dirty) invoke('set_dirty', { dirty: true }).catch(() => {});
+    return true;
+  }
   // Edits made while the save ran are not in the file, so they stay unsaved.
   const editedMeanwhile = JSON.stringify(S.motor) !== sent;
   S.path = answer.path;
@@ -171,7 +176,7 @@ export function load(motor, path) {
   showOpenNotes([]);
   S.motor = motor;
   S.path = path || null;
-  S.designToken += 1;
+  S.designToken = newDesignToken();
   const grains = (motor && motor.grains) || [];
   const first = grains.length ? JSON.stringify(grains[0]) : '';
   S.together = grains.length >= 2 && grains.every((g) => JSON.stringify(g) === first);
@@ -500,12 +505,15 @@ function startSeen() {
 const START_REAL_PROPELLANTS = ['Wimpy Red'];
 
 // The first step names the design on screen and its propellant, so that it
-// stays true after another template is chosen.
+// stays true after another template is chosen; a design that is no template
+// (a reference motor, a file of the user's) is named as the design on screen.
 function startTemplateText(motor) {
   const design = motor && typeof motor.name === 'string' ? motor.name.trim() : '';
   const propellant = motor && motor.propellant && typeof motor.propellant.name === 'string' ? motor.propellant.name.trim() : '';
   if (!design || !propellant) return '.';
-  return '; this ' + design + ' uses ' + propellant + (START_REAL_PROPELLANTS.includes(propellant) ? ', a real propellant.' : '.');
+  const uses = ' uses ' + propellant + (START_REAL_PROPELLANTS.includes(propellant) ? ', a real propellant.' : '.');
+  const template = TEMPLATES.some((t) => [t.name, t.motor && t.motor.name].some((name) => typeof name === 'string' && name.trim() === design));
+  return template ? '; this ' + design + uses : '; the design on screen, ' + design + ',' + uses;
 }
 
 function renderStartHere() {
