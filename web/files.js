@@ -4,7 +4,7 @@
 import { MISSING_TEXT, fmt, fmtDateOfSeconds, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
-import { IDENTITY_KEYS, S, deepCopy, newDesignToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
+import { IDENTITY_KEYS, S, deepCopy, newDocToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
 import { renderAll, showView } from './shell.js';
 import { shapeIcon } from './core-shapes.js';
 import { errorText } from './results.js';
@@ -133,6 +133,7 @@ export function save(asNew = false) {
 async function saveNow(asNew) {
   if (!S.motor) return false;
   const token = S.designToken;
+  const doc = S.docToken;
   tellParts('saving');  // the case loads sent after the save hold the prediction on screen
   const motor = deepCopy(S.motor);
   const sent = JSON.stringify(motor);
@@ -145,7 +146,7 @@ async function saveNow(asNew) {
     return false;
   }
   if (answer == null) return false;
-  if (token !== S.designToken) {
+  if (token !== S.designToken || doc !== S.docToken) {
     // Another design came in meanwhile; the file holds the old one. The save
     // cleared the native flag, which unsaved work on screen still needs.
     if (S.dirty) invoke('set_dirty', { dirty: true }).catch(() => {});
@@ -176,7 +177,8 @@ export function load(motor, path) {
   showOpenNotes([]);
   S.motor = motor;
   S.path = path || null;
-  S.designToken = newDesignToken();
+  S.designToken += 1;
+  S.docToken = newDocToken();
   const grains = (motor && motor.grains) || [];
   const first = grains.length ? JSON.stringify(grains[0]) : '';
   S.together = grains.length >= 2 && grains.every((g) => JSON.stringify(g) === first);

@@ -166,23 +166,27 @@ test('a design that replaces the one on screen is a new document, and undo bring
   const identity = { id: 'ktd_0123456789abcdef01234567', revision: 3, content_sha256: 'ab'.repeat(32) };
   Object.assign(S.motor, identity);
   S.path = '/m/mine.kty';
-  S.designToken = 4;
+  S.designToken = 2;
+  S.docToken = 4;
   const document = () => ({ name: S.motor.name, id: S.motor.id, revision: S.motor.revision, content_sha256: S.motor.content_sha256, path: S.path });
   const mine = { name: 'Test', ...identity, path: '/m/mine.kty' };
   const fresh = { name: 'REF', id: undefined, revision: undefined, content_sha256: undefined, path: null };
   // The replacing design as it came, even one that carries an identity of its own.
   get('replaceDesign')({ name: 'REF', revision: 0, grains: [] });
   assert.deepEqual(document(), fresh);
-  const replacedToken = S.designToken;
-  assert.notEqual(replacedToken, 4, 'work begun for the replaced design is dropped');
+  const replacedToken = S.docToken;
+  assert.notEqual(replacedToken, 4, 'a save still running for the replaced document is dropped');
   // Undo, redo and undo again go back and forth between the two documents.
   for (const [step, expected, token] of [['undo()', mine, 4], ['redo()', fresh, replacedToken], ['undo()', mine, 4]]) {
     get(step);
     assert.deepEqual(document(), expected, step);
-    assert.equal(S.designToken, token, step);
+    assert.equal(S.docToken, token, step);
   }
+  // It is an edit of the design on screen, not another design opened: what
+  // was worked out for the design (a calibration from firings) stays.
+  assert.equal(S.designToken, 2);
   // A design loaded later never takes a token an earlier one had.
-  assert.ok(get('newDesignToken()') > replacedToken);
+  assert.ok(get('newDocToken()') > replacedToken);
 });
 
 test('the new document saved, undo and redo keep each document\'s own file and identity', () => {
