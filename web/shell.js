@@ -103,8 +103,9 @@ function typingInText(node) {
 // The browser keeps one history of typing for the whole page, so its undo
 // in one text box would take back the last typing in any other box, and that
 // box would take it as typed. A box's text changes only by its own history,
-// and a number box's only by typing or by the page's own Undo. Both engines
-// send this to the box whose text the step would change.
+// and a number box's only by typing or by the page's own Undo. Chromium and
+// WebKit send the step's beforeinput to the box whose text it would change,
+// which need not be the one in focus.
 function refuseOthersHistory(event) {
   if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') return;
   const box = event.target;
