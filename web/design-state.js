@@ -19,7 +19,18 @@ export const S = {
   lastSnapTime: 0,    // and when it was recorded (ms)
   together: false,    // the grains are edited as one
   designToken: 0,     // raised when another design is loaded
+  docToken: 0,        // names the document on screen (its file and identity); a new one when another design comes in
 };
+
+// The last document token given out: a token names one document for the
+// life of the page, also after an undo has brought an earlier document back.
+let lastDocToken = 0;
+
+// A token no document has had yet.
+export function newDocToken() {
+  lastDocToken = Math.max(lastDocToken, S.docToken) + 1;
+  return lastDocToken;
+}
 
 const UNDO_LIMIT = 200;
 // Typing in one field makes one undo point per pause this long.
@@ -46,8 +57,9 @@ export function stackShape(grains) {
   return { od, length };
 }
 
+// The design with the document it belongs to: its file and its token.
 function snapshot() {
-  return JSON.stringify({ motor: S.motor });
+  return JSON.stringify({ motor: S.motor, path: S.path, doc: S.docToken });
 }
 
 export function updateUndoButtons() {
@@ -119,14 +131,32 @@ export function setDirty(value) {
 }
 
 // The saved identity (id, revision, content hash) belongs to the file, not to
-// the edit history: an undo past a save keeps it, so the next save updates the
-// same design instead of giving the file a new id.
+// the edit history: an undo past a save of the same document keeps it, so the
+// next save updates the same design instead of giving the file a new id.
 export const IDENTITY_KEYS = ['id', 'revision', 'content_sha256'];
+
+// A design that takes the place of the one on screen as an edit (a reference
+// motor opened as a design) is a new document: no file, no identity, a
+// document token of its own, so that a save asks where and nothing of the
+// design it replaced (its file, its id, a save still running for it) reaches
+// it. Undo brings the replaced document back whole.
+export function replaceDesign(motor) {
+  beforeChange(null);
+  for (const key of IDENTITY_KEYS) delete motor[key];
+  S.motor = motor;
+  S.path = null;
+  S.docToken = newDocToken();
+}
 
 function restoreSnapshot(text) {
   const current = S.motor;
-  S.motor = JSON.parse(text).motor;
-  if (current && S.motor) {
+  const snap = JSON.parse(text);
+  S.motor = snap.motor;
+  if (snap.doc !== S.docToken) {
+    // Another document: its file and identity come back as they were.
+    S.path = snap.path == null ? null : snap.path;
+    S.docToken = snap.doc;
+  } else if (current && S.motor) {
     for (const key of IDENTITY_KEYS) {
       if (current[key] === undefined) delete S.motor[key];
       else S.motor[key] = current[key];

@@ -4,7 +4,7 @@
 import { MISSING_TEXT, fmt, fmtDateOfSeconds, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
-import { IDENTITY_KEYS, S, deepCopy, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
+import { IDENTITY_KEYS, S, deepCopy, newDocToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
 import { renderAll, showView } from './shell.js';
 import { shapeIcon } from './core-shapes.js';
 import { errorText } from './results.js';
@@ -133,6 +133,7 @@ export function save(asNew = false) {
 async function saveNow(asNew) {
   if (!S.motor) return false;
   const token = S.designToken;
+  const doc = S.docToken;
   tellParts('saving');  // the case loads sent after the save hold the prediction on screen
   const motor = deepCopy(S.motor);
   const sent = JSON.stringify(motor);
@@ -145,7 +146,12 @@ async function saveNow(asNew) {
     return false;
   }
   if (answer == null) return false;
-  if (token !== S.designToken) return true;  // another design came in meanwhile; the file holds the old one
+  if (token !== S.designToken || doc !== S.docToken) {
+    // Another design came in meanwhile; the file holds the old one. The save
+    // cleared the native flag, which unsaved work on screen still needs.
+    if (S.dirty) invoke('set_dirty', { dirty: true }).catch(() => {});
+    return true;
+  }
   // Edits made while the save ran are not in the file, so they stay unsaved.
   const editedMeanwhile = JSON.stringify(S.motor) !== sent;
   S.path = answer.path;
@@ -172,6 +178,7 @@ export function load(motor, path) {
   S.motor = motor;
   S.path = path || null;
   S.designToken += 1;
+  S.docToken = newDocToken();
   const grains = (motor && motor.grains) || [];
   const first = grains.length ? JSON.stringify(grains[0]) : '';
   S.together = grains.length >= 2 && grains.every((g) => JSON.stringify(g) === first);
@@ -500,12 +507,15 @@ function startSeen() {
 const START_REAL_PROPELLANTS = ['Wimpy Red'];
 
 // The first step names the design on screen and its propellant, so that it
-// stays true after another template is chosen.
+// stays true after another template is chosen; a design that is no template
+// (a reference motor, a file of the user's) is named as the design on screen.
 function startTemplateText(motor) {
   const design = motor && typeof motor.name === 'string' ? motor.name.trim() : '';
   const propellant = motor && motor.propellant && typeof motor.propellant.name === 'string' ? motor.propellant.name.trim() : '';
   if (!design || !propellant) return '.';
-  return '; this ' + design + ' uses ' + propellant + (START_REAL_PROPELLANTS.includes(propellant) ? ', a real propellant.' : '.');
+  const uses = ' uses ' + propellant + (START_REAL_PROPELLANTS.includes(propellant) ? ', a real propellant.' : '.');
+  const template = TEMPLATES.some((t) => [t.name, t.motor && t.motor.name].some((name) => typeof name === 'string' && name.trim() === design));
+  return template ? '; this ' + design + uses : '; the design on screen, ' + design + ',' + uses;
 }
 
 function renderStartHere() {

@@ -8,7 +8,7 @@ import { fromDisp, toDisp, unitSystem } from './units.js';
 import { fmt, fqText, fqu } from './format.js';
 import { $, el, invoke } from './base.js';
 import { registerPart } from './parts.js';
-import { S, beforeChange, changed, deepCopy } from './design-state.js';
+import { S, changed, deepCopy, replaceDesign } from './design-state.js';
 import { renderAll } from './shell.js';
 import { refreshBurnSteps } from './burn.js';
 import { eiFromMotor, eiRun, eiSentence } from './eb-checklist.js';
@@ -367,10 +367,11 @@ async function rmLoadAsMotor() {
   const nozzle = inst.nozzles[0].id;
   try {
     const motor = await invoke('reference_as_motor', { ...rmArgs(RM.hardware), nozzle, exitRatio: 8.0 });
-    beforeChange(null);
     // The values entered for this propellant come with it.
     if (S.motor.erosive_inputs) motor.erosive_inputs = deepCopy(S.motor.erosive_inputs);
-    S.motor = motor;
+    // A new design, not the next revision of the one on screen: Save asks
+    // where it goes, and Undo brings the design it replaced back with its file.
+    replaceDesign(motor);
     eiFromMotor();
     changed({ structure: true });
     rmSay(rmLoadedText(inst.design_id, nozzle, (motor.grains || []).length, Array.isArray(inst.blockers) && inst.blockers.length > 0));

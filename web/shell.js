@@ -100,6 +100,19 @@ function typingInText(node) {
   return type === '' || type === 'text';
 }
 
+// The browser keeps one history of typing for the whole page, so its undo
+// in one text box would take back the last typing in any other box, and that
+// box would take it as typed. A box's text changes only by its own history,
+// and a number box's only by typing or by the page's own Undo. Chromium and
+// WebKit send the step's beforeinput to the box whose text it would change,
+// which need not be the one in focus.
+function refuseOthersHistory(event) {
+  if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') return;
+  const box = event.target;
+  const numberBox = box && box.tagName === 'INPUT' && (box.getAttribute('type') || '').toLowerCase() === 'number';
+  if (numberBox || box !== document.activeElement) event.preventDefault();
+}
+
 function onShellKey(event) {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
   const key = event.key.toLowerCase();
@@ -131,6 +144,7 @@ export function bindShell() {
   }
   bindHelpLinks();
   document.addEventListener('keydown', onShellKey);
+  document.addEventListener('beforeinput', refuseOthersHistory, true);
   let resizeTimer = null;
   window.addEventListener('resize', () => {
     clearTimeout(resizeTimer);

@@ -121,7 +121,7 @@ TEST_F(ReferenceCommandsTest, TheRequestHasFourMembersAndTheUnitsComeBesideIt) {
 
     const std::string si = "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa";
     const std::string imperial =
-        "The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in, 1450 psi";
+        "The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in max grain length, 1450 psi";
     struct Case {
         Json request;
         Json units;  // null: not sent

@@ -1,6 +1,7 @@
 #include "reference/build_sheet.hpp"
 
 #include "json/record.hpp"
+#include "support/text.hpp"
 #include "support/unit_words.hpp"
 
 namespace ketterly {
@@ -14,6 +15,20 @@ std::string tap_position(std::string_view tap, double total_m, UnitSystem units)
                length_words(total_m, 0, units) + " from the head end).";
     if (tap == "head") return "Head: in the forward closure, ahead of the first segment's forward face.";
     return std::string(tap) + ": position not defined.";
+}
+
+constexpr double kKilogramsPerOunce = 0.028349523125;
+
+// How finely a segment is weighed, as a scale shows it: 0.1 g, which a scale
+// set to ounces shows in steps of 0.005 oz.
+std::string weighing_step(UnitSystem units) { return units == UnitSystem::si ? "0.1 g" : "0.005 oz"; }
+
+// The mass the segments should weigh together; in ounces as well where they
+// are weighed in ounces, so that the scale's reading can be held against it.
+std::string expected_mass_words(double kg, UnitSystem units) {
+    const std::string words = mass_words(kg, 0, units);
+    if (units == UnitSystem::si) return words;
+    return words + " (" + fixed_decimals(kg / kKilogramsPerOunce, 3) + " oz)";
 }
 
 }  // namespace
@@ -49,9 +64,9 @@ BuildSheet build_sheet(const ReferenceInstance& inst, UnitSystem units) {
     s.steps = {
         "Cast " + std::to_string(inst.segments) + " segments, " + length(inst.seg_len_m) + " long, " +
             length(inst.grain_od_m) + " OD, on a " + length(inst.core_d_m) + " mandrel.",
-        "Measure every segment: mass to " + mass_words(0.0001, 1, units) +
+        "Measure every segment: mass to " + weighing_step(units) +
             ", and OD, core and length with calipers, three readings each. Expected total " +
-            mass_words(inst.grain_mass_kg, 0, units) + ".",
+            expected_mass_words(inst.grain_mass_kg, units) + ".",
         "Inhibit the outside only. Leave the end faces bare.",
         "Space the segments " + length(inst.hardware.segment_gap_m) + " apart.",
         "Condition every grain at one temperature, for example 24 hours at " + temperature_span_words(20, 25, units) +

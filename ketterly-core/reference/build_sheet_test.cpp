@@ -39,7 +39,9 @@ TEST(BuildSheet, NumbersStayWholeAndTextsRound) {
     EXPECT_NE(json.find("\"throats_mm\":[7.14,12.5]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"segment_gap_mm\":3.0,"), std::string::npos) << json;
     EXPECT_EQ(sheet.steps[0], "Cast 3 segments, 82.2 mm long, 50.0 mm OD, on a 14.5 mm mandrel.");
-    EXPECT_TRUE(sheet.steps[1].ends_with("Expected total 123 g."));
+    EXPECT_EQ(sheet.steps[1],
+              "Measure every segment: mass to 0.1 g, and OD, core and length with calipers, three readings each. "
+              "Expected total 123 g.");
     EXPECT_EQ(sheet.steps[3], "Space the segments 3.0 mm apart.");
     EXPECT_EQ(sheet.steps[5], "Drill the throats: N1 at 7.1 mm, N3 at 12.5 mm.");
     EXPECT_EQ(sheet.safety[2], "The worst model predicts 7.40 MPa at ignition against an allowable of 6.67 MPa.");
@@ -54,8 +56,8 @@ TEST(BuildSheet, TheWordsFollowThePagesUnitsAndTheThroatsTheirDrills) {
     const BuildSheet metric_drills = build_sheet(inst, UnitSystem::imperial);
     EXPECT_EQ(metric_drills.steps[0], "Cast 3 segments, 3.238 in long, 1.969 in OD, on a 0.571 in mandrel.");
     EXPECT_EQ(metric_drills.steps[1],
-              "Measure every segment: mass to 0.00022 lb, and OD, core and length with calipers, three readings each. "
-              "Expected total 0.2722 lb.");
+              "Measure every segment: mass to 0.005 oz, and OD, core and length with calipers, three readings each. "
+              "Expected total 0.2722 lb (4.355 oz).");
     EXPECT_EQ(metric_drills.steps[3], "Space the segments 0.118 in apart.");
     EXPECT_NE(metric_drills.steps[4].find("24 hours at 68 to 77 °F,"), std::string::npos);
     // The placeholder's 0.1 mm step is a metric drill set: its sizes are in mm,

@@ -62,9 +62,9 @@ TEST(Hardware, BlockersInTheirOrder) {
     Hardware changed = placeholder_hardware();
     changed.grain_od_m = 0.1;
     EXPECT_EQ(hardware_blockers(changed, UnitSystem::imperial),
-              std::vector<std::string>{"The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in, "
-                                       "1450 psi case rating, safety factor 1.5. Enter your own case, mandrels and "
-                                       "drills before sending a test plan to Tamsel."});
+              std::vector<std::string>{"The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in "
+                                       "max grain length, 1450 psi case rating, safety factor 1.5. Enter your own case, "
+                                       "mandrels and drills before sending a test plan to Tamsel."});
     Hardware h = *read_hardware(user_profile());
     EXPECT_TRUE(hardware_blockers(h).empty());
     h.grain_od_m = 0;

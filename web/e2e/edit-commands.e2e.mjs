@@ -159,6 +159,57 @@ test('undo and redo re-ask only what the step undone can change, and a unit chan
   session.assertNoProblems();
 });
 
+test('Ctrl+Z in a text box takes back that box\'s own typing only, never the last typing in a number box', async () => {
+  const { page, session } = file;
+  const nav = (view) => page.click(`nav.side button.nav[data-view="${view}"]`);
+  const retype = async (selector, text) => {
+    await page.focus(selector);
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type(text);
+  };
+  const undoIn = (selector) => async () => {
+    await page.click(selector);
+    await page.keyboard.press('Control+z');
+  };
+  // What a refused undo must leave as it was: the design, its undo points and the box's text.
+  const standing = (box) => page.evaluate((id) => ({
+    design: JSON.stringify(pg.S.motor), points: pg.S.undo.length, text: document.querySelector(id).value,
+  }), box);
+  const core = '#grain-list input[aria-label="Core diameter"]';
+  const rows = [
+    // view, number box, typed per unit system, the text box Ctrl+Z is pressed in
+    ['design', core, { imperial: '1.25', si: '31.75' }, '#motor-name'],
+    ['propellant', '#prop-density', { imperial: '0.06', si: '1.75' }, '#prop-name'],
+  ];
+  const units = await page.inputValue('#unit-system');
+  for (const system of [units, units === 'si' ? 'imperial' : 'si']) {
+    await page.selectOption('#unit-system', system);
+    await waitForQuiet(page);
+    for (const [view, box, typed, textBox] of rows) {
+      await nav(view);
+      await commandsOf(page, () => retype(box, typed[system]));
+      const typedIn = await standing(box);
+      assert.equal(typedIn.text, typed[system], `${box} in ${system}`);
+      assert.deepEqual(await commandsOf(page, undoIn(textBox)), [], `Ctrl+Z in ${textBox} after ${box} in ${system}`);
+      assert.deepEqual(await standing(box), typedIn, `Ctrl+Z in ${textBox} after ${box} in ${system}`);
+    }
+  }
+  // The text box's own typing is still its own to take back, a keystroke
+  // at a time; a Ctrl+Z more meets the number boxes' typing and is refused.
+  await nav('design');
+  const name = await page.inputValue('#motor-name');
+  await page.focus('#motor-name');
+  await page.keyboard.press('End');
+  await page.keyboard.type(' mk2');
+  await waitForPage(page, 'the name typed', (n) => pg.S.motor.name === n + ' mk2', name);
+  for (let i = 0; i < 5; i++) await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the name\'s typing taken back', (n) => pg.S.motor.name === n, name);
+  assert.equal(await page.inputValue('#motor-name'), name);
+  await page.selectOption('#unit-system', units);
+  await waitForQuiet(page);
+  session.assertNoProblems();
+});
+
 test('a case linked or another design opened reads the shared folder once', async () => {
   const { page, session } = file;
   const folderReads = (sent) => FOLDER.map((name) => sent.filter((n) => n === name).length);

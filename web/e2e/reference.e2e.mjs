@@ -53,7 +53,7 @@ test('switching units with the Burn page shown writes nothing, keeps the placeho
   assert.equal(placeholder.placeholder, true);
   for (const [units, boxes, words] of [
     ['si', ['50', '600', '10', '1.5', '3', '0.1'], '50 mm grain OD, 0.6 m, 10 MPa case rating'],
-    ['imperial', imperialBoxes, '1.97 in grain OD, 23.62 in, 1450 psi case rating'],
+    ['imperial', imperialBoxes, '1.97 in grain OD, 23.62 in max grain length, 1450 psi case rating'],
   ]) {
     await page.selectOption('#unit-system', units);
     await sizedIn(page, units);
@@ -74,7 +74,7 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   assert.equal(await page.isVisible('#rm-placeholder'), true);
   assert.equal(await page.isDisabled('#rm-save-btn'), true);
   assert.match(await page.textContent('#rm-body'), /the aft mass flux below the 1\.00 lb\/in²·s caution level/);
-  const placeholderText = 'The hardware profile is still Ketterly\'s placeholder: 1.97 in grain OD, 23.62 in, 1450 psi case rating, safety factor 1.5.';
+  const placeholderText = 'The hardware profile is still Ketterly\'s placeholder: 1.97 in grain OD, 23.62 in max grain length, 1450 psi case rating, safety factor 1.5.';
   assert.equal(await page.textContent('#rm-check'), 'This design cannot be sent to a test stand yet — 1 thing to fix.' + placeholderText +
     ' Enter your own case, mandrels and drills before sending a test plan to Tamsel.');
   assert.equal(await page.$$eval('#rm-nozzles tbody tr:not(.rm-ignition):not(.rm-nozzle-blockers)', (rows) => rows.length), 3);
@@ -127,6 +127,7 @@ test('the reference panel sizes a motor on your hardware, shows its build sheet,
   assert.equal(await page.$eval('#rm-sheet', (d) => d.open), true);
   const sheet = await page.textContent('#rm-sheet');
   assert.match(sheet, /Cast 2 segments, 3\.543 in long, 1\.969 in OD, on a 1\.181 in mandrel\./);
+  assert.match(sheet, /Measure every segment: mass to 0\.005 oz, and OD, core and length with calipers, three readings each\. Expected total 0\.\d{4} lb \(\d+\.\d{3} oz\)\./);
   assert.match(sheet, /Space the segments 0\.118 in apart\./);
   // The profile's 0.1 mm drill step is a metric drill set; the inches follow, as the nozzle table gives them.
   assert.match(sheet, /Drill the throats: N1 at \d+\.\d mm \(0\.\d{3} in\), N2 at \d+\.\d mm \(0\.\d{3} in\), N3 at \d+\.\d mm \(0\.\d{3} in\)\./);

@@ -159,3 +159,53 @@ test('an undo past a save keeps the saved identity, so the next save updates the
   assert.equal(S.motor.grains[0].od, 0.2);
   assert.equal(S.motor.revision, 3);
 });
+
+test('a design that replaces the one on screen is a new document, and undo brings the old one back with its file', () => {
+  const { get } = page();
+  const S = get('S');
+  const identity = { id: 'ktd_0123456789abcdef01234567', revision: 3, content_sha256: 'ab'.repeat(32) };
+  Object.assign(S.motor, identity);
+  S.path = '/m/mine.kty';
+  S.designToken = 2;
+  S.docToken = 4;
+  const document = () => ({ name: S.motor.name, id: S.motor.id, revision: S.motor.revision, content_sha256: S.motor.content_sha256, path: S.path });
+  const mine = { name: 'Test', ...identity, path: '/m/mine.kty' };
+  const fresh = { name: 'REF', id: undefined, revision: undefined, content_sha256: undefined, path: null };
+  // The replacing design as it came, even one that carries an identity of its own.
+  get('replaceDesign')({ name: 'REF', revision: 0, grains: [] });
+  assert.deepEqual(document(), fresh);
+  const replacedToken = S.docToken;
+  assert.notEqual(replacedToken, 4, 'a save still running for the replaced document is dropped');
+  // Undo, redo and undo again go back and forth between the two documents.
+  for (const [step, expected, token] of [['undo()', mine, 4], ['redo()', fresh, replacedToken], ['undo()', mine, 4]]) {
+    get(step);
+    assert.deepEqual(document(), expected, step);
+    assert.equal(S.docToken, token, step);
+  }
+  // It is an edit of the design on screen, not another design opened: what
+  // was worked out for the design (a calibration from firings) stays.
+  assert.equal(S.designToken, 2);
+  // A design loaded later never takes a token an earlier one had.
+  assert.ok(get('newDocToken()') > replacedToken);
+});
+
+test('the new document saved, undo and redo keep each document\'s own file and identity', () => {
+  const { get } = page();
+  const S = get('S');
+  Object.assign(S.motor, { id: 'ktd_0123456789abcdef01234567', revision: 3, content_sha256: 'ab'.repeat(32) });
+  S.path = '/m/mine.kty';
+  get('replaceDesign')({ name: 'REF', grains: [{ od: 0.05, length: 0.1, sections: [section(0.1)] }] });
+  get('beforeChange')('od', 0);
+  S.motor.grains[0].od = 0.06;
+  // Saved into a file of its own, as a save's answer leaves it.
+  Object.assign(S.motor, { id: 'ktd_ffffffffffffffffffffffff', revision: 1, content_sha256: 'cd'.repeat(32) });
+  S.path = '/m/ref.kty';
+  get('undo()');
+  assert.equal(S.motor.grains[0].od, 0.05);
+  assert.deepEqual([S.path, S.motor.id, S.motor.revision], ['/m/ref.kty', 'ktd_ffffffffffffffffffffffff', 1], 'an undo within the new document keeps its save');
+  get('undo()');
+  assert.deepEqual([S.motor.name, S.path, S.motor.id, S.motor.revision], ['Test', '/m/mine.kty', 'ktd_0123456789abcdef01234567', 3]);
+  get('redo()');
+  assert.deepEqual([S.motor.name, S.path, S.motor.id, S.motor.revision], ['REF', '/m/ref.kty', 'ktd_ffffffffffffffffffffffff', 1]);
+  assert.equal(S.motor.grains[0].od, 0.05);
+});

@@ -354,7 +354,8 @@ test('the first-run box shows until "Got it", which is remembered', async () => 
 
 test('the first-run box names the design on screen and its propellant, whichever template was chosen', async () => {
   const real = (name) => ({ ...MOTOR, name, propellant: { name: 'Wimpy Red', source: '' } });
-  const bridge = recorder({ templates: [TEMPLATE('bates', 'BATES stack')], take_link: null });
+  const templates = [TEMPLATE('bates', 'BATES stack'), TEMPLATE('taper', 'Double taper'), TEMPLATE('star', 'Star')];
+  const bridge = recorder({ templates, take_link: null });
   const { get, document } = await loadIndex({ bridge });
   await settle();
   const step = () => document.getElementById('start-template').textContent;
@@ -363,6 +364,9 @@ test('the first-run box names the design on screen and its propellant, whichever
     [{ ...MOTOR, name: 'Double taper', propellant: { name: 'Spreadsheet example', source: '' } }, 'Start from a template with New…; this Double taper uses Spreadsheet example.'],
     [real('Star'), 'Start from a template with New…; this Star uses Wimpy Red, a real propellant.'],
     [{ ...MOTOR, name: '' }, 'Start from a template with New….'],
+    // A design that is no template is not called one.
+    [real('REF-BATES-50 · Wimpy Red · N1'), 'Start from a template with New…; the design on screen, REF-BATES-50 · Wimpy Red · N1, uses Wimpy Red, a real propellant.'],
+    [{ ...MOTOR, name: 'mine', propellant: { name: 'Spreadsheet example', source: '' } }, 'Start from a template with New…; the design on screen, mine, uses Spreadsheet example.'],
   ];
   for (const [motor, text] of cases) {
     get('load')(motor, null);
@@ -381,6 +385,24 @@ test('a save that answers after another design came in leaves the new design alo
   assert.equal(get('S.path'), '/m/other.kty');
   assert.equal(get('S.motor.id'), undefined);
   assert.equal(get('S.motor.name'), 'Other');
+});
+
+test('a save that answers after a reference motor took the design\'s place gives the new design neither the file nor the id', async () => {
+  const { get, pending, dirtyReports } = filesPage();
+  setDesign(get, MOTOR, { path: '/m/Test motor.kty', dirty: true });
+  const saving = get('save(false)');
+  get('replaceDesign')({ ...MOTOR, name: 'REF-BATES-50 · Wimpy Red · N1' });
+  pending[0].resolve({ ...SAVED });
+  assert.equal(await saving, true);
+  await settle();
+  assert.equal(get('S.path'), null);
+  assert.equal(get('S.motor.id'), undefined);
+  assert.equal(get('S.dirty'), true);
+  assert.deepEqual(dirtyReports(), [true], 'the save cleared the flag natively; the unsaved design on screen sets it again');
+  // Undo brings the saved design back, with the file and identity it had when it was replaced.
+  get('undo()');
+  assert.equal(get('S.motor.name'), 'Test motor');
+  assert.equal(get('S.path'), '/m/Test motor.kty');
 });
 
 test('a link to another design asks about unsaved work first and opens nothing when the user goes back', async () => {

@@ -126,8 +126,14 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
 test('Open as a design on the placeholder opens it, and says that its notes hold what stands before a test stand', async () => {
   const opened = { ...design(), name: 'REF-BATES-50 · Worked · N2', grains: [design().grains[0], design().grains[0]], notes: 'Generated from reference design REF-BATES-50 (Base-rate series: measuring a and n). Not ready for a test stand yet: The hardware profile is still Ketterly\'s placeholder.' };
   const { $, calls, get } = await card({ reference_as_motor: opened });
+  Object.assign(get('S'), { path: '/m/mine.kty' });
+  Object.assign(get('S').motor, { id: 'ktd_0123456789abcdef01234567', revision: 3, content_sha256: 'ab'.repeat(32) });
+  const fitKey = get('currentFitKey()');
   $('rm-open-btn').click();
   await settle();
+  // A new design without a file, where a calibration from firings still holds.
+  assert.deepEqual([get('S').path, get('S').motor.id, get('S').motor.revision], [null, undefined, undefined]);
+  assert.equal(get('currentFitKey()'), fitKey);
   const sent = calls('reference_as_motor');
   assert.equal(sent.length, 1);
   assert.equal(sent[0].nozzle, 'N2');
