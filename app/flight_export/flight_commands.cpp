@@ -74,7 +74,13 @@ FlightState flight_state_body(const fs::path& shared, const Motor& motor, double
     const std::optional<CaseDesign> linked = find_linked_case(shared, motor);
     const FlightExport settings = motor.flight_export.value_or(FlightExport{});
     state.dimensions = resolve_motor_dimensions(motor.grains, propellant_mass, settings, linked);
-    if (motor.id) state.last = flight_motor_status(shared, *motor.id);
+    // The copy in Skarrow's folder, read once for what it holds and for which Ketterly wrote it.
+    if (const auto copy = motor.id ? flight_motor_path(shared, *motor.id) : std::nullopt) {
+        if (auto bytes = read_whole_file(*copy)) {
+            state.last = read_flight_motor_state(*bytes);
+            state.newer_version = newer_flight_motor_version(*bytes);
+        }
+    }
     if (linked)
         state.case_text = case_label(linked->case_ref) + " (revision " + std::to_string(linked->case_ref.revision) + ")";
     if (settings.curve) state.curve = *settings.curve == "erosive" ? "erosive" : "standard";
@@ -95,6 +101,7 @@ OrderedJson write_flight_state(const FlightState& state) {
     out["erosive_method"] = or_null(state.erosive_method);
     write_curve_source_field(out, "last", state.last);
     out["behind"] = state.behind;
+    out["newer_version"] = or_null(state.newer_version);
     return out;
 }
 

@@ -27,6 +27,9 @@ struct FlightState {
     std::optional<std::string> erosive_method;
     std::optional<WrittenFlightMotor> last;
     bool behind = false;
+    // The flight-motor version of that copy when a newer Ketterly wrote it:
+    // neither a save nor a send replaces it then.
+    std::optional<uint64_t> newer_version;
 };
 
 // Reads only the Cases folder and the design's copy in the flight program's

@@ -210,6 +210,35 @@ TEST_F(FlightCommands, ACopyANewerKetterlyWroteIsNeverReplaced) {
     ASSERT_FALSE(sent.ok());
     EXPECT_EQ(sent.error_text(), refusal);
     EXPECT_EQ(read_bytes(copy_path()), before);
+
+    // The page is told before any save, so that it says what a save will do.
+    const Json state = answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(5))}, {"propellantMass", 0.8}}));
+    EXPECT_EQ(state["last"]["revision"], 4);
+    EXPECT_EQ(state["behind"], true);
+    EXPECT_EQ(state["newer_version"], 99);
+}
+
+// Only a copy of a version newer than this Ketterly writes is named so.
+TEST_F(FlightCommands, FlightStateNamesOnlyANewerCopysVersion) {
+    send(saved_motor(4));
+    const Json written = *parse_json(read_bytes(copy_path()));
+    const std::pair<Json, Json> cases[] = {
+        {written["version"], nullptr},  // as this Ketterly writes it
+        {2, 2},
+        {Json(std::uint64_t{1} << 40), Json(std::uint64_t{1} << 40)},
+        {"2", nullptr},  // no version Ketterly ever wrote: read as the oldest
+        {2.0, nullptr},
+    };
+    for (const auto& [version, named] : cases) {
+        Json copy = written;
+        copy["version"] = version;
+        std::ofstream(copy_path(), std::ios::binary | std::ios::trunc) << copy.dump(2) << "\n";
+        const Json state = answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(4))}, {"propellantMass", 0.8}}));
+        EXPECT_EQ(state["newer_version"], named) << version;
+        EXPECT_EQ(state["last"]["revision"], 4) << version;
+    }
+    fs::remove(copy_path());
+    EXPECT_TRUE(answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(4))}, {"propellantMass", 0.8}}))["newer_version"].is_null());
 }
 
 TEST_F(FlightCommands, AFolderInPlaceOfTheCopyIsNoCopy) {
