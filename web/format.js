@@ -111,10 +111,11 @@ export function fqText(text) {
 // there a quantity is marked as its SI text, {1,700 kg/m³} or {8 mm/s}: SI
 // shows it as it stands and imperial converts it, with as many significant
 // figures as the SI number shows and at least three. After a bar come options:
-// a count of significant figures (all of them shown), "bare" for the number without its unit,
-// "diff" for a temperature difference, "n=0.35" for the exponent of a burn-rate
-// coefficient. A unit alone, {kg/(m²·s)}, is the unit's name in the chosen
-// system, and {si:…} or {imperial:…} is text for that system only.
+// a count of significant figures (all of them shown), "bare" for the number
+// without its unit, "diff" for a temperature difference, "n=0.35" for the
+// exponent of a burn-rate coefficient. A unit alone, {kg/(m²·s)}, is the
+// unit's name in the chosen system, and {si:…} or {imperial:…} is text for
+// that system only.
 const UNIT_WORDS_PATTERN = /\{([a-zA-Z]+) (-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)(?: (-?\d+))?\}/g;
 const SYSTEM_TEXT_PATTERN = /\{(si|imperial):([^{}]*)\}/g;
 const SI_FIGURE_PATTERN = /\{(-?\d[\d,]*(?:\.\d+)?(?:e[-+]?\d+)?) ([^{}|]+?)(?:\|([^{}]*))?\}/g;

@@ -120,7 +120,7 @@ async function readGuide(units) {
 
 test('in imperial the guide\'s steps, examples and methods hold no SI unit, and their examples still work out', async () => {
   const read = await readGuide('imperial');
-  assert.deepEqual(Object.keys(read).filter((k) => k.endsWith(' steps')).map((k) => k.split(' ')[0]), ['M-SRV', 'M-LR', 'M-MP', 'M-MA', 'M-TL']);
+  assert.deepEqual(Object.keys(read).filter((k) => k.endsWith(' steps')).map((k) => k.split(' ')[0]), ['M-SRV', 'M-LR', 'M-KG', 'M-MP', 'M-MA', 'M-TL']);
   for (const [where, text] of Object.entries(read)) {
     if (typeof text === 'string') assert.doesNotMatch(text, SI_LEFT, where);
   }
