@@ -72,7 +72,7 @@ TEST(CommandTable, EveryRowInByteOrderOfName) {
         "erosive_inputs sync propellant:propellant method:text run:erosive_inputs_or_null",
         "erosive_inputs_all sync propellant:propellant run:erosive_inputs_or_null",
         "erosive_methods sync",
-        "export_file async motor:design kind:text options:record",
+        "export_file async motor:design kind:text options:record units:any_or_null",
         "export_prediction async motor:design method:text overrides:object_or_null points:any_or_null run:erosive_inputs_or_null",
         "export_skarrow async motor:design curve:text erosive:object_or_null path:text_or_null to:text",
         "file_case_suggestion async file:text",
