@@ -31,6 +31,13 @@ constexpr const char* kNozzleLossNote =
     "openMotor also takes off throat and nozzle-skin losses that Ketterly leaves to the nozzle efficiency, so its "
     "thrust and impulse come out 1 to 2% lower.";
 
+// Read back by Ketterly's own import, a conical grain simulates as the taper it
+// came from; openMotor's own runs of tapered designs came out this much lower.
+constexpr const char* kConicalCoreNote =
+    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
+    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
+    "propellant mass. The file carries the taper as Ketterly has it.";
+
 // The larger of two values, skipping one that is not a number.
 double larger(double a, double b) { return std::isnan(b) ? a : std::max(a, b); }
 
@@ -371,6 +378,8 @@ Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSy
     out += "    throat: " + number_text(throat_d) + "\n";
     out += "    throatLength: 0.0\n";
     notes.push_back(kNozzleLossNote);
+    const auto conical = [](const ExportGrain& g) { return std::holds_alternative<ConeCore>(g.shape); };
+    if (std::any_of(grains.begin(), grains.end(), conical)) notes.push_back(kConicalCoreNote);
 
     auto propellant = write_ric_propellant(motor.propellant, notes, units);
     if (!propellant) return std::move(propellant).take_error();

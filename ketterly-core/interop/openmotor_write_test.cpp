@@ -438,6 +438,40 @@ TEST(WriteRicMotor, OwnImportReadsTheGrainsAndNozzleBack) {
               std::tie(kThroat, m.nozzle.exit_d, m.nozzle.efficiency, m.nozzle.div_half_angle));
 }
 
+constexpr const char* kConeNote =
+    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
+    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
+    "propellant mass. The file carries the taper as Ketterly has it.";
+
+// openMotor's own run of a conical core falls short of Ketterly's by more than
+// its nozzle losses: the motor with a cone says so, once, after those.
+TEST(WriteRicMotor, AConicalCoreAddsTheGapOpenMotorShowsForIt) {
+    Motor cone = test_motors::bates_motor(2);
+    cone.grains[0].sections[0].end = Dims{0.03, 0, 0, 0};
+    cone.grains[1].sections[0].end = Dims{0.025, 0, 0, 0};
+    Motor stepped_star = test_motors::bates_motor(1);
+    stepped_star.grains[0] = test_motors::star_grain(0.054, 0.1, Dims{0.014, 0.03, 0, 0});
+    struct Case {
+        const char* what;
+        const Motor& motor;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"two conical grains", cone, true},
+        {"straight round cores", test_motors::bates_motor(2), false},
+        {"a star taper, written as straight steps", stepped_star, false},
+    };
+    for (const Case& c : cases) {
+        auto w = write_ric_motor(c.motor, kThroat);
+        ASSERT_TRUE(w.ok()) << w.error();
+        const auto loss = std::find_if(w->notes.begin(), w->notes.end(),
+                                       [](const std::string& n) { return n.starts_with("openMotor also takes off"); });
+        ASSERT_NE(loss, w->notes.end()) << c.what;
+        EXPECT_EQ(std::count(w->notes.begin(), w->notes.end(), kConeNote), c.noted ? 1 : 0) << c.what;
+        if (c.noted) EXPECT_EQ(*(loss + 1), kConeNote) << c.what;
+    }
+}
+
 // Every note gives its quantities in the units the user chose; the file
 // itself is the same in either.
 TEST(WriteRicMotor, NotesGiveTheirQuantitiesInTheChosenUnits) {
