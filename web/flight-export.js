@@ -4,7 +4,7 @@
 // feed both the .eng file and the flight motor; each value's source as the
 // engine resolves it; what Skarrow already has; writing the flight motor to a
 // file or into Skarrow's folder; and sending it again after each save.
-import { U, fromDisp, toDisp } from './units.js';
+import { U, fromDisp, toDisp, unitSystem } from './units.js';
 import { fmtDate } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart } from './parts.js';
@@ -383,7 +383,7 @@ async function exportFlight(to, button) {
   renderFlightState();
   let answer;
   try {
-    answer = await invoke('export_skarrow', { motor: deepCopy(S.motor), curve: fxCurve(), erosive: liveErosive(), path: S.path || null, to });
+    answer = await invoke('export_skarrow', { motor: deepCopy(S.motor), curve: fxCurve(), erosive: liveErosive(), path: S.path || null, to, units: unitSystem() });
   } catch (error) {
     showExportNote([el('div', { class: 'error export-error', role: 'alert' }, errorText(error))]);
     return;
@@ -418,7 +418,7 @@ async function resendFlight() {
   if (!S.motor || !S.motor.id || S.dirty) return;
   let answer;
   try {
-    answer = await invoke('resend_skarrow', { motor: deepCopy(S.motor), erosive: liveErosive(), path: S.path || null });
+    answer = await invoke('resend_skarrow', { motor: deepCopy(S.motor), erosive: liveErosive(), path: S.path || null, units: unitSystem() });
   } catch (error) {
     answer = { updated: false, failed: true, message: 'Skarrow\'s copy of this motor could not be updated: ' + errorText(error), notes: [] };
   }

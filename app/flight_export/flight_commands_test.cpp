@@ -285,6 +285,22 @@ TEST_F(FlightCommands, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(refused({{"motor", motor_arg(zero)}, {"curve", "erosive"}, {"to", "skarrow"}}),
               "The motor diameter typed on the Export page is not a number above zero. Type it again, or clear the "
               "box to use the linked case's or Ketterly's estimate.");
+    // A typed diameter smaller than the grains, said in the page's units.
+    Motor narrow = saved_motor(4);
+    narrow.flight_export->diameter = 0.05;
+    narrow.content_sha256 = compute_design_id(narrow);
+    const std::pair<Json, std::string> units[] = {
+        {nullptr, "The motor diameter (50.0 mm) is smaller than the widest grain (54.0 mm)."},
+        {"imperial", "The motor diameter (1.969 in) is smaller than the widest grain (2.126 in)."},
+    };
+    for (const auto& [system, words] : units) {
+        for (const char* to : {"skarrow", "file"}) {
+            const std::string text = refused({{"motor", motor_arg(narrow)}, {"curve", "standard"}, {"to", to}, {"units", system}});
+            EXPECT_TRUE(text.starts_with(words)) << text;
+        }
+    }
+    EXPECT_TRUE(refused({{"motor", motor_arg(narrow)}, {"curve", "standard"}, {"to", "skarrow"}, {"units", 3}})
+                    .starts_with("invalid args `units` for command `export_skarrow`: "));
     EXPECT_FALSE(fs::exists(documents / "Brennock" / "Thrust Curves"));
     EXPECT_TRUE(desktop->asked_saves.empty());
 }

@@ -184,6 +184,45 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
     }
 }
 
+// The same refusals for a user who works in inches, psi and pounds.
+TEST(BuildFlightMotor, RefusalsGiveTheirFiguresInTheChosenUnits) {
+    const Motor good = saved(test_motors::bates_motor());
+    const SimResult sim = flat_curve(1.0, 0.01);
+    struct Case {
+        const char* what;
+        void (*change)(Motor&, FlightBuildInput&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wider than 1 m", [](Motor&, FlightBuildInput& in) { in.diameter = 1.0001; },
+         "A motor 39.37 in across and 11.81 in long is larger than Skarrow reads (39.4 in across, 787 in long). Check "
+         "the motor diameter and length."},
+        {"narrower than the grain", [](Motor&, FlightBuildInput& in) { in.diameter = 0.05; },
+         "The motor diameter (1.969 in) is smaller than the widest grain (2.126 in). Enter the case's outside "
+         "diameter."},
+        {"a gram less", [](Motor&, FlightBuildInput& in) { in.loaded_mass = 0.499; },
+         "Enter the loaded mass: the whole motor with its propellant, at least the 1.102 lb of propellant."},
+        {"shorter than the stack", [](Motor&, FlightBuildInput& in) { in.length = 0.19; },
+         "The motor length is shorter than the 7.874 in propellant stack. Enter the whole motor's length."},
+        {"ambient 999 Pa", [](Motor& m, FlightBuildInput&) { m.limits.ambient_pressure = 999; },
+         "The design's ambient pressure (0.14 psi) is outside 0.145–29.0 psi, which Skarrow refuses. Check it on the "
+         "Design page."},
+        {"exit smaller than the throat", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.008; },
+         "The nozzle exit (0.315 in) is smaller than the throat the simulation used (0.335 in), so there is no "
+         "nozzle to fly. On the Design page, make the exit larger or the throat smaller."},
+    };
+    for (const Case& c : cases) {
+        Motor m = good;
+        FlightBuildInput in = typed_input();
+        in.units = UnitSystem::imperial;
+        c.change(m, in);
+        m.content_sha256 = compute_design_id(m);
+        auto built = build(m, sim, in);
+        ASSERT_FALSE(built.ok()) << c.what;
+        EXPECT_EQ(built.error(), c.message) << c.what;
+    }
+}
+
 TEST(BuildFlightMotor, NoThrustNothingToFly) {
     const Motor m = saved(test_motors::bates_motor());
     SimResult none = flat_curve(1.0, 0.01);

@@ -169,7 +169,7 @@ test('Save .bkmotor waits for a saved design and writes the flight motor where t
   await settle();
   const sent = page.sent('export_skarrow');
   assert.equal(sent.length, 1);
-  assert.deepEqual([sent[0].to, sent[0].curve, sent[0].erosive, sent[0].path], ['file', 'standard', null, null]);
+  assert.deepEqual([sent[0].to, sent[0].curve, sent[0].erosive, sent[0].path, sent[0].units], ['file', 'standard', null, null, 'si']);
   assert.equal(sent[0].motor.id, ID);
   const note = page.$('export-note').textContent;
   assert.match(note, /^Saved \/home\/u\/Motor\.bkmotor/);
@@ -185,6 +185,7 @@ test('after a save a copy in Skarrow\'s folder is sent again, and the status lin
   page.get('tellParts')('saved');
   await settle();
   assert.equal(page.sent('resend_skarrow').length, 1);
+  assert.equal(page.sent('resend_skarrow')[0].units, 'si', 'its sentences come back in the page\'s units');
   assert.equal(page.$('status').textContent, 'Saved. Skarrow\'s copy of this motor was updated: revision 3 with the standard simulation. An advisory.');
 
   const failing = await flightPage({ ...bates(), id: ID, revision: 3 }, { answers: { flight_state: estimates(), resend_skarrow: new Error('Could not find the Documents folder.') } });
