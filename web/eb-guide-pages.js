@@ -27,7 +27,7 @@ M-KG (King) is in the list so that its requirements and its unverified state are
 
 - **Erosive burning**: a burn rate above the propellant's own, caused by the gas flowing along the burning surface. It is worst near the nozzle, early in the burn, in a narrow core.
 - **Erosive ratio ε**: the local burn rate over the propellant's own rate at the same pressure, r/r0. 1 means no erosion.
-- **Port mass flux G**: the mass of gas passing through the port per second per unit of port area, in kg/(m²·s). Ketterly cautions above 700 kg/(m²·s), about 1.0 lb/(in²·s).
+- **Port mass flux G**: the mass of gas passing through the port per second per unit of port area, in {kg/(m²·s)}. Ketterly cautions above {700 kg/(m²·s)|2}{si:, about 1.0 lb/(in²·s)}.
 - **Hydraulic diameter D_h**: four times the port area over its wetted perimeter; the core diameter for a round core.
 - **Burn law**: r0 = a (P/p_ref)^n, the propellant's own rate, fitted from firings that did not burn erosively.
 - **Threshold**: a flux (M-TL) or a non-dimensional flux (M-MP) below which a method predicts exactly no erosion.
@@ -122,9 +122,9 @@ Nothing but the burn law: ε = 1 at every station and every moment. A prediction
 
 ## Required inputs
 
-- The burn law: a (mm/s at the reference pressure), n and p_ref. Not to be estimated: fit it from firings.
-- The propellant density as cast, ρp (kg/m³). Not to be estimated: weigh and measure a grain.
-- The characteristic velocity c* (m/s). Not to be estimated: take it from firings or from Ombrant's thermochemistry with its efficiency.
+- The burn law: a ({mm/s} at the reference pressure), n and p_ref. Not to be estimated: fit it from firings.
+- The propellant density as cast, ρp ({kg/m³}). Not to be estimated: weigh and measure a grain.
+- The characteristic velocity c* ({m/s}). Not to be estimated: take it from firings or from Ombrant's thermochemistry with its efficiency.
 
 The law is valid over the pressure range its fit covers, which the propellant carries; the law itself establishes no range.
 
@@ -155,7 +155,7 @@ The rate stands on both sides, so Ketterly solves for it by Newton's method, sta
 
 ## Required inputs
 
-The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, gas viscosity μ (estimable from Ombrant's mixture rule), Prandtl number (estimable by Eucken's rule), flame temperature T_f, surface temperature T_s (a literature value for the class), the grain temperature at firing T_i (298.15 K for a grain at room temperature) and the solid's specific heat c_s. With alpha_mode set to specified, a fitted α replaces the seven property inputs.
+The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, gas viscosity μ (estimable from Ombrant's mixture rule), Prandtl number (estimable by Eucken's rule), flame temperature T_f, surface temperature T_s (a literature value for the class), the grain temperature at firing T_i ({298.15 K} for a grain at room temperature) and the solid's specific heat c_s. With alpha_mode set to specified, a fitted α replaces the seven property inputs.
 
 ## Parameters
 
@@ -167,7 +167,7 @@ The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, gas viscos
 
 ## Worked example
 
-With cp 2,000 J/(kg·K), μ 8e-5 Pa·s, Pr 0.7, T_f 2,800 K, T_s 800 K, T_i 298.15 K, c_s 1,300 J/(kg·K) and ρp 1,700 kg/m³, α ≈ 1.99697e-5. At G = 1,000 kg/(m²·s), D_h = 0.03 m, r0 = 8 mm/s and β = 53 the solve settles in five steps at r ≈ 11.567 mm/s: ε ≈ 1.4459.
+With cp {2,000 J/(kg·K)}, μ {8e-5 Pa·s}, Pr 0.7, T_f {2,800 K}, T_s {800 K}, T_i {298.15 K}, c_s {1,300 J/(kg·K)} and ρp {1,700 kg/m³}, α ≈ 1.99697e-5{imperial: (in SI units, the units the formula above is written in)}. At G = {1,000 kg/(m²·s)}, D_h = {0.03 m}, r0 = {8 mm/s} and β = 53 the solve settles in five steps at r ≈ {11.567 mm/s}: ε ≈ 1.4459.
 
 ## Do not fit a and n through an erosive firing
 
@@ -177,7 +177,7 @@ If the burn law came from a motor whose core ran at high mass flux, it already c
 
 - No range has been read from the paper, so none is published.
 - The constants are fitted to firing data and do not transfer reliably between propellants or motors.
-- The result depends on T_s through (T_f - T_s)/(T_s - T_i): 100 K more surface temperature lowers ε - 1 by about 13% for a typical composite.
+- The result depends on T_s through (T_f - T_s)/(T_s - T_i): {100 K|diff} more surface temperature lowers ε - 1 by about 13% for a typical composite.
 
 ## Citation
 
@@ -280,7 +280,7 @@ All five are the correlation's published values, one set for every propellant. C
 
 ## Worked example
 
-With ρp 1,800 kg/m³, r0 = 10 mm/s, D_h = 0.02 m and μ = 8e-5 Pa·s: the mass burning flux is 18 kg/(m²·s) and Re0 = 4,500. At G = 500 kg/(m²·s), g ≈ 23.02, below the threshold: ε = 1. At G = 1,500 kg/(m²·s), g ≈ 69.05 and ε ≈ 1.2855.
+With ρp {1,800 kg/m³}, r0 = {10 mm/s}, D_h = {0.02 m} and μ = {8e-5 Pa·s}: the mass burning flux is {18 kg/(m²·s)} and Re0 = 4,500. At G = {500 kg/(m²·s)}, g ≈ 23.02, below the threshold: ε = 1. At G = {1,500 kg/(m²·s)}, g ≈ 69.05 and ε ≈ 1.2855.
 
 ## Limitations
 
@@ -331,7 +331,7 @@ The Nusselt number comes from the flow regime: a laminar developing-flow correla
 
 ## Required inputs
 
-The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, viscosity μ, Prandtl number, flame temperature, surface temperature (a literature value for the class), the grain temperature at firing (defaulting to the burn law's conditioning temperature, else 298.15 K), the solid's specific heat, and the surface roughness (0, smooth, by default: an absent roughness is an answer, not a gap). The port length L, the total grain length with gaps, comes from the design.
+The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, viscosity μ, Prandtl number, flame temperature, surface temperature (a literature value for the class), the grain temperature at firing (defaulting to the burn law's conditioning temperature, else {298.15 K}), the solid's specific heat, and the surface roughness (0, smooth, by default: an absent roughness is an answer, not a gap). The port length L, the total grain length with gaps, comes from the design.
 
 ## Parameters
 
@@ -343,13 +343,13 @@ The burn law (a, n, p_ref), ρp and c*, as every method; then gas cp, viscosity 
 
 ## Worked example
 
-With ρp 1,750 kg/m³, r0 = 7 mm/s, D_h = 0.025 m, L = 0.6 m, cp 1,900 J/(kg·K), μ 8.5e-5 Pa·s, Pr 0.72, T_f 2,900 K, T_s 850 K, T_i 298.15 K, c_s 1,250 J/(kg·K), a smooth surface and κ = 0.45: at G = 800 kg/(m²·s) the Reynolds number is about 235,000 (turbulent), Nu ≈ 691.2, h0 ≈ 6,202 W/(m²·K) and ε ≈ 1.1013.
+With ρp {1,750 kg/m³}, r0 = {7 mm/s}, D_h = {0.025 m}, L = {0.6 m}, cp {1,900 J/(kg·K)}, μ {8.5e-5 Pa·s}, Pr 0.72, T_f {2,900 K}, T_s {850 K}, T_i {298.15 K}, c_s {1,250 J/(kg·K)}, a smooth surface and κ = 0.45: at G = {800 kg/(m²·s)} the Reynolds number is about 235,000 (turbulent), Nu ≈ 691.2, h0 ≈ {6,202 W/(m²·K)} and ε ≈ 1.1013.
 
 ## Limitations
 
 - No numerical range has been read from the paper, so none is published.
 - It is only as good as the gas transport properties and the surface temperature behind it.
-- Roughness is very strong: 100 µm takes ε from about 1.35 to 2.49 at {pressure 6e6 -2} and {flux 2000}. Haaland's friction factor is outside its own range when roughness over D_h exceeds about 0.05.
+- Roughness is very strong: {100 µm} takes ε from about 1.35 to 2.49 at {pressure 6e6 -2} and {flux 2000}. Haaland's friction factor is outside its own range when roughness over D_h exceeds about 0.05.
 - The paper applies the property factor (T_f/T_s)^κ although the wall cools the gas; whether it should is an open question (κ = 0 removes it).
 
 ## Citation
@@ -394,8 +394,8 @@ Only what every method needs: the burn law (a, n, p_ref), ρp and c*. Its two pa
 
 | Parameter | Unit | Plausible | Note |
 |---|---|---|---|
-| G_th | kg/(m²·s) | 100 to 5,000 | the threshold; no universal value exists |
-| k_G | m²·s/kg | 0 to 0.01 | the slope above it; never negative |
+| G_th | {kg/(m²·s)} | {100 kg/(m²·s)|bare} to {5,000 kg/(m²·s)|bare} | the threshold; no universal value exists |
+| k_G | {m²·s/kg} | {0 m²·s/kg|bare} to {0.01 m²·s/kg|bare} | the slope above it; never negative |
 
 Until both are fitted the method cannot run: the Checklist shows them missing, with the campaign that would fit them.
 
@@ -408,7 +408,7 @@ Until both are fitted the method cannot run: the Checklist shows them missing, w
 
 ## Worked example
 
-With G_th = 300 kg/(m²·s) and k_G = 0.001 m²·s/kg: at G = 300 the ratio is exactly 1; at G = 400 it is 1.1; at any G below 300 it is 1.
+With G_th = {300 kg/(m²·s)} and k_G = {0.001 m²·s/kg}: at G = {300 kg/(m²·s)|bare} the ratio is exactly 1; at G = {400 kg/(m²·s)|bare} it is 1.1; at any G below {300 kg/(m²·s)|bare} it is 1.
 
 ## Limitations
 
@@ -461,7 +461,7 @@ So, today, with no firings of your own: M-MP runs (its constants are universal);
 
 ## M-TL: G_th and k_G
 
-Both fit only: no published value exists. G_th, the threshold mass flux, is plausible from 100 to 5,000 kg/(m²·s); k_G, the slope above it, from 0 to 0.01 m²·s/kg and never negative.
+Both fit only: no published value exists. G_th, the threshold mass flux, is plausible from {100 kg/(m²·s)|bare} to {5,000 kg/(m²·s)}; k_G, the slope above it, from {0 m²·s/kg|bare} to {0.01 m²·s/kg} and never negative.
 
 ## M-MP: its five
 
@@ -492,7 +492,7 @@ Six quantities the methods read that you never enter: Ketterly works them out at
 
 ## G, the port mass flux
 
-The mass of gas passing a station per second over the port area there, in kg/(m²·s): everything that burned upstream of the station. It is zero at the head end and highest at the aft end. At the aft end, G ≈ P / (c* · Ap/At). Ketterly cautions above 700 kg/(m²·s), about 1.0 lb/(in²·s).
+The mass of gas passing a station per second over the port area there, in {kg/(m²·s)}: everything that burned upstream of the station. It is zero at the head end and highest at the aft end. At the aft end, G ≈ P / (c* · Ap/At). Ketterly cautions above {700 kg/(m²·s)|2}{si:, about 1.0 lb/(in²·s)}.
 
 ## D_h, the hydraulic diameter
 
@@ -529,9 +529,9 @@ The gas accelerates down the port, so the head end runs at a higher pressure tha
 - F2: the base-rate reference motor REF-BATES-50, where G stays low.
 - F3: REF-EB-50-HI, with the flux rising along the port.
 - F7: the flux and every method's ε along REF-EB-50-HI at ignition.
-- F8: ε against flux at 3 and 6 MPa, showing which methods have a threshold.
+- F8: ε against flux at {3 MPa|bare} and {6 MPa}, showing which methods have a threshold.
 
-![Erosive ratio against port mass flux at 3 and 6 MPa for every method.](figures/F8-eps-against-flux.svg)
+![Erosive ratio against port mass flux at {3 MPa|bare} and {6 MPa} for every method.](figures/F8-eps-against-flux.svg)
 `,
   'fields/T_initial': `# Grain temperature at firing
 
@@ -551,7 +551,7 @@ Best: a thermocouple on the case, or in a dummy grain conditioned with the motor
 
 ## Valid values
 
-Physically above 0 K and below the surface temperature; Ketterly takes 150 to 400 K, and 270 to 315 K is typical.
+Physically above {0 K} and below the surface temperature; Ketterly takes {150 K|bare} to {400 K}, and {270 K|bare} to {315 K} is typical.
 
 ## Units
 
@@ -563,16 +563,16 @@ In Ketterly, on the Burn page, Erosive burning, under the checklist: Grain tempe
 
 ## How sensitive the result is
 
-A 20 K change moves ε - 1 by about 3% for a typical composite.
+A {20 K|diff} change moves ε - 1 by about 3% for a typical composite.
 
 ## Example
 
-A motor conditioned overnight in a {temp 283.15 -1} shed and fired at once: enter {temp 283.15 -1} (283.15 K), not the {temp 298.15 -1} of the lab, and tick measured only when a thermocouple read it.
+A motor conditioned overnight in a {temp 283.15 -1} shed and fired at once: enter {temp 283.15 -1}{si: (283.15 K)}, not the {temp 298.15 -1} of the lab, and tick measured only when a thermocouple read it.
 
 ## Common mistakes
 
 - Entering the ambient temperature of the firing day for a motor stored somewhere else.
-- Entering Celsius in a kelvin box: 20 K is refused.
+- {si:Entering Celsius in a kelvin box: 20 K is refused.}{imperial:Entering Celsius in a Fahrenheit box: 20 °C typed as 20 °F is a grain 48 °F colder than it was.}
 - Ticking measured for a temperature that was only set on a thermostat.
 
 ## Figures

@@ -131,7 +131,7 @@ async function doExport(kind, button) {
   setExportBusy(true);
   let answer;
   try {
-    answer = await invoke('export_file', { motor: deepCopy(S.motor), kind, options: exportOptions() });
+    answer = await invoke('export_file', { motor: deepCopy(S.motor), kind, options: exportOptions(), units: unitSystem() });
   } catch (error) {
     showExportNote([el('div', { class: 'error export-error', role: 'alert' }, errorText(error))]);
     return;

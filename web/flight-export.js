@@ -4,7 +4,7 @@
 // feed both the .eng file and the flight motor; each value's source as the
 // engine resolves it; what Skarrow already has; writing the flight motor to a
 // file or into Skarrow's folder; and sending it again after each save.
-import { U, fromDisp, toDisp } from './units.js';
+import { U, fromDisp, toDisp, unitSystem } from './units.js';
 import { fmtDate } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart } from './parts.js';
@@ -202,12 +202,29 @@ function fxCurveWords(curve, method) {
   return curve === 'erosive' ? 'the erosive prediction' + (method ? ' (' + method + ')' : '') : 'the standard simulation';
 }
 
-// What Skarrow has of this motor, and what sending now would change.
+// The version of Skarrow's copy when a newer Ketterly wrote it, which this
+// one neither re-sends over after a save nor replaces by a send; else null.
+function fxNewerCopy(state) {
+  return state && state.last && typeof state.newer_version === 'number' ? state.newer_version : null;
+}
+
+function fxNewerWords(version) {
+  return 'A newer Ketterly wrote that copy (flight motor version ' + version + '), so this one leaves it as it is:';
+}
+
+const FX_NEWER_WAY_OUT = 'Update Ketterly, or remove that file to send this motor again.';
+
+// What Skarrow has of this motor, and what saving or sending now would change.
 function fxLastText(state) {
   const last = state && state.last;
   if (!last) return RF.accepts && S.motor && S.motor.id ? 'Not sent to Skarrow yet.' : '';
   let text = 'Skarrow has revision ' + (last.revision == null ? '?' : last.revision) + ' of this motor, sent ' +
     fmtDate(last.written_utc) + ' with ' + fxCurveWords(last.curve, last.method) + '.';
+  const newer = fxNewerCopy(state);
+  if (newer != null) {
+    const design = state.behind ? ' The design is now revision ' + S.motor.revision + '.' : '';
+    return text + design + ' ' + fxNewerWords(newer) + ' saving the design does not send it again, and neither does sending it from here. ' + FX_NEWER_WAY_OUT;
+  }
   if (state.behind) text += ' The design is now revision ' + S.motor.revision + ': saving it sends the motor again, with the same curve.';
   const chosen = fxCurve();
   if (chosen !== last.curve) text += ' Sending now replaces it with ' + fxCurveWords(chosen, state.erosive_method) + '.';
@@ -256,7 +273,11 @@ function renderFlightState() {
 
 function flightStanding() {
   const last = RF.accepts && RF.state && RF.state.last;
-  return { flightRevision: last && last.revision != null ? last.revision : null, flightBehind: Boolean(last && RF.state.behind) };
+  return {
+    flightRevision: last && last.revision != null ? last.revision : null,
+    flightBehind: Boolean(last && RF.state.behind),
+    flightKept: Boolean(last && fxNewerCopy(RF.state) != null),
+  };
 }
 
 // One hand-off line: its button, and the state it says (the reason when blocked).
@@ -267,8 +288,14 @@ function bkLine({ id, label, title, blocked, state, ok, onclick }) {
 }
 
 function skarrowLine() {
-  const reason = flightBlocked() || (RF.running ? 'A flight motor is being written.' : null);
   const last = RF.state && RF.state.last;
+  const newer = fxNewerCopy(RF.state);
+  // A send would be refused: the line says so in place of a button that fails.
+  const kept = newer != null
+    ? 'Skarrow has revision ' + last.revision + (RF.state.behind ? '; the design is now revision ' + S.motor.revision : '') + '. ' +
+      fxNewerWords(newer) + ' saving the design does not send it again. ' + FX_NEWER_WAY_OUT
+    : null;
+  const reason = kept || flightBlocked() || (RF.running ? 'A flight motor is being written.' : null);
   let state = 'Not sent to Skarrow yet.';
   let ok = false;
   if (last && RF.state.behind) state = 'Skarrow has revision ' + last.revision + '; the design is now revision ' + S.motor.revision + '. Saving the design sends it again.';
@@ -306,8 +333,11 @@ function renderBrennockExports() {
   if (!box) return;
   const m = S.motor || {};
   let saved = 'Not saved yet. Tamsel, Wendle and Skarrow know a design by its saved copy.';
-  if (m.id && S.dirty) saved = 'Changed since revision ' + m.revision + ' was saved. Saving sends the change on to Tamsel, Wendle and Skarrow.';
-  else if (m.id) saved = 'Saved as revision ' + m.revision + '.';
+  if (m.id && S.dirty) {
+    saved = 'Changed since revision ' + m.revision + ' was saved. ' + (fxNewerCopy(RF.state) != null
+      ? 'Saving sends the change on to Tamsel and Wendle; Skarrow\'s copy, from a newer Ketterly, stays as it is.'
+      : 'Saving sends the change on to Tamsel, Wendle and Skarrow.');
+  } else if (m.id) saved = 'Saved as revision ' + m.revision + '.';
   const predicted = Boolean(askParts('livePrediction'));
   const lines = [
     bkLine({ id: 'bk-library', label: 'Save to the design library…', state: saved, ok: Boolean(m.id && !S.dirty),
@@ -353,7 +383,7 @@ async function exportFlight(to, button) {
   renderFlightState();
   let answer;
   try {
-    answer = await invoke('export_skarrow', { motor: deepCopy(S.motor), curve: fxCurve(), erosive: liveErosive(), path: S.path || null, to });
+    answer = await invoke('export_skarrow', { motor: deepCopy(S.motor), curve: fxCurve(), erosive: liveErosive(), path: S.path || null, to, units: unitSystem() });
   } catch (error) {
     showExportNote([el('div', { class: 'error export-error', role: 'alert' }, errorText(error))]);
     return;
@@ -388,7 +418,7 @@ async function resendFlight() {
   if (!S.motor || !S.motor.id || S.dirty) return;
   let answer;
   try {
-    answer = await invoke('resend_skarrow', { motor: deepCopy(S.motor), erosive: liveErosive(), path: S.path || null });
+    answer = await invoke('resend_skarrow', { motor: deepCopy(S.motor), erosive: liveErosive(), path: S.path || null, units: unitSystem() });
   } catch (error) {
     answer = { updated: false, failed: true, message: 'Skarrow\'s copy of this motor could not be updated: ' + errorText(error), notes: [] };
   }

@@ -1,6 +1,6 @@
 // Number formats of the page: values shown in text, and values put into input
 // boxes so that a typed number comes back as it was typed.
-import { U, siTextShown, toDisp } from './units.js';
+import { U, aToDisp, siTextShown, tempToDisp, toDisp, unitSystem } from './units.js';
 
 export const MISSING_TEXT = '–';
 
@@ -39,11 +39,22 @@ export function fmt(x, d = 2) {
 // A value worked out or read rather than typed: exponent form for the very
 // small and very large, else four significant figures in the locale's grouping.
 export function fmtSig(v) {
+  return fmtSigFigs(v, 4);
+}
+
+// The same with `sig` significant figures; trailing zeros are dropped unless
+// `keepZeros` asks for every one of them ("1.0" rather than "1").
+export function fmtSigFigs(v, sig, keepZeros = false) {
   if (typeof v !== 'number' || !Number.isFinite(v)) return String(v);
   if (v === 0) return '0';
   const mag = Math.abs(v);
-  if (mag < 1e-3 || mag >= 1e6) return v.toExponential(3).replace(/\.?0+e/, 'e');
-  return Number(v.toPrecision(4)).toLocaleString(undefined, { maximumFractionDigits: 6 });
+  if (mag < 1e-3 || mag >= 1e6) {
+    const text = v.toExponential(sig - 1);
+    return keepZeros ? text : text.replace(/\.?0+e/, 'e');
+  }
+  const rounded = Number(v.toPrecision(sig));
+  const decimals = Math.max(0, sig - 1 - Math.floor(Math.log10(Math.abs(rounded))));
+  return rounded.toLocaleString(undefined, { minimumFractionDigits: keepZeros ? decimals : 0, maximumFractionDigits: decimals });
 }
 
 // A date as the page shows dates, "Dec 18, 2026" in the locale's short form,
@@ -95,10 +106,89 @@ export function fqText(text) {
 // quantity of units.js, v its SI value, extra decimals beyond the unit's own
 // (fewer with a negative one). Each is written as fqu writes it, so the guide's
 // pages and a few tooltips read in the chosen units.
+//
+// Worked examples and drawings keep their SI figures as they were written, so
+// there a quantity is marked as its SI text, {1,700 kg/m³} or {8 mm/s}: SI
+// shows it as it stands and imperial converts it, with as many significant
+// figures as the SI number shows and at least three. After a bar come options:
+// a count of significant figures (all of them shown), "bare" for the number
+// without its unit, "diff" for a temperature difference, "n=0.35" for the
+// exponent of a burn-rate coefficient. A unit alone, {kg/(m²·s)}, is the
+// unit's name in the chosen system, and {si:…} or {imperial:…} is text for
+// that system only.
 const UNIT_WORDS_PATTERN = /\{([a-zA-Z]+) (-?\d+(?:\.\d+)?(?:e[-+]?\d+)?)(?: (-?\d+))?\}/g;
+const SYSTEM_TEXT_PATTERN = /\{(si|imperial):([^{}]*)\}/g;
+const SI_FIGURE_PATTERN = /\{(-?\d[\d,]*(?:\.\d+)?(?:e[-+]?\d+)?) ([^{}|]+?)(?:\|([^{}]*))?\}/g;
+const SI_UNIT_PATTERN = /\{([^{}\s|:]+)\}/g;
+
+// The heat-transfer coefficient has no quantity of its own on the page.
+const W_PER_M2K = 5.678263340863113;  // per BTU/(h·ft²·°F)
+const SI_FIGURE_UNITS = {
+  'mm': { q: 'len', scale: 1e-3 },
+  'm': { q: 'len', scale: 1 },
+  'µm': { q: 'len', scale: 1e-6 },
+  'kg/(m²·s)': { q: 'flux', scale: 1 },
+  'm²·s/kg': { q: 'perFlux', scale: 1 },
+  'kg/m³': { q: 'density', scale: 1 },
+  'J/(kg·K)': { q: 'heat', scale: 1 },
+  'Pa·s': { q: 'visc', scale: 1 },
+  'mm/s': { q: 'rate', scale: 1e-3 },
+  'm/s': { q: 'vel', scale: 1 },
+  'MPa': { q: 'pressure', scale: 1e6 },
+  'K': { q: 'temp', scale: 1 },
+  'W/(m²·K)': { imperial: 'BTU/h·ft²·°F', toImperial: (v) => v / W_PER_M2K },
+  'm/s/Paⁿ': { q: 'a' },
+};
+
+// Significant figures of a number as written: 0.03 and 2,000 have one, 298.15 five.
+function writtenSigFigs(text) {
+  const digits = text.replace(/^-/, '').replace(/e.*$/i, '').replace(/,/g, '');
+  const [whole, fraction = ''] = digits.split('.');
+  const all = (whole + fraction).replace(/^0+/, '');
+  return fraction ? all.length : all.replace(/0+$/, '').length;
+}
+
+function imperialFigure(number, entry, options) {
+  const value = Number(number.replace(/,/g, ''));
+  const sigOption = options.find((o) => /^\d+$/.test(o));
+  const sig = sigOption ? Number(sigOption) : Math.max(3, writtenSigFigs(number));
+  const exponent = options.find((o) => o.startsWith('n='));
+  let shown;
+  let unit;
+  if (entry.q === 'temp') {
+    shown = options.includes('diff') ? value * 9 / 5 : tempToDisp(value);
+    unit = U('temp').u;
+  } else if (entry.q === 'a') {
+    shown = aToDisp(value, exponent ? Number(exponent.slice(2)) : 0);
+    unit = U('a').u;
+  } else if (entry.q) {
+    shown = toDisp(entry.q, value * entry.scale);
+    unit = U(entry.q).u;
+  } else {
+    shown = entry.toImperial(value);
+    unit = entry.imperial;
+  }
+  const text = fmtSigFigs(shown, sig, Boolean(sigOption));
+  return options.includes('bare') ? text : text + ' ' + unit;
+}
+
+function imperialUnit(entry) {
+  return entry.q ? U(entry.q).u : entry.imperial;
+}
 
 export function unitWords(text) {
-  return String(text).replace(UNIT_WORDS_PATTERN, (all, q, v, extra) => fqu(q, Number(v), Number(extra || 0)));
+  const si = unitSystem() === 'si';
+  const has = (unit) => Object.prototype.hasOwnProperty.call(SI_FIGURE_UNITS, unit);
+  return String(text)
+    .replace(SYSTEM_TEXT_PATTERN, (all, system, words) => (system === 'si') === si ? words : '')
+    .replace(UNIT_WORDS_PATTERN, (all, q, v, extra) => fqu(q, Number(v), Number(extra || 0)))
+    .replace(SI_FIGURE_PATTERN, (all, number, unit, opts) => {
+      if (!has(unit)) return all;
+      const options = (opts || '').split(' ').filter(Boolean);
+      if (si) return options.includes('bare') ? number : number + ' ' + unit;
+      return imperialFigure(number, SI_FIGURE_UNITS[unit], options);
+    })
+    .replace(SI_UNIT_PATTERN, (all, unit) => (has(unit) ? (si ? unit : imperialUnit(SI_FIGURE_UNITS[unit])) : all));
 }
 
 // The text put into an input box: one decimal more than the display precision

@@ -106,7 +106,7 @@ export const StepWords = (() => {
     const apps = [
       saveState,
       f.caseWaiting ? 'Wendle asked, not answered yet' : f.caseName ? 'case ' + f.caseName : '',
-      known(f.flightRevision) ? 'Skarrow has revision ' + f.flightRevision + (f.flightBehind ? ', now behind' : '') : '',
+      known(f.flightRevision) ? 'Skarrow has revision ' + f.flightRevision + (f.flightKept ? ', from a newer Ketterly' : f.flightBehind ? ', now behind' : '') : '',
       f.ombrantWaiting ? count(f.ombrantWaiting, 'suggestion') + ' waiting for Ombrant' : '',
     ].filter(Boolean).join(' · ');
     const curve = (f.curve === 'erosive' ? 'With erosive burning' : 'Without erosive burning') + (f.designation ? ', ' + f.designation : '');

@@ -60,6 +60,13 @@ Result<ArgValue> read_value(ArgKind kind, const Json& v) {
 
 }  // namespace
 
+Result<UnitSystem> read_units_arg(std::string_view command, const Json& units) {
+    if (units.is_null()) return UnitSystem::si;
+    auto chosen = read_variant(units, unit_system_names());
+    if (!chosen) return fail(invalid_args_text(command, "units", chosen.error()));
+    return *chosen;
+}
+
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view error) {
     std::string out = "invalid args `";
     out += key;

@@ -15,6 +15,7 @@
 #include "json/json.hpp"
 #include "propellant/propellant.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -83,6 +84,11 @@ Result<ArgValue> read_command_arg(std::string_view command, const ArgSpec& spec,
 // Reads every argument in order; the first that cannot be read ends the reading.
 Result<Args> read_command_args(std::string_view command, const std::vector<ArgSpec>& specs,
                                const CommandPayload& payload);
+
+// The page's unit choice, "si" or "imperial", in which a command writes the
+// quantities of its sentences: the value of its `units` argument, SI when
+// that is absent or null.
+Result<UnitSystem> read_units_arg(std::string_view command, const Json& units);
 
 // The `motor` argument of a command, read with the design argument reader.
 Result<Motor> motor_command_arg(std::string_view command, std::string_view key, const CommandPayload& payload);

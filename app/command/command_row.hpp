@@ -50,6 +50,8 @@ inline constexpr ArgSpec kRunArg{"run", ArgKind::erosive_inputs_or_null};
 inline constexpr ArgSpec kHardwareOrNullArg{"hardware", ArgKind::object_or_null};
 inline constexpr ArgSpec kTracesArg{"traces", ArgKind::list};
 inline constexpr ArgSpec kRequestArg{"request", ArgKind::record};
+// The page's unit choice for the command's sentences (read_units_arg).
+inline constexpr ArgSpec kUnitsArg{"units", ArgKind::any_or_null};
 
 inline CommandEntry sync_row(std::string_view name, std::vector<ArgSpec> args, CommandHandler handler) {
     return {name, CommandKind::synchronous, std::move(args), handler};

@@ -110,10 +110,10 @@ Outcome write_stl(const fs::path& chosen, const std::vector<ExportPart>& parts, 
 }
 
 Outcome export_meshes(const Motor& motor, ExportKind kind, const ExportOptions& options, const std::string& stem,
-                      const AppHandle& app) {
+                      const AppHandle& app, UnitSystem units) {
     const MeshBody body = mesh_body(options.what);
     const MeshUnit unit = mesh_unit(options.unit);
-    auto collected = collect_export_parts(motor, body, options.handle);
+    auto collected = collect_export_parts(motor, body, options.handle, units);
     if (!collected) return std::move(collected).take_error();
     const bool stl = kind == ExportKind::stl;
     auto chosen = ask(app, kind, stem, mesh_body_word(body));
@@ -186,8 +186,9 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
 // An openMotor or BurnSim motor: written before the dialog, so a design the
 // writer refuses never opens one.
 Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, const std::string& stem,
-                          const AppHandle& app) {
-    auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d) : write_ric_motor(motor, throat_d);
+                          const AppHandle& app, UnitSystem units) {
+    auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d, units)
+                                           : write_ric_motor(motor, throat_d, units);
     if (!written) return std::move(written).take_error();
     // Ketterly opens these files itself (a .ric as a design, both for their
     // propellant): never write one its readers would refuse.
@@ -222,7 +223,7 @@ fs::path part_file_path(const fs::path& chosen, std::string_view label) {
 }
 
 Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportOptions& options,
-                   const AppHandle& app) {
+                   const AppHandle& app, UnitSystem units) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     const std::string stem = dialog_file_stem(motor.name, "Motor");
     auto run = standard_run(motor, {.memo = runs_of(app)});
@@ -238,13 +239,13 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
             return save_after_dialog(app, *kind, stem, [&] { return burn_data_csv((*run)->result.steps); });
         case ExportKind::stl:
         case ExportKind::step:
-            return export_meshes(motor, *kind, options, stem, app);
+            return export_meshes(motor, *kind, options, stem, app, units);
         case ExportKind::eng:
             return export_eng(motor, options, **run, stem, app);
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
-            return export_motor_file(motor, *kind, (*run)->result.summary.throat_d, stem, app);
+            return export_motor_file(motor, *kind, (*run)->result.summary.throat_d, stem, app, units);
     }
     return fail("Unknown export: " + std::string(kind_text));
 }
@@ -259,7 +260,9 @@ OrderedJson write_export_result(const ExportResult& result) {
 CommandAnswer export_file_command(const CommandCall& call) {
     auto options = read_export_options(call.args.json("options"));
     if (!options) return CommandAnswer::error(invalid_args_text(call.name, "options", options.error()));
-    auto done = run_export(call.args.motor(), call.args.text("kind"), *options, call.app);
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return CommandAnswer::error(units.error());
+    auto done = run_export(call.args.motor(), call.args.text("kind"), *options, call.app, *units);
     if (!done) return CommandAnswer::error(done.error());
     if (!*done) return CommandAnswer::value(nullptr);
     return CommandAnswer::value(write_export_result(**done));

@@ -37,9 +37,10 @@ struct ExportResult {
     std::vector<std::string> warnings;  // in the order they arose
 };
 
-// The whole export; none when the user cancelled the dialog.
+// The whole export; none when the user cancelled the dialog. The warnings
+// give their quantities in `units`, the page's choice.
 Result<std::optional<ExportResult>> run_export(const Motor& motor, std::string_view kind, const ExportOptions& options,
-                                               const AppHandle& app);
+                                               const AppHandle& app, UnitSystem units = UnitSystem::si);
 
 // Writes a file of the export atomically: "Could not save the file: <why>".
 Status save_text_file(const std::filesystem::path& path, std::string_view content);

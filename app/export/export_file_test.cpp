@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <regex>
 
 #include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
@@ -18,6 +19,7 @@
 #include "interop/burnsim_write.hpp"
 #include "interop/openmotor_write.hpp"
 #include "json/parse.hpp"
+#include "library/templates.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "validation/motor_validation.hpp"
 #include "router/router.hpp"
@@ -327,6 +329,54 @@ TEST_F(ExportFile, MandrelsOfEndBurnersAreRefusedBeforeTheDialog) {
     auto points = export_file(star, "step", {{"what", "grain"}});
     EXPECT_EQ(points.error_text(), *validate_motor(star));
     EXPECT_TRUE(desktop->asked_saves.empty());
+}
+
+// The page tells the command its unit system; every warning gives its
+// quantities in it: the taper + finocyl template's .ric notes, and the note of
+// a mandrel whose taper of 0.901 in against 0.900 in keeps it in its grain.
+TEST_F(ExportFile, WarningsAreInThePagesUnits) {
+    const auto entries = template_entries();
+    const Motor& taper = std::find_if(entries.begin(), entries.end(), [](const TemplateEntry& e) {
+                             return e.id == "taper-finocyl";
+                         })->motor;
+    constexpr double in = 0.0254;
+    Motor closed = test_motors::bates_motor(1);
+    Grain& g = closed.grains[0];
+    g.od = 2.0 * in;
+    g.length = 4.0 * in;
+    g.inhibit_top = true;
+    g.sections = {Section{}, test_motors::round_section(3.5 * in, 0.901 * in)};
+    g.sections[0].kind = CoreShape::solid;
+    g.sections[0].length = 0.5 * in;
+    g.sections[1].end = Dims{0.900 * in, 0, 0, 0};
+    const std::string closed_note = "The core is closed at the head end, so its mandrel can only come out the nozzle "
+                                    "end, and it is ";
+    struct Case {
+        const Motor& motor;
+        std::string kind;
+        Json units;
+        std::vector<std::string> wanted;  // texts the warnings hold
+    };
+    const Case cases[] = {
+        {taper, "ric", "si", {"the step in the core 254 mm from its forward end", "delivered c* of 1416 m/s."}},
+        {taper, "ric", nullptr, {"the step in the core 254 mm from its forward end", "delivered c* of 1416 m/s."}},
+        {taper, "bs4", "imperial", {"the step in the core 10 in from its forward end", "delivered c* of 4647 ft/s."}},
+        {closed, "stl", "si", {closed_note + "0.013 mm too big to come out"}},
+        {closed, "stl", "imperial", {closed_note + "0.00050 in too big to come out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.units.dump());
+        answer(root / ("m." + c.kind));
+        auto a = call("export_file", {{"motor", *parse_json(write_motor_compact(c.motor))}, {"kind", c.kind},
+                                      {"options", Json::object()}, {"units", c.units}});
+        ASSERT_TRUE(a.ok()) << a.error_text();
+        const std::string warnings = answer_json(a)["warnings"].dump();
+        for (const std::string& text : c.wanted) EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
+        EXPECT_FALSE(std::regex_search(warnings, std::regex(c.units == "imperial" ? "\\d mm\\b" : "\\d in\\b"))) << warnings;
+    }
+    auto metric = call("export_file", {{"motor", *parse_json(write_motor_compact(taper))}, {"kind", "ric"},
+                                       {"options", Json::object()}, {"units", "metric"}});
+    EXPECT_TRUE(metric.error_text().starts_with("invalid args `units` for command `export_file`: ")) << metric.error_text();
 }
 
 TEST_F(ExportFile, StepHoldsEveryPartInTheChosenUnit) {

@@ -26,8 +26,8 @@ std::string case_label(const CaseRef& c) { return c.name.empty() ? c.id : c.name
 
 // The context of one export: the generator, the time taken once, and the
 // design file's name when it lies in the design library.
-FlightExportContext export_context(const AppHandle& app, const std::optional<std::string>& path) {
-    FlightExportContext context{std::string(kGeneratorText), utc_now_text() + "Z", std::nullopt, runs_of(app)};
+FlightExportContext export_context(const AppHandle& app, const std::optional<std::string>& path, UnitSystem units) {
+    FlightExportContext context{std::string(kGeneratorText), utc_now_text() + "Z", std::nullopt, runs_of(app), units};
     if (path) {
         if (auto name = library_design_file_name(app, fs::path(native_of_page_text(*path))))
             context.file_name = page_text_of_path(*name);
@@ -74,7 +74,13 @@ FlightState flight_state_body(const fs::path& shared, const Motor& motor, double
     const std::optional<CaseDesign> linked = find_linked_case(shared, motor);
     const FlightExport settings = motor.flight_export.value_or(FlightExport{});
     state.dimensions = resolve_motor_dimensions(motor.grains, propellant_mass, settings, linked);
-    if (motor.id) state.last = flight_motor_status(shared, *motor.id);
+    // The copy in Skarrow's folder, read once for what it holds and for which Ketterly wrote it.
+    if (const auto copy = motor.id ? flight_motor_path(shared, *motor.id) : std::nullopt) {
+        if (auto bytes = read_whole_file(*copy)) {
+            state.last = read_flight_motor_state(*bytes);
+            state.newer_version = newer_flight_motor_version(*bytes);
+        }
+    }
     if (linked)
         state.case_text = case_label(linked->case_ref) + " (revision " + std::to_string(linked->case_ref.revision) + ")";
     if (settings.curve) state.curve = *settings.curve == "erosive" ? "erosive" : "standard";
@@ -95,6 +101,7 @@ OrderedJson write_flight_state(const FlightState& state) {
     out["erosive_method"] = or_null(state.erosive_method);
     write_curve_source_field(out, "last", state.last);
     out["behind"] = state.behind;
+    out["newer_version"] = or_null(state.newer_version);
     return out;
 }
 
@@ -102,10 +109,10 @@ Result<std::optional<FlightExportAnswer>> export_skarrow_body(const AppHandle& a
                                                               const std::string& curve,
                                                               const std::optional<Live>& live,
                                                               const std::optional<std::string>& path,
-                                                              const std::string& to) {
+                                                              const std::string& to, UnitSystem units) {
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
-    const FlightExportContext context = export_context(app, path);
+    const FlightExportContext context = export_context(app, path, units);
 
     if (to != "skarrow") {
         std::optional<WrittenFlightMotor> before;
@@ -148,8 +155,8 @@ OrderedJson write_flight_export_answer(const FlightExportAnswer& answer) {
 
 Result<std::optional<ResendReport>> resend_skarrow_body(const AppHandle& app, const Motor& motor,
                                                         const std::optional<Live>& live,
-                                                        const std::optional<std::string>& path) {
-    const FlightExportContext context = export_context(app, path);
+                                                        const std::optional<std::string>& path, UnitSystem units) {
+    const FlightExportContext context = export_context(app, path, units);
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
     const auto target = motor.id ? flight_motor_path(*shared, *motor.id) : std::nullopt;
@@ -218,8 +225,10 @@ CommandAnswer flight_state_command(const CommandCall& call) {
 CommandAnswer export_skarrow_command(const CommandCall& call) {
     auto live = live_arg(call);
     if (!live) return CommandAnswer::error(live.error());
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return CommandAnswer::error(units.error());
     auto done = export_skarrow_body(call.app, call.args.motor(), call.args.text("curve"), *live,
-                                    call.args.text_or_null("path"), call.args.text("to"));
+                                    call.args.text_or_null("path"), call.args.text("to"), *units);
     if (!done) return CommandAnswer::error(done.error());
     if (!*done) return CommandAnswer::value(nullptr);
     return CommandAnswer::value(write_flight_export_answer(**done));
@@ -228,7 +237,9 @@ CommandAnswer export_skarrow_command(const CommandCall& call) {
 CommandAnswer resend_skarrow_command(const CommandCall& call) {
     auto live = live_arg(call);
     if (!live) return CommandAnswer::error(live.error());
-    auto done = resend_skarrow_body(call.app, call.args.motor(), *live, call.args.text_or_null("path"));
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return CommandAnswer::error(units.error());
+    auto done = resend_skarrow_body(call.app, call.args.motor(), *live, call.args.text_or_null("path"), *units);
     if (!done) return CommandAnswer::error(done.error());
     if (!*done) return CommandAnswer::value(nullptr);
     return CommandAnswer::value(write_resend_report(**done));

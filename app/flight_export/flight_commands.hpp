@@ -27,6 +27,9 @@ struct FlightState {
     std::optional<std::string> erosive_method;
     std::optional<WrittenFlightMotor> last;
     bool behind = false;
+    // The flight-motor version of that copy when a newer Ketterly wrote it:
+    // neither a save nor a send replaces it then.
+    std::optional<uint64_t> newer_version;
 };
 
 // Reads only the Cases folder and the design's copy in the flight program's
@@ -42,12 +45,14 @@ struct FlightExportAnswer {
     std::vector<std::string> notes;
 };
 
-// None when the user cancelled the save dialog.
+// None when the user cancelled the save dialog. Refusals and notes give their
+// quantities in `units`.
 Result<std::optional<FlightExportAnswer>> export_skarrow_body(const AppHandle& app, const Motor& motor,
                                                               const std::string& curve,
                                                               const std::optional<Live>& live,
                                                               const std::optional<std::string>& path,
-                                                              const std::string& to);
+                                                              const std::string& to,
+                                                              UnitSystem units = UnitSystem::si);
 OrderedJson write_flight_export_answer(const FlightExportAnswer& answer);
 
 struct ResendReport {
@@ -61,7 +66,8 @@ struct ResendReport {
 // None when the flight program's folder holds no copy of this design.
 Result<std::optional<ResendReport>> resend_skarrow_body(const AppHandle& app, const Motor& motor,
                                                         const std::optional<Live>& live,
-                                                        const std::optional<std::string>& path);
+                                                        const std::optional<std::string>& path,
+                                                        UnitSystem units = UnitSystem::si);
 OrderedJson write_resend_report(const ResendReport& report);
 
 // The words naming the curve of a copy: "the erosive prediction (M-TL)",

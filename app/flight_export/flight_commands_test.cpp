@@ -210,6 +210,35 @@ TEST_F(FlightCommands, ACopyANewerKetterlyWroteIsNeverReplaced) {
     ASSERT_FALSE(sent.ok());
     EXPECT_EQ(sent.error_text(), refusal);
     EXPECT_EQ(read_bytes(copy_path()), before);
+
+    // The page is told before any save, so that it says what a save will do.
+    const Json state = answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(5))}, {"propellantMass", 0.8}}));
+    EXPECT_EQ(state["last"]["revision"], 4);
+    EXPECT_EQ(state["behind"], true);
+    EXPECT_EQ(state["newer_version"], 99);
+}
+
+// Only a copy of a version newer than this Ketterly writes is named so.
+TEST_F(FlightCommands, FlightStateNamesOnlyANewerCopysVersion) {
+    send(saved_motor(4));
+    const Json written = *parse_json(read_bytes(copy_path()));
+    const std::pair<Json, Json> cases[] = {
+        {written["version"], nullptr},  // as this Ketterly writes it
+        {2, 2},
+        {Json(std::uint64_t{1} << 40), Json(std::uint64_t{1} << 40)},
+        {"2", nullptr},  // no version Ketterly ever wrote: read as the oldest
+        {2.0, nullptr},
+    };
+    for (const auto& [version, named] : cases) {
+        Json copy = written;
+        copy["version"] = version;
+        std::ofstream(copy_path(), std::ios::binary | std::ios::trunc) << copy.dump(2) << "\n";
+        const Json state = answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(4))}, {"propellantMass", 0.8}}));
+        EXPECT_EQ(state["newer_version"], named) << version;
+        EXPECT_EQ(state["last"]["revision"], 4) << version;
+    }
+    fs::remove(copy_path());
+    EXPECT_TRUE(answer_of(call("flight_state", {{"motor", motor_arg(saved_motor(4))}, {"propellantMass", 0.8}}))["newer_version"].is_null());
 }
 
 TEST_F(FlightCommands, AFolderInPlaceOfTheCopyIsNoCopy) {
@@ -256,6 +285,22 @@ TEST_F(FlightCommands, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(refused({{"motor", motor_arg(zero)}, {"curve", "erosive"}, {"to", "skarrow"}}),
               "The motor diameter typed on the Export page is not a number above zero. Type it again, or clear the "
               "box to use the linked case's or Ketterly's estimate.");
+    // A typed diameter smaller than the grains, said in the page's units.
+    Motor narrow = saved_motor(4);
+    narrow.flight_export->diameter = 0.05;
+    narrow.content_sha256 = compute_design_id(narrow);
+    const std::pair<Json, std::string> units[] = {
+        {nullptr, "The motor diameter (50.0 mm) is smaller than the widest grain (54.0 mm)."},
+        {"imperial", "The motor diameter (1.969 in) is smaller than the widest grain (2.126 in)."},
+    };
+    for (const auto& [system, words] : units) {
+        for (const char* to : {"skarrow", "file"}) {
+            const std::string text = refused({{"motor", motor_arg(narrow)}, {"curve", "standard"}, {"to", to}, {"units", system}});
+            EXPECT_TRUE(text.starts_with(words)) << text;
+        }
+    }
+    EXPECT_TRUE(refused({{"motor", motor_arg(narrow)}, {"curve", "standard"}, {"to", "skarrow"}, {"units", 3}})
+                    .starts_with("invalid args `units` for command `export_skarrow`: "));
     EXPECT_FALSE(fs::exists(documents / "Brennock" / "Thrust Curves"));
     EXPECT_TRUE(desktop->asked_saves.empty());
 }

@@ -2,12 +2,6 @@
 
 namespace ketterly {
 
-namespace {
-
-constexpr ArgSpec kUnitsArg{"units", ArgKind::any_or_null};
-
-}  // namespace
-
 std::vector<CommandEntry> reference_command_rows() {
     using K = ArgKind;
     return {

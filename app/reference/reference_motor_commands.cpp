@@ -25,13 +25,9 @@ struct SizingArgs {
 Result<SizingArgs> sizing_args(const CommandCall& call) {
     auto request = read_instance_request(call.args.json("request"));
     if (!request) return fail(invalid_args_text(call.name, "request", request.error()));
-    SizingArgs asked{std::move(*request), UnitSystem::si};
-    const Json& units = call.args.json("units");
-    if (units.is_null()) return asked;
-    auto chosen = read_variant(units, unit_system_names());
-    if (!chosen) return fail(invalid_args_text(call.name, "units", chosen.error()));
-    asked.units = *chosen;
-    return asked;
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return std::move(units).take_error();
+    return SizingArgs{std::move(*request), *units};
 }
 
 Result<ReferenceInstance> sized_motor(const CommandCall& call, const SizingArgs& asked) {

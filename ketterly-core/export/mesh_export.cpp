@@ -17,19 +17,15 @@ namespace {
 // megabytes.
 constexpr MeshBudget kExportBudget{true, 1000000, 1500000, "export", "an export holds"};
 
-std::string handle_refusal(double handle) {
+std::string handle_refusal(double handle, UnitSystem units) {
     std::string text = "The mandrel handle is ";
     // A length past a million kilometres is named by its excess alone.
     if (handle * 1000.0 < 1e12) {
-        append_fixed(text, handle * 1000.0, 0);
-        text += " mm long";
+        text += length_words(handle, 0, units) + " long";
     } else {
         text += "far too long";
     }
-    text += "; Ketterly adds handles of at most ";
-    append_fixed(text, kMaxMandrelHandle * 1000.0, 0);
-    text += " mm.";
-    return text;
+    return text + "; Ketterly adds handles of at most " + length_words(kMaxMandrelHandle, 0, units) + ".";
 }
 
 std::string piece_suffix(size_t k, size_t m, bool aft) {
@@ -47,11 +43,11 @@ MeshUnit mesh_unit(std::string_view unit) {
     return unit == "in" ? MeshUnit{kInchesPerMetre, true} : MeshUnit{1000.0, false};
 }
 
-Result<MeshExport> collect_export_parts(const Motor& motor, MeshBody body, double handle) {
+Result<MeshExport> collect_export_parts(const Motor& motor, MeshBody body, double handle, UnitSystem units) {
     const bool mandrels = body == MeshBody::mandrels;
     // A negative handle, or none at all, adds nothing.
     const double h = handle > 0 ? handle : 0.0;
-    if (mandrels && !(h <= kMaxMandrelHandle)) return fail(handle_refusal(h));
+    if (mandrels && !(h <= kMaxMandrelHandle)) return fail(handle_refusal(h, units));
     if (auto problem = mesh_budget_refusal(motor.grains, kExportBudget)) return fail(*problem);
 
     MeshExport out;
@@ -65,7 +61,7 @@ Result<MeshExport> collect_export_parts(const Motor& motor, MeshBody body, doubl
             out.parts.push_back({n == 1 ? "Grain" : "Grain " + number,
                                  Mesh{std::move(mesh.positions), std::move(mesh.indices)}});
         } else {
-            MandrelPlan plan = mesh_mandrel(grain, h, true);
+            MandrelPlan plan = mesh_mandrel(grain, h, true, units);
             if (plan.pieces.empty() || !plan.extractable) {
                 out.notes.push_back(n == 1 ? plan.note : "Grain " + number + ": " + plan.note);
             }

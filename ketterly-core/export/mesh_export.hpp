@@ -9,6 +9,7 @@
 #include "design/motor.hpp"
 #include "export/export_part.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -39,7 +40,9 @@ struct MeshExport {
 // over kMaxMandrelHandle (a negative one means none) and grains too detailed
 // to hold in memory; refuses a mandrel export that yields no piece at all (end
 // burners). Mandrel pieces with no triangles are left out, and each grain
-// whose plan has no pieces or cannot be pulled out adds its plan's note.
-Result<MeshExport> collect_export_parts(const Motor& motor, MeshBody body, double handle);
+// whose plan has no pieces or cannot be pulled out adds its plan's note. The
+// notes and the handle's refusal give their lengths in `units`.
+Result<MeshExport> collect_export_parts(const Motor& motor, MeshBody body, double handle,
+                                        UnitSystem units = UnitSystem::si);
 
 }  // namespace ketterly

@@ -142,6 +142,7 @@ TEST(MeshExport, RefusesBeforeMeshing) {
         MeshBody body;
         double handle;
         std::string refusal;
+        UnitSystem units = UnitSystem::si;
     };
     const Case cases[] = {
         {"an end burner's mandrel", {end_burner()}, MeshBody::mandrels, 0,
@@ -150,6 +151,8 @@ TEST(MeshExport, RefusesBeforeMeshing) {
          "The mandrel handle is far too long; Ketterly adds handles of at most 1000 mm."},
         {"a handle of 1.5 m", {round_grain(0.1, 0.02)}, MeshBody::mandrels, 1.5,
          "The mandrel handle is 1500 mm long; Ketterly adds handles of at most 1000 mm."},
+        {"a handle of 1.5 m, in imperial", {round_grain(0.1, 0.02)}, MeshBody::mandrels, 1.5,
+         "The mandrel handle is 59.06 in long; Ketterly adds handles of at most 39.37 in.", UnitSystem::imperial},
         {"an endless handle", {round_grain(0.1, 0.02)}, MeshBody::mandrels, INFINITY,
          "The mandrel handle is far too long; Ketterly adds handles of at most 1000 mm."},
         {"a long taper of many points", {long_taper}, MeshBody::grains, 0,
@@ -157,7 +160,7 @@ TEST(MeshExport, RefusesBeforeMeshing) {
          "1000000. Check its number of sections and of star points or fins."},
     };
     for (const Case& c : cases) {
-        auto e = collect_export_parts(motor_of(c.grains), c.body, c.handle);
+        auto e = collect_export_parts(motor_of(c.grains), c.body, c.handle, c.units);
         ASSERT_FALSE(e.ok()) << c.name;
         EXPECT_EQ(e.error(), c.refusal) << c.name;
     }

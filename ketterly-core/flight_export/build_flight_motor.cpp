@@ -24,7 +24,15 @@ constexpr size_t kMostCurvePoints = 300;
 
 bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
-std::string mm(double metres, int decimals) { return fixed_decimals(metres * 1000.0, decimals); }
+// Millimetres with the given decimals, or inches with two more.
+std::string length_text(double metres, int mm_decimals, UnitSystem units) {
+    return length_words(metres, mm_decimals, units);
+}
+
+std::string mass_text(double kg, UnitSystem units) {
+    if (units == UnitSystem::imperial) return fixed_decimals(kg / 0.45359237, 3) + " lb";
+    return fixed_decimals(kg, 3) + " kg";
+}
 
 // A double as the document holds it; the writer turns what is not finite into null.
 Json number(double x) { return std::isfinite(x) ? Json(x) : Json(nullptr); }
@@ -51,33 +59,38 @@ std::optional<std::string> refusal(const Motor& motor, const SimResult& curve, c
         return "Save your changes first, so the motor Skarrow gets is the saved revision.";
     if (!positive(in.diameter)) return "Enter the motor diameter (the case's outside diameter).";
     if (!positive(in.length)) return "Enter the motor length, closures and nozzle included.";
+    const UnitSystem u = in.units;
+    const bool imperial = u == UnitSystem::imperial;
     if (larger_than_flight_reads(in.diameter, in.length))
-        return "A motor " + mm(in.diameter, 0) + " mm across and " + mm(in.length, 0) +
-               " mm long is larger than Skarrow reads (1 m across, 20 m long). Check the motor diameter and length.";
+        return "A motor " + length_text(in.diameter, 0, u) + " across and " + length_text(in.length, 0, u) +
+               " long is larger than Skarrow reads (" + (imperial ? "39.4 in across, 787 in long" : "1 m across, 20 m long") +
+               "). Check the motor diameter and length.";
     if (0.9999 * widest > in.diameter)
-        return "The motor diameter (" + mm(in.diameter, 1) + " mm) is smaller than the widest grain (" + mm(widest, 1) +
-               " mm). Enter the case's outside diameter.";
+        return "The motor diameter (" + length_text(in.diameter, 1, u) + ") is smaller than the widest grain (" +
+               length_text(widest, 1, u) + "). Enter the case's outside diameter.";
     const double propellant = curve.summary.propellant_mass;
     if (!std::isfinite(in.loaded_mass) || !(in.loaded_mass >= propellant) || !(in.loaded_mass > 0.0))
-        return "Enter the loaded mass: the whole motor with its propellant, at least the " +
-               fixed_decimals(propellant, 3) + " kg of propellant.";
+        return "Enter the loaded mass: the whole motor with its propellant, at least the " + mass_text(propellant, u) +
+               " of propellant.";
     if (0.999 * stack > in.length)
-        return "The motor length is shorter than the " + mm(stack, 1) +
-               " mm propellant stack. Enter the whole motor's length.";
+        return "The motor length is shorter than the " + length_text(stack, 1, u) +
+               " propellant stack. Enter the whole motor's length.";
     const double ambient = motor.limits.ambient_pressure;
-    if (!readable_ambient(ambient))
-        return "The design's ambient pressure (" + fixed_decimals(ambient, 0) +
-               " Pa) is outside 1–200 kPa, which Skarrow refuses. Check it on the Design page.";
+    if (!readable_ambient(ambient)) {
+        const std::string shown = imperial ? fixed_decimals(psi_of(ambient), 2) + " psi" : fixed_decimals(ambient, 0) + " Pa";
+        return "The design's ambient pressure (" + shown + ") is outside " + (imperial ? "0.145–29.0 psi" : "1–200 kPa") +
+               ", which Skarrow refuses. Check it on the Design page.";
+    }
     const double throat = curve.summary.throat_d, exit = motor.nozzle.exit_d;
     if (!positive(throat) || !positive(exit))
         return "The nozzle needs a throat and an exit diameter above zero. Check the nozzle on the Design page.";
     if (throat > exit)
-        return "The nozzle exit (" + mm(exit, 1) + " mm) is smaller than the throat the simulation used (" +
-               mm(throat, 1) +
-               " mm), so there is no nozzle to fly. On the Design page, make the exit larger or the throat smaller.";
+        return "The nozzle exit (" + length_text(exit, 1, u) + ") is smaller than the throat the simulation used (" +
+               length_text(throat, 1, u) +
+               "), so there is no nozzle to fly. On the Design page, make the exit larger or the throat smaller.";
     if (exit_wider_than_motor(exit, in.diameter))
-        return "The nozzle exit (" + mm(exit, 1) + " mm) is more than 1.2 times the motor diameter (" +
-               mm(in.diameter, 1) + " mm), which Skarrow refuses as not fitting the motor. Check the motor diameter.";
+        return "The nozzle exit (" + length_text(exit, 1, u) + ") is more than 1.2 times the motor diameter (" +
+               length_text(in.diameter, 1, u) + "), which Skarrow refuses as not fitting the motor. Check the motor diameter.";
     if (curve.steps.empty() || !(curve.summary.total_impulse > 0.0))
         return "The simulation gives this motor no thrust, so there is nothing to fly. Check the nozzle and the "
                "propellant on the Design page.";
@@ -167,7 +180,8 @@ Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult&
                                  std::to_string(motor.case_ref->revision) + ". The file carries revision " +
                                  std::to_string(found.revision) + "'s mass and length.");
         }
-        CaseMassProperties props = case_mass_properties(*in.linked_case, in.length, burnout, stack, in.mass_history);
+        CaseMassProperties props =
+            case_mass_properties(*in.linked_case, in.length, burnout, stack, in.mass_history, in.units);
         case_object = std::move(props.case_object);
         if (props.cg_history) cg_history = history_value(*props.cg_history);
         for (auto& n : props.notes) notes.push_back(std::move(n));

@@ -18,6 +18,7 @@
 #include "flight_export/mass_history.hpp"
 #include "json/json.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -37,6 +38,7 @@ struct FlightBuildInput {
     double loaded_mass = 0.0;  // kg
     double diameter = 0.0;     // m
     double length = 0.0;       // m
+    UnitSystem units = UnitSystem::si;  // of the refusals and advisories; the document is SI
 };
 
 struct BuiltFlightMotor {

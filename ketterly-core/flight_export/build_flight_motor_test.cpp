@@ -121,7 +121,9 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
         const char* what;
         void (*change)(Motor&, FlightBuildInput&);
         std::string message;  // empty: passes
+        UnitSystem units = UnitSystem::si;
     };
+    constexpr auto imperial = UnitSystem::imperial;
     const Case cases[] = {
         {"never saved", [](Motor& m, FlightBuildInput&) { m.content_sha256.reset(); },
          "Save the design first. Skarrow keeps track of a motor by the saved design's id and revision."},
@@ -166,10 +168,28 @@ TEST(BuildFlightMotor, RefusalsInTheirOrder) {
         {"delays", [](Motor&, FlightBuildInput& in) { in.delays = "6;8"; },
          "\"6;8\" is not a list of delays. Enter seconds separated by dashes, such as 6-8-10, or P for a plugged "
          "motor."},
+        // The same figures for a user who works in inches, psi and pounds.
+        {"wider than 1 m, in imperial", [](Motor&, FlightBuildInput& in) { in.diameter = 1.0001; },
+         "A motor 39.37 in across and 11.81 in long is larger than Skarrow reads (39.4 in across, 787 in long). Check "
+         "the motor diameter and length.", imperial},
+        {"narrower than the grain, in imperial", [](Motor&, FlightBuildInput& in) { in.diameter = 0.05; },
+         "The motor diameter (1.969 in) is smaller than the widest grain (2.126 in). Enter the case's outside "
+         "diameter.", imperial},
+        {"a gram less, in imperial", [](Motor&, FlightBuildInput& in) { in.loaded_mass = 0.499; },
+         "Enter the loaded mass: the whole motor with its propellant, at least the 1.102 lb of propellant.", imperial},
+        {"shorter than the stack, in imperial", [](Motor&, FlightBuildInput& in) { in.length = 0.19; },
+         "The motor length is shorter than the 7.874 in propellant stack. Enter the whole motor's length.", imperial},
+        {"ambient 999 Pa, in imperial", [](Motor& m, FlightBuildInput&) { m.limits.ambient_pressure = 999; },
+         "The design's ambient pressure (0.14 psi) is outside 0.145–29.0 psi, which Skarrow refuses. Check it on the "
+         "Design page.", imperial},
+        {"exit smaller than the throat, in imperial", [](Motor& m, FlightBuildInput&) { m.nozzle.exit_d = 0.008; },
+         "The nozzle exit (0.315 in) is smaller than the throat the simulation used (0.335 in), so there is no "
+         "nozzle to fly. On the Design page, make the exit larger or the throat smaller.", imperial},
     };
     for (const Case& c : cases) {
         Motor m = good;
         FlightBuildInput in = typed_input();
+        in.units = c.units;
         c.change(m, in);
         // The other changes are saved, so that only the change under test can refuse.
         if (std::string(c.what) != "changed since" && std::string(c.what) != "never saved")

@@ -80,7 +80,8 @@ bool times_not_increasing(const History& points) {
 }
 
 CaseMassProperties case_mass_properties(const CaseDesign& linked_case, double motor_length, double burnout_mass,
-                                        double stack_length, const std::optional<std::vector<MassPoint>>& mass_history) {
+                                        double stack_length, const std::optional<std::vector<MassPoint>>& mass_history,
+                                        UnitSystem units) {
     const Interface& i = linked_case.interface;
     CaseMassProperties out;
 
@@ -94,8 +95,8 @@ CaseMassProperties case_mass_properties(const CaseDesign& linked_case, double mo
             hardware_cg = x;
         } else {
             out.advisories.push_back("The case's hardware centre of mass is outside the " +
-                                     fixed_decimals(motor_length * 1000.0, 0) +
-                                     " mm motor length written, so it was left out. Check the motor length.");
+                                     length_words(motor_length, 0, units) +
+                                     " motor length written, so it was left out. Check the motor length.");
         }
     }
     out.case_object = Json::object();

@@ -12,6 +12,7 @@
 #include "case_link/case_design.hpp"
 #include "flight_export/mass_history.hpp"
 #include "json/json.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -46,8 +47,10 @@ struct CaseMassProperties {
     std::vector<std::string> advisories; // for the user
 };
 
-// The case hardware figures and the centre of mass through the burn.
+// The case hardware figures and the centre of mass through the burn; the
+// advisories give their lengths in `units`.
 CaseMassProperties case_mass_properties(const CaseDesign& linked_case, double motor_length, double burnout_mass,
-                                        double stack_length, const std::optional<std::vector<MassPoint>>& mass_history);
+                                        double stack_length, const std::optional<std::vector<MassPoint>>& mass_history,
+                                        UnitSystem units = UnitSystem::si);
 
 }  // namespace ketterly

@@ -72,6 +72,11 @@ TEST(CaseMassProperties, HardwareFiguresAndTheCentreOfMass) {
         EXPECT_TRUE(p.case_object["hardware_cg_from_aft_m"].is_null());
         EXPECT_EQ(p.case_object["hardware_mass_kg"], 1.2);
         EXPECT_FALSE(p.cg_history);
+        const CaseMassProperties inches =
+            case_mass_properties(tube(0.40, 0.02), 0.41, 1.2, 0.2, burning(5), UnitSystem::imperial);
+        EXPECT_EQ(inches.advisories, (std::vector<std::string>{
+                                         "The case's hardware centre of mass is outside the 16.14 in motor length "
+                                         "written, so it was left out. Check the motor length."}));
     }
     {
         SCOPED_TRACE("no hardware centre of mass");

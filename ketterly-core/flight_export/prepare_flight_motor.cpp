@@ -32,6 +32,7 @@ Result<BuiltFlightMotor> prepare_flight_motor(const std::filesystem::path& share
     input.loaded_mass = dims.loaded_mass.value;
     input.diameter = dims.diameter.value;
     input.length = dims.length.value;
+    input.units = context.units;
     return build_flight_motor(motor, curve->curve, input, context.generator, context.written_utc);
 }
 

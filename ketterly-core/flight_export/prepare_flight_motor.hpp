@@ -14,6 +14,7 @@
 #include "flight_export/written_flight_motor.hpp"
 #include "prediction/prediction_request.hpp"
 #include "support/result.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -23,6 +24,7 @@ struct FlightExportContext {
     std::string written_utc;               // "2024-05-01T12:00:00Z"
     std::optional<std::string> file_name;  // the design file's name in the design library
     RunMemo* runs = nullptr;               // where the design's standard run may already be kept
+    UnitSystem units = UnitSystem::si;     // of the sentences for the user
 };
 
 // The first failure, unchanged, or the built motor. `choice` "erosive" asks

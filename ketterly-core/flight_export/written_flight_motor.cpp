@@ -1,5 +1,7 @@
 #include "flight_export/written_flight_motor.hpp"
 
+#include <charconv>
+
 #include "case_link/case_id.hpp"
 #include "flight_export/flight_motor_document.hpp"
 #include "json/write.hpp"
@@ -52,20 +54,30 @@ std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes
     return w;
 }
 
-std::optional<std::string> newer_flight_motor_clause(std::string_view bytes) {
-    // Only a newer version is refused, in this sentence; anything else is
-    // passed over without a word.
+std::optional<uint64_t> newer_flight_motor_version(std::string_view bytes) {
+    // Only a newer version is refused, its sentence the version alone;
+    // anything else is passed over without a word.
     static constexpr DocumentRules rules{
         .envelope = {.format = kFlightMotorFormat,
                      .highest = kFlightMotorEnvelope.highest,
-                     .newer = "was written by a newer Ketterly (flight motor version {version}), and this one would "
-                              "lose what it holds, so it was left as it is. Update Ketterly, or remove that file to "
-                              "send this motor again.",
+                     .newer = "{version}",
                      .version_required = false},
     };
     const auto read = read_document_leniently(bytes, rules, flight_motor_shape());
-    if (read.verdict || read.verdict.error().empty()) return std::nullopt;
-    return read.verdict.error();
+    if (read.verdict) return std::nullopt;
+    const std::string& version = read.verdict.error();
+    uint64_t value = 0;
+    const auto [end, fault] = std::from_chars(version.data(), version.data() + version.size(), value);
+    if (fault != std::errc() || end != version.data() + version.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> newer_flight_motor_clause(std::string_view bytes) {
+    const auto version = newer_flight_motor_version(bytes);
+    if (!version) return std::nullopt;
+    return "was written by a newer Ketterly (flight motor version " + std::to_string(*version) +
+           "), and this one would lose what it holds, so it was left as it is. Update Ketterly, or remove that file "
+           "to send this motor again.";
 }
 
 std::optional<std::filesystem::path> flight_motor_path(const std::filesystem::path& shared, std::string_view id) {

@@ -39,6 +39,10 @@ std::optional<WrittenFlightMotor> read_flight_motor_state(std::string_view bytes
 // …". None for any other bytes, whatever they hold.
 std::optional<std::string> newer_flight_motor_clause(std::string_view bytes);
 
+// The version of a flight motor newer than this Ketterly writes (99 in the
+// clause above); none for any other bytes.
+std::optional<uint64_t> newer_flight_motor_version(std::string_view bytes);
+
 // The method code given, else the first "(method CODE)" of the notes.
 std::optional<std::string> erosive_method_from_notes(const std::optional<std::string>& code, std::string_view notes);
 

@@ -61,6 +61,7 @@ Result<BurnTab> ignition_burn_tab(const Motor& motor, double throat_d, std::vect
     auto tab = select_burn_tab(motor.propellant.tabs, *pressure);
     if (!tab) return std::move(tab).take_error();
     if (motor.propellant.tabs.size() >= 2) {
+        // In BurnSim's own unit, whichever the page shows.
         notes.push_back("BurnSim takes a single burn rate law, so the one for the range covering " +
                         whole_number_text(*pressure / kPascalsPerPsi) + " psi, the pressure at ignition, is used.");
     }
@@ -123,13 +124,13 @@ std::string xml_escape(std::string_view text) {
     return out;
 }
 
-Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d) {
+Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d, UnitSystem units) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     if (!(std::isfinite(throat_d) && throat_d > 0.0)) return fail("The nozzle needs a throat diameter above zero.");
     if (auto refusal = unwritable_shape(motor.grains)) return fail(*refusal);
 
     std::vector<std::string> notes;
-    const std::vector<ExportGrain> grains = describe_stepped_grain(motor.grains, false, "BurnSim", notes);
+    const std::vector<ExportGrain> grains = describe_stepped_grain(motor.grains, false, "BurnSim", notes, units);
     const bool stepped = !notes.empty();
 
     const Propellant& p = motor.propellant;

@@ -13,8 +13,9 @@ namespace ketterly {
 
 // The whole file for the design, with `throat_d` (m) the sized throat at
 // ignition; refuses star, C-slot and end-burner sections, which BurnSim's
-// file cannot carry.
-Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d);
+// file cannot carry. The notes give the lengths of stepped cores in `units`,
+// the pressure that picks the burn-rate law in BurnSim's psi.
+Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d, UnitSystem units = UnitSystem::si);
 
 // Text made safe inside an XML attribute or element: markup characters,
 // line feeds and tabs as references, carriage returns and every character

@@ -1,7 +1,9 @@
 // Feeds arbitrary motor designs (JSON) to the openMotor and BurnSim writers:
 // each must answer (a file or a refusal sentence) without crashing, and every
 // file it writes must be one that the readers take: the .ric a YAML motor
-// document whose propellant reads back, the .bsx well-formed XML.
+// document whose propellant reads back, the .bsx well-formed XML. The unit
+// system of the notes changes the notes' words only: the same file, the same
+// count of notes, or the same refusal.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -14,6 +16,21 @@
 #include "interop/openmotor_write.hpp"
 #include "json/parse.hpp"
 
+namespace {
+
+// The file written for notes in imperial is the one written for notes in SI.
+template <class Written>
+void same_file_in_either_units(const Written& si, const Written& imperial) {
+    if (si.ok() != imperial.ok()) std::abort();
+    if (!si.ok()) {
+        if (si.error() != imperial.error()) std::abort();
+        return;
+    }
+    if (si->text != imperial->text || si->notes.size() != imperial->notes.size()) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ketterly;
     auto json = parse_json(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -21,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto motor = read_motor(*json);
     if (!motor) return 0;
     const double throat_d = motor->nozzle.throat_d;
+
+    same_file_in_either_units(write_ric_motor(*motor, throat_d), write_ric_motor(*motor, throat_d, UnitSystem::imperial));
+    same_file_in_either_units(write_burnsim_motor(*motor, throat_d),
+                              write_burnsim_motor(*motor, throat_d, UnitSystem::imperial));
 
     if (auto ric = write_ric_motor(*motor, throat_d)) {
         if (ric->text.find_first_of("\t\r") != std::string::npos) std::abort();

@@ -47,6 +47,11 @@ bool reads_back(const std::string& text, double x) { return std::strtod(text.c_s
 
 }  // namespace
 
+std::string sig_length_text(double m, int digits, UnitSystem units) {
+    if (units == UnitSystem::imperial) return sig_digits_text(inches_of(m), digits) + " in";
+    return sig_digits_text(m * 1000.0, digits) + " mm";
+}
+
 std::string sig_digits_text(double value, int digits) {
     if (value == 0.0 || !std::isfinite(value)) return "0";
     const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));

@@ -3,6 +3,8 @@
 // and messages about them.
 #include <string>
 
+#include "support/unit_words.hpp"
+
 namespace ketterly {
 
 // `value` rounded to `digits` significant digits in fixed-point notation (never
@@ -10,6 +12,10 @@ namespace ketterly {
 // trailing zeros and point dropped: 1234.567 → "1235", 0.0123456 → "0.01235".
 // Zero and values that are not finite give "0".
 std::string sig_digits_text(double value, int digits);
+
+// A length in a note with `digits` significant digits, in the unit system the
+// user chose: "254 mm", or "10 in".
+std::string sig_length_text(double m, int digits, UnitSystem units);
 
 // The nearest whole number without a decimal point; an exact half goes to the
 // even neighbour.

@@ -50,7 +50,7 @@ std::optional<StarDiameters> star_from_openmotor(std::uint32_t count, double poi
 }
 
 OpenMotorPoints match_openmotor_star(double core_d, double tip_d, std::uint32_t count, double od,
-                                     std::vector<std::string>& notes) {
+                                     std::vector<std::string>& notes, UnitSystem units) {
     const double n = static_cast<double>(count);
     const double target = n * std::sin(std::numbers::pi / n) * (core_d / 2.0) * (tip_d / 2.0);
     const double length = tip_d * 0.5;
@@ -65,12 +65,12 @@ OpenMotorPoints match_openmotor_star(double core_d, double tip_d, std::uint32_t 
         if (hi - lo < tolerance) break;
     }
     const OpenMotorStar matched{count, (lo + hi) * 0.5, length, back};
-    const double openmotor_valley_mm = 2.0 * openmotor_star_radius(matched, std::numbers::pi / n) * 1000.0;
+    const double openmotor_valley = 2.0 * openmotor_star_radius(matched, std::numbers::pi / n);
     notes.push_back(
         "openMotor draws star points with slightly bowed sides where Ketterly's are straight, so the stars cannot "
         "match exactly. They are written with the same tips and the same port area; openMotor's valleys come out " +
-        sig_digits_text(openmotor_valley_mm, 4) + " mm across against Ketterly's " + sig_digits_text(core_d * 1000.0, 4) +
-        " mm.");
+        sig_length_text(openmotor_valley, 4, units) + " across against Ketterly's " + sig_length_text(core_d, 4, units) +
+        ".");
     return {length, lo + hi};
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/unit_words.hpp"
+
 namespace ketterly {
 
 // The modelled openMotor star: `count` points of half base width `half_width`
@@ -37,12 +39,12 @@ std::optional<StarDiameters> star_from_openmotor(std::uint32_t count, double poi
                                                  double diameter);
 
 // The openMotor point length and width for Ketterly's star, and the note
-// telling how far apart the valleys come out.
+// telling how far apart the valleys come out, in `units`.
 struct OpenMotorPoints {
     double point_length = 0.0;
     double point_width = 0.0;
 };
 OpenMotorPoints match_openmotor_star(double core_d, double tip_d, std::uint32_t count, double od,
-                                     std::vector<std::string>& notes);
+                                     std::vector<std::string>& notes, UnitSystem units = UnitSystem::si);
 
 }  // namespace ketterly

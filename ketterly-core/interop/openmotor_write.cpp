@@ -31,19 +31,44 @@ constexpr const char* kNozzleLossNote =
     "openMotor also takes off throat and nozzle-skin losses that Ketterly leaves to the nozzle efficiency, so its "
     "thrust and impulse come out 1 to 2% lower.";
 
+// Read back by Ketterly's own import, a conical grain simulates as the taper it
+// came from; openMotor's own runs of tapered designs came out this much lower.
+constexpr const char* kConicalCoreNote =
+    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
+    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
+    "propellant mass. The file carries the taper as Ketterly has it.";
+
 // The larger of two values, skipping one that is not a number.
 double larger(double a, double b) { return std::isnan(b) ? a : std::max(a, b); }
 
+// How a note names a setting's values: its unit and the factor from SI.
+struct NoteUnit {
+    std::string_view unit;  // with its leading blank
+    double per_si = 1.0;
+};
+
+NoteUnit pressure_note_unit(UnitSystem units) {
+    return units == UnitSystem::imperial ? NoteUnit{" psi", psi_of(1.0)} : NoteUnit{" Pa"};
+}
+
+NoteUnit flux_note_unit(UnitSystem units) {
+    return units == UnitSystem::imperial ? NoteUnit{" lb/in²·s", lb_per_in2_s_of(1.0)} : NoteUnit{" kg/(m²·s)"};
+}
+
 // `value` clamped to lo..hi (a value that is not a number to lo), with a note
 // when the file must carry another value than the design's.
-double clamp_with_note(std::string_view what, std::string_view unit, double value, double lo, double hi,
-                       double tolerance, std::vector<std::string>& notes) {
+double clamp_with_note(std::string_view what, NoteUnit shown, double value, double lo, double hi, double tolerance,
+                       std::vector<std::string>& notes) {
     const double clamped = std::isnan(value) ? lo : std::clamp(value, lo, hi);
     if (!(std::fabs(clamped - value) <= tolerance)) {
-        const std::string u(unit);
-        notes.push_back("openMotor's " + std::string(what) + " must be from " + exact_range_number_text(lo) + " to " +
-                        exact_range_number_text(hi) + u + ", so " + range_number_text(value) + u +
-                        " is written as " + range_number_text(clamped) + u + ".");
+        const std::string u(shown.unit);
+        // openMotor's own bounds exactly; converted, to four figures.
+        const auto bound = [&](double x) {
+            return shown.per_si == 1.0 ? exact_range_number_text(x) : range_number_text(x * shown.per_si);
+        };
+        notes.push_back("openMotor's " + std::string(what) + " must be from " + bound(lo) + " to " + bound(hi) + u +
+                        ", so " + range_number_text(value * shown.per_si) + u + " is written as " +
+                        range_number_text(clamped * shown.per_si) + u + ".");
     }
     return clamped;
 }
@@ -64,12 +89,14 @@ struct StarMatches {
     };
     std::map<std::tuple<double, double, std::uint32_t, double>, Match> done;
 
+    UnitSystem units = UnitSystem::si;
+
     OpenMotorPoints match(const StarCore& star, double od, std::vector<std::string>& notes) {
         const auto key = std::make_tuple(star.core_d, star.tip_d, star.count, od);
         auto found = done.find(key);
         if (found == done.end()) {
             std::vector<std::string> own;
-            const OpenMotorPoints points = match_openmotor_star(star.core_d, star.tip_d, star.count, od, own);
+            const OpenMotorPoints points = match_openmotor_star(star.core_d, star.tip_d, star.count, od, own, units);
             found = done.emplace(key, Match{points, own.empty() ? std::string() : own.front()}).first;
         }
         if (!found->second.note.empty()) notes.push_back(found->second.note);
@@ -215,7 +242,7 @@ void write_ric_grain(std::string& out, std::string_view type, std::vector<std::p
     out += "    type: " + std::string(type) + "\n";
 }
 
-Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::string>& notes) {
+Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::string>& notes, UnitSystem units) {
     const std::string_view name = trim_unicode_space(p.name);
     if (name.empty()) return fail("Give the propellant a name; openMotor lists propellants by name.");
     if (auto problem = check_ric_range("a propellant density (kg/m3)", p.density, 1, 10000)) return fail(*problem);
@@ -235,10 +262,14 @@ Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::s
     const double temperature = flame_temperature_for_cstar(k, molar_mass, delivered);
     if (auto problem = check_ric_range("a combustion temperature (K)", temperature, 1, 10000)) return fail(*problem);
     if (p.cstar || p.cstar_efficiency < 1.0) {
+        const bool imperial = units == UnitSystem::imperial;
+        const std::string written = imperial ? whole_number_text(fahrenheit_of(temperature)) + " °F"
+                                             : whole_number_text(temperature) + " K";
+        const std::string cstar_words = imperial ? whole_number_text(feet_per_second_of(delivered)) + " ft/s"
+                                                 : whole_number_text(delivered) + " m/s";
         notes.push_back("openMotor works out c* from k, M and the flame temperature and has no c* efficiency, so the "
-                        "temperature is written as " + whole_number_text(temperature) +
-                        " K, which gives openMotor Ketterly's delivered c* of " + whole_number_text(delivered) +
-                        " m/s.");
+                        "temperature is written as " + written + ", which gives openMotor Ketterly's delivered c* of " +
+                        cstar_words + ".");
     }
 
     std::vector<BurnTab> tabs = p.tabs;
@@ -275,13 +306,13 @@ Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::s
     return out;
 }
 
-Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d) {
+Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     if (!(std::isfinite(throat_d) && throat_d > 0.0)) return fail("The nozzle needs a throat diameter above zero.");
     const Nozzle& nozzle = motor.nozzle;
 
     std::vector<std::string> notes;
-    const std::vector<ExportGrain> grains = describe_stepped_grain(motor.grains, true, "openMotor", notes);
+    const std::vector<ExportGrain> grains = describe_stepped_grain(motor.grains, true, "openMotor", notes, units);
 
     double grain_width = 0.0, grain_length = 0.0;
     for (const ExportGrain& g : grains) {
@@ -301,14 +332,14 @@ Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d) {
         return fail(*problem);
 
     const Limits& limits = motor.limits;
+    const NoteUnit pa = pressure_note_unit(units);
     const double ambient =
-        clamp_with_note("ambient pressure", " Pa", limits.ambient_pressure, 0.0001, 102000.0, 1e-6, notes);
+        clamp_with_note("ambient pressure", pa, limits.ambient_pressure, 0.0001, 102000.0, 1e-6, notes);
     const double mass_flux =
-        clamp_with_note("maximum mass flux", " kg/(m²·s)", limits.max_mass_flux, 0.0, 10000.0, 1e-6, notes);
-    const double pressure =
-        clamp_with_note("maximum pressure", " Pa", limits.max_pressure, 0.0, 70000000.0, 1e-6, notes);
+        clamp_with_note("maximum mass flux", flux_note_unit(units), limits.max_mass_flux, 0.0, 10000.0, 1e-6, notes);
+    const double pressure = clamp_with_note("maximum pressure", pa, limits.max_pressure, 0.0, 70000000.0, 1e-6, notes);
     const double port_throat =
-        clamp_with_note("port-to-throat limit", "", limits.min_port_throat, 1.0, 4.0, 1e-9, notes);
+        clamp_with_note("port-to-throat limit", NoteUnit{""}, limits.min_port_throat, 1.0, 4.0, 1e-9, notes);
 
     std::string out = "data:\n  config:\n";
     const auto config = [&](std::string_view key, const std::string& value) {
@@ -329,6 +360,7 @@ Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d) {
     if (auto problem = check_counts(grains)) return fail(*problem);
     out += "  grains:\n";
     StarMatches stars;
+    stars.units = units;
     for (const ExportGrain& g : grains) write_grain(out, g, stars, notes);
 
     if (throat_d > nozzle.exit_d) return fail("openMotor needs the nozzle exit to be at least as large as the throat.");
@@ -346,8 +378,10 @@ Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d) {
     out += "    throat: " + number_text(throat_d) + "\n";
     out += "    throatLength: 0.0\n";
     notes.push_back(kNozzleLossNote);
+    const auto conical = [](const ExportGrain& g) { return std::holds_alternative<ConeCore>(g.shape); };
+    if (std::any_of(grains.begin(), grains.end(), conical)) notes.push_back(kConicalCoreNote);
 
-    auto propellant = write_ric_propellant(motor.propellant, notes);
+    auto propellant = write_ric_propellant(motor.propellant, notes, units);
     if (!propellant) return std::move(propellant).take_error();
     out += *propellant;
 

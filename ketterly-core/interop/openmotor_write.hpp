@@ -17,15 +17,17 @@
 namespace ketterly {
 
 // The whole file for the design, with `throat_d` (m) the sized throat at the
-// start of the burn; the design's own throat field is not read.
-Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d);
+// start of the burn; the design's own throat field is not read. The notes give
+// their quantities in `units`.
+Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units = UnitSystem::si);
 
 // Appends one grain block: its properties sorted by key, then its type.
 void write_ric_grain(std::string& out, std::string_view type, std::vector<std::pair<std::string, std::string>> properties);
 
 // The propellant block, with a temperature that gives openMotor the design's
 // delivered c*; may append notes.
-Result<std::string> write_ric_propellant(const Propellant& propellant, std::vector<std::string>& notes);
+Result<std::string> write_ric_propellant(const Propellant& propellant, std::vector<std::string>& notes,
+                                         UnitSystem units = UnitSystem::si);
 
 // None when `value` is a finite number from `lo` to `hi`; otherwise the
 // sentence refusing it, naming `what` and the range.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -435,6 +436,101 @@ TEST(WriteRicMotor, OwnImportReadsTheGrainsAndNozzleBack) {
     EXPECT_EQ(std::tie(back->nozzle.throat_d, back->nozzle.exit_d, back->nozzle.efficiency,
                        back->nozzle.div_half_angle),
               std::tie(kThroat, m.nozzle.exit_d, m.nozzle.efficiency, m.nozzle.div_half_angle));
+}
+
+constexpr const char* kConeNote =
+    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
+    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
+    "propellant mass. The file carries the taper as Ketterly has it.";
+
+// openMotor's own run of a conical core falls short of Ketterly's by more than
+// its nozzle losses: the motor with a cone says so, once, after those.
+TEST(WriteRicMotor, AConicalCoreAddsTheGapOpenMotorShowsForIt) {
+    Motor cone = test_motors::bates_motor(2);
+    cone.grains[0].sections[0].end = Dims{0.03, 0, 0, 0};
+    cone.grains[1].sections[0].end = Dims{0.025, 0, 0, 0};
+    Motor stepped_star = test_motors::bates_motor(1);
+    stepped_star.grains[0] = test_motors::star_grain(0.054, 0.1, Dims{0.014, 0.03, 0, 0});
+    struct Case {
+        const char* what;
+        const Motor& motor;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"two conical grains", cone, true},
+        {"straight round cores", test_motors::bates_motor(2), false},
+        {"a star taper, written as straight steps", stepped_star, false},
+    };
+    for (const Case& c : cases) {
+        auto w = write_ric_motor(c.motor, kThroat);
+        ASSERT_TRUE(w.ok()) << w.error();
+        const auto loss = std::find_if(w->notes.begin(), w->notes.end(),
+                                       [](const std::string& n) { return n.starts_with("openMotor also takes off"); });
+        ASSERT_NE(loss, w->notes.end()) << c.what;
+        EXPECT_EQ(std::count(w->notes.begin(), w->notes.end(), kConeNote), c.noted ? 1 : 0) << c.what;
+        if (c.noted) EXPECT_EQ(*(loss + 1), kConeNote) << c.what;
+    }
+}
+
+// Every note gives its quantities in the units the user chose; the file
+// itself is the same in either.
+TEST(WriteRicMotor, NotesGiveTheirQuantitiesInTheChosenUnits) {
+    constexpr double in = 0.0254;
+    Motor m = test_motors::bates_motor(1);
+    Grain& g = m.grains[0];
+    g.od = 3.0 * in;
+    g.length = 16.0 * in;
+    g.sections = {test_motors::round_section(10.0 * in, 1.5 * in), test_motors::star_grain().sections[0]};
+    g.sections[1].length = 6.0 * in;
+    g.sections[1].start = Dims{1.2 * in, 2.4 * in, 0, 0};
+    m.limits.ambient_pressure = 120000.0;
+    m.limits.max_mass_flux = 12000.0;
+    m.propellant.cstar = 1416.0;
+    m.propellant.cstar_efficiency = 1.0;
+    struct Case {
+        UnitSystem units;
+        std::vector<std::string> notes;  // the notes' beginnings or whole notes, in order
+    };
+    const Case cases[] = {
+        {UnitSystem::si,
+         {"The grain: the step in the core 254 mm from its forward end bares a ring of propellant face",
+          "openMotor's ambient pressure must be from 1.000e-4 to 102000 Pa, so 120000 Pa is written as 102000 Pa.",
+          "openMotor's maximum mass flux must be from 0 to 10000 kg/(m²·s), so 12000 kg/(m²·s) is written as 10000 "
+          "kg/(m²·s).",
+          "openMotor draws star points", "openMotor also takes off",
+          "openMotor works out c* from k, M and the flame temperature and has no c* efficiency, so the temperature is "
+          "written as "}},
+        {UnitSystem::imperial,
+         {"The grain: the step in the core 10 in from its forward end bares a ring of propellant face",
+          "openMotor's ambient pressure must be from 1.450e-8 to 14.79 psi, so 17.4 psi is written as 14.79 psi.",
+          "openMotor's maximum mass flux must be from 0 to 14.22 lb/in²·s, so 17.07 lb/in²·s is written as 14.22 "
+          "lb/in²·s.",
+          "openMotor draws star points", "openMotor also takes off",
+          "openMotor works out c* from k, M and the flame temperature and has no c* efficiency, so the temperature is "
+          "written as "}},
+    };
+    std::string si_text;
+    for (const Case& c : cases) {
+        auto w = write_ric_motor(m, kThroat, c.units);
+        ASSERT_TRUE(w.ok()) << w.error();
+        ASSERT_EQ(w->notes.size(), c.notes.size()) << testing::PrintToString(w->notes);
+        for (size_t i = 0; i < c.notes.size(); ++i) EXPECT_TRUE(w->notes[i].starts_with(c.notes[i])) << w->notes[i];
+        if (si_text.empty()) si_text = w->text;
+        else EXPECT_EQ(w->text, si_text);
+    }
+    const auto star_note = [&](UnitSystem units) { return write_ric_motor(m, kThroat, units)->notes[3]; };
+    EXPECT_TRUE(star_note(UnitSystem::si).ends_with(" mm across against Ketterly's 30.48 mm.")) << star_note(UnitSystem::si);
+    EXPECT_TRUE(star_note(UnitSystem::imperial).ends_with(" in across against Ketterly's 1.2 in.")) << star_note(UnitSystem::imperial);
+    const auto cstar_note = [&](UnitSystem units) { return write_ric_motor(m, kThroat, units)->notes.back(); };
+    EXPECT_TRUE(cstar_note(UnitSystem::si).ends_with(" K, which gives openMotor Ketterly's delivered c* of 1416 m/s."))
+        << cstar_note(UnitSystem::si);
+    // 1416 m/s is 4645.7 ft/s; the temperature is the file's, in °F.
+    const double kelvin = std::stod(line_value(si_text, "t", "      "));
+    const std::string fahrenheit = std::to_string(std::lround((kelvin - 273.15) * 1.8 + 32.0));
+    EXPECT_TRUE(cstar_note(UnitSystem::si).find("written as " + std::to_string(std::lround(kelvin)) + " K,") != std::string::npos);
+    EXPECT_TRUE(cstar_note(UnitSystem::imperial).ends_with("written as " + fahrenheit +
+                                                           " °F, which gives openMotor Ketterly's delivered c* of 4646 ft/s."))
+        << cstar_note(UnitSystem::imperial);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ double section_port_area(const Section& s, const Dims& d, double od) {
 
 // A tapered section as straight steps, with the note that says so.
 void add_steps(const Section& s, double od, const std::string& place, std::string_view format_name,
-               std::vector<ExportGrain>& out, std::vector<std::string>& notes) {
+               UnitSystem units, std::vector<ExportGrain>& out, std::vector<std::string>& notes) {
     const Dims& a = s.start;
     const Dims& b = *s.end;
     const bool flat_or_slot = s.kind == CoreShape::d_grain || s.kind == CoreShape::c_slot;
@@ -62,8 +62,8 @@ void add_steps(const Section& s, double od, const std::string& place, std::strin
     }
     std::string note = place + ": " + std::string(format_name) + " has no tapered " + std::string(core_shape_label(s.kind)) +
                        " core, so the taper is written as " + std::to_string(n) + " straight grains " +
-                       sig_digits_text(s.length / n * 1000.0, 4) +
-                       " mm long, each with the size at its middle and its ends inhibited.";
+                       sig_length_text(s.length / n, 4, units) +
+                       " long, each with the size at its middle and its ends inhibited.";
     if (r / n > 0.02002) {
         char percent[32];
         std::snprintf(percent, sizeof percent, "%.1f", r / n * 100.0);
@@ -75,7 +75,7 @@ void add_steps(const Section& s, double od, const std::string& place, std::strin
 // Notes for the boundaries between a grain's sections that the outside
 // program cannot burn as Ketterly does.
 void add_boundary_notes(const Grain& grain, const std::string& label, std::string_view format_name,
-                        std::vector<std::string>& notes) {
+                        UnitSystem units, std::vector<std::string>& notes) {
     const std::string format(format_name);
     double position = 0.0;
     for (std::size_t i = 0; i + 1 < grain.sections.size(); ++i) {
@@ -92,8 +92,8 @@ void add_boundary_notes(const Grain& grain, const std::string& label, std::strin
         const double a = section_port_area(s, s.end ? *s.end : s.start, grain.od);
         const double b = t.kind == CoreShape::solid ? 0.0 : section_port_area(t, t.start, grain.od);
         if (std::fabs(a - b) > 0.01 * std::min(a, b)) {
-            notes.push_back(label + ": the step in the core " + sig_digits_text(position * 1000.0, 4) +
-                            " mm from its forward end bares a ring of propellant face that Ketterly burns. " + format +
+            notes.push_back(label + ": the step in the core " + sig_length_text(position, 4, units) +
+                            " from its forward end bares a ring of propellant face that Ketterly burns. " + format +
                             " cannot burn part of a face, so that face is inhibited and its burning area at ignition "
                             "is a little lower.");
         }
@@ -103,7 +103,8 @@ void add_boundary_notes(const Grain& grain, const std::string& label, std::strin
 }  // namespace
 
 std::vector<ExportGrain> describe_stepped_grain(const std::vector<Grain>& grains, bool cones_allowed,
-                                                std::string_view format_name, std::vector<std::string>& notes) {
+                                                std::string_view format_name, std::vector<std::string>& notes,
+                                                UnitSystem units) {
     std::vector<ExportGrain> out;
     for (std::size_t i = 0; i < grains.size(); ++i) {
         const Grain& grain = grains[i];
@@ -118,14 +119,14 @@ std::vector<ExportGrain> describe_stepped_grain(const std::vector<Grain>& grains
             } else {
                 const std::string place =
                     grain.sections.size() == 1 ? label : label + ", section " + std::to_string(k + 1);
-                add_steps(s, grain.od, place, format_name, out, notes);
+                add_steps(s, grain.od, place, format_name, units, out, notes);
             }
         }
         if (out.size() > first) {
             out[first].inhibit_top = grain.inhibit_top;
             out.back().inhibit_bottom = grain.inhibit_bottom;
         }
-        add_boundary_notes(grain, label, format_name, notes);
+        add_boundary_notes(grain, label, format_name, units, notes);
     }
     return out;
 }

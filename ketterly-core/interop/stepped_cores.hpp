@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/grain.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -66,9 +67,11 @@ struct WrittenMotor {
 
 // The export grains of a validated grain stack, head end first. Faces between
 // export grains of one design grain are inhibited. `format_name` is the
-// outside program as the notes name it; the notes are appended to `notes`.
+// outside program as the notes name it; the notes are appended to `notes`,
+// their lengths in `units`.
 std::vector<ExportGrain> describe_stepped_grain(const std::vector<Grain>& grains, bool cones_allowed,
-                                                std::string_view format_name, std::vector<std::string>& notes);
+                                                std::string_view format_name, std::vector<std::string>& notes,
+                                                UnitSystem units = UnitSystem::si);
 
 // Drops every note equal to an earlier one, keeping the first ones in order.
 void dedupe_notes(std::vector<std::string>& notes);

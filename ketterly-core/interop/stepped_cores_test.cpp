@@ -117,6 +117,29 @@ TEST(SteppedCores, StepsInTheCoreAndEndBurnerHeadsAreNoted) {
     EXPECT_TRUE(notes[1].starts_with("Grain 2: the step in the core 150 mm from its forward end")) << notes[1];
 }
 
+// The notes give their lengths in the unit system the user chose.
+TEST(SteppedCores, NotesGiveTheirLengthsInTheChosenUnits) {
+    constexpr double in = 0.0254;
+    Grain g = test_motors::bates_grain(3.0 * in, 16.0 * in);
+    g.sections = {round_section(10.0 * in, 1.5 * in),
+                  taper(CoreShape::finocyl, {1.5 * in, 2.4 * in, 0.25 * in}, {1.5 * in, 2.0 * in, 0.25 * in}, 6.0 * in, 6)};
+    struct Case {
+        UnitSystem units;
+        std::string steps, boundary;
+    };
+    const Case cases[] = {
+        {UnitSystem::si, "written as 9 straight grains 16.93 mm long", "the step in the core 254 mm from its forward end"},
+        {UnitSystem::imperial, "written as 9 straight grains 0.6667 in long", "the step in the core 10 in from its forward end"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> notes;
+        describe_stepped_grain({g}, true, "openMotor", notes, c.units);
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_NE(notes[0].find(c.steps), std::string::npos) << notes[0];
+        EXPECT_NE(notes[1].find(c.boundary), std::string::npos) << notes[1];
+    }
+}
+
 TEST(SteppedCores, NotesNameTheGrainAndSection) {
     Grain plain = test_motors::bates_grain(0.1, 0.3, 0.03);
     Grain tapered = plain;

@@ -5,7 +5,6 @@
 #include <compare>
 
 #include "meshes/cut_prism.hpp"
-#include "support/text.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -18,12 +17,16 @@ constexpr double kTolerance = 1e-9;
 const char* const kHeadEnd = "One piece: the mandrel slides out the head end.";
 const char* const kNozzleEnd = "One piece: the mandrel slides out the nozzle end.";
 
-// Millimetres in plain fixed point with the given decimals (0.1234 m -> "123").
-std::string mm_text(double metres, int decimals) { return fixed_decimals(metres * 1000.0, decimals); }
+// A split's position: whole millimetres, or inches to two decimals.
+std::string position_text(double metres, UnitSystem units) { return length_words(metres, 0, units); }
 
-std::string two_pieces_note(double z) {
-    return "Two pieces, split at " + mm_text(z, 0) +
-           " mm: the forward piece comes out the head end, the aft piece out the nozzle end.";
+// How far a piece is too big: a tenth of a millimetre, or a thousandth of an
+// inch, with more decimals where the overhang is smaller than that.
+std::string overhang_text(double metres, UnitSystem units) { return fine_length_words(metres, 1, units); }
+
+std::string two_pieces_note(double z, UnitSystem units) {
+    return "Two pieces, split at " + position_text(z, units) +
+           ": the forward piece comes out the head end, the aft piece out the nozzle end.";
 }
 
 // The largest overhang, over all directions, of any ring over a ring ahead of
@@ -58,7 +61,7 @@ std::vector<double> head_excess(const std::vector<CoreRing>& rings) {
 // The larger of two scores, a NaN operand ignored.
 double max_ignoring_nan(double a, double b) { return std::fmax(a, b); }
 
-MandrelPlan general_path(const Grain& grain, double handle, bool for_export) {
+MandrelPlan general_path(const Grain& grain, double handle, bool for_export, UnitSystem units) {
     const double length = grain.length;
     const std::vector<double> angles = mesh_angles(grain.sections, for_export);
     const std::vector<CoreRing> rings = core_rings(grain, angles, 0.0, length, for_export);
@@ -92,7 +95,7 @@ MandrelPlan general_path(const Grain& grain, double handle, bool for_export) {
     };
     if (!good.empty()) {
         const double z = good[good.size() / 2].z;  // the middle one of a run that all work
-        return {split(z), two_pieces_note(z), true};
+        return {split(z), two_pieces_note(z, units), true};
     }
     Candidate best{length * 0.5, head[n - 1]};
     if (!candidates.empty()) {
@@ -102,12 +105,12 @@ MandrelPlan general_path(const Grain& grain, double handle, bool for_export) {
     }
     return {split(best.z),
             "This core cannot be pulled out in two pieces; use a printed or lost core. The best split, at " +
-                mm_text(best.z, 0) + " mm, still leaves a piece " + mm_text(best.score, 1) +
-                " mm too big to slide out.",
+                position_text(best.z, units) + ", still leaves a piece " + overhang_text(best.score, units) +
+                " too big to slide out.",
             false};
 }
 
-MandrelPlan closed_head_path(const Grain& grain, double handle, bool for_export) {
+MandrelPlan closed_head_path(const Grain& grain, double handle, bool for_export, UnitSystem units) {
     const double length = grain.length;
     const double plug = leading_solid_length(grain.sections);
     if (solid_throughout(grain)) return {{}, "An end burner has no core, so it needs no mandrel.", true};
@@ -122,8 +125,8 @@ MandrelPlan closed_head_path(const Grain& grain, double handle, bool for_export)
         plan.extractable = true;
     } else {
         plan.note = "The core is closed at the head end, so its mandrel can only come out the nozzle end, and it is " +
-                    mm_text(excess, 1) +
-                    " mm too big to come out; use a printed or lost core, or drill or turn it after casting.";
+                    overhang_text(excess, units) +
+                    " too big to come out; use a printed or lost core, or drill or turn it after casting.";
         plan.extractable = false;
     }
     return plan;
@@ -141,7 +144,7 @@ bool slides_out(const std::vector<CutStation>& st, size_t a, size_t b, bool c_sl
     return true;
 }
 
-MandrelPlan slot_path(const Grain& grain, double handle, bool for_export) {
+MandrelPlan slot_path(const Grain& grain, double handle, bool for_export, UnitSystem units) {
     const double length = grain.length;
     const std::vector<CutStation> st = cut_profile(grain.sections, 0.0, length);
     const size_t n = st.size();
@@ -164,9 +167,9 @@ MandrelPlan slot_path(const Grain& grain, double handle, bool for_export) {
     MandrelPlan plan;
     plan.pieces.push_back(cut_mandrel_piece(grain, 0.0, z, false, handle, for_export));
     plan.pieces.push_back(cut_mandrel_piece(grain, z, length, true, handle, for_export));
-    plan.note = extractable ? two_pieces_note(z)
+    plan.note = extractable ? two_pieces_note(z, units)
                             : "This slot cannot be pulled out in two pieces; use a printed or lost core. "
-                              "The best split is at " + mm_text(z, 0) + " mm.";
+                              "The best split is at " + position_text(z, units) + ".";
     plan.extractable = extractable;
     return plan;
 }
@@ -240,10 +243,10 @@ MandrelPlan one_piece_plan(const Grain& grain, double handle, bool for_export, b
     return {{{std::move(mesh), 0.0, grain.length, aft}}, std::move(note), true};
 }
 
-MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export) {
-    if (meshed_as_prism(grain)) return slot_path(grain, handle, for_export);
-    if (starts_without_core(grain)) return closed_head_path(grain, handle, for_export);
-    return general_path(grain, handle, for_export);
+MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export, UnitSystem units) {
+    if (meshed_as_prism(grain)) return slot_path(grain, handle, for_export, units);
+    if (starts_without_core(grain)) return closed_head_path(grain, handle, for_export, units);
+    return general_path(grain, handle, for_export, units);
 }
 
 }  // namespace ketterly

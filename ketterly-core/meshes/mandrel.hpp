@@ -9,6 +9,7 @@
 #include "design/grain.hpp"
 #include "meshes/grain_mesh.hpp"
 #include "meshes/mesh.hpp"
+#include "support/unit_words.hpp"
 
 namespace ketterly {
 
@@ -26,8 +27,9 @@ struct MandrelPlan {
 };
 
 // The plan for a validated grain. `handle` (m, zero or more) lengthens each
-// piece at its exit end; the preview passes 0.
-MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export);
+// piece at its exit end; the preview passes 0. The note gives its lengths in
+// `units`.
+MandrelPlan mesh_mandrel(const Grain& grain, double handle, bool for_export, UnitSystem units = UnitSystem::si);
 
 // Per ring, how far the core from that ring to the last is too big to slide
 // out through the nozzle end (m, never below 0).

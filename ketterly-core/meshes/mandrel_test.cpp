@@ -123,6 +123,47 @@ TEST(Mandrel, WidestInTheMiddleHasNoGoodSplit) {
     expect_closed_pieces(plan);
 }
 
+// A taper of 0.901 in against 0.900 in overhangs by half a thousandth of an
+// inch: the note says by how much, in the chosen units, rather than "0.0 mm".
+TEST(Mandrel, ANotesLengthsAreInTheChosenUnitsAndASmallOverhangStillShows) {
+    const double in = 0.0254;
+    const Grain closed_head = grain({section(CoreShape::solid, 0.5 * in, {}), round(3.5 * in, 0.901 * in, 0.900 * in)});
+    const Grain widest_inside = grain({round(2 * in, 0.900 * in, 0.901 * in), round(2 * in, 0.901 * in, 0.900 * in)});
+    const Grain slot = grain({section(CoreShape::d_grain, 0.05, {0, 0, 0, 0.01}, Dims{0, 0, 0, 0.0}),
+                              section(CoreShape::d_grain, 0.05, {0, 0, 0, 0.0}, Dims{0, 0, 0, 0.005})});
+    struct Case {
+        const Grain& g;
+        UnitSystem units;
+        std::string note;
+    };
+    const std::string closed = "The core is closed at the head end, so its mandrel can only come out the nozzle end, and it is ";
+    const std::string after = " too big to come out; use a printed or lost core, or drill or turn it after casting.";
+    const std::string no_split = "This core cannot be pulled out in two pieces; use a printed or lost core. The best split, at ";
+    // Where the widest core splits depends on where its rings fall, so only
+    // the note's end is asked of it.
+    const Case cases[] = {
+        {closed_head, UnitSystem::si, closed + "0.013 mm" + after},
+        {closed_head, UnitSystem::imperial, closed + "0.00050 in" + after},
+        {widest_inside, UnitSystem::si, " mm, still leaves a piece 0.013 mm too big to slide out."},
+        {widest_inside, UnitSystem::imperial, " in, still leaves a piece 0.00050 in too big to slide out."},
+        {grain({round(0.05, 0.03, 0.02), round(0.05, 0.02, 0.03)}), UnitSystem::imperial,
+         "Two pieces, split at 1.97 in: the forward piece comes out the head end, the aft piece out the nozzle end."},
+        {slot, UnitSystem::imperial,
+         "This slot cannot be pulled out in two pieces; use a printed or lost core. The best split is at 0.00 in."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(validate_grain(c.g), std::nullopt);
+        for (bool for_export : {false, true}) {
+            const std::string note = mesh_mandrel(c.g, 0.0, for_export, c.units).note;
+            if (&c.g == &widest_inside) {
+                EXPECT_TRUE(note.starts_with(no_split) && note.ends_with(c.note)) << note;
+            } else {
+                EXPECT_EQ(note, c.note);
+            }
+        }
+    }
+}
+
 TEST(Mandrel, AStepInsideSplitsOnItsTwoSides) {
     // wide, narrow, wide: the forward piece ends with the narrow ring at the
     // second step, the aft piece starts with the wide one.

@@ -33,6 +33,16 @@ std::string length_words(double m, int mm_decimals, UnitSystem units) {
     return fixed_decimals(m * 1000.0, mm_decimals) + " mm";
 }
 
+std::string fine_length_words(double m, int mm_decimals, UnitSystem units) {
+    const bool inches = units == UnitSystem::imperial;
+    const double shown = inches ? m / kMetresPerInch : m * 1000.0;
+    int decimals = inches ? mm_decimals + 2 : mm_decimals;
+    // Two significant figures at least, down to a nanometre or so.
+    if (shown != 0.0 && std::isfinite(shown))
+        decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(std::abs(shown)))), decimals, 9);
+    return fixed_decimals(shown, decimals) + (inches ? " in" : " mm");
+}
+
 std::string pressure_words(double pa, int mpa_decimals, UnitSystem units) {
     if (units == UnitSystem::imperial) return fixed_decimals(pa / kPascalsPerPsi, std::max(0, mpa_decimals - 2)) + " psi";
     return fixed_decimals(pa / 1e6, mpa_decimals) + " MPa";
@@ -54,6 +64,12 @@ std::string temperature_span_words(double low_c, double high_c, UnitSystem units
                " °F";
     return fixed_decimals(low_c, 0) + " to " + fixed_decimals(high_c, 0) + " °C";
 }
+
+double inches_of(double m) { return m / kMetresPerInch; }
+double psi_of(double pa) { return pa / kPascalsPerPsi; }
+double lb_per_in2_s_of(double kg_per_m2_s) { return kg_per_m2_s / kFluxPerImperial; }
+double fahrenheit_of(double kelvin) { return (kelvin - 273.15) * 9.0 / 5.0 + 32.0; }
+double feet_per_second_of(double m_per_s) { return m_per_s / 0.3048; }
 
 UnitSystem drill_unit_system(double increment_m, UnitSystem page) {
     const bool inch = whole_number_of(increment_m, kMetresPerInch / 64000.0);

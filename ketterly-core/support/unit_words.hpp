@@ -17,6 +17,10 @@ const std::vector<std::pair<std::string_view, UnitSystem>>& unit_system_names();
 
 // "12 mm" with mm_decimals 0, or "0.47 in" (two decimals more).
 std::string length_words(double m, int mm_decimals, UnitSystem units);
+// The same for a length that may be very small, given with more decimals where
+// those would show fewer than two significant figures: an overhang of
+// 0.0127 mm reads "0.013 mm" or "0.00050 in", never "0.0 mm".
+std::string fine_length_words(double m, int mm_decimals, UnitSystem units);
 // "4.01 MPa" with mpa_decimals 2, or "582 psi" (two decimals fewer, at least none).
 std::string pressure_words(double pa, int mpa_decimals, UnitSystem units);
 // "700 kg/(m2 s)" with decimals 0, or "1.00 lb/in²·s" (two decimals more).
@@ -25,6 +29,13 @@ std::string flux_words(double kg_per_m2_s, int decimals, UnitSystem units);
 std::string mass_words(double kg, int g_decimals, UnitSystem units);
 // "20 to 25 °C" or "68 to 77 °F", whole degrees.
 std::string temperature_span_words(double low_c, double high_c, UnitSystem units);
+
+// SI values in the imperial units the page shows: in, psi, lb/in²·s, °F, ft/s.
+double inches_of(double m);
+double psi_of(double pa);
+double lb_per_in2_s_of(double kg_per_m2_s);
+double fahrenheit_of(double kelvin);
+double feet_per_second_of(double m_per_s);
 
 // The unit a drill set is sized in, read from its step: a whole number of
 // 1/64000 in (thousandths and sixty-fourths of an inch) is an inch set, a whole

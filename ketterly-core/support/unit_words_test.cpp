@@ -27,6 +27,13 @@ TEST(UnitWords, EachQuantityInEitherSystem) {
         {mass_words(0.27, 0, imperial), "0.5952 lb"},
         {temperature_span_words(20, 25, si), "20 to 25 °C"},
         {temperature_span_words(20, 25, imperial), "68 to 77 °F"},
+        // A taper of 0.901 in against 0.900 in overhangs by half a thousandth.
+        {fine_length_words(0.0000127, 1, si), "0.013 mm"},
+        {fine_length_words(0.0000127, 1, imperial), "0.00050 in"},
+        {fine_length_words(0.00234, 1, si), "2.3 mm"},
+        {fine_length_words(0.00234, 1, imperial), "0.092 in"},
+        {fine_length_words(0.0254, 1, imperial), "1.000 in"},
+        {fine_length_words(0.0, 1, si), "0.0 mm"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
 }

@@ -167,11 +167,11 @@ test('a cancelled dialog leaves the note empty; a failure shows its text and wri
   assert.equal(failed.saved, null);
   assert.equal(fs.existsSync(nowhere), false);
 
-  // A mandrel handle far too long is refused before any dialog.
+  // A mandrel handle far too long is refused before any dialog, in the unit it was typed in.
   await page.selectOption('#cad-what', 'mandrel');
   await page.fill('#cad-handle', '1000');
   const refused = await exportFile('stl', null);
-  assert.equal(refused.error, 'The mandrel handle is 25400 mm long; Ketterly adds handles of at most 1000 mm.');
+  assert.equal(refused.error, 'The mandrel handle is 1000.00 in long; Ketterly adds handles of at most 39.37 in.');
   assert.equal(refused.saved, null);
   await page.fill('#cad-handle', '1');
   await waitUntil('nothing left in the dialog queue', () => session.program.dialogAnswersLeft() === 0);

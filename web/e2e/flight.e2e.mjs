@@ -2,7 +2,8 @@
 // each motor dimension with its source, a typed diameter and delays reach the
 // .eng header and the Skarrow flight motor, the motor is sent into Skarrow's
 // folder (Skarrow's presence is a fixture in the temporary Documents/Brennock),
-// and a save that changes nothing tells that Skarrow already has the motor.
+// a save that changes nothing tells that Skarrow already has the motor, and a
+// copy a newer Ketterly wrote is said to stay as it is, and does.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -94,5 +95,37 @@ test('a save that changes nothing leaves Skarrow\'s copy alone and says Skarrow 
   await waitForPage(page, 'the resend to answer', () => /already has/.test(document.getElementById('status').textContent), undefined, WAIT_MS);
   assert.equal(await page.textContent('#status'), 'Saved. Skarrow already has this motor: revision 1 with the standard simulation.');
   assert.equal(fs.readFileSync(file, 'utf8'), before, 'the copy is not written again');
+  session.assertNoProblems();
+});
+
+test('with Skarrow\'s copy written by a newer Ketterly the page says a save leaves it alone, and a save does', async () => {
+  const id = await page.evaluate(() => pg.S.motor.id);
+  const file = path.join(session.program.documents, 'Brennock', 'Thrust Curves', 'Ketterly', `${id}.bkmotor`);
+  const newer = JSON.parse(fs.readFileSync(file, 'utf8'));
+  newer.version = 99;
+  fs.writeFileSync(file, JSON.stringify(newer, null, 2) + '\n');
+  const before = fs.readFileSync(file, 'utf8');
+
+  // A change to the motor, saved: revision 2 on the page, revision 1 in Skarrow's copy.
+  await page.click('button.nav[data-view="design"]');
+  await page.fill('#grain-count', '3');
+  await page.press('#grain-count', 'Tab');
+  // The change is simulated first, so that its status does not cover the save's.
+  await waitForPage(page, 'the change to be simulated', () => !pg.S.simPending, undefined, WAIT_MS);
+  await page.click('button.nav[data-view="export"]');
+  await saveDesign(null);
+  assert.equal(await page.evaluate(() => pg.S.motor.revision), 2);
+  await waitForPage(page, 'the resend to answer', () => /newer Ketterly/.test(document.getElementById('status').textContent), undefined, WAIT_MS);
+  assert.match(await page.textContent('#status'), /Skarrow's copy of this motor \(.+\) was written by a newer Ketterly \(flight motor version 99\)/);
+  assert.equal(fs.readFileSync(file, 'utf8'), before, 'the copy is left as it is');
+
+  await waitForPage(page, 'the line to name the newer copy and the saved revision',
+    () => /now revision 2\. A newer Ketterly/.test(document.getElementById('eng-last').textContent), undefined, WAIT_MS);
+  const last = await page.textContent('#eng-last');
+  assert.match(last, /^Skarrow has revision 1 of this motor, sent .+\. The design is now revision 2\. A newer Ketterly wrote that copy \(flight motor version 99\), so this one leaves it as it is: saving the design does not send it again, and neither does sending it from here\./);
+  assert.equal(await page.textContent('#bk-skarrow .bk-state'),
+    'Skarrow has revision 1; the design is now revision 2. A newer Ketterly wrote that copy (flight motor version 99), so this one leaves it as it is: saving the design does not send it again. Update Ketterly, or remove that file to send this motor again.');
+  assert.equal(await page.isDisabled('#bk-skarrow button'), true);
+  assert.doesNotMatch(await page.textContent('#view-export'), /Saving the design sends it again|saving it sends the motor again/);
   session.assertNoProblems();
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { loadScripts, plain } from './scripts.mjs';
 import { loadIndex, answeringBridge as bridge } from './page.mjs';
 
-const GUIDE = ['format.js', 'eb-figures.js', 'eb-guide-pages.js', 'erosive-inputs.js', 'eb-guide.js'];
+const GUIDE = ['units.js', 'format.js', 'eb-figures.js', 'eb-guide-pages.js', 'erosive-inputs.js', 'eb-guide.js'];
 const guide = () => loadScripts(GUIDE).get;
 
 // A stand-in figure table, so the expectations do not carry whole drawings.
@@ -144,6 +144,41 @@ test('the four figures are 760 wide, each with a title and a description, and ev
   assert.ok(at('## 1.') < at('figures/F2-') && at('figures/F2-') < at('## 2.'), 'F2 ends step 1');
   assert.ok(at('## 3.') < at('figures/F7-') && at('figures/F7-') < at('## 4.'), 'F7 in step 3');
   assert.ok(at('## 4.') < at('figures/F3-') && at('figures/F3-') < at('## 5.'), 'F3 in step 4');
+});
+
+// What a figure says to the reader: its title, description and labels.
+function figureWords(svg) {
+  return [...svg.matchAll(/<(title|desc|text)[^>]*>([^<]*)</g)].map((m) => m[2]);
+}
+
+// A label and where it stands along its axis.
+function labelsAt(svg, y) {
+  return [...svg.matchAll(new RegExp(`<text x="([\\d.]+)" y="${y}"[^>]*>([^<]*)<`, 'g'))].map((m) => [Number(m[1]), m[2]]);
+}
+
+test('the figures name their quantities in the chosen units and label their axes at round numbers of it', () => {
+  const si = plain(loadScripts(GUIDE, { storage: { 'ketterly-units': 'si' } }).get('EB_FIGURES'));
+  const imperial = plain(loadScripts(GUIDE).get('EB_FIGURES'));
+  const cases = [
+    ['F2-ref-bates-50', ['grain 90 mm', 'gap 3 mm', 'stack 183 mm', 'core Ø30', 'aft flux below 700 kg/(m²·s)'],
+      ['grain 3.54 in', 'gap 0.118 in', 'stack 7.2 in', 'core Ø1.18', 'aft flux below 1.0 lb/in²·s']],
+    ['F3-ref-eb-50-hi', ['3 × 82.25 mm, core Ø14.5, gaps 3 mm', '700 caution', 'G, kg/(m²·s)', '≈ 2,460 at the aft end'],
+      ['3 × 3.238 in, core Ø0.571, gaps 0.118 in', '1.0 caution', 'G, lb/in²·s', '≈ 3.5 at the aft end']],
+    ['F7-flux-and-eps-along-the-port', ['distance from the head end, mm', 'G ≈ 2,460'], ['distance from the head end, in', 'G ≈ 3.5']],
+    ['F8-eps-against-flux', ['ε at 3 MPa', 'ε at 6 MPa', 'G, kg/(m²·s)'], ['ε at 435 psi', 'ε at 870 psi', 'G, lb/in²·s']],
+  ];
+  for (const [name, inSi, inImperial] of cases) {
+    const siWords = figureWords(si[name]).join('\n');
+    const words = figureWords(imperial[name]).join('\n');
+    for (const label of inSi) assert.ok(siWords.includes(label), `${name} in SI: ${label}`);
+    for (const label of inImperial) assert.ok(words.includes(label), `${name} in imperial: ${label}`);
+    assert.doesNotMatch(words, /[{}]|\bmm\b|MPa|kg\/|kg\b|m³|Pa·s|J\/|\d K\b|millimetre/, `${name}: nothing in SI`);
+  }
+  // Distance along the port, 2.308 px per mm from x = 70; flux, 0.12 px per kg/(m²·s) from x = 60.
+  assert.deepEqual(labelsAt(si['F7-flux-and-eps-along-the-port'], 294), [[70, '0'], [185.4, '50'], [300.8, '100'], [416.2, '150'], [531.5, '200'], [646.9, '250']]);
+  assert.deepEqual(labelsAt(imperial['F7-flux-and-eps-along-the-port'], 294), [[70, '0'], [187.2, '2'], [304.5, '4'], [421.7, '6'], [538.9, '8'], [656.2, '10']]);
+  assert.deepEqual(labelsAt(si['F8-eps-against-flux'], 284), [[60, '0'], [180, '1000'], [300, '2000'], [430, '0'], [550, '1000'], [670, '2000']]);
+  assert.deepEqual(labelsAt(imperial['F8-eps-against-flux'], 284), [[60, '0'], [144.4, '1'], [228.7, '2'], [313.1, '3'], [430, '0'], [514.4, '1'], [598.7, '2'], [683.1, '3']]);
 });
 
 // ---- The drawer on the whole page. ----

@@ -93,6 +93,8 @@ test('each file button asks export_file for its kind with a copy of the design a
   assert.deepEqual(sent.map((args) => args.kind), buttons.map(([kind]) => kind));
   assert.deepEqual(sent[0].motor, plain(page.get('S.motor')));
   assert.deepEqual(sent[0].options, { curve: 'standard', erosive: null, what: 'mandrel', unit: 'mm', handle: 0.0254 });
+  // The notes come back in the page's units.
+  assert.ok(sent.every((args) => args.units === 'imperial'));
 
   // The grains in inches with a 2 in handle, and the curve kept with the design.
   page.choose('cad-what', 'grain');
@@ -103,6 +105,10 @@ test('each file button asks export_file for its kind with a copy of the design a
   const last = page.sent('export_file').at(-1);
   assert.equal(last.kind, 'step');
   assert.deepEqual(last.options, { curve: 'erosive', erosive: null, what: 'grain', unit: 'in', handle: 0.0508 });
+
+  page.get('setUnitSystem')('si');
+  await click(page, page.button('ric'));
+  assert.equal(page.sent('export_file').at(-1).units, 'si');
 });
 
 test('the erosive request is the one the Burn page predicted with, and only while it shows a prediction', async () => {

@@ -141,6 +141,21 @@ test('what Skarrow has, and what sending now would change', async () => {
   assert.equal(absent.$('eng-last').hidden, true);
 });
 
+test('a copy a newer Ketterly wrote is said to stay as it is, on a save and on a send', async () => {
+  const m = { ...bates(), id: ID, revision: 5 };
+  const last = { curve: 'standard', method: null, params: null, revision: 4, written_utc: '2026-03-01T12:00:00Z', generator: 'Ketterly 0.35.0', inputs_sha256: null, estimated: [] };
+  const page = await flightPage(m, { answers: { skarrow_accepts: true, flight_state: estimates({ last, behind: true, newer_version: 99 }) } });
+  assert.match(page.$('eng-last').textContent, /^Skarrow has revision 4 of this motor, sent .+ with the standard simulation\. The design is now revision 5\. A newer Ketterly wrote that copy \(flight motor version 99\), so this one leaves it as it is: saving the design does not send it again, and neither does sending it from here\. Update Ketterly, or remove that file to send this motor again\.$/);
+  const line = page.$('bk-skarrow');
+  assert.equal(line.querySelector('button').disabled, true);
+  assert.equal(line.querySelector('.bk-state.blocked').textContent,
+    'Skarrow has revision 4; the design is now revision 5. A newer Ketterly wrote that copy (flight motor version 99), so this one leaves it as it is: saving the design does not send it again. Update Ketterly, or remove that file to send this motor again.');
+  assert.doesNotMatch(page.$('view-export').textContent, /sends (it|the motor) again/);
+  await page.enter('eng-curve', 'erosive');
+  assert.match(page.$('bk-library').textContent, /Saving sends the change on to Tamsel and Wendle; Skarrow's copy, from a newer Ketterly, stays as it is\.$/);
+  assert.doesNotMatch(page.$('eng-last').textContent, /Sending now replaces it/);
+});
+
 test('Save .bkmotor waits for a saved design and writes the flight motor where the user picks', async () => {
   const unsaved = await flightPage(bates(), { answers: { flight_state: estimates() } });
   const save = unsaved.$('bkmotor-save');
@@ -154,7 +169,7 @@ test('Save .bkmotor waits for a saved design and writes the flight motor where t
   await settle();
   const sent = page.sent('export_skarrow');
   assert.equal(sent.length, 1);
-  assert.deepEqual([sent[0].to, sent[0].curve, sent[0].erosive, sent[0].path], ['file', 'standard', null, null]);
+  assert.deepEqual([sent[0].to, sent[0].curve, sent[0].erosive, sent[0].path, sent[0].units], ['file', 'standard', null, null, 'si']);
   assert.equal(sent[0].motor.id, ID);
   const note = page.$('export-note').textContent;
   assert.match(note, /^Saved \/home\/u\/Motor\.bkmotor/);
@@ -170,6 +185,7 @@ test('after a save a copy in Skarrow\'s folder is sent again, and the status lin
   page.get('tellParts')('saved');
   await settle();
   assert.equal(page.sent('resend_skarrow').length, 1);
+  assert.equal(page.sent('resend_skarrow')[0].units, 'si', 'its sentences come back in the page\'s units');
   assert.equal(page.$('status').textContent, 'Saved. Skarrow\'s copy of this motor was updated: revision 3 with the standard simulation. An advisory.');
 
   const failing = await flightPage({ ...bates(), id: ID, revision: 3 }, { answers: { flight_state: estimates(), resend_skarrow: new Error('Could not find the Documents folder.') } });

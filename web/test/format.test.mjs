@@ -158,6 +158,27 @@ test('the page\'s own words give each marked quantity in the chosen units', () =
   inBothSystems('unitWords', texts);
 });
 
+
+// The worked examples' own numbers: SI keeps them as written; imperial gives
+// each at the precision it was written with, at least three figures, so the
+// example still works out.
+test('quantities written as their SI text stay so in SI and are converted in imperial', () => {
+  const texts = [
+    ['cp {2,000 J/(kg·K)}, μ {8e-5 Pa·s}, ρp {1,700 kg/m³}', 'cp 0.478 BTU/lb·°F, μ 5.38e-5 lb/ft·s, ρp 0.0614 lb/in³', 'cp 2,000 J/(kg·K), μ 8e-5 Pa·s, ρp 1,700 kg/m³'],
+    ['D_h = {0.03 m}, r0 = {8 mm/s}, r ≈ {11.567 mm/s}', 'D_h = 1.18 in, r0 = 0.315 in/s, r ≈ 0.45539 in/s', 'D_h = 0.03 m, r0 = 8 mm/s, r ≈ 11.567 mm/s'],
+    ['T_f {2,800 K}, T_i {298.15 K}; {100 K|diff} more', 'T_f 4,580 °F, T_i 77 °F; 180 °F more', 'T_f 2,800 K, T_i 298.15 K; 100 K more'],
+    ['G_th = {300 kg/(m²·s)}, at G = {400 kg/(m²·s)|bare}, k_G = {0.001 m²·s/kg}', 'G_th = 0.427 lb/in²·s, at G = 0.569, k_G = 0.703 in²·s/lb', 'G_th = 300 kg/(m²·s), at G = 400, k_G = 0.001 m²·s/kg'],
+    ['above {700 kg/(m²·s)|2}{si:, about 1.0 lb/(in²·s)}.', 'above 1.0 lb/in²·s.', 'above 700 kg/(m²·s), about 1.0 lb/(in²·s).'],
+    ['h0 ≈ {6,202 W/(m²·K)}, {100 µm}, a = {5e-5 m/s/Paⁿ|n=0.35}, at {3 MPa|bare} and {6 MPa}', 'h0 ≈ 1,092 BTU/h·ft²·°F, 0.00394 in, a = 0.0434 in/s/psiⁿ, at 435 and 870 psi', 'h0 ≈ 6,202 W/(m²·K), 100 µm, a = 5e-5 m/s/Paⁿ, at 3 and 6 MPa'],
+    ['G, {kg/(m²·s)}; distance, {mm}', 'G, lb/in²·s; distance, in', 'G, kg/(m²·s); distance, mm'],
+    ['Unknown: {3 furlongs}, {furlongs}, {metric:x}.', 'Unknown: {3 furlongs}, {furlongs}, {metric:x}.', 'Unknown: {3 furlongs}, {furlongs}, {metric:x}.'],
+  ];
+  inBothSystems('unitWords', texts);
+  // The M-TL example works out in imperial as it does in SI: 1 + k_G (G - G_th).
+  const [, imperial] = texts[3];
+  const [gth, g, kg] = imperial.match(/[\d.]+(?= lb| in²|,)/g).map(Number);
+  assert.ok(Math.abs(1 + kg * (g - gth) - 1.1) < 0.001, imperial);
+});
 test('fmtDate writes dates in the short form, a bare date as that very day wherever the user is', async () => {
   const fmtDate = page().get('fmtDate');
   for (const tz of ['America/Los_Angeles', 'UTC', 'Pacific/Kiritimati']) {

@@ -98,6 +98,7 @@ test('export: the parts and the line under the bar', () => {
   assert.equal(changed.steps[0].summary, 'Changed since revision 3 was saved · Wendle asked, not answered yet · Skarrow has revision 2, now behind');
   assert.equal(changed.nextText, 'The design has changed since revision 3 was saved. Save it, so that the other apps get it as it is now.');
   assert.equal(StepWords.exportPage({ ...base, caseName: 'C-54', flightRevision: 3 }).steps[0].summary, 'Saved as revision 3 · case C-54 · Skarrow has revision 3');
+  assert.equal(StepWords.exportPage({ ...base, flightRevision: 2, flightBehind: true, flightKept: true }).steps[0].summary, 'Saved as revision 3 · Skarrow has revision 2, from a newer Ketterly');
   assert.equal(StepWords.exportPage({ ...base, ombrantWaiting: 2 }).steps[0].summary, 'Saved as revision 3 · 2 suggestions waiting for Ombrant');
   assert.equal(StepWords.exportPage({ ...base, ombrantWaiting: 1 }).steps[0].summary, 'Saved as revision 3 · 1 suggestion waiting for Ombrant');
 });
