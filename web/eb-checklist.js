@@ -7,7 +7,7 @@
 // `erosive_inputs` record and sent as `run` with every erosive command.
 // Text that comes from the native side or from files is only ever set as text.
 import { U, fromDisp, siFromShown, siShown, siTextShown, tempToDisp } from './units.js';
-import { fmtSig, inputNum } from './format.js';
+import { fmtList, fmtSig, inputNum } from './format.js';
 import { $, el, invoke } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
@@ -184,10 +184,6 @@ function eiLabelInSentence(key, known) {
   return /^[A-Z][a-z]/.test(label) && !/^(Prandtl|Reynolds)\b/.test(label) ? label[0].toLowerCase() + label.slice(1) : label;
 }
 
-function eiJoinWords(words) {
-  return words.length < 2 ? words.join('') : words.slice(0, -1).join(', ') + ' and ' + words[words.length - 1];
-}
-
 // A refusal from the native side as a sentence that names the inputs by
 // their labels: the method's "M-MP: not recorded: mu_gas" and a reader's
 // "missing field `result`" name inputs and fields by their keys, and a file's
@@ -198,7 +194,7 @@ export function eiSentence(text, rows = []) {
   const missing = /^([A-Z][A-Z0-9]*-[A-Z0-9]+): not recorded: ([\w, ]+)$/.exec(said);
   if (missing) {
     const keys = missing[2].split(',').map((k) => k.trim()).filter(Boolean);
-    const names = eiJoinWords(keys.map((k) => eiLabelInSentence(k, eiLabelOf(k, rows))));
+    const names = fmtList(keys.map((k) => eiLabelInSentence(k, eiLabelOf(k, rows))));
     const them = keys.length === 1 ? 'it' : 'them';
     // A model constant with no published value comes only from firings.
     const fitted = keys.every((k) => { const row = eiKnownRow(k, rows); return row && row.role === 'constant'; });
@@ -347,7 +343,7 @@ function eiNoEstimateText(action, row) {
 function eiMathText(row) {
   const label = row.label || row.key;
   if (Object.prototype.hasOwnProperty.call(EI_MATH, row.key)) return label + ': ' + EI_MATH[row.key];
-  const inputs = Array.isArray(row.blocked_by) && row.blocked_by.length ? eiJoinWords(row.blocked_by.map((k) => eiLabelInSentence(k))) : 'the propellant\'s other values';
+  const inputs = Array.isArray(row.blocked_by) && row.blocked_by.length ? fmtList(row.blocked_by.map((k) => eiLabelInSentence(k))) : 'the propellant\'s other values';
   return label + ' is worked out from ' + inputs + '.';
 }
 
@@ -357,7 +353,7 @@ function eiWhyText(row) {
 }
 
 function eiPlanText(action) {
-  const designs = Array.isArray(action.designs) ? action.designs.join(' and ') : '';
+  const designs = Array.isArray(action.designs) ? fmtList(action.designs) : '';
   return (action.purpose === 'base_rate' ? 'Base-rate' : 'Erosive') + ' campaign: ' + designs +
     '. Reference test motors, the next part of this page, sizes them for this propellant and checks them against your case.';
 }

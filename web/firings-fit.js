@@ -4,7 +4,7 @@
 // for the design and propellant numbers it was worked out for: it is dropped,
 // with a note, as soon as either changes. The state lives in P (eb-prediction.js).
 import { siShown } from './units.js';
-import { fqu } from './format.js';
+import { fmtList, fqu } from './format.js';
 import { $, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
 import { S, deepCopy } from './design-state.js';
@@ -26,7 +26,7 @@ const FIT_MISMATCH_TEXT = 'The predicted curve does not follow the measurement c
 const FIT_EXHAUSTED_TEXT = 'The search ran out of attempts before settling, so these are the best parameters it reached rather than the best there are.';
 const FIT_SENT_REASON = 'Already sent; waiting for Ombrant. Accept or decline it there.';
 const FIT_APPLY_TIP = 'Predict with these parameters instead of the propellant\'s own.';
-const FIT_OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.';
+const FIT_OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; ';
 // The unit a threshold mass flux is fitted in.
 const FLUX_UNIT = 'kg/(m2 s)';
 const FIT_FAILED_VALIDATION_TEXT = 'A failed validation is a useful result: it tells you this method should not be trusted for this propellant without more evidence. Try another method, or calibrate Lenoir–Robillard from the same firings.';
@@ -100,58 +100,121 @@ function fitConstantText(fit, name) {
   return fitValueText(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
-// The fitted constants the firings did not determine, by key: one on an edge
-// of its search range ("lower", "upper"), or a mass flux above the highest
-// the firings reached ("above_flux"), as a threshold no firing crossed.
+// The erosion below which firings show none: the fit's residual, never finer
+// than a thousandth of the burn rate, which no pressure trace resolves.
+const FIT_FINEST_EROSION = 1e-3;
+
+// True when the fit's peak erosive ratio is 1 within its tolerance: the
+// firings then show no erosion up to their highest flux and determine none of
+// the method's constants.
+function fitNoErosion(fit) {
+  const peak = fit.peak_eps == null ? NaN : Number(fit.peak_eps);
+  if (!Number.isFinite(peak)) return false;
+  const rms = Number(fit.rms_rel);
+  return !(peak - 1 > (Number.isFinite(rms) ? Math.max(rms, FIT_FINEST_EROSION) : FIT_FINEST_EROSION));
+}
+
+// The fitted constants the firings did not determine, by key: every one when
+// the firings show no erosion ("no_erosion"); else one on an edge of its
+// search range ("lower", "upper"), or a mass flux above the highest the
+// firings reached ("above_flux"), as a threshold no firing crossed.
 function fitUndetermined(fit) {
+  const names = Object.keys(fit.params || {});
+  if (fitNoErosion(fit)) return names.map((name) => [name, 'no_erosion']);
   const edges = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
   const units = fit.units || {};
   const reached = Array.isArray(fit.valid_g) ? Number(fit.valid_g[1]) : NaN;
-  const names = Object.keys(fit.params || {});
   const onEdge = names.filter((name) => edges[name] === 'lower' || edges[name] === 'upper').map((name) => [name, edges[name]]);
   const above = Number.isFinite(reached) ? names.filter((name) => !onEdge.some(([n]) => n === name) && units[name] === FLUX_UNIT
     && Number(fit.params[name]) > reached).map((name) => [name, 'above_flux']) : [];
   return [...onEdge, ...above];
 }
 
-// "{name} ended at {value}, the {edge} end of the range it was searched over".
-function fitEdgeClause(fit, name, edge) {
-  return name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edge + ' end of the range it was searched over';
+// What a constant stopped on an edge of its range says of the firings, by
+// key, for its lower and its upper edge: a larger beta blows more of the
+// erosion away, a larger k_G steepens it above the threshold G_th.
+const FIT_EDGE_MEANINGS = {
+  beta: ['more_erosion', 'less_erosion'],
+  G_th: ['threshold_at_or_below', 'threshold_at_or_above'],
+  k_G: ['less_erosion', 'more_erosion'],
+};
+
+function fitEdgeReading(name, edge) {
+  const meaning = Object.prototype.hasOwnProperty.call(FIT_EDGE_MEANINGS, name) ? FIT_EDGE_MEANINGS[name] : null;
+  return meaning ? meaning[edge === 'lower' ? 0 : 1] : 'search_limit';
 }
 
-// The sentence for the constants that ended on an edge of their search range,
-// or null: such a value is where the search stopped, not a fit.
+const FIT_HIGHER_FLUX = 'fit again with firings that reach a higher mass flux';
+
+// What the user can do about a constant left open.
+function fitAdvice(name, where) {
+  if (where === 'above_flux' || where === 'no_erosion') return FIT_HIGHER_FLUX;
+  const reading = fitEdgeReading(name, where);
+  if (reading === 'less_erosion' || reading === 'threshold_at_or_above') return FIT_HIGHER_FLUX;
+  if (reading === 'threshold_at_or_below') return 'fit again with firings that include a lower mass flux, below where the erosion begins';
+  if (reading === 'more_erosion') return 'check that the design on screen is the motor that was fired';
+  return 'fit again with firings at other mass fluxes';
+}
+
+// The sentence for one constant on an edge of its range, in the chosen units.
+function fitEdgeSentence(fit, name, edge) {
+  const ended = name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edge + ' end of the range it was searched over';
+  const reading = fitEdgeReading(name, edge);
+  if (reading === 'less_erosion' || reading === 'more_erosion') {
+    return ended + ': the firings show ' + (reading === 'less_erosion' ? 'less' : 'more') + ' erosion than ' + fit.method
+      + ' gives anywhere in that range, so they do not determine it.';
+  }
+  if (reading === 'threshold_at_or_below') return ended + ': the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it.';
+  if (reading === 'threshold_at_or_above') return ended + ': the firings show no erosion below it, so the threshold lies at or above it and they do not determine it.';
+  return ended + ', so the firings do not determine it.';
+}
+
+// "{name} is {value}, above the {flux} the firings reached, …", in the chosen units.
+function fitAboveFluxSentence(fit, name) {
+  return name + ' is ' + fitConstantText(fit, name) + ', above the ' + fqu('flux', fit.valid_g[1]) + ' the firings reached, so they do not determine it.';
+}
+
+// "do not determine beta", "determine neither G_th nor k_G".
+function fitDetermineNoneOf(names) {
+  if (names.length === 1) return 'do not determine ' + names[0];
+  if (names.length === 2) return 'determine neither ' + names[0] + ' nor ' + names[1];
+  return 'determine none of ' + fmtList(names);
+}
+
+// The sentence for firings that show no erosion, in the chosen units, or null.
+function fitNoErosionText(fit) {
+  if (!fitNoErosion(fit)) return null;
+  const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;
+  return eiWords('These firings show no erosion up to their highest mass flux, ' + fqu('flux', g) + ': at the constants fitted to them '
+    + fit.method + ' burns the propellant at most ' + Number(fit.peak_eps).toFixed(5) + ' times its own rate, which is 1 within the fit\'s tolerance, so they '
+    + fitDetermineNoneOf(Object.keys(fit.params || {})) + '.');
+}
+
+// The sentences for the constants that ended on an edge of their search
+// range, or null: such a value is where the search stopped, not a fit.
 function fitBoundText(fit) {
-  const edges = fitUndetermined(fit).filter(([, where]) => where !== 'above_flux');
-  if (!edges.length) return null;
-  const clauses = edges.map(([name, edge], i) => (i === 0 ? fitEdgeClause(fit, name, edge) : name + ' at ' + fitConstantText(fit, name) + ', the ' + edge + ' end'));
-  return eiWords(clauses.join(', and ') + ': the firings show no erosion that ' + fit.method + ' can fit, so '
-    + (edges.length === 1 ? 'this is where the search stopped, not a fitted value.' : 'these are where the search stopped, not fitted values.'));
-}
-
-// "{name} is {value}, above the {flux} the firings reached", in the chosen units.
-function fitAboveFluxClause(fit, name) {
-  return name + ' is ' + fitConstantText(fit, name) + ', above the ' + fqu('flux', fit.valid_g[1]) + ' the firings reached';
+  const edges = fitUndetermined(fit).filter(([, where]) => where === 'lower' || where === 'upper');
+  return edges.length ? eiWords(edges.map(([name, edge]) => fitEdgeSentence(fit, name, edge)).join(' ')) : null;
 }
 
 // The caution for a threshold above every flux the firings reached, or null.
 function fitAboveFluxText(fit) {
   const names = fitUndetermined(fit).filter(([, where]) => where === 'above_flux').map(([name]) => name);
-  if (!names.length) return null;
-  const one = names.length === 1;
-  return eiWords(names.map((name) => fitAboveFluxClause(fit, name)).join(', and ') + ': no firing crossed '
-    + (one ? 'it' : 'them') + ', so the firings do not determine ' + (one ? 'it, and it is not a fitted value.' : 'them, and they are not fitted values.'));
+  return names.length ? eiWords(names.map((name) => fitAboveFluxSentence(fit, name)).join(' ')) : null;
 }
 
-// Why the fit is no calibration to send, or null: the constants the firings
-// left open, in the chosen units.
+// Why the fit is no calibration to send, or null: what the firings left
+// open, in the chosen units, and what to do about it.
 function fitUndeterminedReason(fit) {
   const open = fitUndetermined(fit);
   if (!open.length) return null;
-  const clauses = open.map(([name, where]) => (where === 'above_flux' ? fitAboveFluxClause(fit, name)
-    : fitEdgeClause(fit, name, where)));
-  return eiWords(clauses.join(', and ') + ', so the firings did not determine ' + (open.length === 1 ? 'it' : 'them')
-    + '. ' + FIT_OPEN_TAIL);
+  const said = fitNoErosionText(fit) || [fitBoundText(fit), fitAboveFluxText(fit)].filter(Boolean).join(' ');
+  const advice = [];
+  for (const [name, where] of open) {
+    const what = fitAdvice(name, where);
+    if (!advice.includes(what)) advice.push(what);
+  }
+  return said + ' ' + FIT_OPEN_TAIL + fmtList(advice) + '.';
 }
 
 // The tooltip of "Predict with these", with the caution when the firings left a constant open.
@@ -163,7 +226,7 @@ function fitApplyTip(fit) {
     + (one ? 'it' : 'them') + ' shows what ' + (one ? 'that value does' : 'those values do') + ', not what the firings say.');
 }
 
-// The texts of a calibration: { heading, rows: [[label, value]], judgement, bound, aboveFlux, exhausted, provenance }.
+// The texts of a calibration: { heading, rows: [[label, value]], judgement, noErosion, bound, aboveFlux, exhausted, provenance }.
 function fitSummary(fit) {
   const tests = Array.isArray(fit.tests) ? fit.tests : [];
   const rows = Object.keys(fit.params || {}).map((name) => [eiInputName(name), fitConstantText(fit, name)]);
@@ -176,6 +239,7 @@ function fitSummary(fit) {
     heading: 'Calibrated ' + fit.method + ' to ' + tests.length + ' firing' + (tests.length === 1 ? '' : 's') + ': ' + tests.join(', ') + '.',
     rows,
     judgement: Number(fit.rms_rel) < 0.02 ? FIT_MATCH_TEXT : FIT_MISMATCH_TEXT,
+    noErosion: fitNoErosionText(fit),
     bound: fitBoundText(fit),
     aboveFlux: fitAboveFluxText(fit),
     exhausted: fit.exhausted ? FIT_EXHAUSTED_TEXT : null,
@@ -417,6 +481,7 @@ function renderCalibration(fit) {
       el('tbody', null, said.rows.map(([label, value], i) => el('tr', { class: open.has(names[i]) ? 'eb-r-caveat' : null },
         el('th', { scope: 'row' }, label), el('td', null, value))))),
     el('p', null, said.judgement),
+    said.noErosion ? el('p', { class: 'warn eb-caution fit-bound' }, said.noErosion) : null,
     said.bound ? el('p', { class: 'warn eb-caution fit-bound' }, said.bound) : null,
     said.aboveFlux ? el('p', { class: 'warn eb-caution fit-bound' }, said.aboveFlux) : null,
     said.exhausted ? el('p', { class: 'warn eb-caution' }, said.exhausted) : null,

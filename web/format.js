@@ -57,6 +57,12 @@ export function fmtSigFigs(v, sig, keepZeros = false) {
   return rounded.toLocaleString(undefined, { minimumFractionDigits: keepZeros ? decimals : 0, maximumFractionDigits: decimals });
 }
 
+// Names as a sentence lists them: "HI", "HI and LO", "HI, LO and MID".
+export function fmtList(items) {
+  const words = (items || []).map(String);
+  return words.length < 2 ? words.join('') : words.slice(0, -1).join(', ') + ' and ' + words[words.length - 1];
+}
+
 // A date as the page shows dates, "Dec 18, 2026" in the locale's short form,
 // from a UTC time text or a bare date "2026-12-18" (that day, wherever the
 // user is); `unknown` for anything that is no date.

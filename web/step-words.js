@@ -3,6 +3,7 @@
 // words can be checked without a window. Each function settles its list with
 // the step layout and returns the settled page.
 import { BkSteps } from './steps.js';
+import { fmtList } from './format.js';
 
 export const StepWords = (() => {
   const steps = () => BkSteps;
@@ -14,9 +15,7 @@ export const StepWords = (() => {
 
   // "mass flux, pressure and port-to-throat".
   function names(list) {
-    const items = (list || []).filter((x) => x != null && x !== '');
-    if (items.length <= 1) return items.join('');
-    return items.slice(0, -1).join(', ') + ' and ' + items[items.length - 1];
+    return fmtList((list || []).filter((x) => x != null && x !== ''));
   }
 
   // A status line repeated as a step's line: trimmed, without one final full stop.

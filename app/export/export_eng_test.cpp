@@ -72,7 +72,7 @@ TEST_F(ExportEng, WithoutSettingsOrCaseEverySizeIsEstimatedAndSaid) {
     EXPECT_EQ(answer_json(a),
               Json({{"path", (root / "out.eng").string()},
                     {"warnings",
-                     {"The motor diameter and motor length and loaded mass written are Ketterly's estimate, not a "
+                     {"The motor diameter, motor length and loaded mass written are Ketterly's estimate, not a "
                       "measurement: type the real values above for a flight simulation."}}}));
     ASSERT_EQ(desktop->asked_saves.size(), 1u);
     EXPECT_EQ(desktop->asked_saves[0].title, "Save thrust curve");

@@ -127,15 +127,13 @@ Outcome export_meshes(const Motor& motor, ExportKind kind, const ExportOptions& 
 
 // "motor diameter and loaded mass": the names of the estimated values.
 std::optional<std::string> estimates_note(const MotorDimensions& dims) {
-    std::vector<std::string_view> names;
+    std::vector<std::string> names;
     if (dims.diameter.source == DimensionSource::estimate) names.push_back("motor diameter");
     if (dims.length.source == DimensionSource::estimate) names.push_back("motor length");
     if (dims.loaded_mass.source == DimensionSource::estimate) names.push_back("loaded mass");
     if (names.empty()) return std::nullopt;
-    std::string joined;
-    for (std::string_view name : names) joined += (joined.empty() ? "" : " and ") + std::string(name);
     const bool one = names.size() == 1;
-    return "The " + joined + " written " + (one ? "is" : "are") +
+    return "The " + english_list(names) + " written " + (one ? "is" : "are") +
            " Ketterly's estimate, not a measurement: type the real value" + (one ? "" : "s") +
            " above for a flight simulation.";
 }

@@ -1,11 +1,11 @@
 #include "fitting/calibration_run.hpp"
 
+#include "eb/fitted_constants.hpp"
 #include "eb/requirements.hpp"
 #include "erosive/erosive_model.hpp"
 #include "erosive/gather_inputs.hpp"
 #include "firings/select_for_fit.hpp"
 #include "fitting/fit_search.hpp"
-#include "fitting/fitted_constants.hpp"
 #include "fitting/result_basis_fill.hpp"
 #include "fitting/validation.hpp"
 
@@ -40,8 +40,7 @@ Result<Fit> calibrate_erosive_body(const AppHandle& app, const CalibrationReques
         return fail(code + " has no constants to fit: " + std::string(no_constants_reason(code)) +
                     ". Validate it against a firing instead, which answers the question that actually matters for "
                     "it — whether its prediction is right for this propellant.");
-    std::vector<FitParam> params;
-    if (requirements) params = fitted_constants(requirements->constant_policies);
+    std::vector<FitParam> params = method_fitted_constants(code);
     if (params.empty()) return fail(code + " has no calibratable constants.");
 
     const std::size_t count = selection->firings.size();

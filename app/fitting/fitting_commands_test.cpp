@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "design/motor_json.hpp"
+#include "eb/fitted_constants.hpp"
 #include "erosive/gather_inputs.hpp"
+#include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
+#include "fitting/fit_determinacy.hpp"
 #include "fitting/fitting_fixtures.hpp"
 #include "fitting/fitting_test_support.hpp"
 #include "json/parse.hpp"
@@ -122,6 +125,25 @@ TEST_F(FittingCommands, CalibrationRecoversTheConstantTheFiringsWereMadeWith) {
     // The propellant was never published, so there is nothing to send it against.
     EXPECT_TRUE(fit.contains("basis_missing"));
     EXPECT_FALSE(fit.contains("basis"));
+}
+
+TEST_F(FittingCommands, ACalibrationFromFiringsWithoutErosionSaysTheyDetermineNoConstant) {
+    // Fired as the propellant's own law predicts, with no erosion at all.
+    const ErosiveModel& none = base_law_model();
+    const std::vector<LoadedTrace> traces{firing_at(0.0115, none, {}, "HI"), firing_at(0.0135, none, {}, "MID")};
+    auto a = call("calibrate_erosive", args(traces, {{"method", "M-TL"}}));
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    auto fit = read_fit(*parse_json(a.take_json_text()));
+    ASSERT_TRUE(fit.ok()) << fit.error();
+    ASSERT_TRUE(fit->peak_eps.has_value()) << write_fit(*fit).dump();
+    EXPECT_TRUE(shows_no_erosion(*fit)) << write_fit(*fit).dump();
+    const auto refusal = undetermined_calibration_refusal(*fit, method_fitted_constants("M-TL"));
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->starts_with("These firings show no erosion up to their highest mass flux, ")) << *refusal;
+    EXPECT_TRUE(refusal->ends_with("so they determine neither G_th nor k_G. A constant the firings do not determine is "
+                                   "no calibration for Ombrant to keep; fit again with firings that reach a higher "
+                                   "mass flux."))
+        << *refusal;
 }
 
 // Stops every running study at the first "study-progress" event, as the

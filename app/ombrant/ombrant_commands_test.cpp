@@ -338,7 +338,10 @@ Fit calibration(const Basis& basis) {
     Fit f;
     f.method = "M-TL";
     f.method_version = "1.0";
-    f.params = {{"a", 0.02}};
+    f.params = {{"G_th", 300.0}, {"k_G", 2e-4}};
+    f.units = {{"G_th", "kg/(m2 s)"}, {"k_G", "m2 s/kg"}};
+    f.valid_g = {0.0, 625.73};
+    f.peak_eps = 1.065;
     f.tests = {"T1", "T2"};
     f.provenance = ProvenanceKind::measured;
     f.window = "early_erosive";
@@ -437,10 +440,10 @@ TEST_F(OmbrantTest, AFitWhoseFiringsLeftAConstantOpenIsNotSentAsACalibration) {
     above.units = {{"G_th", "kg/(m2 s)"}, {"k_G", "m2 s/kg"}};
     above.valid_g = {0.0, 625.73};
     const std::pair<Fit, std::string> cases[] = {
-        {at_edge, "beta ended at 500, the upper end of the range it was searched over, so the firings did not "
-                  "determine it."},
-        {above, "G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so the firings did not "
-                "determine it."},
+        {at_edge, "beta ended at 500, the upper end of the range it was searched over: the firings show less erosion "
+                  "than M-LR gives anywhere in that range, so they do not determine it."},
+        {above, "G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so they do not determine "
+                "it."},
     };
     for (const auto& [fit, opening] : cases) {
         const Json args{{"motor", to_value(write_motor(design))},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eb/fitted_constants.hpp"
 #include "fitting/fit_determinacy.hpp"
 #include "propellant_library/propellant_link.hpp"
 #include "propellant_link/suggestion.hpp"
@@ -31,8 +32,11 @@ Result<std::string> send_results_to_ombrant(const ResultsToSend& results, const 
                                             const exchange::IdSource& source) {
     if (auto differs = check_result_revision(results.design.propellant, listing)) return fail(std::move(*differs));
     // A constant the firings left open would reach Ombrant as if measured.
+    // The fit comes back from the page, so it is checked against the
+    // method's own search ranges, not by what it says of itself.
     if (results.fit)
-        if (auto open = undetermined_calibration_refusal(*results.fit)) return fail(std::move(*open));
+        if (auto open = undetermined_calibration_refusal(*results.fit, method_fitted_constants(results.fit->method)))
+            return fail(std::move(*open));
     const TestIdMap ids = trace_record_ids(results.traces);
     const std::vector<BatchRef> batches = batch_references(results.traces, load);
     return exchange::send_inbox_item(

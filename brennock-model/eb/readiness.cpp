@@ -608,7 +608,7 @@ InputRow constant_row(const ConstantPolicy& policy, const Context& c) {
             row.reasons.push_back(provenance_reason(set->provenance));
         if (cal.exhausted) row.reasons.push_back(R::calibration_exhausted);
         row.state = row.reasons.empty() ? S::met : S::caveat;
-        std::string detail = "Fitted to " + join(cal.test_ids, " and ") + " (" + cal.window + "), residual " +
+        std::string detail = "Fitted to " + english_list(cal.test_ids) + " (" + cal.window + "), residual " +
                              fixed(cal.residual, 4) + " on log P, " + cal.date;
         if (cal.exhausted)
             detail +=

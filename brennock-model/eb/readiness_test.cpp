@@ -390,6 +390,13 @@ TEST(Readiness, ConstantsOfAThresholdSet) {
     EXPECT_EQ(row(tl, "G_th").detail, "Fitted to T-101 and T-102 (0-0.4 s), residual 0.0123 on log P, 2026-11-02");
     EXPECT_EQ(tl.status, ReadinessStatus::characterized);
 
+    Fixture three;
+    ErosiveCalibrationSummary three_firings = calibration(false);
+    three_firings.test_ids.push_back("T-103");
+    three.set("M-TL", ParamValues{{{"G_th", 900.0}, {"k_G", 0.002}}, {}}, P::fitted, three_firings);
+    EXPECT_EQ(row(three.assess("M-TL"), "G_th").detail,
+              "Fitted to T-101, T-102 and T-103 (0-0.4 s), residual 0.0123 on log P, 2026-11-02");
+
     Fixture exhausted;
     exhausted.set("M-TL", ParamValues{{{"G_th", 900.0}, {"k_G", 0.002}}, {}}, P::fitted, calibration(true));
     const ReadinessReport ex = exhausted.assess("M-TL");

@@ -262,7 +262,7 @@ Check constants_check(std::string_view code, const Propellant& p) {
     const std::string code_text(code);
     if (!unset.empty()) {
         const bool several = unset.size() > 1;
-        return missing(code_text + " has no published value" + (several ? "s" : "") + ": " + joined(unset, " and ") +
+        return missing(code_text + " has no published value" + (several ? "s" : "") + ": " + english_list(unset) +
                        (several ? " come" : " comes") +
                        " only from fitting erosive firings. Plan an erosive campaign (Help, Erosive Burning, Guide B) "
                        "and Ketterly will fit " +

@@ -1,5 +1,7 @@
 #include "erosive/ratio_error.hpp"
 
+#include "support/text.hpp"
+
 namespace ketterly {
 
 namespace {
@@ -35,13 +37,9 @@ std::string ratio_error_text(const RatioError& error) {
 std::string ratio_error_words(const RatioError& error, const MethodDescriptor& method) {
     const auto* missing = std::get_if<RatioMissing>(&error);
     if (!missing) return ratio_error_text(error);
-    std::string names;
-    const size_t n = missing->keys.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) names += i + 1 == n ? " and " : ", ";
-        names += input_name(missing->keys[i], method);
-    }
-    return "its " + names + (n == 1 ? " is" : " are") + " not recorded";
+    std::vector<std::string> names;
+    for (const std::string& key : missing->keys) names.push_back(input_name(key, method));
+    return "its " + english_list(names) + (names.size() == 1 ? " is" : " are") + " not recorded";
 }
 
 }  // namespace ketterly

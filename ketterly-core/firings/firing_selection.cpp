@@ -66,7 +66,7 @@ SettledTemperature settle_grain_temperature(const std::vector<RecordedTemperatur
     for (const auto& f : firings)
         if (!f.t_grain_k) without.push_back(f.label);
     if (!without.empty())
-        return {t_initial, "Grain temperature: " + joined(without, " and ") +
+        return {t_initial, "Grain temperature: " + english_list(without) +
                                " recorded none, so the Erosive inputs panel's " + panel_label(t_initial) + " was used."};
     double lo = *firings.front().t_grain_k, hi = lo, sum = 0.0;
     for (const auto& f : firings) {

@@ -31,6 +31,10 @@ TEST(GrainTemperature, SettledFromTheFirings) {
     EXPECT_EQ(missing.t_initial, 298.0);
     EXPECT_EQ(missing.caution, "Grain temperature: B and C recorded none, so the Erosive inputs panel's 298.00 K "
                                "was used.");
+    // Three or more are listed as a sentence lists them.
+    auto three = settle_grain_temperature({{"HI", std::nullopt}, {"LO", std::nullopt}, {"MID", std::nullopt}}, 298.0);
+    EXPECT_EQ(three.caution, "Grain temperature: HI, LO and MID recorded none, so the Erosive inputs panel's "
+                             "298.00 K was used.");
     EXPECT_EQ(settle_grain_temperature({}, 300.0).caution, std::nullopt);
 }
 

@@ -43,6 +43,7 @@ const RecordShape<Fit>& fit_shape() {
             optional("basis", &Fit::basis, record_of(basis_shape())),
             optional("basis_missing", &Fit::basis_missing, text_kind),
             defaulted("at_bound", &Fit::at_bound, map_of(text_kind), left_out_when_empty),
+            optional("peak_eps", &Fit::peak_eps, f64_kind),
         },
     };
     return shape;

@@ -38,6 +38,7 @@ Fit full_fit() {
     f.basis = Basis{{"bkp_0123456789abcdef01234567", 4, "KNSB"}, {8.26, 0.319, 1e6}};
     f.basis_missing = "Both may be carried.";
     f.at_bound["G_th"] = "upper";
+    f.peak_eps = 1.25;
     return f;
 }
 
@@ -50,7 +51,7 @@ const char* const full_fit_text =
     R"("window":"early_erosive","metric":"log_pressure",)"
     R"("basis":{"propellant":{"id":"bkp_0123456789abcdef01234567","revision":4,"name":"KNSB"},)"
     R"("law":{"a_mm_s":8.26,"n":0.319,"p_ref_Pa":1000000.0}},"basis_missing":"Both may be carried.",)"
-    R"("at_bound":{"G_th":"upper"}})";
+    R"("at_bound":{"G_th":"upper"},"peak_eps":1.25})";
 
 // The twelve required members and nothing else.
 const char* const bare_fit_text =
@@ -85,13 +86,13 @@ TEST(FitReader, ArrayFormTakesMembersInOrder) {
     ASSERT_TRUE(twelve) << twelve.error();
     EXPECT_EQ(*twelve, *read_fit(parse(bare_fit_text)));
 
-    auto twenty = read_fit(parse(
+    auto all = read_fit(parse(
         R"(["M-MP","1.2",{"k_G":0.0002,"G_th":800},0.031,[["T1",0.025,120],{"id":"T2","rms_rel":0.036,"samples":80}],)"
         R"(["T1","T2"],600,true,[0,1450.5],[101325,6.2e6],"measured",{"k_G":"","G_th":"kg/m2/s"},)"
         R"(["Firing T2 was made on another design."],{"beta":53},{"velocity":"core"},"early_erosive","log_pressure",)"
-        R"([["bkp_0123456789abcdef01234567",4,"KNSB"],[8.26,0.319,1e6]],"Both may be carried.",{"G_th":"upper"}])"));
-    ASSERT_TRUE(twenty) << twenty.error();
-    EXPECT_EQ(*twenty, full_fit());
+        R"([["bkp_0123456789abcdef01234567",4,"KNSB"],[8.26,0.319,1e6]],"Both may be carried.",{"G_th":"upper"},1.25])"));
+    ASSERT_TRUE(all) << all.error();
+    EXPECT_EQ(*all, full_fit());
 }
 
 TEST(FitReader, ProvenanceWordsAndUnknownKeys) {
@@ -199,9 +200,9 @@ TEST(FitReader, Refusals) {
         {R"(null)", "invalid type: null, expected struct Fit"},
         {R"("fit")", "invalid type: string \"fit\", expected struct Fit"},
         {R"(["M-TL","1",{},0.5,[],[],0,false,[0,0],[0,0],"unknown"])",
-         "invalid length 11, expected struct Fit with 20 elements"},
-        {R"(["M-TL","1",{},0.5,[],[],0,false,[0,0],[0,0],"unknown",{},[],{},{},"","",null,null,{},1])",
-         "invalid length 21, expected fewer elements in array"},
+         "invalid length 11, expected struct Fit with 21 elements"},
+        {R"(["M-TL","1",{},0.5,[],[],0,false,[0,0],[0,0],"unknown",{},[],{},{},"","",null,null,{},1,2])",
+         "invalid length 22, expected fewer elements in array"},
     });
 }
 

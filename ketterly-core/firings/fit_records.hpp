@@ -48,6 +48,10 @@ struct Fit {
     // The fitted constants that ended on an edge of their search range, by
     // name: "lower" or "upper". Such a value is a limit of the search, not a fit.
     std::map<std::string, std::string> at_bound;
+    // The largest erosive ratio (burn rate over the propellant's own) the
+    // fitted constants predict anywhere along the core of any fitted firing,
+    // never below 1; none in a fit that does not say.
+    std::optional<double> peak_eps;
 
     bool operator==(const Fit&) const = default;
 };

@@ -236,9 +236,9 @@ RecordChoice choose_test_record(const fs::path& folder, const std::vector<TestRe
                              " Tamsel test records and none is named after " + trace +
                              ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
                              "or name the record after the CSV."};
-    std::string which;
-    for (size_t k = 0; k < named.size(); ++k)
-        which += (k ? " and " : "") + display(candidates[named[k]].path.filename());
+    std::vector<std::string> names;
+    for (size_t k : named) names.push_back(display(candidates[k].path.filename()));
+    const std::string which = english_list(names);
     return {nullptr, display(folder) + " holds " + std::to_string(candidates.size()) +
                          " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
                          ") are named after " + trace +

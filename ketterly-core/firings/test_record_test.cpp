@@ -59,6 +59,13 @@ TEST_F(TestRecordFolder, SeveralRecordsNoneNamedAfterTheTraceAreRefusedWithATrue
     EXPECT_FALSE(lookup.found);
     EXPECT_NE(lookup.refusal.find("4 Tamsel test records, and 2 of them"), std::string::npos) << lookup.refusal;
     EXPECT_EQ(lookup.refusal.find("none is named"), std::string::npos);
+    // Three are listed as a sentence lists them.
+    put("samples.evidence.Json", record_text("E"));
+    lookup = find_test_record(folder(), "samples.csv");
+    EXPECT_NE(lookup.refusal.find("3 of them (samples.evidence.JSON, samples.evidence.Json and samples.evidence.json) "
+                                  "are named after samples.csv"),
+              std::string::npos)
+        << lookup.refusal;
 }
 
 TEST_F(TestRecordFolder, OversizedAndNonRegularFilesAreNeverOpened) {

@@ -2,30 +2,55 @@
 // Whether the firings behind a fit pinned its constants down. A constant that
 // stopped on an edge of its search range, or a threshold mass flux above every
 // flux the firings reached, is where the search ended rather than a value the
-// firings show, so such a fit is no calibration to hand on.
+// firings show; and firings that show no erosion determine no constant of an
+// erosive method at all. Such a fit is no calibration to hand on. The checks
+// work from the fitted values and the method's own search ranges, never from
+// what the fit says of itself, since a fit comes back from the page.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "firings/fit_records.hpp"
+#include "fitting/search_space.hpp"
 
 namespace ketterly {
+
+// Why the firings left a fitted constant open.
+enum class OpenBecause {
+    lower_edge,  // on the lower end of its search range
+    upper_edge,  // on the upper end
+    outside,     // beyond its search range, where no fit ends
+    above_flux,  // a threshold mass flux above every flux the firings reached
+};
 
 struct UndeterminedConstant {
     std::string name;
     double value = 0.0;
-    std::string unit;   // the fit's unit text, "-" or empty for none
-    std::string where;  // "lower" or "upper" (an edge of its search), or "above_flux"
+    std::string unit;  // the fit's unit text, "-" or empty for none
+    OpenBecause why = OpenBecause::lower_edge;
 };
 
-// The fitted constants the firings did not determine, in the fit's order of
-// names: each one on an edge of its search range, then each mass flux above
-// the high end of the flux range the fit covers.
-std::vector<UndeterminedConstant> undetermined_constants(const Fit& fit);
+// The erosion below which firings show none: the fit's residual, never finer
+// than a thousandth of the burn rate, which no pressure trace resolves.
+double no_erosion_tolerance(const Fit& fit);
 
-// The sentence refusing to send the fit to Ombrant as a calibration, naming
-// each undetermined constant by its key with its value in SI; none when the
-// firings determined every constant.
-std::optional<std::string> undetermined_calibration_refusal(const Fit& fit);
+// True when the fit's peak erosive ratio is 1 within its tolerance: then the
+// firings show no erosion up to their highest flux and determine none of the
+// method's constants. False when the fit does not say its peak ratio.
+bool shows_no_erosion(const Fit& fit);
+
+// The fitted constants the firings did not determine, in the fit's order of
+// names, checked against `searched`, the method's search ranges: each one on
+// an edge of its range or beyond it, then each mass flux above the high end
+// of the flux range the fit covers. A constant `searched` does not name is
+// left out.
+std::vector<UndeterminedConstant> undetermined_constants(const Fit& fit, std::span<const FitParam> searched);
+
+// The sentence refusing to send the fit to Ombrant as a calibration, with the
+// values in SI; none when the firings determined every constant. Refused as
+// well: a fit whose constants are not the ones `searched` names, and a fit
+// that does not say its peak erosive ratio.
+std::optional<std::string> undetermined_calibration_refusal(const Fit& fit, std::span<const FitParam> searched);
 
 }  // namespace ketterly

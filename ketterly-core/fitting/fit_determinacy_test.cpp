@@ -5,56 +5,155 @@
 namespace ketterly {
 namespace {
 
-Fit threshold_fit(double g_th, double k_g, double flux_reached) {
+// The ranges a calibration searches M-LR's and M-TL's constants over.
+const std::vector<FitParam> lr_search{fit_param_for("beta", std::nullopt)};
+const std::vector<FitParam> tl_search{fit_param_for("G_th", std::nullopt), fit_param_for("k_G", std::nullopt)};
+
+Fit blowing_fit(double beta, double peak_eps) {
+    Fit fit;
+    fit.method = "M-LR";
+    fit.params = {{"beta", beta}};
+    fit.units = {{"beta", "-"}};
+    fit.rms_rel = 0.004;
+    fit.valid_g = {0.0, 950.0};
+    fit.peak_eps = peak_eps;
+    return fit;
+}
+
+Fit threshold_fit(double g_th, double k_g, double flux_reached, double peak_eps) {
     Fit fit;
     fit.method = "M-TL";
     fit.params = {{"G_th", g_th}, {"k_G", k_g}};
     fit.units = {{"G_th", "kg/(m2 s)"}, {"k_G", "m2 s/kg"}};
+    fit.rms_rel = 0.004;
     fit.valid_g = {0.0, flux_reached};
+    fit.peak_eps = peak_eps;
     return fit;
 }
 
-TEST(FitDeterminacy, EdgesAndThresholdsAboveTheFluxReachedAreNotDetermined) {
-    Fit edge;
-    edge.method = "M-LR";
-    edge.params = {{"beta", 500.0}};
-    edge.units = {{"beta", "-"}};
-    edge.valid_g = {0.0, 950.0};
-    edge.at_bound = {{"beta", "upper"}};
-    // 1.504 lb/in²·s above the 0.89 lb/in²·s the firings reached.
-    const Fit above = threshold_fit(1057.4, 2e-4, 625.73);
-    Fit both = threshold_fit(1057.4, 1e-7, 625.73);
-    both.at_bound = {{"k_G", "lower"}};
-    Fit threshold_at_edge = threshold_fit(5000.0, 2e-4, 625.73);
-    threshold_at_edge.at_bound = {{"G_th", "upper"}};
-    Fit named_elsewhere = threshold_fit(300.0, 2e-4, 625.73);
-    named_elsewhere.at_bound = {{"beta", "upper"}, {"k_G", "middle"}};
+// A fit, the ranges its method searches, and what sending it is refused with.
+struct Case {
+    const char* what;
+    Fit fit;
+    const std::vector<FitParam>& searched;
+    std::optional<std::string> refusal;
+};
 
-    struct Case {
-        const char* what;
-        Fit fit;
-        std::optional<std::string> refusal;
-    };
-    const std::string tail =
-        ". A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings "
-        "that reach a higher mass flux.";
+const std::string kTail = " A constant the firings do not determine is no calibration for Ombrant to keep; ";
+const std::string kHigherFlux = "fit again with firings that reach a higher mass flux.";
+
+TEST(FitDeterminacy, EachConstantIsCheckedAgainstItsMethodsRangeWhateverTheFitSaysOfItself) {
+    // The fit's own labels are dropped, misspelt or wrong; the values decide.
+    Fit unlabelled = blowing_fit(500.0, 1.02);
+    Fit misspelt = blowing_fit(499.99999999999983, 1.02);
+    misspelt.at_bound = {{"beta", "uper"}};
+    Fit mislabelled = threshold_fit(10.0, 2e-4, 625.73, 1.12);
+    mislabelled.at_bound = {{"k_G", "lower"}};
+    Fit labelled_inside = threshold_fit(300.0, 2e-4, 625.73, 1.065);
+    labelled_inside.at_bound = {{"G_th", "upper"}};
+
+    const std::string beta_upper =
+        "beta ended at 500, the upper end of the range it was searched over: the firings show less erosion than "
+        "M-LR gives anywhere in that range, so they do not determine it." + kTail + kHigherFlux;
     const Case cases[] = {
-        {"at its upper edge", edge,
-         "beta ended at 500, the upper end of the range it was searched over, so the firings did not determine it" +
-             tail},
-        {"above the flux reached", above,
-         "G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so the firings did not "
-         "determine it" + tail},
-        {"edges first, then thresholds", both,
-         "k_G ended at 1e-07 m2 s/kg, the lower end of the range it was searched over, and G_th is 1057.4 kg/(m2 s), "
-         "above the 625.73 kg/(m2 s) the firings reached, so the firings did not determine them" + tail},
-        {"named once", threshold_at_edge,
-         "G_th ended at 5000 kg/(m2 s), the upper end of the range it was searched over, so the firings did not "
-         "determine it" + tail},
-        {"inside its range and below the flux reached", threshold_fit(300.0, 2e-4, 625.73), std::nullopt},
-        {"edges of constants not fitted, or no edge", named_elsewhere, std::nullopt},
+        {"on its upper edge, unlabelled", unlabelled, lr_search, beta_upper},
+        {"a hair inside its upper edge, misspelt", misspelt, lr_search, beta_upper},
+        {"a threshold on its lower edge, the slope labelled instead", mislabelled, tl_search,
+         "G_th ended at 10 kg/(m2 s), the lower end of the range it was searched over: the firings erode from the "
+         "lowest mass flux they reach, so the threshold lies at or below it and they do not determine it." +
+             kTail + "fit again with firings that include a lower mass flux, below where the erosion begins."},
+        {"inside its range and below the flux reached, labelled an edge", labelled_inside, tl_search, std::nullopt},
+        {"inside its range", blowing_fit(118.7, 1.3), lr_search, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(undetermined_calibration_refusal(c.fit), c.refusal) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(undetermined_calibration_refusal(c.fit, c.searched), c.refusal) << c.what;
+}
+
+TEST(FitDeterminacy, EachEdgeSaysWhatItMeansOfTheFirings) {
+    // A peak ratio these constants cannot give (a threshold above every flux,
+    // or the gentlest slope, leaves the ratio at 1): the constants are judged
+    // on their own all the same.
+    const Fit threshold_above = threshold_fit(1057.4, 2e-4, 625.73, 1.2);
+    const std::string motor = "check that the design on screen is the motor that was fired.";
+    const Case cases[] = {
+        {"beta at its lower edge", blowing_fit(5.0, 2.4), lr_search,
+         "beta ended at 5, the lower end of the range it was searched over: the firings show more erosion than M-LR "
+         "gives anywhere in that range, so they do not determine it." + kTail + motor},
+        {"G_th at its upper edge", threshold_fit(5000.0, 2e-4, 6200.0, 1.24), tl_search,
+         "G_th ended at 5000 kg/(m2 s), the upper end of the range it was searched over: the firings show no erosion "
+         "below it, so the threshold lies at or above it and they do not determine it." + kTail + kHigherFlux},
+        {"k_G at its lower edge", threshold_fit(300.0, 1e-7, 9000.0, 1.0087), tl_search,
+         "k_G ended at 1e-07 m2 s/kg, the lower end of the range it was searched over: the firings show less erosion "
+         "than M-TL gives anywhere in that range, so they do not determine it." + kTail + kHigherFlux},
+        {"both on edges, each with its own advice", threshold_fit(10.0, 0.01, 625.73, 7.157), tl_search,
+         "G_th ended at 10 kg/(m2 s), the lower end of the range it was searched over: the firings erode from the "
+         "lowest mass flux they reach, so the threshold lies at or below it and they do not determine it. k_G ended "
+         "at 0.01 m2 s/kg, the upper end of the range it was searched over: the firings show more erosion than M-TL "
+         "gives anywhere in that range, so they do not determine it." + kTail +
+             "fit again with firings that include a lower mass flux, below where the erosion begins and " + motor},
+        {"a threshold above the flux reached", threshold_above, tl_search,
+         "G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so they do not determine it." +
+             kTail + kHigherFlux},
+        {"beyond its range", blowing_fit(600.0, 1.01), lr_search,
+         "beta is 600, outside the range M-LR is searched over, so no fit of these firings ended there." + kTail +
+             "run the calibration again."},
+        {"not above zero", blowing_fit(-5.0, 1.5), lr_search,
+         "beta is -5, outside the range M-LR is searched over, so no fit of these firings ended there." + kTail +
+             "run the calibration again."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(undetermined_calibration_refusal(c.fit, c.searched), c.refusal) << c.what;
+}
+
+TEST(FitDeterminacy, FiringsWithoutErosionDetermineNoConstant) {
+    // Two firings fired without erosion: M-TL ends inside both ranges, its
+    // threshold below the highest flux, and erodes by 0.015% there.
+    const Fit flat = threshold_fit(533.0, 1.6e-6, 627.3, 1.00015);
+    Fit noiseless = flat;
+    noiseless.rms_rel = 2e-6;  // finer than any trace: a thousandth still counts as none
+    Fit just_eroding = flat;
+    just_eroding.peak_eps = 1.0041;
+    const std::string none =
+        "These firings show no erosion up to their highest mass flux, 627.3 kg/(m2 s): at the constants fitted to "
+        "them M-TL burns the propellant at most 1.00015 times its own rate, which is 1 within the fit's tolerance, so "
+        "they determine neither G_th nor k_G." + kTail + kHigherFlux;
+    const Case cases[] = {
+        {"within the residual", flat, tl_search, none},
+        {"within a thousandth", noiseless, tl_search, none},
+        {"beyond the residual", just_eroding, tl_search, std::nullopt},
+        {"one constant", blowing_fit(230.0, 1.0002), lr_search,
+         "These firings show no erosion up to their highest mass flux, 950 kg/(m2 s): at the constants fitted to them "
+         "M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit's tolerance, so they "
+         "do not determine beta." + kTail + kHigherFlux},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shows_no_erosion(c.fit), c.refusal.has_value()) << c.what;
+        EXPECT_EQ(undetermined_calibration_refusal(c.fit, c.searched), c.refusal) << c.what;
+    }
+}
+
+TEST(FitDeterminacy, AFitThatIsNoCalibrationOfItsMethodIsRefused) {
+    Fit unsaid = threshold_fit(300.0, 2e-4, 625.73, 1.065);
+    unsaid.peak_eps.reset();
+    Fit foreign = threshold_fit(300.0, 2e-4, 625.73, 1.065);
+    foreign.params = {{"a", 0.02}};
+    Fit half = threshold_fit(300.0, 2e-4, 625.73, 1.065);
+    half.params.erase("k_G");
+    Fit validated = blowing_fit(118.7, 1.3);
+    validated.method = "M-MP";
+    const std::vector<FitParam> nothing;
+    const Case cases[] = {
+        {"no peak erosive ratio", unsaid, tl_search,
+         "This calibration does not say how much erosion its constants predict in the firings, so it cannot be sent. "
+         "Run it again."},
+        {"another method's constant", foreign, tl_search,
+         "This calibration of M-TL carries a, and a calibration of M-TL fits G_th and k_G, so it cannot be sent. Run "
+         "it again."},
+        {"one of two constants", half, tl_search,
+         "This calibration of M-TL carries G_th, and a calibration of M-TL fits G_th and k_G, so it cannot be sent. "
+         "Run it again."},
+        {"a method with nothing to fit", validated, nothing,
+         "Ketterly fits no constants of M-MP, so this is no calibration to send."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(undetermined_calibration_refusal(c.fit, c.searched), c.refusal) << c.what;
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ private:
             r.peak_flux = summary.peak_flux;
             r.peak_pressure = summary.peak_pressure;
             r.lowest_pressure = lowest;
+            r.peak_eps = summary.peak_eps;
             out.push_back(std::move(r));
         }
         return out;
@@ -393,12 +394,13 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
 
     auto rows = context.residuals(ParamValues{numbers, setup.texts});
     if (!rows) return std::move(rows).take_error();
-    double g_max = 0.0, p_max = 0.0, p_min = kInfinity;
+    double g_max = 0.0, p_max = 0.0, p_min = kInfinity, eps_max = 1.0;
     for (const auto& r : *rows) {
         fit.per_test.push_back(r.row);
         if (r.peak_flux > g_max) g_max = r.peak_flux;
         if (r.peak_pressure > p_max) p_max = r.peak_pressure;
         if (r.lowest_pressure < p_min) p_min = r.lowest_pressure;
+        if (r.peak_eps > eps_max) eps_max = r.peak_eps;
     }
     // Every written number must read back, so a range nothing reached is 0.
     if (!std::isfinite(p_min)) p_min = 0.0;
@@ -409,6 +411,7 @@ Result<Fit> fit_erosive_constants(const std::vector<SelectedFiring>& firings, co
     fit.exhausted = !converged;
     fit.valid_g = {0.0, g_max};
     fit.valid_p_pa = {p_min, p_max};
+    if (std::isfinite(eps_max)) fit.peak_eps = eps_max;
     for (const auto& [name, value] : in_effect.numbers)
         if (!fit.params.contains(name)) fit.held[name] = value;
     fit.settings = in_effect.texts;

@@ -34,6 +34,7 @@ struct FiringResiduals {
     double peak_flux = 0.0;      // kg/(m2 s), of the prediction
     double peak_pressure = 0.0;  // Pa
     double lowest_pressure = 0.0;
+    double peak_eps = 0.0;  // the prediction's largest erosive ratio
 };
 
 // How far a fit has come: the search's phase (0 the grid over the whole

@@ -10,6 +10,7 @@
 
 #include "ballistics/run_motor_test_support.hpp"
 #include "firings/fit_json.hpp"
+#include "fitting/fit_determinacy.hpp"
 #include "fitting/fitting_fixtures.hpp"
 #include "support/bit_hash_test_support.hpp"
 
@@ -283,6 +284,49 @@ TEST(FitSearch, FiringsWithNoErosionLeaveTheConstantOnTheEdgeOfItsRangeAndSaySo)
     EXPECT_EQ(back->at_bound, fit->at_bound);
 }
 
+const FitParam k_g{"k_G", 2e-4, 1e-7, 0.01};
+
+TEST(FitSearch, FiringsWithoutErosionErodeNoMoreThanTheFitsToleranceAtTheFittedConstants) {
+    // Fired as the no-erosion control predicts, and fitted with the
+    // threshold-linear form: whatever constants the search ends at, they
+    // leave the burn rate at the propellant's own over the fired flux range.
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), FlatModel{}, {}, "A"),
+                                              predicted_firing(erosive_motor(0.0135), FlatModel{}, {}, "B")};
+    auto fit = fit_erosive_constants(firings, threshold_linear_model(), knsb_inputs(),
+                                     FitSetup{.params = {g_th, k_g}, .max_evaluations = 90});
+    ASSERT_TRUE(fit.ok()) << fit.error();
+    ASSERT_TRUE(fit->peak_eps.has_value());
+    EXPECT_GE(*fit->peak_eps, 1.0);
+    EXPECT_TRUE(shows_no_erosion(*fit)) << "peak ratio " << *fit->peak_eps << ", residual " << fit->rms_rel;
+    const auto refusal = undetermined_calibration_refusal(*fit, std::vector<FitParam>{g_th, k_g});
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->starts_with("These firings show no erosion up to their highest mass flux, ")) << *refusal;
+    auto back = read_fit(Json::parse(write_fit(*fit).dump()));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->peak_eps, fit->peak_eps);
+}
+
+TEST(FitSearch, FiringsThatErodeFromTheLowestFluxTakeTheThresholdToTheLowerEndOfItsRange) {
+    // Made with a threshold below the lowest one searched: the fit stops on
+    // the lower end, and says what that means of the firings.
+    const ErosiveModel& tl = threshold_linear_model();
+    const ParamValues truth{{{"G_th", 2.0}, {"k_G", 1e-4}}, {}};
+    const std::vector<SelectedFiring> firings{predicted_firing(erosive_motor(0.0115), tl, truth, "A"),
+                                              predicted_firing(erosive_motor(0.0135), tl, truth, "B")};
+    auto fit = fit_erosive_constants(firings, tl, knsb_inputs(), FitSetup{.params = {g_th, k_g}, .max_evaluations = 200});
+    ASSERT_TRUE(fit.ok()) << fit.error();
+    EXPECT_EQ(fit->at_bound.count("G_th"), 1u) << write_fit(*fit).dump();
+    EXPECT_EQ(fit->at_bound.at("G_th"), "lower");
+    EXPECT_FALSE(shows_no_erosion(*fit));
+    const auto refusal = undetermined_calibration_refusal(*fit, std::vector<FitParam>{g_th, k_g});
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->starts_with("G_th ended at 10")) << *refusal;
+    EXPECT_NE(refusal->find(" kg/(m2 s), the lower end of the range it was searched over: the firings erode from the "
+                            "lowest mass flux they reach, so the threshold lies at or below it"),
+              std::string::npos)
+        << *refusal;
+}
+
 // Fits held by length and hash of their records, over both windows and
 // metrics and a motor whose throat is sized: work on how a fit runs its
 // motors must leave every byte of the record as it was. A deliberate change
@@ -303,13 +347,13 @@ TEST(FitSearch, FitsAnswerAsBefore) {
         uint64_t hash;
     };
     const Case cases[] = {
-        {"early, log", fixed, {.params = {beta}, .max_evaluations = 8}, 489, 14973886682678279124ull},
+        {"early, log", fixed, {.params = {beta}, .max_evaluations = 8}, 518, 9570852780210584511ull},
         {"whole burn, relative",
          fixed,
          {.params = {beta}, .max_evaluations = 8, .early_window = false, .log_metric = false},
-         492,
-         2634901618085146782ull},
-        {"sized throat", with_sized, {.params = {beta}, .max_evaluations = 8}, 489, 435910988746547391ull},
+         521,
+         13428374867720734549ull},
+        {"sized throat", with_sized, {.params = {beta}, .max_evaluations = 8}, 518, 12675978713745074987ull},
     };
     for (const Case& c : cases) {
         auto fit = fit_erosive_constants(c.firings, lr, knsb_inputs(), c.setup);

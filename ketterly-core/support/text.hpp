@@ -48,6 +48,10 @@ std::string fixed_decimals(double value, int decimals);
 // joined after another never reads "1..".
 std::string with_full_stop(std::string text);
 
+// The items as English lists them in a sentence: "HI", "HI and LO",
+// "HI, LO and MID"; empty for none.
+std::string english_list(const std::vector<std::string>& items);
+
 // True when the text is empty or made of Unicode white space only.
 inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 

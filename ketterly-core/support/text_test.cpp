@@ -108,5 +108,20 @@ TEST(WithFullStop, EndsASentenceOnceWhateverItEndedWith) {
     for (const auto& c : cases) EXPECT_EQ(with_full_stop(c.text), c.sentence) << c.text;
 }
 
+TEST(EnglishList, CommasBetweenAndOneAndBeforeTheLast) {
+    struct Case {
+        std::vector<std::string> items;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"HI"}, "HI"},
+        {{"HI", "LO"}, "HI and LO"},
+        {{"HI", "LO", "MID"}, "HI, LO and MID"},
+        {{"a", "b", "c", "d"}, "a, b, c and d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(english_list(c.items), c.said) << c.said;
+}
+
 }  // namespace
 }  // namespace ketterly

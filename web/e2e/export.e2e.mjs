@@ -145,7 +145,7 @@ test('the thrust curve as a RASP .eng file, with the values Ketterly estimated n
   const note = await exportFile('eng', eng);
   assert.equal(note.saved, `Saved ${eng}`);
   // The template has no typed values and no linked case: all three are estimates.
-  assert.equal(note.warning, 'The motor diameter and motor length and loaded mass written are Ketterly\'s estimate, not a measurement: type the real values above for a flight simulation.');
+  assert.equal(note.warning, 'The motor diameter, motor length and loaded mass written are Ketterly\'s estimate, not a measurement: type the real values above for a flight simulation.');
   const lines = fs.readFileSync(eng, 'utf8').split('\n');
   assert.equal(lines.at(-1), '', 'every line ends with a line feed');
   assert.equal(lines.at(-2), ';');

@@ -23,13 +23,15 @@ const file = sessionPerFile({
   },
 });
 
-// Two firings sampled at 1 kHz from the program's own prediction of the
-// design on screen at beta 120, published with their campaign; written once.
-async function writeFirings(page) {
-  const brennock = path.join(file.session.program.documents, 'Brennock');
-  if (fs.existsSync(path.join(brennock, 'Campaigns', 'lr.json'))) return;
-  const made = await page.evaluate(async () => {
-    const prediction = await pg.invoke('predict_erosive', { motor: pg.deepCopy(pg.S.motor), method: 'M-LR', overrides: { beta: 120 }, run: null });
+// A head-end trace sampled at 1 kHz from the program's own prediction of the
+// design on screen with `method` and its `overrides` (fired through a fixed
+// throat `widen` times the design's when given), with ambient samples before
+// ignition and after burnout.
+function sampledPrediction(page, method, overrides, widen = null) {
+  return page.evaluate(async ([made, given, wider]) => {
+    const motor = pg.deepCopy(pg.S.motor);
+    if (wider !== null) motor.nozzle = { ...motor.nozzle, throat_d: motor.nozzle.throat_d * wider, sizing: { mode: 'fixed' } };
+    const prediction = await pg.invoke('predict_erosive', { motor, method: made, overrides: given, run: null });
     const dt = 0.001;
     const ends = [];
     let t = 0;
@@ -42,7 +44,15 @@ async function writeFirings(page) {
     for (let i = 0; i * dt <= t; i++) samples.push(pAt(i * dt));
     for (let i = 0; i < 20; i++) samples.push(101325);
     return samples;
-  });
+  }, [method, overrides, widen]);
+}
+
+// Two firings sampled from the prediction at beta 120, published with their
+// campaign; written once.
+async function writeFirings(page) {
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  if (fs.existsSync(path.join(brennock, 'Campaigns', 'lr.json'))) return;
+  const made = await sampledPrediction(page, 'M-LR', { beta: 120 });
   assert.ok(made.length > 100, 'the firings hold a burn');
 
   for (const [folder, id, number] of [['run_1_HI', 'TAM-0001-HI', 'HI'], ['run_2_MID', 'TAM-0002-MID', 'MID']]) {
@@ -223,4 +233,64 @@ test('validating from the same firings reads as a validation, and each report na
   assert.ok(!all.includes('M-KG'), all);
   // The synthetic firings are said once however many methods were validated.
   assert.equal(all.split('The firings are synthetic').length - 1, 1, all);
+});
+
+// Calibrates M-TL in the program from two firings sampled from its own
+// prediction with `method` and `overrides`, through the design's throat and
+// one 15% wider, and holds the fit as a run from firings leaves it, with the
+// basis it would carry for a published propellant, so that the send row says
+// what the firings themselves allow.
+async function heldThresholdFit(page, method, overrides) {
+  await page.selectOption('#eb-method', 'M-TL');
+  await waitForPage(page, 'no prediction running', () => !pg.P.busy);
+  const made = [await sampledPrediction(page, method, overrides, 1), await sampledPrediction(page, method, overrides, 1.15)];
+  return page.evaluate(async ([hi, mid]) => {
+    // Each record names the design, saved under this id, and the throat it was fired with.
+    const motor = { ...pg.deepCopy(pg.S.motor), id: 'ktd_00112233445566778899aabb' };
+    const throat = motor.nozzle.throat_d;
+    const trace = (id, samples, throatD) => ({ id, dt: 0.001, p_head: samples, p_amb: 101325, test_type: 'erosive_characterization',
+      provenance: 'synthetic', path: '/nowhere/' + id + '/samples.csv', truth_peak_pa: null, design_id: motor.id, throat_d_m: throatD });
+    const traces = [trace('HI', hi, throat), trace('MID', mid, throat * 1.15)];
+    const fit = await pg.invoke('calibrate_erosive', { motor, traces, run: null, hardware: null, method: 'M-TL' });
+    delete fit.basis_missing;
+    fit.basis = { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 1, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } };
+    Object.assign(pg.P, { fit, validation: null, sent: null, dropped: null, fitError: null, fitFor: pg.currentFitKey(), traces });
+    // Coming back into focus draws the fit again.
+    window.dispatchEvent(new Event('focus'));
+    return fit;
+  }, made);
+}
+
+test('M-TL fitted to firings without erosion says they determine neither constant and offers nothing to Ombrant', async () => {
+  const { page } = file;
+  const fit = await heldThresholdFit(page, 'M-SRV', {});
+  assert.ok(fit.peak_eps >= 1 && fit.peak_eps - 1 <= Math.max(fit.rms_rel, 1e-3), JSON.stringify(fit));
+  const none = /^These firings show no erosion up to their highest mass flux, [\d.,]+ (kg\/m²·s|lb\/in²·s): at the constants fitted to them M-TL burns the propellant at most 1\.\d{5} times its own rate, which is 1 within the fit's tolerance, so they determine neither (threshold mass flux|G_th) nor (slope above the threshold|k_G)\.$/;
+  await waitForPage(page, 'the calibration drawn', () => /^Calibrated M-TL to 2 firings/.test(document.querySelector('#eb-fit-result h3')?.textContent || ''));
+  assert.deepEqual(await page.$$eval('#eb-fit-result .fit-bound', (ps) => ps.length), 1);
+  assert.match(await page.textContent('#eb-fit-result .fit-bound'), none);
+  const row = await page.textContent('#eb-fit-result .fit-send');
+  assert.ok(row.startsWith('Not sent to Ombrant. These firings show no erosion'), row);
+  assert.ok(row.endsWith('fit again with firings that reach a higher mass flux.'), row);
+  assert.equal(await page.$('#fit-send'), null, 'no Send to Ombrant button');
+  // Both constants are marked as not fitted.
+  assert.deepEqual(await page.$$eval('#eb-fit-result tbody tr', (rows) => rows.slice(0, 2).map((r) => r.classList.contains('eb-r-caveat'))), [true, true]);
+  await page.evaluate(() => Object.assign(pg.P, { fit: null, sent: null, traces: null }));
+});
+
+test('M-TL fitted to firings that erode from the lowest flux says the threshold lies at or below the lower end of its range', async () => {
+  const { page } = file;
+  // A threshold below the lowest one searched.
+  const fit = await heldThresholdFit(page, 'M-TL', { G_th: 2, k_G: 2e-4 });
+  assert.equal(fit.at_bound && fit.at_bound.G_th, 'lower', JSON.stringify(fit));
+  await waitForPage(page, 'the calibration drawn', () => /^Calibrated M-TL to 2 firings/.test(document.querySelector('#eb-fit-result h3')?.textContent || ''));
+  const bound = await page.textContent('#eb-fit-result .fit-bound');
+  assert.match(bound, /^(Threshold mass flux|G_th) ended at (10\.\d+ kg\/m²·s|0\.01422\d lb\/in²·s), the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it\./);
+  assert.ok(!bound.includes('show no erosion'), bound);
+  const row = await page.textContent('#eb-fit-result .fit-send');
+  assert.ok(row.startsWith('Not sent to Ombrant. '), row);
+  assert.ok(row.endsWith('fit again with firings that include a lower mass flux, below where the erosion begins.'), row);
+  assert.ok(!row.includes('reach a higher mass flux'), row);
+  assert.equal(await page.$('#fit-send'), null, 'no Send to Ombrant button');
+  await page.evaluate(() => Object.assign(pg.P, { fit: null, sent: null, traces: null }));
 });

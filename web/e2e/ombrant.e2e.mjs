@@ -87,9 +87,10 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     const basis = { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } };
     const fit = {
-      method: 'M-TL', method_version: '1.0', params: { a: 0.02 }, rms_rel: 0.05, per_test: [], tests: ['T1', 'T2'],
-      evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured', units: {},
-      notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure', basis,
+      method: 'M-TL', method_version: '1.0', params: { G_th: 300, k_G: 2e-4 }, rms_rel: 0.05, per_test: [], tests: ['T1', 'T2'],
+      evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured',
+      units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure',
+      peak_eps: 1.1, basis,
     };
     const trace = (tid) => ({ id: tid, dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization',
       provenance: 'measured', path: '/nowhere/' + tid + '/samples.csv', truth_peak_pa: null });
@@ -160,9 +161,9 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
       method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
       traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: '/nowhere/T1/samples.csv', truth_peak_pa: null }],
       fit: {
-        method: 'M-TL', method_version: '1.0', params: { a: 0.02 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
-        evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured', units: {},
-        notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure',
+        method: 'M-TL', method_version: '1.0', params: { G_th: 300, k_G: 2e-4 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
+        evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured',
+        units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure', peak_eps: 1.1,
         basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
         ...more,
       },
@@ -202,7 +203,8 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
 
 test('a fit whose firings left a constant open is not offered as a calibration, on the Burn page, the Export page or by the program', async () => {
   const { page, session } = file;
-  // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s (the page shows imperial units here): no firing crossed the threshold.
+  // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s (the page shows imperial units here): no firing
+  // crossed the threshold, so the firings show no erosion at all.
   const fit = await page.evaluate(() => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
@@ -210,6 +212,7 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
       method: 'M-TL', method_version: '1', params: { G_th: 1057.4, k_G: 2e-4 }, rms_rel: 0.012, per_test: [{ id: 'T1', rms_rel: 0.012, samples: 40 }],
       tests: ['T1'], evaluations: 90, exhausted: false, valid_g: [0, 625.73], valid_p_pa: [1e6, 6e6], provenance: 'measured',
       units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure',
+      peak_eps: 1,
       basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
     };
     Object.assign(pg.P, {
@@ -220,12 +223,13 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
     window.dispatchEvent(new Event('focus'));
     return held;
   });
-  const open = /(G_th|Threshold mass flux) is 1\.5040 lb\/in²·s, above the 0\.89 lb\/in²·s the firings reached, so the firings did not determine it\. A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux\.$/;
+  const none = /These firings show no erosion up to their highest mass flux, 0\.89 lb\/in²·s: at the constants fitted to them M-TL burns the propellant at most 1\.00000 times its own rate, which is 1 within the fit's tolerance, so they determine neither (G_th|threshold mass flux) nor (k_G|slope above the threshold)\./;
+  const open = new RegExp(none.source + / A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux\.$/.source);
   await waitForPage(page, 'the send row saying why', () => /^Not sent to Ombrant\. /.test(document.querySelector('#eb-fit-result .fit-send')?.textContent || ''));
   assert.match(await page.textContent('#eb-fit-result .fit-send'), open);
   assert.equal(await page.$('#fit-send'), null, 'no Send to Ombrant button');
-  assert.match(await page.getAttribute('#fit-apply', 'title'), /^Predict with these parameters instead of the propellant's own\. The firings did not determine (G_th|threshold mass flux), so a prediction with it shows what that value does, not what the firings say\.$/);
-  assert.match(await page.textContent('#eb-fit-result .fit-bound'), /no firing crossed it, so the firings do not determine it, and it is not a fitted value\.$/);
+  assert.match(await page.getAttribute('#fit-apply', 'title'), /^Predict with these parameters instead of the propellant's own\. The firings did not determine (G_th|threshold mass flux) or (k_G|slope above the threshold), so a prediction with them shows what those values do, not what the firings say\.$/);
+  assert.match(await page.textContent('#eb-fit-result .fit-bound'), new RegExp('^' + none.source + '$'));
 
   await page.click('button.nav[data-view="export"]');
   await waitForPage(page, 'the Ombrant line', () => document.getElementById('bk-ombrant'));
@@ -237,7 +241,8 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
   const refusal = await page.evaluate((f) => pg.invoke('send_results_to_ombrant', {
     motor: pg.deepCopy(pg.S.motor), method: 'M-TL', fit: f, validation: null, traces: pg.P.traces,
   }).then(() => null, (error) => String(error)), fit);
-  assert.equal(refusal, 'G_th is 1057.4 kg/(m2 s), above the 625.73 kg/(m2 s) the firings reached, so the firings did not determine it. '
+  assert.equal(refusal, 'These firings show no erosion up to their highest mass flux, 625.73 kg/(m2 s): at the constants fitted to them M-TL '
+    + 'burns the propellant at most 1.00000 times its own rate, which is 1 within the fit\'s tolerance, so they determine neither G_th nor k_G. '
     + 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.');
   assert.deepEqual(jsonFiles(inbox('Ombrant')), before);
   await page.evaluate(() => Object.assign(pg.P, { fit: null, sent: null, traces: null }));

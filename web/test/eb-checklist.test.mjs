@@ -320,6 +320,8 @@ test('the messages of show math, why and plan', () => {
     'Base-rate campaign: REF-BATES-50. Reference test motors, the next part of this page, sizes them for this propellant and checks them against your case.');
   assert.equal(call(get, 'eiPlanText', { purpose: 'erosive_characterization', designs: ['REF-EB-50-HI', 'REF-EB-50-LO'] }),
     'Erosive campaign: REF-EB-50-HI and REF-EB-50-LO. Reference test motors, the next part of this page, sizes them for this propellant and checks them against your case.');
+  assert.equal(call(get, 'eiPlanText', { purpose: 'erosive_characterization', designs: ['REF-EB-50-HI', 'REF-EB-50-MID', 'REF-EB-50-LO'] }),
+    'Erosive campaign: REF-EB-50-HI, REF-EB-50-MID and REF-EB-50-LO. Reference test motors, the next part of this page, sizes them for this propellant and checks them against your case.');
 });
 
 test('the matrix: methods with rows as columns, inputs in the order first met, a dash where a method has no such input', () => {

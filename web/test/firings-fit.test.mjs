@@ -41,7 +41,7 @@ const FIT = {
   per_test: [{ id: 'HI', rms_rel: 0.01, samples: 40 }, { id: 'MID', rms_rel: 0.02, samples: 35 }],
   tests: ['HI', 'MID'], evaluations: 61, exhausted: false, valid_g: [0, 950], valid_p_pa: [2e5, 4.5e6],
   provenance: 'synthetic', units: { beta: '-' }, notes: ['HI: the design on screen was used.'],
-  settings: { alpha_mode: 'computed' }, window: 'early_erosive', metric: 'log_pressure',
+  settings: { alpha_mode: 'computed' }, window: 'early_erosive', metric: 'log_pressure', peak_eps: 1.3,
   basis_missing: 'The propellant has no Ombrant id and revision, so there is no published law to send this against.',
 };
 
@@ -128,19 +128,29 @@ test('the progress line of a running calibration or validation', () => {
   for (const [purpose, payload, text] of cases) assert.equal(fitProgressText(purpose, payload), text, JSON.stringify(payload));
 });
 
-test('a constant that ended on an edge of its range is said to be no fit, in the chosen units', () => {
+test('a constant that ended on an edge of its range is said to be no fit, with what that edge means, in the chosen units', () => {
   const tl = {
     ...FIT, method: 'M-TL', params: { G_th: 5000, k_G: 1e-7 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
   };
+  const atOrAbove = ': the firings show no erosion below it, so the threshold lies at or above it and they do not determine it.';
+  const atOrBelow = ': the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it.';
   const cases = [
     ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, ['Blowing constant β', '500.00'],
-      'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show no erosion that M-LR can fit, so this is where the search stopped, not a fitted value.'],
+      'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it.'],
+    ['si', { ...FIT, params: { beta: 5 }, at_bound: { beta: 'lower' } }, ['Blowing constant β', '5.0000'],
+      'Blowing constant β ended at 5.0000, the lower end of the range it was searched over: the firings show more erosion than M-LR gives anywhere in that range, so they do not determine it.'],
     ['si', { ...tl, at_bound: { G_th: 'upper', k_G: 'lower' } }, ['Threshold mass flux', '5000.0 kg/m²·s'],
-      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, and slope above the threshold at 1.0000e-7 m²·s/kg, the lower end: the firings show no erosion that M-TL can fit, so these are where the search stopped, not fitted values.'],
+      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over' + atOrAbove
+      + ' Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it.'],
     ['imperial', { ...tl, at_bound: { G_th: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
-      'Threshold mass flux ended at 7.1117 lb/in²·s, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
+      'Threshold mass flux ended at 7.1117 lb/in²·s, the upper end of the range it was searched over' + atOrAbove],
     ['imperial', { ...tl, at_bound: { k_G: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
-      'Slope above the threshold ended at 7.0307e-5 in²·s/lb, the upper end of the range it was searched over: the firings show no erosion that M-TL can fit, so this is where the search stopped, not a fitted value.'],
+      'Slope above the threshold ended at 7.0307e-5 in²·s/lb, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it.'],
+    // Eroding firings that take the threshold down to the lowest value searched.
+    ['si', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, ['Threshold mass flux', '10.000 kg/m²·s'],
+      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over' + atOrBelow],
+    ['imperial', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, ['Threshold mass flux', '0.014223 lb/in²·s'],
+      'Threshold mass flux ended at 0.014223 lb/in²·s, the lower end of the range it was searched over' + atOrBelow],
     ['si', FIT, ['Blowing constant β', '118.70'], null],
     ['si', { ...FIT, at_bound: { beta: 'middle', gamma: 'upper' } }, ['Blowing constant β', '118.70'], null],
   ];
@@ -148,31 +158,43 @@ test('a constant that ended on an edge of its range is said to be no fit, in the
     const said = plain(pure(units)('fitSummary')(fit));
     assert.deepEqual(said.rows[0], row, units + ' ' + JSON.stringify(fit.at_bound));
     assert.equal(said.bound, bound, units + ' ' + JSON.stringify(fit.at_bound));
+    assert.equal(said.noErosion, null, units + ' ' + JSON.stringify(fit.at_bound));
   }
 });
 
-const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux.';
+const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; ';
+const HIGHER_FLUX = 'fit again with firings that reach a higher mass flux.';
 
 test('a constant on an edge of its search, or a threshold above the flux the firings reached, is no calibration to send', () => {
   // G_th 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s.
   const tl = { ...FIT, method: 'M-TL', params: { G_th: 1057.4166, k_G: 2e-4 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, valid_g: [0, 625.7319] };
-  const above = 'Threshold mass flux is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached';
+  const above = 'Threshold mass flux is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached, so they do not determine it.';
+  const aboveSi = 'Threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so they do not determine it.';
   const cases = [
-    ['imperial', tl, above + ': no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
-      above + ', so the firings did not determine it. ' + OPEN_TAIL,
+    ['imperial', tl, above, above + ' ' + OPEN_TAIL + HIGHER_FLUX,
       'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
-    ['si', { ...tl, params: { G_th: 1057.4166, k_G: 1e-7 }, at_bound: { k_G: 'lower' } },
-      'Threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached: no firing crossed it, so the firings do not determine it, and it is not a fitted value.',
-      'Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over, and threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so the firings did not determine them. ' + OPEN_TAIL,
+    ['si', { ...tl, params: { G_th: 1057.4166, k_G: 1e-7 }, at_bound: { k_G: 'lower' } }, aboveSi,
+      'Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it. '
+      + aboveSi + ' ' + OPEN_TAIL + HIGHER_FLUX,
       'The firings did not determine slope above the threshold or threshold mass flux, so a prediction with them shows what those values do, not what the firings say.'],
     ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, null,
-      'Blowing constant β ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX,
       'The firings did not determine blowing constant β, so a prediction with it shows what that value does, not what the firings say.'],
     // Below the flux reached, and a threshold at an edge is said once, as an edge.
     ['si', { ...tl, params: { G_th: 300, k_G: 2e-4 } }, null, null, null],
     ['si', { ...tl, params: { G_th: 5000, k_G: 2e-4 }, at_bound: { G_th: 'upper' } }, null,
-      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL,
+      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over: the firings show no erosion below it, so the threshold lies at or above it and they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX,
       'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    // A lower edge asks for firings below where the erosion begins; each edge brings its own advice, said once.
+    ['si', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, null,
+      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it. '
+      + OPEN_TAIL + 'fit again with firings that include a lower mass flux, below where the erosion begins.',
+      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    ['si', { ...tl, params: { G_th: 10, k_G: 0.01 }, at_bound: { G_th: 'lower', k_G: 'upper' } }, null,
+      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it. '
+      + 'Slope above the threshold ended at 0.010000 m²·s/kg, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it. '
+      + OPEN_TAIL + 'fit again with firings that include a lower mass flux, below where the erosion begins and check that the design on screen is the motor that was fired.',
+      'The firings did not determine threshold mass flux or slope above the threshold, so a prediction with them shows what those values do, not what the firings say.'],
   ];
   const tip = 'Predict with these parameters instead of the propellant\'s own.';
   for (const [units, fit, caution, reason, applyCaution] of cases) {
@@ -181,6 +203,34 @@ test('a constant on an edge of its search, or a threshold above the flux the fir
     assert.equal(plain(get('fitSummary')(fit)).aboveFlux, caution, what);
     assert.equal(get('fitUndeterminedReason')(fit), reason, what);
     assert.equal(get('fitApplyTip')(fit), applyCaution ? tip + ' ' + applyCaution : tip, what);
+  }
+});
+
+test('firings that show no erosion up to their highest flux determine no constant, and are no calibration to send', () => {
+  // Two firings fired without erosion: M-TL ends inside both ranges, its
+  // threshold below the highest flux, and erodes by 0.015% there.
+  const flat = { ...FIT, method: 'M-TL', params: { G_th: 533, k_G: 1.6e-6 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
+    valid_g: [0, 627.3], rms_rel: 0.004, peak_eps: 1.00015 };
+  const none = (flux) => 'These firings show no erosion up to their highest mass flux, ' + flux + ': at the constants fitted to them M-TL burns the propellant at most 1.00015 times its own rate, which is 1 within the fit\'s tolerance, so they determine neither threshold mass flux nor slope above the threshold.';
+  const cases = [
+    ['si', flat, none('627 kg/m²·s')],
+    ['imperial', flat, none('0.89 lb/in²·s')],
+    // Finer than any trace: a thousandth still counts as none.
+    ['si', { ...flat, rms_rel: 2e-6 }, none('627 kg/m²·s')],
+    ['si', { ...flat, peak_eps: 1.0041 }, null],
+    ['si', { ...flat, peak_eps: undefined }, null],
+    ['si', { ...FIT, rms_rel: 0.004, peak_eps: 1.0002 }, 'These firings show no erosion up to their highest mass flux, 950 kg/m²·s: at the constants fitted to them M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit\'s tolerance, so they do not determine blowing constant β.'],
+  ];
+  for (const [units, fit, said] of cases) {
+    const get = pure(units);
+    const what = units + ' ' + JSON.stringify(fit.peak_eps) + ' ' + fit.rms_rel;
+    const summary = plain(get('fitSummary')(fit));
+    assert.equal(summary.noErosion, said, what);
+    if (!said) continue;
+    // Nothing else to say of the constants, and nothing to send.
+    assert.equal(summary.bound, null, what);
+    assert.equal(summary.aboveFlux, null, what);
+    assert.equal(get('fitUndeterminedReason')(fit), said + ' ' + OPEN_TAIL + HIGHER_FLUX, what);
   }
 });
 
@@ -514,7 +564,7 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
   const NOTHING = 'Calibrate or validate from your firings on the Burn page first. Needs Ombrant 0.66 or later, opened once.';
   const READY = 'A calibration or validation from your firings is ready to send.';
   const SENT = 'Already sent; waiting for Ombrant. Accept or decline it there.';
-  const BETA_OPEN = 'beta ended at 500.00, the upper end of the range it was searched over, so the firings did not determine it. ' + OPEN_TAIL;
+  const BETA_OPEN = 'beta ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX;
   // [what the Burn page ran, whether Ombrant takes results, the line's state, whether it can be pressed]
   const cases = [
     [null, true, NOTHING, false],

@@ -27,6 +27,13 @@ test('fmt keeps small and large magnitudes readable', () => {
   assert.equal(fmt(3.14159), '3.14');
 });
 
+test('fmtList lists names as a sentence does', () => {
+  const { get } = page();
+  const fmtList = get('fmtList');
+  const cases = [[[], ''], [['HI'], 'HI'], [['HI', 'LO'], 'HI and LO'], [['HI', 'LO', 'MID'], 'HI, LO and MID'], [['a', 'b', 'c', 'd'], 'a, b, c and d']];
+  for (const [items, want] of cases) assert.equal(fmtList(items), want, JSON.stringify(items));
+});
+
 test('times: two decimals, and a trace reads as 0', () => {
   const ft = page().get('ft');
   assert.deepEqual([ft(0.004), ft(-0.0049), ft(0.005), ft(1.234), ft(12.5), ft(null)], ['0.00', '0.00', '0.01', '1.23', '12.50', '–']);
