@@ -276,6 +276,20 @@ test('a search shows progress while it runs, its table, and applies as one undo 
   assert.deepEqual(coreRange(), ['9', '21']);
 });
 
+// The taper tab has no burn model to choose, so its step goes; the Design
+// page's own Model card, with its 3D view, stays whatever tab is chosen.
+test('the taper tab hides the burn model step and leaves the Design page its 3D model', async () => {
+  const page = await studiesPage();
+  const designModel = page.document.querySelector('#view-design section[data-part="model"]');
+  const burnModel = page.document.querySelector('#study-step-3 #model-card');
+  for (const [tab, modelStep] of [['taper', false], ['optimize', true], ['taper', false], ['sweep', true]]) {
+    page.tab(tab);
+    assert.equal(designModel.hidden, false, `the Design page's Model card, with the ${tab} tab`);
+    assert.equal(page.$('viewer').closest('[hidden]'), page.$('view-design'), `only the Design view hides the 3D view, with the ${tab} tab`);
+    assert.equal(!burnModel.hidden && !page.$('study-step-3').hidden, modelStep, `the burn model step, with the ${tab} tab`);
+  }
+});
+
 test('nothing is sent while the goal has a problem, and the page says why', async () => {
   const page = await studiesPage({ answers: { study_optimize: {} } });
   page.$('st-run').click();
