@@ -430,6 +430,59 @@ test('a trade-off lists its levels from the goal\'s best to the other\'s, dims t
   assert.equal(page.status(), 'A trade-off needs a Most or Least goal.');
 });
 
+// Using a design found asks one simulation, the Results card's: both curves
+// are then the found one's, already drawn. Undo takes the design off the
+// Design page, and the page goes back to how it stood before, offering it
+// again, its Now curve following the design undone to; redo puts it back.
+test('a design used is simulated once, and undo offers it again while redo takes it back', async () => {
+  const foundSteps = [{ t: 0, thrust: 0 }, { t: 0.4, thrust: 800 }, { t: 0.8, thrust: 0 }];
+  const level = (impulse, flux) => ({
+    level: flux, dominated: false,
+    motor: motor([grain(50 * mm, 100 * mm)]),
+    best: { feasible: true, values: [0.015], summary: summary({ total_impulse: impulse, peak_flux: flux }) },
+  });
+  const simulate = ({ motor: m }) => (m.grains.length === 1 ? { ...SIM, steps: foundSteps } : SIM);
+  const page = await studiesPage({ answers: { study_tradeoff: [level(2000, 600), level(1500, 400)], simulate } });
+  const S = page.get('S');
+  const before = JSON.stringify(S.motor);
+  page.tab('tradeoff');
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  await settle();
+  assert.equal(page.status(), '2 designs on the curve.');
+  const curves = () => plain(page.get('STUDY_SHOW').curves);
+  const points = (steps) => steps.map((x) => [x.t, x.thrust]);
+  const simulations = () => page.sent('simulate').length;
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  // Each step, then the Results card's simulation of what it left on screen.
+  const rows = [
+    ['use', () => page.$('st-apply').click(), { applied: true, status: 'Applied to the design. Ctrl+Z undoes it.', now: foundSteps }],
+    ['undo', () => key('z'), { applied: false, status: '2 designs on the curve.', now: SIM.steps, design: before }],
+    ['redo', () => key('y'), { applied: true, status: 'Applied to the design. Ctrl+Z undoes it.', now: foundSteps }],
+    ['undo again', () => key('z'), { applied: false, status: '2 designs on the curve.', now: SIM.steps, design: before }],
+  ];
+  for (const [what, act, want] of rows) {
+    const asked = simulations();
+    act();
+    await settle();
+    if (want.design) assert.equal(JSON.stringify(S.motor), want.design, what);
+    assert.equal(page.get('ST').applied, want.applied, what);
+    assert.equal(page.status(), want.status, what);
+    assert.equal(page.$('st-apply').hidden, want.applied, what);
+    assert.equal(page.$('st-sens').hidden, want.applied, what);
+    assert.equal(page.$('st-apply').classList.contains('primary'), !want.applied, `${what}: the button to press next`);
+    page.get('SIM').clock.advance(page.get('SIM_DELAY_MS'));
+    await settle();
+    page.get('tellParts')('simulated');
+    assert.equal(simulations() - asked, 1, `${what}: one simulation`);
+    assert.deepEqual(curves().now, points(want.now), `${what}: the Now curve`);
+    assert.deepEqual(curves().found, points(foundSteps), what);
+  }
+  page.$('st-apply').click();
+  assert.equal(page.get('S').motor.grains.length, 1, 'used again after the undo');
+});
+
 test('a trade-off greys only the beaten and those over a limit, and a missed row says what it misses', async () => {
   const level = (impulse, flux, pressure, over = {}) => ({
     level: flux, dominated: false,
