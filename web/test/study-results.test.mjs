@@ -166,7 +166,7 @@ function deferred() {
 
 const SIM = { summary: summary({ throat_d: 10 * mm, avg_pressure: 3e6 }), steps: [{ t: 0, thrust: 0 }, { t: 0.5, thrust: 600 }, { t: 1, thrust: 0 }] };
 
-async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm)]) } = {}) {
+async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm)]), scripts = SCRIPTS } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
   const calls = [];
   const handlers = new Map();
@@ -182,7 +182,7 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
       return () => handlers.delete(name);
     },
   };
-  const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': units }, bridge });
+  const page = loadPage(scripts, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   page.get('SIM').clock = fakeClock();
   page.get('bindShell')();
@@ -481,6 +481,44 @@ test('a design used is simulated once, and undo offers it again while redo takes
   }
   page.$('st-apply').click();
   assert.equal(page.get('S').motor.grains.length, 1, 'used again after the undo');
+});
+
+// An erosive win's curves are the erosive prediction's, with the Burn page's
+// method: using it asks for none, the Found curve standing for both; an undo
+// asks for the Now curve of the design it put back, once; a redo for none.
+test('an erosive win used asks for no prediction, and its undo for the curve of the design put back', async () => {
+  const foundSteps = [{ t: 0, thrust: 0 }, { t: 0.3, thrust: 900 }, { t: 0.6, thrust: 0 }];
+  const answer = {
+    motor: motor([grain(50 * mm, 100 * mm)]), evaluations: 20, stopped: false, draft_feasible: true,
+    best: { feasible: true, erosive: true, values: [0.015], summary: summary(), peak_eps: 1.2 },
+  };
+  const predict = ({ motor: m }) => ({ summary: summary(), steps: m.grains.length === 1 ? foundSteps : SIM.steps });
+  const scripts = [...SCRIPTS.slice(0, -2), 'ombrant-state.js', 'erosive-inputs.js', 'eb-checklist.js', 'studies.js', 'study-results.js'];
+  const page = await studiesPage({ answers: { study_optimize: answer, predict_erosive: predict, simulate: SIM }, scripts });
+  page.get('P').method = 'M-TL';
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  await settle();
+  const predictions = () => page.sent('predict_erosive').length;
+  const curves = () => plain(page.get('STUDY_SHOW').curves);
+  const points = (steps) => steps.map((x) => [x.t, x.thrust]);
+  assert.equal(predictions(), 2, 'the found design and the design now, at once');
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  const rows = [
+    ['use', () => page.$('st-apply').click(), 0, foundSteps],
+    ['undo', () => key('z'), 1, SIM.steps],
+    ['redo', () => key('y'), 0, foundSteps],
+  ];
+  for (const [what, act, asked, now] of rows) {
+    const before = predictions();
+    act();
+    await settle();
+    await settle();
+    assert.equal(predictions() - before, asked, `${what}: predictions asked`);
+    assert.deepEqual(curves().now, points(now), `${what}: the Now curve`);
+    assert.deepEqual(curves().found, points(foundSteps), what);
+  }
 });
 
 test('a trade-off greys only the beaten and those over a limit, and a missed row says what it misses', async () => {
