@@ -1,11 +1,14 @@
 // The whole `simulate` of typical designs: validation, burn map, throat
-// sizing, the standard simulation and the compact answer.
+// sizing, the standard simulation and the compact answer; and the march alone
+// with and without a stop token to look at between its steps.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 #include <sys/resource.h>
 
+#include "ballistics/run_motor.hpp"
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
+#include "support/cancel_token.hpp"
 
 namespace {
 
@@ -44,10 +47,34 @@ void BM_SimulateTaperedStarFine(benchmark::State& state) {
         static_cast<int>(state.range(0)));
 }
 
+// The standard run on its kept map, as a study runs each design: with
+// `state.range(0)` 0 it has no stop token, with 1 a token never raised, which
+// the march looks at before every step.
+void march(benchmark::State& state, const Motor& motor) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    auto map = motor_burn_map(motor);
+    if (!map) {
+        state.SkipWithError(map.error().c_str());
+        return;
+    }
+    const CancelToken never;
+    const CancelToken* stop = state.range(0) ? &never : nullptr;
+    for (auto _ : state) {
+        auto run = run_motor(motor, {.rates = {.stop = stop}, .flux_snapshots = false, .from = {.map = map->get()}});
+        if (!run) state.SkipWithError(run.error().c_str());
+        benchmark::DoNotOptimize(run);
+    }
+}
+
+void BM_MarchBatesTwoGrainNormal(benchmark::State& state) { march(state, bates_motor(2)); }
+void BM_MarchEndBurnerNormal(benchmark::State& state) { march(state, end_burner_motor()); }
+
 BENCHMARK(BM_SimulateBatesTwoGrainNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateEndBurnerNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateStarNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MarchBatesTwoGrainNormal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarchEndBurnerNormal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -481,12 +481,25 @@ function eiToMotor() {
   setDirty(true);
 }
 
-// A design put on screen since the values were taken (opened, or brought
-// back by undo) is read first: the other parts may ask for the checklist
-// before they hear of it, and the last design's values must never be
-// written into it.
+// A design put on screen since the values were taken (opened, brought back
+// by undo, or a study's design used) is read first: the other parts may ask
+// for the checklist before they hear of it, and the last design's values must
+// never be written into it.
 function eiFollowDesign() {
-  if (EI.motor !== S.motor) eiFromMotor();
+  if (EI.motor !== S.motor) eiTakeDesign();
+}
+
+// Takes the values of the design on screen. The last answer stands when it
+// was for the same propellant, method and values, which a design of other
+// grains or another nozzle leaves as they were; true when it stands.
+function eiTakeDesign() {
+  const held = EI.key;
+  eiFromMotor();
+  const now = eiKey();
+  if (held !== now) return false;
+  EI.key = now;
+  EI.asked = now;
+  return true;
 }
 
 // Takes the overrides and the temperature from the design on screen, so that
@@ -588,15 +601,10 @@ export async function eiRefresh(force) {
 // values (undoing a throat changes none of them); it is drawn again, as
 // taking the values closes the editor, instead of being asked for again.
 function eiRestored() {
-  const held = EI.key;
-  eiFromMotor();
-  const now = eiKey();
-  if (held !== now) {
+  if (!eiTakeDesign()) {
     eiSchedule();
     return;
   }
-  EI.key = now;
-  EI.asked = now;
   eiRender();
   tellParts('checklistAnswered');
 }

@@ -8,7 +8,7 @@ import { U, fromDisp, toDisp, unitSystem } from './units.js';
 import { MISSING_TEXT, fmt, fmtIsNumber, fq, fqu } from './format.js';
 import { $, cssVar, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
-import { S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
+import { IDENTITY_KEYS, S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
 import { heatMap, lineChart } from './chart.js';
 import { renderAll } from './shell.js';
 import { grainsIdentical } from './grains.js';
@@ -30,8 +30,11 @@ const COMPARE_COLUMNS = ['total_impulse', 'avg_thrust', 'propellant_mass', 'peak
 const SHORT_HEADS = { total_impulse: 'Impulse', avg_thrust: 'Avg thrust', propellant_mass: 'Propellant', peak_pressure: 'Peak pressure', peak_flux: 'Peak flux' };
 const CASE_ORDER = ['throat_up', 'throat_down', 'rate_up', 'rate_down', 'density_down', 'cstar_down'];
 
-// The counter of results put on the page: a curve answered for an older one is dropped.
-const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null };
+// The counter of results put on the page: a curve answered for an older one is
+// dropped. `curves` holds the thrust curves drawn, `applied` the found design
+// as it was put on the Design page (null until it is), `closing` the status
+// line it replaced.
+const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null, curves: null, applied: null, closing: '' };
 
 // ---------------------------------------------------------------------------
 // Words of a result, free of the page.
@@ -314,6 +317,8 @@ function clearResult() {
   ST.shown = null;
   ST.applied = false;
   STUDY_SHOW.table = null;
+  STUDY_SHOW.curves = null;
+  STUDY_SHOW.applied = null;
   STUDY_SHOW.seq += 1;
 }
 
@@ -370,6 +375,8 @@ function showStudyResult(found, point, answer, variables, request, notes) {
   if (sens) sens.replaceChildren();
   ST.shown = ST.runTab || ST.tab;
   ST.applied = false;
+  STUDY_SHOW.curves = null;
+  STUDY_SHOW.applied = null;
   const seq = ++STUDY_SHOW.seq;
   showCurves(found, Boolean(point && point.erosive), request, seq);
   refreshStudySteps();
@@ -426,33 +433,88 @@ function drawStudyTable({ found, point, answer, variables, request, notes }) {
   }
 }
 
-// A new simulation of the design on screen: the Now column of a shown result follows it.
+// A new simulation of the design on screen: the Now column of a shown result
+// follows it, and so does the Now curve of a result on the standard model.
 function redrawStudyTable() {
-  if (STUDY_SHOW.table && ST.result === STUDY_SHOW.table.found) drawStudyTable(STUDY_SHOW.table);
+  if (!STUDY_SHOW.table || ST.result !== STUDY_SHOW.table.found) return;
+  drawStudyTable(STUDY_SHOW.table);
+  const curves = STUDY_SHOW.curves;
+  if (curves && !curves.erosiveWin && S.sim && !S.simError) {
+    curves.now = thrustPoints(S.sim);
+    drawCurves();
+  }
+}
+
+// The design's record as a study compares it, without the identity of the
+// file it came from, which undo and redo keep from the design on screen.
+function designText(motor) {
+  const copy = { ...motor };
+  for (const key of IDENTITY_KEYS) delete copy[key];
+  return JSON.stringify(copy);
 }
 
 function thrustPoints(answer) {
   return ((answer && answer.steps) || []).map((s) => [s.t, s.thrust]);
 }
 
+// The thrust curve of a design as the shown result is drawn: with the Burn
+// page's erosive method for an erosive win, else the standard simulation.
+function curveOf(motor, erosiveWin) {
+  const erosive = erosiveWin ? studyErosive() : null;
+  return erosive
+    ? invoke('predict_erosive', { motor: deepCopy(motor), method: erosive.method, overrides: erosive.params, run: erosive.run })
+    : invoke('simulate', { motor: deepCopy(motor) });
+}
+
 // The thrust curves of the design found and of the design now, asked at once.
 async function showCurves(found, erosiveWin, request, seq) {
   const box = resultArea('st-curve-chart');
   if (!box || !found || !S.motor) return;
-  const erosive = erosiveWin ? studyErosive() : null;
-  const curveOf = (motor) => (erosive
-    ? invoke('predict_erosive', { motor: deepCopy(motor), method: erosive.method, overrides: erosive.params, run: erosive.run })
-    : invoke('simulate', { motor: deepCopy(motor) }));
   let answers;
   try {
-    answers = await Promise.all([curveOf(found), curveOf(S.motor)]);
+    answers = await Promise.all([curveOf(found, erosiveWin), curveOf(S.motor, erosiveWin)]);
   } catch (_) {
     return;  // the table stands without the chart
   }
   if (seq !== STUDY_SHOW.seq || ST.result !== found) return;
+  STUDY_SHOW.curves = { found: thrustPoints(answers[0]), now: thrustPoints(answers[1]), erosiveWin, request };
+  // Taken meanwhile: the design now is the one found.
+  if (ST.applied) STUDY_SHOW.curves.now = STUDY_SHOW.curves.found;
+  drawCurves();
+}
+
+// The Now curve of an erosive win once undo or redo put another design on
+// the Design page: the live prediction's when it is of that design, else
+// asked for that design alone.
+async function followNowCurve(seq) {
+  const curves = STUDY_SHOW.curves;
+  if (!curves || !curves.erosiveWin) return;
+  const live = studyLivePrediction();
+  if (live) {
+    curves.now = thrustPoints(live);
+    drawCurves();
+    return;
+  }
+  const asked = designText(S.motor);
+  let answer;
+  try {
+    answer = await curveOf(S.motor, true);
+  } catch (_) {
+    return;  // the curve drawn stays
+  }
+  if (seq !== STUDY_SHOW.seq || STUDY_SHOW.curves !== curves || designText(S.motor) !== asked) return;
+  curves.now = thrustPoints(answer);
+  drawCurves();
+}
+
+function drawCurves() {
+  const box = resultArea('st-curve-chart');
+  const curves = STUDY_SHOW.curves;
+  if (!box || !curves) return;
+  const { erosiveWin, request } = curves;
   const series = [
-    { name: 'Now', color: colourOf('--muted', '#5b6b82'), dash: '5 4', points: thrustPoints(answers[1]) },
-    { name: 'Found', color: colourOf('--series-1', '#2a78d6'), points: thrustPoints(answers[0]) },
+    { name: 'Now', color: colourOf('--muted', '#5b6b82'), dash: '5 4', points: curves.now },
+    { name: 'Found', color: colourOf('--series-1', '#2a78d6'), points: curves.found },
   ];
   const o = request && request.objective;
   if (o && o.kind === 'match_curve' && Array.isArray(o.value)) {
@@ -907,21 +969,45 @@ function sensitivityNodes(answer, found, stepText, rate, erosive) {
 
 function applyStudyResult() {
   if (!ST.result || ST.running) return;
+  const line = resultArea('st-status');
+  STUDY_SHOW.closing = line ? line.textContent : '';
   beforeChange(null);
   S.motor = deepCopy(ST.result);
   S.together = grainsIdentical(S.motor);
   ST.vars = {};
   renderAll();
   changed({ structure: true });
+  STUDY_SHOW.applied = designText(S.motor);
+  showApplied(true);
+}
+
+// Whether the design found is the one on the Design page: while it is, its
+// buttons are gone, the status line says so and the Now curve is the Found
+// one; once undo takes it back, they are as they were before it was applied.
+function showApplied(on) {
+  ST.applied = on;
   for (const id of ['st-apply', 'st-sens']) {
     const button = resultArea(id);
-    if (button) button.hidden = true;
+    if (button) button.hidden = on;
   }
-  ST.applied = true;
-  studyStatus('Applied to the design. Ctrl+Z undoes it.');
+  // A sensitivity check under way writes the status line when it ends.
+  if (!ST.running) studyStatus(on ? 'Applied to the design. Ctrl+Z undoes it.' : STUDY_SHOW.closing);
   refreshStudySteps();
-  // The design now is the one found: its curve is drawn again beside it.
-  if (STUDY_SHOW.table) showCurves(ST.result, Boolean(STUDY_SHOW.table.point.erosive), STUDY_SHOW.table.request, ++STUDY_SHOW.seq);
+  const curves = STUDY_SHOW.curves;
+  if (on && curves) {
+    curves.now = curves.found;
+    drawCurves();
+  }
+}
+
+// Undo or redo put the found design on the Design page, or took it away.
+function followUndo() {
+  if (STUDY_SHOW.applied == null || !STUDY_SHOW.table || ST.result !== STUDY_SHOW.table.found) return;
+  const on = designText(S.motor) === STUDY_SHOW.applied;
+  if (on === ST.applied) return;
+  showApplied(on);
+  // The Now curve of a standard result follows the simulation the undo asks for.
+  if (!on) followNowCurve(STUDY_SHOW.seq);
 }
 
 // Once, where the page has the studies view.
@@ -940,5 +1026,6 @@ function bindStudyResults() {
 registerPart('study-results', {
   bind: bindStudyResults,
   loaded: () => { if (studyDoc()) clearResult(); },
+  restored: followUndo,
   simulated: redrawStudyTable,
 });

@@ -93,19 +93,20 @@ SimSummary run_summary(const Motor& motor, const BurnMap& map, double d0, const 
 
 }  // namespace
 
-Result<std::shared_ptr<const BurnMap>> motor_burn_map(const Motor& motor, const MapSource& from) {
+Result<std::shared_ptr<const BurnMap>> motor_burn_map(const Motor& motor, const MapSource& from,
+                                                      const CancelToken* stop) {
     // A map the caller holds is kept by the caller: the pointer only lends it.
     if (from.map) return std::shared_ptr<const BurnMap>(std::shared_ptr<const BurnMap>(), from.map);
     if (auto problem = validate_motor(motor)) return fail(std::move(*problem));
     const Resolution resolution = from.resolution.value_or(motor.limits.resolution);
     if (from.maps) return from.maps->map_for(motor.grains, resolution);
-    auto built = build_burn_map(motor.grains, resolution);
+    auto built = build_burn_map(motor.grains, resolution, stop);
     if (!built) return std::move(built).take_error();
     return std::make_shared<const BurnMap>(std::move(*built));
 }
 
 Result<MotorRun> run_motor(const Motor& motor, const RunRequest& request) {
-    auto shared = motor_burn_map(motor, request.from);
+    auto shared = motor_burn_map(motor, request.from, request.rates.stop);
     if (!shared) return std::move(shared).take_error();
     MotorRun run;
     run.map = std::move(*shared);
@@ -120,7 +121,7 @@ Result<MotorRun> run_motor(const Motor& motor, const RunRequest& request) {
     } else {
         auto d0 = usable_throat_diameter(motor, map);
         if (!d0) return std::move(d0).take_error();
-        run.throat = SizedThroat{*d0, resolve_throat_erosion(motor, map, *d0)};
+        run.throat = SizedThroat{*d0, resolve_throat_erosion(motor, map, *d0, request.rates.stop)};
     }
     const double d0 = run.throat.diameter;
 

@@ -41,8 +41,9 @@ struct RunRequest {
     // The stations' rates; the defaults are the base law. A request with a
     // model (even the base law's) is a prediction: it refuses a motor that
     // cannot be marched or never takes a step, where the standard run answers
-    // an empty result. A run whose stop ends its march fails with the
-    // stop's sentence, whatever the kind of run.
+    // an empty result. The stop is looked at by a burn map built for this run
+    // alone, by the throat-erosion fit's marches and by the march; a run it
+    // ends fails with the stop's sentence, whatever the kind of run.
     MarchRates rates;
     // Sees every step with its stations before the next one.
     MarchObserver observe;
@@ -63,8 +64,10 @@ struct MotorRun {
 
 // The first step of a run alone, for callers that run one design many times
 // on its map: the design validated (unless `from` lends a map) and its map
-// taken as `from` says.
-Result<std::shared_ptr<const BurnMap>> motor_burn_map(const Motor& motor, const MapSource& from = {});
+// taken as `from` says. A raised `stop` ends a map built for this call alone
+// (a memo's map is always built whole).
+Result<std::shared_ptr<const BurnMap>> motor_burn_map(const Motor& motor, const MapSource& from = {},
+                                                      const CancelToken* stop = nullptr);
 
 // Fails with the validation message, the burn map's refusal, the sizing's
 // refusal, the stop's sentence or, for a prediction, the march's; computes

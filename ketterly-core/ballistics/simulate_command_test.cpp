@@ -14,6 +14,7 @@
 #include "burn_map/burn_map.hpp"
 #include "propellant/burn_law.hpp"
 #include "support/bit_hash_test_support.hpp"
+#include "support/cancel_token_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -400,6 +401,63 @@ TEST(StandardSimulation, AStoppedRunRefusesWithTheStopsSentence) {
             continue;
         }
         EXPECT_EQ(run->result.steps.size(), c.steps) << c.name;
+    }
+}
+
+// A stop reaches every part of a run that takes time: the burn map a run
+// builds for itself, the marches of a measured throat's fit and the run's own
+// march, each looking at it between its steps. A stop raised at the first
+// look, the march's first or the last ends the run with the stop's sentence;
+// a token that is never raised gives the run as it is without one.
+TEST(StandardSimulation, EveryMapAndMarchOfARunLooksAtItsStop) {
+    Motor plain = bates_motor(1);
+    plain.limits.resolution = Resolution::draft;
+    Motor measured = plain;
+    measured.nozzle.erosion = {ThroatErosionMode::measured, 0.0095};
+    auto map = validated_map(plain);
+    ASSERT_TRUE(map.ok()) << map.error();
+    const size_t steps = standard_result_on(plain, *map).steps.size();
+    ASSERT_GT(steps, 50u);
+    const std::int64_t map_looks = looks_at_stop(
+        [&](const CancelToken& stop) { return build_burn_map(plain.grains, Resolution::draft, &stop).ok(); });
+    ASSERT_GT(map_looks, 0);
+    struct Case {
+        const char* name;
+        const Motor* motor;
+        const BurnMap* lent;        // null: the run builds its own map
+        std::int64_t marches;       // each looks once a step
+        std::int64_t before_march;  // looks before the first march
+    };
+    const Case cases[] = {
+        {"a lent map", &plain, &*map, 1, 0},
+        {"its own map", &plain, nullptr, 1, map_looks},
+        {"a measured throat fitted on a lent map", &measured, &*map, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run_on = [&](const CancelToken* stop) {
+            RunRequest request{.from = {.map = c.lent}};
+            request.rates.stop = stop;
+            return run_motor(*c.motor, request);
+        };
+        auto unstopped = run_on(nullptr);
+        ASSERT_TRUE(unstopped.ok()) << unstopped.error();
+        const std::int64_t looks = looks_at_stop([&](const CancelToken& stop) { return run_on(&stop).ok(); });
+        // Every march steps through the same burning web steps, give or take
+        // the tail the end of the burn cuts.
+        EXPECT_GE(looks - c.before_march, c.marches * static_cast<std::int64_t>(steps * 9 / 10));
+        EXPECT_LE(looks - c.before_march, c.marches * static_cast<std::int64_t>(steps * 11 / 10));
+        for (std::int64_t at : {std::int64_t{1}, c.before_march + 1, looks}) {
+            const CancelToken stop = CancelToken::raised_at_poll(at);
+            auto stopped = run_on(&stop);
+            ASSERT_FALSE(stopped.ok()) << at;
+            EXPECT_EQ(stopped.error(), kRunStoppedText) << at;
+        }
+        const CancelToken never;
+        auto polled = run_on(&never);
+        ASSERT_TRUE(polled.ok()) << polled.error();
+        EXPECT_EQ(polled->throat.growth.coefficient, unstopped->throat.growth.coefficient);
+        EXPECT_EQ(sim_result_json_text(polled->result), sim_result_json_text(unstopped->result));
     }
 }
 

@@ -64,7 +64,7 @@ Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map) {
     return d0;
 }
 
-ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0) {
+ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0, const CancelToken* stop) {
     const ThroatErosion& erosion = motor.nozzle.erosion;
     auto non_negative = [](double v) { return v > 0.0 ? v : 0.0; };  // NaN gives 0
     switch (erosion.mode) {
@@ -79,7 +79,7 @@ ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, doub
     // run before it.
     double k = 0.0;
     for (int run = 0; run < 4; ++run) {
-        const auto marched = march_motor(motor, map, d0, ThroatGrowth{0.0, k}, MarchRates{});
+        const auto marched = march_motor(motor, map, d0, ThroatGrowth{0.0, k}, MarchRates{.stop = stop});
         if (!marched || marched->steps.empty()) return {};
         double pressure_integral = 0.0;
         for (const auto& s : marched->steps) pressure_integral += s.dt * s.pressure;

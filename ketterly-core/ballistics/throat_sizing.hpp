@@ -6,6 +6,7 @@
 
 #include "burn_map/burn_map.hpp"
 #include "design/motor.hpp"
+#include "support/cancel_token.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -32,8 +33,10 @@ Result<double> usable_throat_diameter(const Motor& motor, const BurnMap& map);
 
 // The growth law of the nozzle's erosion model; `d0` is the sized throat. A
 // measured end diameter is matched by fitting the pressure coefficient over
-// four marches from `d0`.
-ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0);
+// four marches from `d0`, which a raised `stop` ends: the growth is then none,
+// and a run that goes on to march with the same stop ends at its first step.
+ThroatGrowth resolve_throat_erosion(const Motor& motor, const BurnMap& map, double d0,
+                                    const CancelToken* stop = nullptr);
 
 // How many throats this thread has sized: lets a test hold a run to sizing
 // its throat once.

@@ -134,7 +134,8 @@ Result<PredictionResult> predict_design(const Motor& motor, const ErosiveModel& 
         if (!kept) return std::move(kept).take_error();
         baseline = std::move(*kept);
     } else {
-        auto run = run_motor(motor, {.from = from});
+        // The stop reaches the baseline's march as well as the method's.
+        auto run = run_motor(motor, {.rates = {.stop = settings.stop}, .from = from});
         if (!run) return std::move(run).take_error();
         baseline = std::make_shared<const MotorRun>(std::move(*run));
     }

@@ -21,9 +21,8 @@ Request free_request(StudyModel model = StudyModel::standard) {
 }
 
 const ErosiveRunner kAccepting{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                               [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                                   return fail("unused");
-                               }};
+                               [](const Motor&, const BurnMap&, const ErosiveSpec&,
+                                  const CancelToken*) -> Result<DesignEvaluation> { return fail("unused"); }};
 
 TEST(FinishStudyResult, NothingRan) {
     study_fakes::Recorder rec;

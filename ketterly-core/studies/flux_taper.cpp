@@ -26,8 +26,9 @@ double station_z(size_t k, double length, size_t m) {
     return static_cast<double>(k) * length / static_cast<double>(m - 1);
 }
 
-Result<SimResult> simulate(const Motor& motor, Resolution resolution) {
-    auto run = run_motor(motor, {.from = {.resolution = resolution}});
+// A raised `stop` ends the run under way with the stop's sentence.
+Result<SimResult> simulate(const Motor& motor, Resolution resolution, const CancelToken* stop) {
+    auto run = run_motor(motor, {.rates = {.stop = stop}, .from = {.resolution = resolution}});
     if (!run) return std::move(run).take_error();
     return std::move(run->result);
 }
@@ -125,7 +126,12 @@ Result<FluxTaperResult> flux_taper(const FluxTaperRequest& request, const Cancel
             out.stopped = true;
             break;
         }
-        auto result = simulate(build_taper_core(motor, index, length, m, radii), Resolution::draft);
+        auto result = simulate(build_taper_core(motor, index, length, m, radii), Resolution::draft, &cancel);
+        if (!result && cancel.cancelled()) {
+            // Stopped during this pass: the shape is the last one a finished run rescaled.
+            out.stopped = true;
+            break;
+        }
         if (!result) return std::move(result).take_error();
         ++out.passes;
         if (result->stations.empty())
@@ -141,7 +147,8 @@ Result<FluxTaperResult> flux_taper(const FluxTaperRequest& request, const Cancel
 
     out.motor = build_taper_core(motor, index, length, m, radii);
     if (auto problem = validate_motor(out.motor)) return fail(*problem);
-    auto answered = simulate(out.motor, out.motor.limits.resolution);
+    // The answer's own figures, which a stop does not cut short.
+    auto answered = simulate(out.motor, out.motor.limits.resolution, nullptr);
     if (!answered) return std::move(answered).take_error();
     out.summary = std::move(answered->summary);
     return out;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
+#include "ballistics/run_motor.hpp"
 #include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/throat_sizing.hpp"
 #include "burn_map/burn_map.hpp"
 #include "studies/flux_taper.hpp"
 #include "studies/point_evaluation.hpp"
+#include "support/cancel_token_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -212,6 +215,33 @@ TEST(FluxTaper, StoppedBeforeAnyPass) {
     EXPECT_EQ(r->summary.peak_flux, own->summary.peak_flux);
     const std::string text = flux_taper_json_text(*r);
     EXPECT_NE(text.find(R"(,"passes":0,"converged":false,"stopped":true,"last_change":null})"), std::string::npos);
+}
+
+// Stopped while its first pass simulates, in the burn map or in the march:
+// the taper ends there, rescaling nothing from the run it cut short, and
+// answers the grain's own core as equal cones with their whole simulation.
+TEST(FluxTaper, StoppedDuringTheFirstPassRescalesNothing) {
+    Motor motor = test_motors::bates_motor(2);
+    motor.limits.resolution = Resolution::draft;
+    const FluxTaperRequest request = taper_of(motor, 1, 300, 0.03, 5);
+    auto before = flux_taper(request, cancelled());
+    ASSERT_TRUE(before) << before.error();
+    const Motor cones = build_taper_core(motor, 1, motor.grains[1].length, 5, initial_taper_radii(motor.grains[1], 5));
+    auto first_pass = run_motor(cones, {.from = {.resolution = Resolution::draft}});
+    ASSERT_TRUE(first_pass) << first_pass.error();
+    const auto steps = static_cast<std::int64_t>(first_pass->result.steps.size());
+    const std::int64_t map_looks = looks_at_stop(
+        [&](const CancelToken& stop) { return build_burn_map(cones.grains, Resolution::draft, &stop).ok(); });
+    // The taper looks once before the pass; then come the pass's map and march.
+    for (std::int64_t at : {std::int64_t{2}, 1 + map_looks + 1, 1 + map_looks + steps / 2, 1 + map_looks + steps}) {
+        SCOPED_TRACE(at);
+        auto r = flux_taper(request, CancelToken::raised_at_poll(at));
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_TRUE(r->stopped);
+        EXPECT_EQ(r->passes, 0u);
+        EXPECT_FALSE(r->last_change);
+        EXPECT_EQ(flux_taper_json_text(*r), flux_taper_json_text(*before));
+    }
 }
 
 // A real taper of the nozzle-end grain of a two-grain BATES: it opens the

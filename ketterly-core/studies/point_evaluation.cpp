@@ -141,10 +141,11 @@ ErosiveRunner erosive_prediction_runner() {
     };
     // Every evaluation resolves again: the method's inputs follow the design
     // the study has just changed.
-    runner.evaluate = [](const Motor& motor, const BurnMap& map,
-                         const ErosiveSpec& spec) -> Result<DesignEvaluation> {
+    runner.evaluate = [](const Motor& motor, const BurnMap& map, const ErosiveSpec& spec,
+                         const CancelToken* stop) -> Result<DesignEvaluation> {
         auto resolved = resolve_erosive_method(motor.propellant, spec.method, spec.params, spec.run);
         if (!resolved) return std::move(resolved).take_error();
+        resolved->settings.stop = stop;
         auto prediction = predict_design(motor, *resolved->model, resolved->settings, {.map = &map});
         if (!prediction) return std::move(prediction).take_error();
         SimResult sim = prediction_to_sim_result(*prediction, motor.limits);
@@ -161,16 +162,16 @@ ErosiveRunner erosive_prediction_runner() {
 }
 
 Result<DesignEvaluation> evaluate_design(const Motor& motor, const BurnMap& map, const ErosiveSpec* spec,
-                                         const ErosiveRunner& erosive) {
+                                         const ErosiveRunner& erosive, const CancelToken* stop) {
     if (spec) {
         if (!erosive.available()) return fail(std::string(kErosiveUnavailable));
-        auto evaluation = erosive.evaluate(motor, map, *spec);
+        auto evaluation = erosive.evaluate(motor, map, *spec, stop);
         if (evaluation) evaluation->peak_eps = max_of(evaluation->peak_eps, 1.0);
         return evaluation;
     }
     // A point whose sizing rule gives no usable throat fails, as simulating it
     // would: its summary would be all nulls, and a study must not rank it.
-    auto run = run_motor(motor, {.flux_snapshots = false, .from = {.map = &map}});
+    auto run = run_motor(motor, {.rates = {.stop = stop}, .flux_snapshots = false, .from = {.map = &map}});
     if (!run) return std::move(run).take_error();
     SimResult& result = run->result;
     DesignEvaluation out;
@@ -254,7 +255,7 @@ StudyPoint evaluate_study_point(const Request& request, const std::vector<double
     auto map = build_burn_map(motor->grains, resolution, stop);
     if (!map) return failed_point(values, map.error());
     if (with_erosion && !request.erosive) return failed_point(values, "No erosive burning method was given.");
-    auto evaluation = evaluate_design(*motor, *map, with_erosion ? &*request.erosive : nullptr, erosive);
+    auto evaluation = evaluate_design(*motor, *map, with_erosion ? &*request.erosive : nullptr, erosive, stop);
     if (!evaluation) return failed_point(values, evaluation.error());
     return score_study_point(request, *motor, *evaluation, values, with_erosion);
 }

@@ -50,11 +50,13 @@ struct DesignEvaluation {
 
 // The erosive-burning side of a study, supplied by the caller: `resolve`
 // checks that a spec can run on a design, `evaluate` runs the prediction on a
-// design whose burn map is built. Empty when erosive studies are not
-// available; a study asking for erosion is then refused with a sentence.
+// design whose burn map is built, its marches ended by `stop` (none: they
+// cannot be stopped) with the stop's sentence. Empty when erosive studies are
+// not available; a study asking for erosion is then refused with a sentence.
 struct ErosiveRunner {
     std::function<Status(const Motor&, const ErosiveSpec&)> resolve;
-    std::function<Result<DesignEvaluation>(const Motor&, const BurnMap&, const ErosiveSpec&)> evaluate;
+    std::function<Result<DesignEvaluation>(const Motor&, const BurnMap&, const ErosiveSpec&, const CancelToken* stop)>
+        evaluate;
 
     bool available() const { return resolve && evaluate; }
 };
@@ -70,9 +72,11 @@ struct StudyContext {
     ErosiveRunner erosive;
 };
 
-// Standard simulation without a spec, else the erosive prediction.
+// Standard simulation without a spec, else the erosive prediction. A raised
+// `stop` ends the march under way: the evaluation then fails with the stop's
+// sentence, never with the figures of the part it marched.
 Result<DesignEvaluation> evaluate_design(const Motor& motor, const BurnMap& map, const ErosiveSpec* spec,
-                                         const ErosiveRunner& erosive);
+                                         const ErosiveRunner& erosive, const CancelToken* stop = nullptr);
 
 // NaN for a point without a summary.
 double metric_value(Metric metric, const StudyPoint& point);
@@ -90,7 +94,7 @@ double curve_error(const std::vector<CurvePoint>& design, const std::vector<Curv
 Status check_study_erosive_method(const Request& request, const ErosiveRunner& erosive);
 
 // Never fails as a whole: a failure becomes a failed point. A raised `stop`
-// ends the design's burn map under way, giving a stopped point.
+// ends the design's burn map or march under way, giving a stopped point.
 StudyPoint evaluate_study_point(const Request& request, const std::vector<double>& values, bool with_erosion,
                                 Resolution resolution, const ErosiveRunner& erosive,
                                 const CancelToken* stop = nullptr);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <algorithm>
 #include <limits>
 #include <tuple>
 
+#include "ballistics/run_motor.hpp"
 #include "ballistics/test_motors.hpp"
+#include "json/write.hpp"
 #include "prediction/run_prediction.hpp"
 #include "studies/study_fakes.hpp"
 #include "studies/point_evaluation.hpp"
+#include "support/cancel_token_test_support.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -200,6 +204,64 @@ TEST(EvaluateStudyPoint, AThroatThatCannotBeSizedFailsThePoint) {
     EXPECT_EQ(evaluation.error(), *check_sized_throat(motor.nozzle, 0.0));
 }
 
+// Stop pressed while a study's design marches ends that march at its next
+// step, on the standard model, with erosion (whose baseline marches first)
+// and with a measured throat (fitted over marches of its own): the point is
+// a stopped one, which a study records nowhere, never a design scored on the
+// part of its burn it had marched. A token never raised changes nothing.
+TEST(EvaluateStudyPoint, AStopWhileTheDesignMarchesEndsItAtTheNextStep) {
+    Request base = request_with(objective(ObjectiveKind::max_impulse));
+    const double throat = base.motor.nozzle.throat_d;
+    base.variables = {{"Throat", {"nozzle.throat_d"}, 0.006, 0.011}};
+    base.erosive = ErosiveSpec{"M-TL", Json::parse(R"({"G_th":100,"k_G":0.0002})"), std::nullopt};
+    Request measured = base;
+    measured.motor.nozzle.erosion = {ThroatErosionMode::measured, 0.0095};
+    const ErosiveRunner runner = erosive_prediction_runner();
+    auto map = build_burn_map(base.motor.grains, Resolution::draft);
+    ASSERT_TRUE(map) << map.error();
+    auto run = run_motor(base.motor, {.from = {.map = &*map}});
+    ASSERT_TRUE(run) << run.error();
+    const auto steps = static_cast<std::int64_t>(run->result.steps.size());
+    const std::int64_t map_looks = looks_at_stop(
+        [&](const CancelToken& stop) { return build_burn_map(base.motor.grains, Resolution::draft, &stop).ok(); });
+    struct Case {
+        const char* name;
+        const Request* request;
+        bool erosive;
+        std::int64_t marches;  // the march and the runs before it
+    };
+    const Case cases[] = {
+        {"standard", &base, false, 1},
+        {"with erosion", &base, true, 2},
+        {"a measured throat", &measured, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto point_with = [&](const CancelToken* stop) {
+            return evaluate_study_point(*c.request, {throat}, c.erosive, Resolution::draft, runner, stop);
+        };
+        const StudyPoint whole = point_with(nullptr);
+        ASSERT_TRUE(whole.ok) << whole.error.value_or("");
+        const std::int64_t looks =
+            looks_at_stop([&](const CancelToken& stop) { return !was_stopped(point_with(&stop)); });
+        // Past the map, at least one look for each step of each march.
+        EXPECT_GE(looks - map_looks, c.marches * steps * 9 / 10);
+        for (std::int64_t at : {map_looks + 1, map_looks + steps / 2, looks}) {
+            const CancelToken stop = CancelToken::raised_at_poll(at);
+            const StudyPoint p = point_with(&stop);
+            EXPECT_TRUE(was_stopped(p)) << at << ": " << p.error.value_or("an evaluated design");
+            EXPECT_FALSE(p.summary) << at;
+        }
+        const CancelToken never;
+        const StudyPoint polled = point_with(&never);
+        ASSERT_TRUE(polled.summary);
+        EXPECT_EQ(polled.score, whole.score);
+        EXPECT_EQ(polled.start_thrust, whole.start_thrust);
+        EXPECT_EQ(polled.peak_eps, whole.peak_eps);
+        EXPECT_EQ(to_compact(write_sim_summary(*polled.summary)), to_compact(write_sim_summary(*whole.summary)));
+    }
+}
+
 TEST(CheckStudyErosiveMethod, Refusals) {
     Request r = request_with(objective(ObjectiveKind::max_impulse));
     const ErosiveRunner none;
@@ -208,10 +270,11 @@ TEST(CheckStudyErosiveMethod, Refusals) {
     EXPECT_EQ(check_study_erosive_method(r, none).error(), "Choose an erosive burning method on the Burn page first.");
     r.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
     EXPECT_FALSE(check_study_erosive_method(r, none));
-    ErosiveRunner refusing{[](const Motor&, const ErosiveSpec& s) -> Status { return fail("No method " + s.method + "."); },
-                           [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                               return fail("unused");
-                           }};
+    ErosiveRunner refusing{
+        [](const Motor&, const ErosiveSpec& s) -> Status { return fail("No method " + s.method + "."); },
+        [](const Motor&, const BurnMap&, const ErosiveSpec&, const CancelToken*) -> Result<DesignEvaluation> {
+            return fail("unused");
+        }};
     EXPECT_EQ(check_study_erosive_method(r, refusing).error(), "No method M-TL.");
 }
 
@@ -234,7 +297,7 @@ TEST(ErosivePredictionRunner, MatchesThePredictionOfTheDesign) {
     ASSERT_TRUE(prediction) << prediction.error();
     auto map = build_burn_map(motor.grains, Resolution::draft);
     ASSERT_TRUE(map) << map.error();
-    auto evaluation = runner.evaluate(motor, *map, spec);
+    auto evaluation = runner.evaluate(motor, *map, spec, nullptr);
     ASSERT_TRUE(evaluation) << evaluation.error();
 
     EXPECT_GT(prediction->summary.peak_eps, 1.0);

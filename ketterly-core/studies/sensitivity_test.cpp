@@ -114,11 +114,12 @@ TEST(StudySensitivity, ErosiveSpec) {
     SensitivityRequest request = request_of();
     request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
 
-    ErosiveRunner refusing{[](const Motor&, const ErosiveSpec&) -> Status { return fail("M-TL needs more inputs."); },
-                           [&](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                               ++predictions;
-                               return fail("unused");
-                           }};
+    ErosiveRunner refusing{
+        [](const Motor&, const ErosiveSpec&) -> Status { return fail("M-TL needs more inputs."); },
+        [&](const Motor&, const BurnMap&, const ErosiveSpec&, const CancelToken*) -> Result<DesignEvaluation> {
+            ++predictions;
+            return fail("unused");
+        }};
     auto refused = study_sensitivity(request, refusing);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "M-TL needs more inputs.");
@@ -127,7 +128,8 @@ TEST(StudySensitivity, ErosiveSpec) {
     // The base design's erosive run fails, the cases' run: the table is made.
     const double base_density = request.motor.propellant.density;
     ErosiveRunner failing_base{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                               [&](const Motor& m, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
+                               [&](const Motor& m, const BurnMap&, const ErosiveSpec&,
+                                   const CancelToken*) -> Result<DesignEvaluation> {
                                    ++predictions;
                                    if (m.propellant.density == base_density && m.propellant.cstar_efficiency ==
                                                                                     request.motor.propellant.cstar_efficiency &&
@@ -151,22 +153,24 @@ TEST(StudySensitivity, ErosiveSpec) {
     // Not one design runs with erosion: the method cannot be used on this
     // design, and the study is refused with the base design's sentence.
     predictions = 0;
-    ErosiveRunner failing{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                          [&](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                              ++predictions;
-                              return fail("M-TL: not recorded: G_th, k_G");
-                          }};
+    ErosiveRunner failing{
+        [](const Motor&, const ErosiveSpec&) -> Status { return {}; },
+        [&](const Motor&, const BurnMap&, const ErosiveSpec&, const CancelToken*) -> Result<DesignEvaluation> {
+            ++predictions;
+            return fail("M-TL: not recorded: G_th, k_G");
+        }};
     auto none = study_sensitivity(request, failing);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), "M-TL: not recorded: G_th, k_G");
 
-    ErosiveRunner running{[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                          [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                              DesignEvaluation e;
-                              e.summary.peak_pressure = 1.0;
-                              e.peak_eps = 1.3;
-                              return e;
-                          }};
+    ErosiveRunner running{
+        [](const Motor&, const ErosiveSpec&) -> Status { return {}; },
+        [](const Motor&, const BurnMap&, const ErosiveSpec&, const CancelToken*) -> Result<DesignEvaluation> {
+            DesignEvaluation e;
+            e.summary.peak_pressure = 1.0;
+            e.peak_eps = 1.3;
+            return e;
+        }};
     auto eroded = study_sensitivity(request, running);
     ASSERT_TRUE(eroded) << eroded.error();
     ASSERT_TRUE(eroded->base_erosive);

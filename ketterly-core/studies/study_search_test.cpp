@@ -147,9 +147,8 @@ TEST(StudySearch, OnlyTheSolvedVariable) {
         request.solve = SolveFor{0, 0};
         StudyContext context;
         context.erosive = {[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                           [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                               return fail("unused");
-                           }};
+                           [](const Motor&, const BurnMap&, const ErosiveSpec&,
+                              const CancelToken*) -> Result<DesignEvaluation> { return fail("unused"); }};
         auto rec = bowl(kThroat);
         Progress progress;
         auto r = optimize_design(request, context, progress.callback(), rec.evaluator());
@@ -317,9 +316,8 @@ TEST(StudySearch, StandardThenErosive) {
     request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
     StudyContext context;
     context.erosive = {[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
-                       [](const Motor&, const BurnMap&, const ErosiveSpec&) -> Result<DesignEvaluation> {
-                           return fail("unused");
-                       }};
+                       [](const Motor&, const BurnMap&, const ErosiveSpec&,
+                          const CancelToken*) -> Result<DesignEvaluation> { return fail("unused"); }};
 
     // The erosive method runs on none of the best designs.
     study_fakes::Recorder refusing;

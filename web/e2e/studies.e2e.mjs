@@ -1,15 +1,18 @@
 // The Studies page against the real program, on a two-grain BATES stack: a
 // search over the core and the throat shows its progress and its result, and
-// its design goes onto the Design page as one undo step; Stop ends a long
+// its design goes onto the Design page as one undo step, simulated once, the
+// page saying after undo and redo whether it is there; Stop ends a long
 // search within a second with what it had; the sensitivity of a found design
 // shows a pressure change for a faster burn; a trade-off greys only beaten
-// designs; a sweep draws its chart; a
-// comparison of round and star cores ranks them; a taper answers its
-// stations; and a study the page cannot send is held back with its reason.
+// designs; a sweep draws its chart; a comparison of round and star cores
+// ranks them; the taper tab leaves the Design page its 3D model and a taper
+// answers its stations; and a study the page cannot send is held back with
+// its reason.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage } from './harness.mjs';
 import { openTemplate, waitForDesign, waitForResults } from './design-page.mjs';
+import { commandsOf, watchCommands } from './sent-commands.mjs';
 
 const STUDY_MS = 120000;
 
@@ -79,6 +82,16 @@ async function skippedWithout(t, name) {
   return true;
 }
 
+// A quick search: the exit diameter for the most impulse within the limits.
+async function searchExit() {
+  await tab('optimize');
+  await keepLimits(true);
+  await tickOnly('Exit diameter');
+  await page.click('#st-run');
+  await waitIdle('the search to finish');
+  assert.equal(await resultError(), null);
+}
+
 async function keepLimits(on) {
   for (const id of ['#st-lim-flux', '#st-lim-p']) await page.setChecked(id, on);
 }
@@ -135,6 +148,46 @@ test('a search over the core and the throat shows progress, a result table, and 
   assert.equal(await page.evaluate(() => JSON.stringify(pg.S.motor)), before, 'one Ctrl+Z brings the design back');
   await waitForResults(page);
   await page.click('button.nav[data-view="studies"]');
+  session.assertNoProblems();
+});
+
+// "Use this design" asks the program once for what the design taken needs,
+// its simulation (the 3D model waits for the Design page to be shown); the
+// two curves are the found one's, which the page has. Undo and redo ask the
+// same, and each time the page says where the found design is.
+test('using a found design simulates it once, and undo and redo say whether it is on the Design page', async () => {
+  await searchExit();
+  await waitForPage(page, 'the two thrust curves', () => document.querySelector('#st-curve-chart svg') !== null, undefined, STUDY_MS);
+  await page.evaluate(watchCommands);
+  const closing = await status();
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const applied = 'Applied to the design. Ctrl+Z undoes it.';
+  const rows = [
+    ['Use this design', () => page.click('#st-apply'), true],
+    ['its undo', () => page.keyboard.press('Control+z'), false],
+    ['its redo', () => page.keyboard.press('Control+y'), true],
+    ['its undo again', () => page.keyboard.press('Control+z'), false],
+  ];
+  for (const [what, act, on] of rows) {
+    assert.deepEqual(await commandsOf(page, act), ['simulate'], what);
+    assert.equal(await status(), on ? applied : closing, what);
+    assert.equal(await page.isVisible('#st-apply'), !on, `${what}: Use this design offered`);
+    assert.equal(await page.isVisible('#st-sens'), !on, `${what}: Check sensitivity offered`);
+  }
+  session.assertNoProblems();
+});
+
+// The taper has no burn model to choose: its step goes, and the Design
+// page's own Model card stays with its 3D view.
+test('the taper tab hides its burn model step and leaves the Design page its 3D model', async () => {
+  await tab('taper');
+  assert.equal(await page.isHidden('#study-step-3'), true);
+  await page.click('button.nav[data-view="design"]');
+  assert.equal(await page.isVisible('#viewer'), true, 'the 3D view on the Design page');
+  await waitForPage(page, 'the model drawn', () => document.getElementById('viewer-msg').textContent.startsWith('Drag to turn'));
+  await page.click('button.nav[data-view="studies"]');
+  await tab('optimize');
+  assert.equal(await page.isVisible('#study-step-3'), true);
   session.assertNoProblems();
 });
 
@@ -195,12 +248,7 @@ test('Stop ends a search that solves the throat for a thrust target within a sec
 });
 
 test('the sensitivity of a found design flies its drilled throat: a 5 % faster burn raises the pressure', async () => {
-  await tab('optimize');
-  await keepLimits(true);
-  await tickOnly('Exit diameter');
-  await page.click('#st-run');
-  await waitIdle('the search to finish');
-  assert.equal(await resultError(), null);
+  await searchExit();
   assert.equal(await page.evaluate(() => pg.ST.result.nozzle.sizing.mode), 'peak_pressure', 'the found design still sizes its throat');
   await page.click('#st-sens');
   await waitIdle('the sensitivity check');

@@ -2,7 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { JSDOM } from 'jsdom';
 import { loadIndex, loadPage, webDir } from './page.mjs';
+import { grain, mm, motor, roundSection } from './design-cards.mjs';
 
 function bridge(answers = {}) {
   const calls = [];
@@ -29,6 +31,27 @@ test('every script the page names is a page file, app.js last', () => {
   assert.ok(all.indexOf('chart.js') < all.indexOf('steps.js') && all.indexOf('steps.js') < all.indexOf('step-words.js'));
   assert.doesNotMatch(html, /<script(?![^>]*\bsrc=)[^>]*>/, 'no inline script');
   assert.doesNotMatch(html, /\son[a-z]+="/i, 'no inline handler');
+});
+
+// The ids used more than once under `root`, each with its count.
+function repeatedIds(root) {
+  const counts = new Map();
+  for (const node of root.querySelectorAll('[id]')) counts.set(node.id, (counts.get(node.id) || 0) + 1);
+  return [...counts].filter(([, n]) => n > 1);
+}
+
+// An id names one element: a second one is what getElementById never finds,
+// and what the page hides or fills in its place.
+test('no id names two elements, in the page as written or once every view has drawn a design', async () => {
+  const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
+  assert.deepEqual(repeatedIds(new JSDOM(html).window.document), [], 'index.html');
+  const { document, get } = await loadIndex({ bridge: bridge({ app_version: '0.34.0' }) });
+  get('load')(motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm, [roundSection(40 * mm, 15 * mm), roundSection(60 * mm, 20 * mm)])]), null);
+  for (const name of ['design', 'burn', 'studies', 'propellant', 'export', 'help', 'design']) {
+    document.querySelector(`nav.side button[data-view="${name}"]`).click();
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(repeatedIds(document), [], `with the ${name} view drawn`);
+  }
 });
 
 test('the page starts on the Design view and shows the version through the bridge', async () => {

@@ -166,7 +166,7 @@ function deferred() {
 
 const SIM = { summary: summary({ throat_d: 10 * mm, avg_pressure: 3e6 }), steps: [{ t: 0, thrust: 0 }, { t: 0.5, thrust: 600 }, { t: 1, thrust: 0 }] };
 
-async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm)]) } = {}) {
+async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm)]), scripts = SCRIPTS } = {}) {
   const html = fs.readFileSync(path.join(webDir, 'index.html'), 'utf8');
   const calls = [];
   const handlers = new Map();
@@ -182,7 +182,7 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
       return () => handlers.delete(name);
     },
   };
-  const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': units }, bridge });
+  const page = loadPage(scripts, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   page.get('SIM').clock = fakeClock();
   page.get('bindShell')();
@@ -274,6 +274,20 @@ test('a search shows progress while it runs, its table, and applies as one undo 
   // they follow the 15 mm core on screen again.
   assert.notDeepEqual(coreRange(), appliedRange);
   assert.deepEqual(coreRange(), ['9', '21']);
+});
+
+// The taper tab has no burn model to choose, so its step goes; the Design
+// page's own Model card, with its 3D view, stays whatever tab is chosen.
+test('the taper tab hides the burn model step and leaves the Design page its 3D model', async () => {
+  const page = await studiesPage();
+  const designModel = page.document.querySelector('#view-design section[data-part="model"]');
+  const burnModel = page.document.querySelector('#study-step-3 #model-card');
+  for (const [tab, modelStep] of [['taper', false], ['optimize', true], ['taper', false], ['sweep', true]]) {
+    page.tab(tab);
+    assert.equal(designModel.hidden, false, `the Design page's Model card, with the ${tab} tab`);
+    assert.equal(page.$('viewer').closest('[hidden]'), page.$('view-design'), `only the Design view hides the 3D view, with the ${tab} tab`);
+    assert.equal(!burnModel.hidden && !page.$('study-step-3').hidden, modelStep, `the burn model step, with the ${tab} tab`);
+  }
 });
 
 test('nothing is sent while the goal has a problem, and the page says why', async () => {
@@ -414,6 +428,97 @@ test('a trade-off lists its levels from the goal\'s best to the other\'s, dims t
   page.$('st-run').click();
   await settle();
   assert.equal(page.status(), 'A trade-off needs a Most or Least goal.');
+});
+
+// Using a design found asks one simulation, the Results card's: both curves
+// are then the found one's, already drawn. Undo takes the design off the
+// Design page, and the page goes back to how it stood before, offering it
+// again, its Now curve following the design undone to; redo puts it back.
+test('a design used is simulated once, and undo offers it again while redo takes it back', async () => {
+  const foundSteps = [{ t: 0, thrust: 0 }, { t: 0.4, thrust: 800 }, { t: 0.8, thrust: 0 }];
+  const level = (impulse, flux) => ({
+    level: flux, dominated: false,
+    motor: motor([grain(50 * mm, 100 * mm)]),
+    best: { feasible: true, values: [0.015], summary: summary({ total_impulse: impulse, peak_flux: flux }) },
+  });
+  const simulate = ({ motor: m }) => (m.grains.length === 1 ? { ...SIM, steps: foundSteps } : SIM);
+  const page = await studiesPage({ answers: { study_tradeoff: [level(2000, 600), level(1500, 400)], simulate } });
+  const S = page.get('S');
+  const before = JSON.stringify(S.motor);
+  page.tab('tradeoff');
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  await settle();
+  assert.equal(page.status(), '2 designs on the curve.');
+  const curves = () => plain(page.get('STUDY_SHOW').curves);
+  const points = (steps) => steps.map((x) => [x.t, x.thrust]);
+  const simulations = () => page.sent('simulate').length;
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  // Each step, then the Results card's simulation of what it left on screen.
+  const rows = [
+    ['use', () => page.$('st-apply').click(), { applied: true, status: 'Applied to the design. Ctrl+Z undoes it.', now: foundSteps }],
+    ['undo', () => key('z'), { applied: false, status: '2 designs on the curve.', now: SIM.steps, design: before }],
+    ['redo', () => key('y'), { applied: true, status: 'Applied to the design. Ctrl+Z undoes it.', now: foundSteps }],
+    ['undo again', () => key('z'), { applied: false, status: '2 designs on the curve.', now: SIM.steps, design: before }],
+  ];
+  for (const [what, act, want] of rows) {
+    const asked = simulations();
+    act();
+    await settle();
+    if (want.design) assert.equal(JSON.stringify(S.motor), want.design, what);
+    assert.equal(page.get('ST').applied, want.applied, what);
+    assert.equal(page.status(), want.status, what);
+    assert.equal(page.$('st-apply').hidden, want.applied, what);
+    assert.equal(page.$('st-sens').hidden, want.applied, what);
+    assert.equal(page.$('st-apply').classList.contains('primary'), !want.applied, `${what}: the button to press next`);
+    page.get('SIM').clock.advance(page.get('SIM_DELAY_MS'));
+    await settle();
+    page.get('tellParts')('simulated');
+    assert.equal(simulations() - asked, 1, `${what}: one simulation`);
+    assert.deepEqual(curves().now, points(want.now), `${what}: the Now curve`);
+    assert.deepEqual(curves().found, points(foundSteps), what);
+  }
+  page.$('st-apply').click();
+  assert.equal(page.get('S').motor.grains.length, 1, 'used again after the undo');
+});
+
+// An erosive win's curves are the erosive prediction's, with the Burn page's
+// method: using it asks for none, the Found curve standing for both; an undo
+// asks for the Now curve of the design it put back, once; a redo for none.
+test('an erosive win used asks for no prediction, and its undo for the curve of the design put back', async () => {
+  const foundSteps = [{ t: 0, thrust: 0 }, { t: 0.3, thrust: 900 }, { t: 0.6, thrust: 0 }];
+  const answer = {
+    motor: motor([grain(50 * mm, 100 * mm)]), evaluations: 20, stopped: false, draft_feasible: true,
+    best: { feasible: true, erosive: true, values: [0.015], summary: summary(), peak_eps: 1.2 },
+  };
+  const predict = ({ motor: m }) => ({ summary: summary(), steps: m.grains.length === 1 ? foundSteps : SIM.steps });
+  const scripts = [...SCRIPTS.slice(0, -2), 'ombrant-state.js', 'erosive-inputs.js', 'eb-checklist.js', 'studies.js', 'study-results.js'];
+  const page = await studiesPage({ answers: { study_optimize: answer, predict_erosive: predict, simulate: SIM }, scripts });
+  page.get('P').method = 'M-TL';
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  await settle();
+  const predictions = () => page.sent('predict_erosive').length;
+  const curves = () => plain(page.get('STUDY_SHOW').curves);
+  const points = (steps) => steps.map((x) => [x.t, x.thrust]);
+  assert.equal(predictions(), 2, 'the found design and the design now, at once');
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  const rows = [
+    ['use', () => page.$('st-apply').click(), 0, foundSteps],
+    ['undo', () => key('z'), 1, SIM.steps],
+    ['redo', () => key('y'), 0, foundSteps],
+  ];
+  for (const [what, act, asked, now] of rows) {
+    const before = predictions();
+    act();
+    await settle();
+    await settle();
+    assert.equal(predictions() - before, asked, `${what}: predictions asked`);
+    assert.deepEqual(curves().now, points(now), `${what}: the Now curve`);
+    assert.deepEqual(curves().found, points(foundSteps), what);
+  }
 });
 
 test('a trade-off greys only the beaten and those over a limit, and a missed row says what it misses', async () => {
