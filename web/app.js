@@ -5,7 +5,7 @@ import { tellParts } from './parts.js';
 import { deepCopy } from './design-state.js';
 import { bindShell } from './shell.js';
 import { startModelView } from './model-view.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { TEMPLATES, followLink, load, onCloseRequested, startTemplate } from './files.js';
 
 // The program's version in the sidebar and in Help's About section.

@@ -14,10 +14,9 @@ import { $, el, invoke, say } from './base.js';
 import { askParts, registerPart, tellParts } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { P } from './prediction-state.js';
-import { errorText } from './results.js';
 import { confirmBox } from './files.js';
 import { CR, crRead, crReadSuggestions } from './wendle-state.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 export const CS = {
   list: null,       // the last cases_list answer, with `error` when it failed

@@ -10,11 +10,10 @@ import { $, el, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { renderAll } from './shell.js';
-import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { CS, csLook, csLost, csRefresh, csSetCaseLimits, csSyncMemory, csTakeMemory } from './case-card.js';
 import { CR } from './wendle-state.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 // ---------------------------------------------------------------------------
 // Words.

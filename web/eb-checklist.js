@@ -14,9 +14,9 @@ import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { gotoBurnPart, openBurnPartOf, refreshBurnSteps } from './burn.js';
 import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, EI } from './erosive-inputs.js';
 import { P } from './prediction-state.js';
-import { SIM, SIM_DELAY_MS, errorText, renderErosionNote } from './results.js';
+import { SIM, SIM_DELAY_MS, renderErosionNote } from './results.js';
 import { lkCanLink, lkCanSuggest } from './ombrant-state.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 const EI_ICON = EB_STATE_ICON;
 const EI_WORD = EB_STATE_WORD;

@@ -11,7 +11,7 @@ import { EB_HELP } from './eb-guide-pages.js';
 import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD } from './erosive-inputs.js';
 import { P } from './prediction-state.js';
 import { eiNoteText, eiRun, eiValueText } from './eb-checklist.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { unitWords } from './format.js';
 
 export const EB = {

@@ -17,7 +17,8 @@ import { EB, ebRefresh } from './eb-guide.js';
 import { renderAlongCore } from './along-core.js';
 import { eiGotoMissing, eiRefresh, eiRun, eiSentence, eiUpdatePredict } from './eb-checklist.js';
 import { refreshResearch, rrRender, syncResearchModel } from './research-results.js';
-import { SIM, errorText, renderResults } from './results.js';
+import { errorText } from './file-faults.js';
+import { SIM, renderResults } from './results.js';
 import { alertBox } from './files.js';
 
 // A live prediction runs again this long after the last change, so typing

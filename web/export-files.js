@@ -14,7 +14,7 @@ import { StepWords } from './step-words.js';
 import { mandrelNoteText } from './model-view.js';
 import { P } from './prediction-state.js';
 import { eiRun } from './eb-checklist.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { LK } from './ombrant-state.js';
 import { CR } from './wendle-state.js';
 

@@ -1,4 +1,5 @@
-// A file's reading fault in a user's words. The native readers and the peers'
+// A command's failure in a user's words, for every part of the page that shows
+// one, and within it a file's reading fault. The native readers and the peers'
 // replies describe what is wrong with a file in a JSON reader's terms
 // ("missing field `result` at line 1 column 52", "invalid type: null,
 // expected f64"); the page shows that part as a plain clause and keeps the
@@ -161,4 +162,12 @@ export function plainFileFault(text, nameOf = () => null) {
   if (!from) return said;
   const rest = said.slice(from);
   return out + (rest || '.').replace(/^\.*$/, '.');
+}
+
+// A command's failure arrives as its text, with a file's reading fault said in
+// plain words; anything else is made into one.
+export function errorText(error) {
+  if (typeof error === 'string') return plainFileFault(error);
+  if (error && typeof error.message === 'string') return plainFileFault(error.message);
+  return String(error);
 }

@@ -7,8 +7,7 @@ import { registerPart, tellParts } from './parts.js';
 import { IDENTITY_KEYS, S, deepCopy, newDocToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
 import { renderAll, showView } from './shell.js';
 import { shapeIcon } from './core-shapes.js';
-import { errorText } from './results.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 // The templates the program offers, as the `templates` query gave them at start.
 export const TEMPLATES = [];

@@ -13,7 +13,7 @@ import { P } from './prediction-state.js';
 import { burnShown, clearPrediction, livePrediction, methodEntry, predictButtonBusy, renderPrediction, runPrediction } from './eb-prediction.js';
 import { eiInputName, eiNoteText, eiRun, eiUpdatePredict, eiWords } from './eb-checklist.js';
 import { RM } from './reference-motors.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { alertBox } from './files.js';
 import { LK, lkCanSendResults } from './ombrant-state.js';
 import { lkRefresh } from './ombrant-link.js';

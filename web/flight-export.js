@@ -12,10 +12,10 @@ import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { StepWords } from './step-words.js';
 import { showView } from './shell.js';
 import { savePrediction } from './eb-prediction.js';
-import { EXPORT_CURVE_RULE, errorText } from './results.js';
+import { EXPORT_CURVE_RULE } from './results.js';
 import { alertBox, save } from './files.js';
 import { liveErosive, placeExportNote, refreshExportSteps, renderExport, showExportNote } from './export-files.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 // `accepts`: Skarrow's presence says it reads flight motors; `state`: the
 // last flight_state answer for the design on screen; `seq`: only the newest

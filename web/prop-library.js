@@ -11,10 +11,9 @@ import { S, beforeChange, changed, deepCopy } from './design-state.js';
 import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
 import { currentView, renderAll } from './shell.js';
-import { errorText } from './results.js';
 import { alertBox, closeDialog, confirmBox, openDialog } from './files.js';
 import { designProp, libSame, propTabs } from './propellant-record.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 // The last answer of library_list ({folder, entries, unreadable}), or null before the first read.
 export let LIB = null;

@@ -12,7 +12,7 @@ import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { refreshBurnSteps, renderBurn } from './burn.js';
 import { P } from './prediction-state.js';
 import { eiSentence, eiWords } from './eb-checklist.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { alertBox } from './files.js';
 
 // Research state.

@@ -10,7 +10,7 @@ import { lineChart } from './chart.js';
 import { showView } from './shell.js';
 import { P, predictionShowsErosion } from './prediction-state.js';
 import { EI } from './erosive-inputs.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText } from './file-faults.js';
 
 // A run starts this long after the last edit, so a burst of typing makes one run.
 export const SIM_DELAY_MS = 180;
@@ -49,14 +49,6 @@ const TILE_TIPS = {
 };
 
 const ERO_LINE_TIP = 'The same number from the prediction with erosive burning. The large figure above leaves erosion out.';
-
-// A command's failure arrives as its text, with a file's reading fault said in
-// plain words; anything else is made into one.
-export function errorText(error) {
-  if (typeof error === 'string') return plainFileFault(error);
-  if (error && typeof error.message === 'string') return plainFileFault(error.message);
-  return String(error);
-}
 
 function resultsNode(id) {
   return globalThis.document ? document.getElementById(id) : null;

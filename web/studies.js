@@ -14,7 +14,7 @@ import { P } from './prediction-state.js';
 import { eiRun } from './eb-checklist.js';
 import { KIND_FIELDS, fieldTip } from './grain-kinds.js';
 import { grainsIdentical } from './grains.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 
 // The state of the page, kept for the open design (see the fields' uses).
 export const ST = {

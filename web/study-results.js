@@ -12,7 +12,7 @@ import { IDENTITY_KEYS, S, beforeChange, changed, deepCopy, stackLengthOf } from
 import { heatMap, lineChart } from './chart.js';
 import { renderAll } from './shell.js';
 import { grainsIdentical } from './grains.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { ST, boxValue, chosenVariables, currentVariables, goalProblem, lowerFirst, metricLabel, metricName, metricOf, metricRow, metricText, metricTextUnit, metricToDisp, metricUnit, nowExtras, refreshStudySteps, startThrust, studyDoc, studyErosive, studyForm, studyLivePrediction, studyMethod, studyModel, studyRequest, studyStatus, typedValue } from './studies.js';
 
 const STUDY_REL = 1e-6;

@@ -4,7 +4,7 @@
 // The notes are text from the update server: they go in as text nodes only.
 import { $, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 import { closeDialog, openDialog, settleUnsaved } from './files.js';
 
 const UPDATE = { offer: null, installing: false };

@@ -4,7 +4,7 @@
 // the case requests' card draws it (case-requests.js).
 import { invoke } from './base.js';
 import { S, deepCopy } from './design-state.js';
-import { errorText } from './results.js';
+import { errorText } from './file-faults.js';
 
 // `state`: the last wendle_state answer; `preview`: the dialog's
 // case_request_preview answer; `touched`: the user chose the hardware once;
