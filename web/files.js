@@ -1,7 +1,7 @@
 // Files and questions of the page: new designs from templates, opening from
 // the library or any file, saving, deleting from the library, the question
 // about unsaved work, and the design links another program sends.
-import { MISSING_TEXT, fmt, fmtDateOfSeconds, fqu } from './format.js';
+import { MISSING_TEXT, fmt, fmtDateOfSeconds, fmtList, fqu } from './format.js';
 import { $, el, invoke, say } from './base.js';
 import { registerPart, tellParts } from './parts.js';
 import { IDENTITY_KEYS, S, deepCopy, newDocToken, normalize, redo, setDirty, stackLengthOf, undo, updateUndoButtons } from './design-state.js';
@@ -321,7 +321,7 @@ function unreadableLine(item) {
 
 function folderLine(listing) {
   const parts = ['Folder: ' + listing.folder];
-  const groups = (listing.shared_ids || []).map((group) => (group.files || []).join(' and ') +
+  const groups = (listing.shared_ids || []).map((group) => fmtList(group.files) +
     ' are copies of one design, so a firing recorded on it cannot tell them apart. Open one and use Save As to make it a separate design');
   if (groups.length) parts.push(groups.join('. ') + '.');
   if (listing.index_error) parts.push(listing.index_error);

@@ -5,7 +5,7 @@
 // plan per nozzle for Tamsel, and "Compare models" for the design on screen.
 // Texts that come from the native side are only ever set as text.
 import { fromDisp, toDisp, unitSystem } from './units.js';
-import { fmt, fqText, fqu } from './format.js';
+import { fmt, fmtList, fqText, fqu } from './format.js';
 import { $, el, invoke } from './base.js';
 import { registerPart } from './parts.js';
 import { S, changed, deepCopy, replaceDesign } from './design-state.js';
@@ -335,7 +335,7 @@ function rmRender() {
     rmRow('Grain OD · core', fqu('len', inst.grain_od_m) + ' · ' + fqu('len', inst.core_d_m)),
     rmRow('Total port length', fqu('len', inst.total_grain_len_m) + ', including the gaps'),
     rmRow('Propellant mass', fqu('mass', inst.grain_mass_kg)),
-    rmRow('Pressure taps', (inst.taps || []).join(' and ')))));
+    rmRow('Pressure taps', fmtList(inst.taps)))));
   const nozzles = Array.isArray(inst.nozzles) ? inst.nozzles : [];
   nodes.push(el('table', { class: 'eb-table rm-nozzles', id: 'rm-nozzles' },
     el('thead', null,

@@ -5,7 +5,7 @@
 // putting a found design on the Design page as one undo step. Every number
 // comes from the study commands; the page words, colours and compares them.
 import { U, fromDisp, toDisp, unitSystem } from './units.js';
-import { MISSING_TEXT, fmt, fmtIsNumber, fq, fqu } from './format.js';
+import { MISSING_TEXT, fmt, fmtIsNumber, fmtList, fq, fqu } from './format.js';
 import { $, cssVar, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
 import { IDENTITY_KEYS, S, beforeChange, changed, deepCopy, stackLengthOf } from './design-state.js';
@@ -179,7 +179,7 @@ function searchNotes(result, request) {
   }
   if (best.feasible && (o.kind === 'maximize' || o.kind === 'minimize') && best.summary) {
     const items = holdingBack(best, request);
-    if (items.length) notes.push('What stops it going further: ' + items.join(' and ') + (items.length > 1 ? ' are' : ' is') + ' at or near the limit.');
+    if (items.length) notes.push('What stops it going further: ' + fmtList(items) + (items.length > 1 ? ' are' : ' is') + ' at or near the limit.');
   }
   if (best.summary && Array.isArray(best.values)) {
     const edge = [];

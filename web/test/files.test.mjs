@@ -237,7 +237,7 @@ const LISTING = {
     { file: 'b.kty', path: '/m/b.kty', name: 'Beta', propellant: '', grains: 1, od: 0.0508, length: 0.1, designation: '', total_impulse: 0, modified: 0, revision: null, propellant_revision: null, propellant_behind: null },
   ],
   unreadable: [{ file: 'bad.kty', reason: 'It is not JSON.' }, { file: 'worse.kty', reason: '' }],
-  shared_ids: [{ id: 'ktd_0123456789abcdef01234567', files: ['a.kty', 'c.kty'] }],
+  shared_ids: [{ id: 'ktd_0123456789abcdef01234567', files: ['a.kty', 'c.kty', 'd.kty'] }],
   index_error: 'The shared index could not be written.',
 };
 
@@ -260,7 +260,7 @@ test('the Open dialog lists each design with its facts, unreadable files and the
   const bad = document.getElementById('designs-unreadable');
   assert.equal(bad.hidden, false);
   assert.deepEqual([...bad.children].map((c) => c.textContent), ['bad.kty cannot be opened. It is not JSON.', 'worse.kty cannot be opened.']);
-  assert.equal(document.getElementById('designs-folder').textContent, 'Folder: /home/u/Documents/Brennock/Motors · a.kty and c.kty are copies of one ' +
+  assert.equal(document.getElementById('designs-folder').textContent, 'Folder: /home/u/Documents/Brennock/Motors · a.kty, c.kty and d.kty are copies of one ' +
     'design, so a firing recorded on it cannot tell them apart. Open one and use Save As to make it a separate design. · The shared index could not be written.');
 });
 

@@ -79,7 +79,7 @@ function instance(hardware) {
   const blockers = hardware.placeholder ? ['The hardware profile is still Ketterly\'s placeholder.'] : [];
   return {
     design_id: 'REF-BATES-50', purpose: 'base_rate', propellant: 'Worked', hardware, seg_len_m: 0.09, segments: 2, core_d_m: 0.03,
-    grain_od_m: hardware.grain_od_m, total_grain_len_m: 0.183, grain_mass_kg: 0.4, burn_area_m2: 0.03, burn_area_upstream_m2: 0.029, taps: ['head'],
+    grain_od_m: hardware.grain_od_m, total_grain_len_m: 0.183, grain_mass_kg: 0.4, burn_area_m2: 0.03, burn_area_upstream_m2: 0.029, taps: ['head', 'mid', 'aft'],
     nozzles: [{ id: 'N2', target_pa: 4e6, throat_d_m: 0.0139, throat_raw_m: 0.01391, kn: 145.2, p0_pa: 4.0e6, ap_over_at: 4.66, g_aft: 540, r0_mm_s: 10.2, above_caution: false, eps_aft: [], ignition, blockers: [] }],
     worst_p_pa: 4.4e6, worst_method: 'Threshold-linear (empirical)', allowable_pa: hardware.case_rating_pa / hardware.safety_factor, hardware_ok: true,
     blockers, cautions: ['This is a research test motor.'],
@@ -103,7 +103,7 @@ async function card(answers = {}, motor = design(), units = 'si') {
 }
 
 test('on the placeholder the warning shows, the instance is blocked and no plan can be saved', async () => {
-  const { $, calls } = await card();
+  const { $, calls, document } = await card();
   assert.equal($('rm-placeholder').hidden, false);
   assert.equal($('rm-hw-od').value, '50');
   assert.equal($('rm-design').value, 'REF-BATES-50');
@@ -121,6 +121,7 @@ test('on the placeholder the warning shows, the instance is blocked and no plan 
   assert.match(text, /At ignition, every model: M-SRV 4\.00 MPa \(×1\.000\) · M-TL 4\.40 MPa \(×1\.100\) · M-MP 4\.40 MPa \(×1\.100\)/);
   assert.match(text, /The transducer must read at least 6\.60 MPa — 1\.5 × the worst model, which is M-TL, not whichever model you have selected\./);
   assert.match($('rm-sheet').textContent, /Build sheet.*Cast 2 segments\..*Inhibit: Inhibit the outside\./s);
+  assert.match(document.querySelector('.rm-grain').textContent, /Pressure tapshead, mid and aft/);
 });
 
 test('Open as a design on the placeholder opens it, and says that its notes hold what stands before a test stand', async () => {

@@ -62,6 +62,8 @@ test('a Most result names the limit it is pressed against from 96 % of it', () =
   assert.equal(holds(0.95 * 5e6), undefined);
   assert.equal(holds(0.97 * 5e6, [{ metric: 'avg_thrust', min: null, max: 560 }]),
     'What stops it going further: peak pressure (4.85 of 5.00 MPa) and average thrust (550 of 560 N) are at or near the limit.');
+  assert.equal(holds(0.97 * 5e6, [{ metric: 'avg_thrust', min: null, max: 560 }, { metric: 'total_impulse', min: null, max: 1950 }]),
+    'What stops it going further: peak pressure (4.85 of 5.00 MPa), average thrust (550 of 560 N) and total impulse (1,900 of 1,950 N·s) are at or near the limit.');
   assert.equal(holds(3e6, [{ metric: 'burn_time', min: 1.5, max: null }]), undefined, 'a minimum far below');
   const low = searchNotes(result({ summary: summary({ burn_time: 1.55 }) }), searchRequest({ targets: [{ metric: 'burn_time', min: 1.5, max: null }] }));
   assert.ok(low.includes('What stops it going further: burn time (1.55, at least 1.50 s) is at or near the limit.'), low.join('\n'));
