@@ -215,7 +215,7 @@ TEST_F(LibraryFolderTest, ListingKeepsPropellantFilesAndNamesTheUnreadable) {
 // before they are read side by side: those past it are named, each with a
 // sentence, whatever the threads do.
 TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
-    const std::string pad(1u << 20, ' ');
+    const std::string pad(512 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
         put("p" + n + ".bkprop", document(local_propellant("P" + n), "Ketterly 0.34.0") + pad);
@@ -226,7 +226,7 @@ TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
     ASSERT_EQ(listing.unreadable.size(), 5u);
     EXPECT_EQ(listing.unreadable[0].file, "p15.bkprop");
     EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly did not read p15.bkprop: it reads at most 16 MiB of the Propellants folder at once, and the "
+              "Ketterly did not read p15.bkprop: it reads at most 8 MiB of the Propellants folder at once, and the "
               "files before it left too little of that. Move the propellants you no longer use out of the folder.");
 }
 

@@ -130,7 +130,7 @@ TEST_F(CaseFolder, OneFilePerCaseIdByRevisionNameAndTime) {
 // The folder's case files are read within one budget: those past it are
 // named, each with a sentence, rather than read.
 TEST_F(CaseFolder, ManyLargeCaseFilesAreReadWithinOneBudget) {
-    const std::string pad(1u << 20, ' ');
+    const std::string pad(512 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
         write("case" + n + ".wndl", design("wcc_aaaaaaaaaaaaaaaaaaaaaa" + n, "1", "Tube " + n) + pad);
@@ -141,7 +141,7 @@ TEST_F(CaseFolder, ManyLargeCaseFilesAreReadWithinOneBudget) {
     ASSERT_EQ(listing.unreadable.size(), 5u);
     EXPECT_EQ(listing.unreadable[0].file, "case15.wndl");
     EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly reads at most 16 MiB of the Cases folder at once, and the case files read before this one left "
+              "Ketterly reads at most 8 MiB of the Cases folder at once, and the case files read before this one left "
               "too little of that, so it was not read. Move the case files you no longer need out of the folder.");
 }
 

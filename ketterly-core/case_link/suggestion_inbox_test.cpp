@@ -66,7 +66,7 @@ struct InboxFolder : ::testing::Test {
 // them out; a suggestion past the budget is named with a sentence, another
 // program's file only counted.
 TEST_F(InboxFolder, SuggestionsAreReadWithinOneBudgetBeforeTheOtherFiles) {
-    const std::string pad(1u << 20, ' ');
+    const std::string pad(512 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string id = "wnd_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         put(id + ".json", suggestion_text(id) + pad);
@@ -80,7 +80,7 @@ TEST_F(InboxFolder, SuggestionsAreReadWithinOneBudgetBeforeTheOtherFiles) {
     ASSERT_EQ(listing.unreadable.size(), 5u);
     EXPECT_EQ(listing.unreadable[0].file, "wnd_s15.json");
     EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly reads at most 16 MiB of the inbox's files at once, and the files read before this one left too "
+              "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
               "little of that, so it was not read. File away what you have dealt with, and it is read next time.");
 }
 

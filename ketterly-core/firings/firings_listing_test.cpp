@@ -200,7 +200,7 @@ TEST_F(Listing, ALargeRecordNamedOverAndOverIsListedBoundedly) {
 // records past it are not parsed, and one sentence says how many folders
 // were left out. A small campaign file after them still fits.
 TEST_F(Listing, ManyLargeRecordsAreReadWithinOneBudget) {
-    const std::string pad(1u << 20, ' ');
+    const std::string pad(512 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string id = "T-" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         firing("f" + id, record_text(id) + pad);
@@ -213,7 +213,7 @@ TEST_F(Listing, ManyLargeRecordsAreReadWithinOneBudget) {
     EXPECT_EQ(l.loose.back().test_id, "T-14");
     EXPECT_TRUE(l.unreadable.empty());
     EXPECT_EQ(l.warnings, (std::vector<std::string>{
-                              "5 firing folders were not read: Ketterly reads at most 16 MiB of Tamsel's files in one "
+                              "5 firing folders were not read: Ketterly reads at most 8 MiB of Tamsel's files in one "
                               "listing, and the files read before them left too little of that. Move firings and "
                               "campaigns you no longer need out of the shared folder to list the rest."}));
 }
@@ -234,7 +234,7 @@ TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsReadWithinTheBudget) {
     EXPECT_EQ(l.loose[0].test_id, "T-A");
     EXPECT_EQ(l.loose[1].test_id, "T-C");
     ASSERT_EQ(l.warnings.size(), 1u);
-    EXPECT_EQ(l.warnings[0].rfind("1 firing folder was not read: Ketterly reads at most 16 MiB", 0), 0u)
+    EXPECT_EQ(l.warnings[0].rfind("1 firing folder was not read: Ketterly reads at most 8 MiB", 0), 0u)
         << l.warnings[0];
 }
 

@@ -419,7 +419,7 @@ TEST_F(TraceFolder, EachFolderIsReadOncePerLoadWhateverTheOrder) {
 // loaded without them.
 TEST_F(TraceFolder, RecordsBeyondTheBudgetRefuseTheLoad) {
     std::vector<fs::path> paths;
-    const std::string pad(6u << 20, ' ');
+    const std::string pad(3u << 20, ' ');
     for (const char* folder : {"a", "b", "c"})
         paths.push_back(firing(folder, record_text(std::string("T-") + folder) + pad) / "samples.csv");
     auto two = load_traces({paths[0], paths[1]});
@@ -427,7 +427,7 @@ TEST_F(TraceFolder, RecordsBeyondTheBudgetRefuseTheLoad) {
     auto three = load_traces(paths);
     ASSERT_FALSE(three.ok());
     EXPECT_EQ(three.error(),
-              "The test records beside these traces take more than the 16 MiB Ketterly reads for one load. Choose "
+              "The test records beside these traces take more than the 8 MiB Ketterly reads for one load. Choose "
               "fewer firings, or move other files out of their folders.");
 }
 

@@ -191,19 +191,19 @@ TEST_F(InboxFolders, AReplyToAnArchivedSuggestionFindsItsCopyInDone) {
 // budget: a reply past it, or one whose copy is past it, is named with a
 // sentence and never offered to be filed away unseen.
 TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
-    const std::string pad(1536 * 1024, ' ');
+    const std::string pad(768 * 1024, ' ');
     for (int i = 0; i < 12; ++i) {
         const std::string id = "kts_r" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         write(own / (id + ".json"), reply(id, 1));
         write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})" + pad);
     }
-    write(own / "kts_r12.json", reply("kts_r12", 1) + std::string(2u << 20, ' '));
+    write(own / "kts_r12.json", reply("kts_r12", 1) + std::string(1u << 20, ' '));
     const ReplyListing listing = list_replies(own, ombrant);
     ASSERT_EQ(listing.replies.size(), 10u);
     EXPECT_TRUE(listing.replies.back().sent);
     EXPECT_TRUE(listing.waiting.empty());
     const std::string reason =
-        "Ketterly reads at most 16 MiB of the inbox's files at once, and the files read before this one left too "
+        "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
         "little of that. File away the replies you have dealt with, and it is read next time.";
     ASSERT_EQ(listing.unreadable.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {

@@ -12,7 +12,7 @@ namespace ketterly {
 // The most bytes one listing reads of the files in other programs' folders:
 // thousands of their documents as they write them, while what a listing
 // holds of them stays within a few hundred megabytes however they are made.
-inline constexpr std::uint64_t kListingBytes = 16 * 1024 * 1024;
+inline constexpr std::uint64_t kListingBytes = 8 * 1024 * 1024;
 
 struct ByteBudget {
     std::uint64_t total = kListingBytes;
