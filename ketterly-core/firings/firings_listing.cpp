@@ -168,8 +168,10 @@ std::size_t listed_bytes(const FiringRecord& f) {
 // `copies` is what the campaigns may still list: a firing is listed again
 // for each campaign that names it, so a small campaign file naming one large
 // record many times would otherwise grow the listing without end.
+// A firing `left_out` of the listing is neither listed nor said to be missing.
 CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::string, FiringRecord>& used,
-                               std::set<std::string>& claimed, ByteBudget& copies) {
+                               const std::set<std::string>& left_out, std::set<std::string>& claimed,
+                               ByteBudget& copies) {
     CampaignProgress c;
     const auto& id = entry.campaign_id;
     c.id = id.value_or("");
@@ -188,7 +190,7 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
         const std::string& test_id = *test.test_id;
         auto it = used.find(test_id);
         if (it == used.end()) {
-            c.not_here.push_back(test_id);
+            if (!left_out.contains(test_id)) c.not_here.push_back(test_id);
             continue;
         }
         // A test named twice in one campaign is one firing of it.
@@ -256,6 +258,9 @@ FiringsListing list_firings(const fs::path& root) {
     // counted by its size before it is parsed.
     ByteBudget reads;
     size_t folders_not_read = 0, campaigns_not_read = 0;
+    // What the firings found may take as the listing holds them.
+    ByteBudget found(kMostListedFiringBytes);
+    std::set<std::string> left_out;
 
     // Firing folders, grouped by test id.
     std::map<std::string, std::vector<Found>> groups;
@@ -292,6 +297,10 @@ FiringsListing list_firings(const fs::path& root) {
             continue;
         }
         FiringRecord firing = read_firing_folder(folder, lookup.found->record);
+        if (!take_bytes(found, listed_bytes(firing))) {
+            left_out.insert(firing.test_id);
+            continue;
+        }
         groups[firing.test_id].push_back({std::move(firing), name});
     }
 
@@ -351,12 +360,19 @@ FiringsListing list_firings(const fs::path& root) {
         }
         if (!status.record.campaigns) continue;
         for (const auto& entry : *status.record.campaigns)
-            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, claimed, copies));
+            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, left_out, claimed, copies));
     }
     if (copies.refused > 0)
         listing.warnings.push_back(
             "The campaign files name their firings more often than Ketterly lists at once, so some campaigns are "
             "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
+    if (found.refused > 0)
+        listing.warnings.push_back(
+            std::to_string(found.refused) + (found.refused == 1 ? " firing was left out: its test record holds" :
+                                                                 " firings were left out: their test records hold") +
+            " more than Ketterly lists at once (" + byte_size_text(found.total) +
+            " of firings in all), far more than any firing's record needs. Tamsel's records may be damaged; check "
+            "them there.");
     if (folders_not_read + campaigns_not_read > 0)
         listing.warnings.push_back(not_read_text(folders_not_read, campaigns_not_read, reads));
 

@@ -238,6 +238,29 @@ TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsReadWithinTheBudget) {
         << l.warnings[0];
 }
 
+// What the listing keeps of its firings is bounded too: records of endless
+// advisories, each small on disk but large once listed, are left out with a
+// sentence, and a campaign naming one does not call it missing.
+TEST_F(Listing, FiringsOfEndlessAdvisoriesAreLeftOutBoundedly) {
+    std::string advisories;
+    for (int i = 0; i < 60000; ++i) advisories += std::string(i ? "," : "") + "\"a\"";
+    for (const char* id : {"T-0", "T-1", "T-2", "T-3"})
+        firing(std::string("f") + id, record_text(id, R"("advisories":[)" + advisories + "]"));
+    write("Campaigns/c.json",
+          campaign_doc("1", R"([{"campaign_id":"C","tests":[{"test_id":"T-3"},{"test_id":"T-9"}]}])"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 2u);
+    EXPECT_EQ(l.loose[1].advisories.size(), 60000u);
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    EXPECT_TRUE(l.campaigns[0].firings.empty());
+    EXPECT_EQ(l.campaigns[0].not_here, std::vector<std::string>{"T-9"});
+    EXPECT_LT(to_compact(write_firings_listing(l)).size(), std::size_t{9} << 20);
+    EXPECT_EQ(l.warnings, (std::vector<std::string>{
+                              "2 firings were left out: their test records hold more than Ketterly lists at once "
+                              "(8 MiB of firings in all), far more than any firing's record needs. Tamsel's records "
+                              "may be damaged; check them there."}));
+}
+
 // A folder linked into Firings from elsewhere is named, not listed: no trace
 // is loaded from outside the Firings folder.
 TEST_F(Listing, AFolderLinkedInFromOutsideIsNamedNotListed) {
