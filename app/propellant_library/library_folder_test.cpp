@@ -223,11 +223,14 @@ TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
     const LibraryListing listing = list_propellant_library(folder);
     ASSERT_EQ(listing.entries.size(), 15u);
     EXPECT_EQ(listing.entries.back().file, "p14.bkprop");
-    ASSERT_EQ(listing.unreadable.size(), 5u);
-    EXPECT_EQ(listing.unreadable[0].file, "p15.bkprop");
-    EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly did not read p15.bkprop: it reads at most 8 MiB of the Propellants folder at once, and the "
-              "files before it left too little of that. Move the propellants you no longer use out of the folder.");
+    std::vector<std::string> unread;
+    for (const auto& u : listing.unreadable) {
+        unread.push_back(u.file);
+        EXPECT_EQ(u.reason, "Ketterly did not read " + u.file +
+                                ": it reads at most 8 MiB of the Propellants folder at once, and the files before it "
+                                "left too little of that. Move the propellants you no longer use out of the folder.");
+    }
+    EXPECT_EQ(unread, (std::vector<std::string>{"p15.bkprop", "p16.bkprop", "p17.bkprop", "p18.bkprop", "p19.bkprop"}));
 }
 
 TEST_F(LibraryFolderTest, ListingTimesAndAbsentFolder) {

@@ -255,10 +255,10 @@ TEST_F(Listing, FiringsOfEndlessAdvisoriesAreLeftOutBoundedly) {
     EXPECT_TRUE(l.campaigns[0].firings.empty());
     EXPECT_EQ(l.campaigns[0].not_here, std::vector<std::string>{"T-9"});
     EXPECT_LT(to_compact(write_firings_listing(l)).size(), std::size_t{9} << 20);
-    EXPECT_EQ(l.warnings, (std::vector<std::string>{
-                              "2 firings were left out: their test records hold more than Ketterly lists at once "
-                              "(8 MiB of firings in all), far more than any firing's record needs. Tamsel's records "
-                              "may be damaged; check them there."}));
+    ASSERT_EQ(l.warnings.size(), 1u);
+    EXPECT_EQ(l.warnings[0],
+              "2 firings were left out: their test records hold more than Ketterly lists at once (8 MiB of firings in "
+              "all), far more than any firing's record needs. Tamsel's records may be damaged; check them there.");
 }
 
 // A folder linked into Firings from elsewhere is named, not listed: no trace
