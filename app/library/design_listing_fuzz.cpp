@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes to the design library's scan as a design file in the
 // Motors folder: the file is listed once, as a design or as unreadable with a
-// reason; the listing and the index entry hold only numbers a reader can take
-// back; and a design listed with an id is one the scan by id finds as well.
-#include <cmath>
+// reason; the listing the page is given and the index entry are JSON that
+// reads back (a sum too large for a number written as null); and a design
+// listed with an id is one the scan by id finds as well.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "design/design_scan.hpp"
+#include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/design_listing.hpp"
 #include "support/fuzz_folder_test_support.hpp"
@@ -21,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (listing.entries.size() + listing.unreadable.size() != 1) std::abort();
     for (const UnreadableDesign& u : listing.unreadable)
         if (u.file != "fuzz.kty" || u.reason.empty()) std::abort();
-    if (!all_numbers_finite(write_design_listing(listing))) std::abort();
+    if (!parse_json(to_compact(write_design_listing(listing)))) std::abort();
     for (const auto& [file, entry] : listing.index_entries)
-        if (!all_numbers_finite(entry)) std::abort();
+        if (!parse_json(to_pretty(entry))) std::abort();
     for (const DesignEntry& e : listing.entries) {
         if (e.file != "fuzz.kty") std::abort();
         if (e.id && designs_with_id(folder, *e.id).size() != 1) std::abort();
