@@ -635,6 +635,24 @@ TEST_F(SharedFolder, AnAnswerToAVersionWendleReplacedBeforeTheClaimIsGivenBackUn
     EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), second);
 }
 
+// An answer is given only when the whole inbox was read: a newer suggestion
+// for the case could be among files the listing left unread.
+TEST_F(SharedFolder, AnAnswerWaitsWhileTheInboxHoldsMoreThanIsReadAtOnce) {
+    const std::string first = suggestion("wnd_s1");
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    for (int i = 0; i < 17; ++i)
+        put("Inbox/Ketterly/wnd_z" + std::to_string(i) + ".json",
+            suggestion("wnd_z" + std::to_string(i)) + std::string(1u << 20, ' '));
+    const auto now = [] { return std::string(kNow); };
+    auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), {}, now);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(),
+              "Ketterly's inbox holds more files than it reads at once, so it cannot tell whether a newer suggestion "
+              "for this case is waiting. File away the files you have dealt with, then answer again.");
+    EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), first);
+    EXPECT_FALSE(fs::exists(shared / "Inbox" / "Wendle" / "wnd_s1.json"));
+}
+
 TEST_F(SharedFolder, AClaimLeftByAProgramThatEndedIsGivenBackWhenTheInboxIsListed) {
     const std::string first = suggestion("wnd_s1");
     // Claimed half a minute ago by a Ketterly that was then killed.

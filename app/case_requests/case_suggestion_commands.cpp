@@ -179,6 +179,11 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
     if (suggestion_digest(*bytes) != shown) return given_back(std::string(kSuggestionChangedText));
 
     const SuggestionListing listing = list_case_suggestions(inbox);
+    // A newer suggestion for the case may be among the files left unread.
+    if (listing.not_read > 0)
+        return given_back(
+            "Ketterly's inbox holds more files than it reads at once, so it cannot tell whether a newer suggestion "
+            "for this case is waiting. File away the files you have dealt with, then answer again.");
     auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
     if (!answer) return given_back(answer.error());
 

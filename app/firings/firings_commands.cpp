@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool lies_within(const fs::path& inner_path, const fs::path& outer_path) {
-    const fs::path inner = inner_path.lexically_normal();
-    const fs::path outer = outer_path.lexically_normal();
+// True when `inner` lies beneath `outer`, component by component.
+bool lies_beneath(const fs::path& inner, const fs::path& outer) {
     auto a = inner.begin();
     for (auto b = outer.begin(); b != outer.end(); ++b, ++a) {
         if (b->empty()) break;
@@ -38,7 +37,7 @@ CommandAnswer firings_list_command(const CommandCall& call) {
     return CommandAnswer::value(write_firings_listing(list_firings(*shared)));
 }
 
-Result<fs::path> trace_path_from_page(const AppHandle& app, std::string_view text) {
+Result<TracePath> trace_path_from_page(const AppHandle& app, std::string_view text) {
     const std::string native = native_of_page_text(text);
     if (native.find('\0') != std::string::npos)
         return fail("The path holds a NUL character, which no file name can hold.");
@@ -48,23 +47,36 @@ Result<fs::path> trace_path_from_page(const AppHandle& app, std::string_view tex
         return fail("Ketterly opens traces only by their full path, and " + shown + " is not one.");
     for (const auto& part : path)
         if (part == "..") return fail("Ketterly does not follow \"..\" in a path: " + shown + ".");
-    if (app.state && app.state->chosen_paths.contains(path)) return path;
+    if (app.state && app.state->chosen_paths.contains(path)) return resolve_trace_path(path);
     auto shared = shared_folder(app);
-    if (shared && lies_within(path, exchange::subfolder(*shared, exchange::kFirings))) return path;
-    const std::string firings = shared ? exchange::subfolder(*shared, exchange::kFirings).string()
-                                       : std::string("Documents/Brennock/Firings");
-    return fail("Ketterly loads traces only from the firing folders in " + firings +
-                " and from files you chose, and " + shown + " is neither. Use Choose files instead… to pick it.");
+    const std::string firings_text = shared ? exchange::subfolder(*shared, exchange::kFirings).string()
+                                            : std::string("Documents/Brennock/Firings");
+    auto refusal = [&](const std::string& leads) {
+        return fail("Ketterly loads traces only from the firing folders in " + firings_text +
+                    " and from files you chose, and " + shown + leads +
+                    " is neither. Use Choose files instead… to pick it.");
+    };
+    if (!shared) return refusal("");
+    const fs::path firings = exchange::subfolder(*shared, exchange::kFirings);
+    if (!lies_beneath(path.lexically_normal(), firings.lexically_normal())) return refusal("");
+    // Judged again where the path really leads: a link inside Firings to a
+    // file elsewhere is as far outside as the file itself.
+    auto trace = resolve_trace_path(path);
+    if (!trace) return trace;
+    std::error_code ec;
+    const fs::path real_firings = fs::canonical(firings, ec);
+    if (!ec && lies_beneath(trace->real, real_firings)) return trace;
+    return refusal(" (a link to " + page_text_of_path(trace->real.native()) + ")");
 }
 
 CommandAnswer load_traces_command(const CommandCall& call) {
-    std::vector<fs::path> paths;
+    std::vector<TracePath> traces;
     for (const std::string& text : call.args.texts("paths")) {
-        auto path = trace_path_from_page(call.app, text);
-        if (!path) return CommandAnswer::error(path.error());
-        paths.push_back(std::move(*path));
+        auto trace = trace_path_from_page(call.app, text);
+        if (!trace) return CommandAnswer::error(trace.error());
+        traces.push_back(std::move(*trace));
     }
-    return traces_answer(load_traces(paths));
+    return traces_answer(load_resolved_traces(traces));
 }
 
 CommandAnswer open_test_traces_command(const CommandCall& call) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "command/command_row.hpp"
+#include "firings/trace_loading.hpp"
 
 namespace ketterly {
 
@@ -16,8 +17,9 @@ CommandAnswer firings_list_command(const CommandCall& call);
 CommandAnswer load_traces_command(const CommandCall& call);
 CommandAnswer open_test_traces_command(const CommandCall& call);
 
-// A trace path the page sends: absolute, without NUL or "..", and in the
-// shared Firings folder or chosen by the user in a dialog this run.
-Result<std::filesystem::path> trace_path_from_page(const AppHandle& app, std::string_view text);
+// A trace path the page sends: absolute, without NUL or "..", and leading,
+// links followed, into the shared Firings folder, or chosen by the user in a
+// dialog this run. Answers it with where it really lies, which is what is read.
+Result<TracePath> trace_path_from_page(const AppHandle& app, std::string_view text);
 
 }  // namespace ketterly

@@ -82,6 +82,33 @@ TEST_F(FiringsCommands, LoadTracesReadsOnlyFiringFoldersAndChosenFiles) {
     }
 }
 
+// A path in Firings is judged where it really leads: a link there to a file
+// or a folder elsewhere is refused like the file's own path, and the refusal
+// quotes nothing the file holds.
+TEST_F(FiringsCommands, LinksOutOfTheFiringFoldersAreRefusedUnread) {
+    const fs::path secret = put(root / "etc" / "passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    const fs::path outside_run = put(root / "elsewhere" / "run" / "samples.csv", samples_text(60));
+    const fs::path firings = brennock() / "Firings";
+    fs::create_directories(firings / "run_1");
+    fs::create_symlink(secret, firings / "run_1" / "samples.csv");
+    fs::create_directory_symlink(outside_run.parent_path(), firings / "run_2");
+    for (const fs::path& path : {firings / "run_1" / "samples.csv", firings / "run_2" / "samples.csv"}) {
+        auto a = call("load_traces", {{"paths", {path.string()}}});
+        ASSERT_FALSE(a.ok()) << path;
+        EXPECT_EQ(a.error_text().rfind("Ketterly loads traces only from the firing folders in " + firings.string(), 0),
+                  0u)
+            << a.error_text();
+        EXPECT_EQ(a.error_text().find("root:x"), std::string::npos) << a.error_text();
+    }
+    // A link that stays inside Firings leads to a firing like any other.
+    const fs::path a = firing("a", record_text("T-1", R"("test_number":"1")"));
+    fs::create_directory_symlink(a.parent_path(), firings / "again");
+    Json v = value_of(call("load_traces", {{"paths", {(firings / "again" / "samples.csv").string()}}}));
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]["id"], "1");
+    EXPECT_EQ(v[0]["path"], (firings / "again" / "samples.csv").string());
+}
+
 TEST_F(FiringsCommands, OpenTestTracesTakesSeveralFilesAndCancelAnswersAnEmptyList) {
     const fs::path a = put(root / "x" / "samples.csv", samples_text(60));
     const fs::path b = put(root / "y" / "run.csv", samples_text(50));

@@ -60,6 +60,7 @@ struct Candidate {
     fs::path path;
     std::string file;
     std::uint64_t modified = 0;
+    std::uint64_t size = 0;  // as listed, taken from the listing's budget before the file is read
 };
 
 // Why a listed file is unreadable: a sentence naming it and what to do, then
@@ -78,8 +79,22 @@ std::string read_failure_detail(const std::string& error) {
     return "The file could not be opened (" + error + ").";
 }
 
+// A file left unread by the listing's budget.
+UnreadableLibraryFile past_budget_file(const Candidate& c) {
+    return {c.file,
+            "Ketterly did not read " + c.file + ": it reads at most " + byte_size_text(kListingBytes) +
+                " of the Propellants folder at once, and the files before it left too little of that. Move the "
+                "propellants you no longer use out of the folder.",
+            {},
+            {}};
+}
+
+// The file, read within the bytes the listing set aside for it: one that
+// grew since it was listed is not read past them.
 ReadFile read_library_file(const Candidate& c) {
-    auto bytes = read_whole_file(c.path, kMaxPropellantFileBytes);
+    ByteBudget set_aside(c.size);
+    auto bytes = read_whole_file(c.path, set_aside, kMaxPropellantFileBytes);
+    if (!bytes && bytes.error() == kPastBudgetText) return {std::nullopt, past_budget_file(c)};
     if (!bytes)
         return {std::nullopt,
                 UnreadableLibraryFile{c.file, unreadable_reason(c.file, read_failure_detail(bytes.error())), {}, {}}};
@@ -214,8 +229,21 @@ LibraryListing list_propellant_library(const fs::path& folder) {
         if (S_ISDIR(st.st_mode)) continue;
         // Anything else that is not a regular file (a FIFO, a device) goes to
         // the reader, which refuses it without waiting on it.
-        candidates.push_back({path, page_text_of_path(native), seconds_since_1970(st)});
+        candidates.push_back({path, page_text_of_path(native), seconds_since_1970(st),
+                              st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size)});
     }
+
+    // The budget is spent in name order before the files are read side by
+    // side, so that which files it leaves out does not depend on the threads.
+    ByteBudget budget;
+    std::vector<Candidate> within;
+    for (Candidate& c : candidates) {
+        // One over the cap is read only to be named too large.
+        const std::uint64_t cost = c.size > kMaxPropellantFileBytes ? 0 : c.size;
+        if (take_bytes(budget, cost)) within.push_back(std::move(c));
+        else listing.unreadable.push_back(past_budget_file(c));
+    }
+    candidates = std::move(within);
 
     // Each file is read and parsed on its own: a large library is read in parallel.
     std::vector<ReadFile> read(candidates.size());

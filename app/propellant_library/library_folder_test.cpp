@@ -211,6 +211,28 @@ TEST_F(LibraryFolderTest, ListingKeepsPropellantFilesAndNamesTheUnreadable) {
     }
 }
 
+// The library's files are read within one budget, spent in name order
+// before they are read side by side: those past it are named, each with a
+// sentence, whatever the threads do.
+TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
+    const std::string pad(512 * 1024, ' ');
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
+        put("p" + n + ".bkprop", document(local_propellant("P" + n), "Ketterly 0.34.0") + pad);
+    }
+    const LibraryListing listing = list_propellant_library(folder);
+    ASSERT_EQ(listing.entries.size(), 15u);
+    EXPECT_EQ(listing.entries.back().file, "p14.bkprop");
+    std::vector<std::string> unread;
+    for (const auto& u : listing.unreadable) {
+        unread.push_back(u.file);
+        EXPECT_EQ(u.reason, "Ketterly did not read " + u.file +
+                                ": it reads at most 8 MiB of the Propellants folder at once, and the files before it "
+                                "left too little of that. Move the propellants you no longer use out of the folder.");
+    }
+    EXPECT_EQ(unread, (std::vector<std::string>{"p15.bkprop", "p16.bkprop", "p17.bkprop", "p18.bkprop", "p19.bkprop"}));
+}
+
 TEST_F(LibraryFolderTest, ListingTimesAndAbsentFolder) {
     put("old.bkprop", document(local_propellant("Old"), "Ketterly"));
     put("new.bkprop", document(local_propellant("New"), "Ketterly"));

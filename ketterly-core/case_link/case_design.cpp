@@ -106,8 +106,17 @@ bool is_case_design_file_name(std::string_view name) {
 }
 
 // A case design, or the file set aside with the reason.
-std::variant<CaseDesign, UnreadableFile> read_case_design_file(const fs::path& path, std::string file) {
-    auto bytes = read_whole_file(path);
+std::variant<CaseDesign, UnreadableFile> read_case_design_file(const fs::path& path, std::string file,
+                                                              ByteBudget& budget) {
+    auto bytes = read_whole_file(path, budget);
+    if (!bytes && bytes.error() == kPastBudgetText)
+        return UnreadableFile{std::move(file),
+                              "Ketterly reads at most " + byte_size_text(budget.total) +
+                                  " of the Cases folder at once, and the case files read before this one left too "
+                                  "little of that, so it was not read. Move the case files you no longer need out "
+                                  "of the folder.",
+                              {},
+                              {}};
     if (!bytes) return UnreadableFile{std::move(file), "It could not be opened (" + bytes.error() + ").", {}, {}};
     return read_case_design_text(*bytes, std::move(file));
 }
@@ -198,13 +207,14 @@ CaseDesignListing read_case_design(const fs::path& folder) {
     auto entries = list_folder(folder);
     if (!entries) return listing;
     std::vector<CaseDesign> designs;
+    ByteBudget budget;
     for (const FolderEntry& entry : *entries) {
         const std::string file = well_formed_utf8(entry.name);
         if (!is_case_design_file_name(file)) continue;
         // Folders are passed over; anything else that is not a regular file
         // goes to the reader, which refuses it without waiting on it.
         if (entry.kind == EntryKind::folder) continue;
-        auto read = read_case_design_file(entry.path, file);
+        auto read = read_case_design_file(entry.path, file, budget);
         if (auto* design = std::get_if<CaseDesign>(&read)) designs.push_back(std::move(*design));
         else listing.unreadable.push_back(std::move(std::get<UnreadableFile>(read)));
     }

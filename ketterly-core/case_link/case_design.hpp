@@ -115,7 +115,8 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
 
 // Every case design file ("*.wndl", any letter case) directly in the folder.
 // Never fails: a missing folder gives empty lists. Files are read as outside
-// data: regular files only, of bounded size.
+// data: regular files only, of bounded size, and no more of them together
+// than one listing reads; a file past that is unreadable, saying so.
 CaseDesignListing read_case_design(const std::filesystem::path& folder);
 
 // The case design the link names, among those of the Cases folder: the listed

@@ -127,6 +127,24 @@ TEST_F(CaseFolder, OneFilePerCaseIdByRevisionNameAndTime) {
     EXPECT_EQ(listing.unreadable[0].file, "newer.wndl");
 }
 
+// The folder's case files are read within one budget: those past it are
+// named, each with a sentence, rather than read.
+TEST_F(CaseFolder, ManyLargeCaseFilesAreReadWithinOneBudget) {
+    const std::string pad(512 * 1024, ' ');
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
+        write("case" + n + ".wndl", design("wcc_aaaaaaaaaaaaaaaaaaaaaa" + n, "1", "Tube " + n) + pad);
+    }
+    const CaseDesignListing listing = read_case_design(folder);
+    ASSERT_EQ(listing.cases.size(), 15u);
+    EXPECT_EQ(listing.cases.back().file, "case14.wndl");
+    ASSERT_EQ(listing.unreadable.size(), 5u);
+    EXPECT_EQ(listing.unreadable[0].file, "case15.wndl");
+    EXPECT_EQ(listing.unreadable[0].reason,
+              "Ketterly reads at most 8 MiB of the Cases folder at once, and the case files read before this one left "
+              "too little of that, so it was not read. Move the case files you no longer need out of the folder.");
+}
+
 TEST_F(CaseFolder, CasesAreListedByNameThenId) {
     write("1.wndl", design(kB, "1", "beta"));
     write("2.wndl", design(kA, "1", "beta"));

@@ -45,9 +45,19 @@ void unreadable(SuggestionListing& listing, std::string file, std::string reason
     listing.unreadable.push_back(UnreadableFile{std::move(file), std::move(reason), std::nullopt, std::nullopt});
 }
 
-void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file) {
+void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file, ByteBudget& budget) {
     const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
-    auto bytes = read_whole_file(path);
+    auto bytes = read_whole_file(path, budget);
+    if (!bytes && bytes.error() == kPastBudgetText) {
+        ++listing.not_read;
+        // Another program's file is never offered to be filed away unseen.
+        if (named_as_one)
+            unreadable(listing, file,
+                       "Ketterly reads at most " + byte_size_text(budget.total) +
+                           " of the inbox's files at once, and the files read before this one left too little of "
+                           "that, so it was not read. File away what you have dealt with, and it is read next time.");
+        return;
+    }
     if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
     if (!bytes) {
         if (named_as_one) unreadable(listing, file, "It could not be opened (" + bytes.error() + ").");
@@ -89,7 +99,14 @@ SuggestionListing list_case_suggestions(const fs::path& folder) {
     // too large to read is listed, to be named as unreadable.
     auto files = exchange::inbox_files(folder, exchange::kAnySize);
     if (!files) return listing;
-    for (const exchange::InboxFile& file : *files) take_file(listing, folder / file.file_name, file.file_name);
+    // The inbox is shared with Ombrant's replies: the files named as case
+    // suggestions are read first, so that replies never crowd them out of the
+    // budget.
+    std::stable_partition(files->begin(), files->end(), [](const exchange::InboxFile& file) {
+        return file.file_name.starts_with(exchange::kCaseSuggestionIdPrefix);
+    });
+    ByteBudget budget;
+    for (const exchange::InboxFile& file : *files) take_file(listing, folder / file.file_name, file.file_name, budget);
     std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
         return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);
     });

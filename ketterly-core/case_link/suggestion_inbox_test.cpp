@@ -61,6 +61,29 @@ struct InboxFolder : ::testing::Test {
     void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
 };
 
+// The inbox's files are read within one budget, the files named as case
+// suggestions first, so that Ombrant's replies sharing the inbox never crowd
+// them out; a suggestion past the budget is named with a sentence, another
+// program's file only counted.
+TEST_F(InboxFolder, SuggestionsAreReadWithinOneBudgetBeforeTheOtherFiles) {
+    const std::string pad(512 * 1024, ' ');
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "wnd_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        put(id + ".json", suggestion_text(id) + pad);
+    }
+    // Replies of the propellant program, before them by name.
+    for (int i = 0; i < 4; ++i) put("kts_r" + std::to_string(i) + ".json", "{}" + pad);
+    const SuggestionListing listing = list_case_suggestions(dir);
+    ASSERT_EQ(listing.waiting.size(), 15u);
+    EXPECT_EQ(listing.waiting.back().id, "wnd_s14");
+    EXPECT_EQ(listing.not_read, 9u);
+    ASSERT_EQ(listing.unreadable.size(), 5u);
+    EXPECT_EQ(listing.unreadable[0].file, "wnd_s15.json");
+    EXPECT_EQ(listing.unreadable[0].reason,
+              "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
+              "little of that, so it was not read. File away what you have dealt with, and it is read next time.");
+}
+
 TEST(JudgeCaseValue, TheCaseValuesAndTheirBoundsUnitsAndDesigns) {
     const Motor open = design_with(kDesignA);
     const Suggestion any = suggestion("wnd_a", 4);

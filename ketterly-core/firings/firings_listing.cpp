@@ -53,20 +53,30 @@ std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
 
 // The folders among the entries of `folder` (links followed), by path. A link
 // back to the folder itself or above it, or to a folder already listed, is
-// passed over, so that linked folders neither loop nor count twice.
-std::vector<fs::path> list_subfolders(const fs::path& folder) {
+// passed over, so that linked folders neither loop nor count twice; a link to
+// a folder outside it is marked, since no trace is loaded from outside it.
+struct Subfolder {
+    fs::path path;
+    std::optional<fs::path> leads_to;  // where a link to a folder outside leads
+};
+
+std::vector<Subfolder> list_subfolders(const fs::path& folder) {
     auto out = sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
     const auto own = real_path(folder);
     std::vector<fs::path> seen;
-    std::vector<fs::path> kept;
+    std::vector<Subfolder> kept;
     for (auto& path : out) {
         const auto real = real_path(path);
         if (real) {
             if (own && is_within(*own, *real)) continue;
+            if (own && !is_within(*real, *own)) {
+                kept.push_back({std::move(path), *real});
+                continue;
+            }
             if (std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
             seen.push_back(*real);
         }
-        kept.push_back(std::move(path));
+        kept.push_back({std::move(path), std::nullopt});
     }
     return kept;
 }
@@ -155,16 +165,13 @@ std::size_t listed_bytes(const FiringRecord& f) {
     return bytes + f.excluded.value_or("").size() + f.reason_code.value_or("").size() + f.design_id.value_or("").size();
 }
 
-// What the campaigns may still list: a firing is listed again for each
-// campaign that names it, so a small campaign file naming one large record
-// many times would otherwise grow the listing without end.
-struct ListingBudget {
-    std::size_t bytes_left = kMostCampaignListingBytes;
-    bool ran_out = false;
-};
-
+// `copies` is what the campaigns may still list: a firing is listed again
+// for each campaign that names it, so a small campaign file naming one large
+// record many times would otherwise grow the listing without end.
+// A firing `left_out` of the listing is neither listed nor said to be missing.
 CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::string, FiringRecord>& used,
-                               std::set<std::string>& claimed, ListingBudget& budget) {
+                               const std::set<std::string>& left_out, std::set<std::string>& claimed,
+                               ByteBudget& copies) {
     CampaignProgress c;
     const auto& id = entry.campaign_id;
     c.id = id.value_or("");
@@ -183,18 +190,15 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
         const std::string& test_id = *test.test_id;
         auto it = used.find(test_id);
         if (it == used.end()) {
-            c.not_here.push_back(test_id);
+            if (!left_out.contains(test_id)) c.not_here.push_back(test_id);
             continue;
         }
         // A test named twice in one campaign is one firing of it.
         if (!listed.insert(test_id).second) continue;
-        const std::size_t bytes = listed_bytes(it->second);
-        if (bytes > budget.bytes_left) {
-            budget.ran_out = true;
+        if (!take_bytes(copies, listed_bytes(it->second))) {
             claimed.insert(test_id);
             continue;
         }
-        budget.bytes_left -= bytes;
         FiringRecord firing = it->second;
         firing.usable = test.state == std::string("usable");
         firing.reason_code = test.reason_code;
@@ -203,6 +207,21 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
         claimed.insert(test_id);
     }
     return c;
+}
+
+// "3 firing folders and 1 campaign file were not read: …", for what the
+// budget of reads left out.
+std::string not_read_text(size_t folders, size_t campaigns, const ByteBudget& reads) {
+    auto counted = [](size_t n, const char* one, const char* several) {
+        return std::to_string(n) + " " + (n == 1 ? one : several);
+    };
+    std::string what;
+    if (folders > 0) what = counted(folders, "firing folder", "firing folders");
+    if (campaigns > 0) what += (what.empty() ? "" : " and ") + counted(campaigns, "campaign file", "campaign files");
+    return what + (folders + campaigns == 1 ? " was" : " were") + " not read: Ketterly reads at most " +
+           byte_size_text(reads.total) +
+           " of Tamsel's files in one listing, and the files read before them left too little of that. Move firings "
+           "and campaigns you no longer need out of the shared folder to list the rest.";
 }
 
 }  // namespace
@@ -235,14 +254,32 @@ bool is_canonical_folder_name(std::string_view folder_name, std::string_view tes
 FiringsListing list_firings(const fs::path& root) {
     FiringsListing listing;
     listing.root = display(root);
+    // What Tamsel's records and campaign files may take in all: each is
+    // counted by its size before it is parsed.
+    ByteBudget reads;
+    size_t folders_not_read = 0, campaigns_not_read = 0;
+    // What the firings found may take as the listing holds them.
+    ByteBudget found(kMostListedFiringBytes);
+    std::set<std::string> left_out;
 
     // Firing folders, grouped by test id.
     std::map<std::string, std::vector<Found>> groups;
-    for (const fs::path& folder : list_subfolders(exchange::subfolder(root, exchange::kFirings))) {
+    for (const Subfolder& subfolder : list_subfolders(exchange::subfolder(root, exchange::kFirings))) {
+        const fs::path& folder = subfolder.path;
         const std::string name = folder.filename().string();
         const std::string lowered = ascii_lowercase(name);
         if (ends_with(lowered, ".part") || ends_with(lowered, ".old")) continue;
-        auto lookup = find_test_record(folder, kSamplesFile);
+        if (subfolder.leads_to) {
+            listing.unreadable.push_back(display(folder) + ": it is a link to " + display(*subfolder.leads_to) +
+                                         ", outside the Firings folder, and Ketterly loads traces only from inside "
+                                         "it. Move the firing folder into Firings.");
+            continue;
+        }
+        auto lookup = find_test_record(folder, kSamplesFile, reads);
+        if (lookup.past_budget) {
+            ++folders_not_read;
+            continue;
+        }
         if (!lookup.refusal.empty()) {
             listing.unreadable.push_back(lookup.refusal);
             continue;
@@ -260,6 +297,10 @@ FiringsListing list_firings(const fs::path& root) {
             continue;
         }
         FiringRecord firing = read_firing_folder(folder, lookup.found->record);
+        if (!take_bytes(found, listed_bytes(firing))) {
+            left_out.insert(firing.test_id);
+            continue;
+        }
         groups[firing.test_id].push_back({std::move(firing), name});
     }
 
@@ -290,7 +331,7 @@ FiringsListing list_firings(const fs::path& root) {
 
     // Campaign status documents.
     std::set<std::string> claimed;
-    ListingBudget budget;
+    ByteBudget copies(kMostCampaignListingBytes);
     for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
         // Another kind of document shares the folder: it is passed over, unnamed.
         static constexpr DocumentRules rules{
@@ -302,7 +343,11 @@ FiringsListing list_firings(const fs::path& root) {
                                   "Ketterly reads version {highest}). Update Ketterly."},
             .not_json = "not readable",
         };
-        auto bytes = read_whole_file(file, kMaxDocumentBytes);
+        auto bytes = read_whole_file(file, reads, kMaxDocumentBytes);
+        if (!bytes && bytes.error() == kPastBudgetText) {
+            ++campaigns_not_read;
+            continue;
+        }
         if (!bytes) {
             listing.unreadable.push_back(display(file) + ": " + std::string(rules.not_json));
             continue;
@@ -315,12 +360,21 @@ FiringsListing list_firings(const fs::path& root) {
         }
         if (!status.record.campaigns) continue;
         for (const auto& entry : *status.record.campaigns)
-            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, claimed, budget));
+            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, left_out, claimed, copies));
     }
-    if (budget.ran_out)
+    if (copies.refused > 0)
         listing.warnings.push_back(
             "The campaign files name their firings more often than Ketterly lists at once, so some campaigns are "
             "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
+    if (found.refused > 0)
+        listing.warnings.push_back(
+            std::to_string(found.refused) + (found.refused == 1 ? " firing was left out: its test record holds" :
+                                                                 " firings were left out: their test records hold") +
+            " more than Ketterly lists at once (" + byte_size_text(found.total) +
+            " of firings in all), far more than any firing's record needs. Tamsel's records may be damaged; check "
+            "them there.");
+    if (folders_not_read + campaigns_not_read > 0)
+        listing.warnings.push_back(not_read_text(folders_not_read, campaigns_not_read, reads));
 
     for (auto& [test_id, firing] : used)
         if (!claimed.contains(test_id)) listing.loose.push_back(firing);

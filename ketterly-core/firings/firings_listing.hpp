@@ -16,6 +16,10 @@ namespace ketterly {
 
 inline constexpr std::string_view kCampaignStatusFormat = "brennock.eb-campaign-status";
 inline constexpr std::uint64_t kNewestCampaignStatusVersion = 1;
+// About the most the firings found take together in one listing, as held and
+// written: thousands of firings as Tamsel records them, while a record of
+// endless advisories is left out rather than copied into the answer.
+inline constexpr std::size_t kMostListedFiringBytes = 8u << 20;
 // About the most the campaigns' firings take together in one listing.
 inline constexpr std::size_t kMostCampaignListingBytes = 8u << 20;
 

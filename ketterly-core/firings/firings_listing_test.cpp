@@ -196,5 +196,87 @@ TEST_F(Listing, ALargeRecordNamedOverAndOverIsListedBoundedly) {
               "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
 }
 
+// A Firings folder of many large records is read within one budget: the
+// records past it are not parsed, and one sentence says how many folders
+// were left out. A small campaign file after them still fits.
+TEST_F(Listing, ManyLargeRecordsAreReadWithinOneBudget) {
+    const std::string pad(512 * 1024, ' ');
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "T-" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        firing("f" + id, record_text(id) + pad);
+    }
+    write("Campaigns/c.json", campaign_doc("1", R"([{"campaign_id":"C","tests":[{"test_id":"T-00"}]}])"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    ASSERT_EQ(l.campaigns[0].firings.size(), 1u);
+    EXPECT_EQ(l.loose.size(), 14u);  // 15 read, one of them in the campaign
+    EXPECT_EQ(l.loose.back().test_id, "T-14");
+    EXPECT_TRUE(l.unreadable.empty());
+    EXPECT_EQ(l.warnings, (std::vector<std::string>{
+                              "5 firing folders were not read: Ketterly reads at most 8 MiB of Tamsel's files in one "
+                              "listing, and the files read before them left too little of that. Move firings and "
+                              "campaigns you no longer need out of the shared folder to list the rest."}));
+}
+
+// One large record linked into a folder under many names costs its size under
+// each: the folder is given up once the budget is spent, and the folders
+// after it are still read.
+TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsReadWithinTheBudget) {
+    firing("a", record_text("T-A"));
+    write("Firings/b/samples.csv", test_support::samples_text(60));
+    const fs::path record = write("Firings/b/r00.json", record_text("T-B") + std::string(7u << 20, ' '));
+    for (int i = 1; i < 20; ++i)
+        fs::create_hard_link(record, root / "Firings" / "b" / ("r" + std::string(i < 10 ? "0" : "") +
+                                                               std::to_string(i) + ".json"));
+    firing("c", record_text("T-C"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 2u);
+    EXPECT_EQ(l.loose[0].test_id, "T-A");
+    EXPECT_EQ(l.loose[1].test_id, "T-C");
+    ASSERT_EQ(l.warnings.size(), 1u);
+    EXPECT_EQ(l.warnings[0].rfind("1 firing folder was not read: Ketterly reads at most 8 MiB", 0), 0u)
+        << l.warnings[0];
+}
+
+// What the listing keeps of its firings is bounded too: records of endless
+// advisories, each small on disk but large once listed, are left out with a
+// sentence, and a campaign naming one does not call it missing.
+TEST_F(Listing, FiringsOfEndlessAdvisoriesAreLeftOutBoundedly) {
+    std::string advisories;
+    for (int i = 0; i < 60000; ++i) advisories += std::string(i ? "," : "") + "\"a\"";
+    for (const char* id : {"T-0", "T-1", "T-2", "T-3"})
+        firing(std::string("f") + id, record_text(id, R"("advisories":[)" + advisories + "]"));
+    write("Campaigns/c.json",
+          campaign_doc("1", R"([{"campaign_id":"C","tests":[{"test_id":"T-3"},{"test_id":"T-9"}]}])"));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 2u);
+    EXPECT_EQ(l.loose[1].advisories.size(), 60000u);
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    EXPECT_TRUE(l.campaigns[0].firings.empty());
+    EXPECT_EQ(l.campaigns[0].not_here, std::vector<std::string>{"T-9"});
+    EXPECT_LT(to_compact(write_firings_listing(l)).size(), std::size_t{9} << 20);
+    ASSERT_EQ(l.warnings.size(), 1u);
+    EXPECT_EQ(l.warnings[0],
+              "2 firings were left out: their test records hold more than Ketterly lists at once (8 MiB of firings in "
+              "all), far more than any firing's record needs. Tamsel's records may be damaged; check them there.");
+}
+
+// A folder linked into Firings from elsewhere is named, not listed: no trace
+// is loaded from outside the Firings folder.
+TEST_F(Listing, AFolderLinkedInFromOutsideIsNamedNotListed) {
+    firing("a", record_text("T-A"));
+    write("Elsewhere/run/samples.csv", test_support::samples_text(60));
+    write("Elsewhere/run/samples.evidence.json", record_text("T-OUT"));
+    fs::create_directory_symlink(root / "Elsewhere" / "run", root / "Firings" / "b");
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.loose.size(), 1u);
+    EXPECT_EQ(l.loose[0].test_id, "T-A");
+    EXPECT_EQ(l.unreadable, (std::vector<std::string>{
+                                (root / "Firings" / "b").string() + ": it is a link to " +
+                                (root / "Elsewhere" / "run").string() +
+                                ", outside the Firings folder, and Ketterly loads traces only from inside it. Move "
+                                "the firing folder into Firings."}));
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -152,11 +152,14 @@ const RecordShape<TestRecord>& test_record_shape() {
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 
-// The record a file holds, when it is one.
-std::optional<TestRecord> test_record_in(const fs::path& file) {
-    auto bytes = read_whole_file(file, kMaxDocumentBytes);
-    if (!bytes) return std::nullopt;
-    return read_test_record_text(*bytes);
+// Reads the file once, unless the budget has no room for it: false then.
+bool read_record_file(RecordFile& file, ByteBudget& budget) {
+    if (file.read) return true;
+    auto bytes = read_whole_file(file.path, budget, kMaxDocumentBytes);
+    if (!bytes && bytes.error() == kPastBudgetText) return false;
+    file.read = true;
+    if (bytes) file.record = read_test_record_text(*bytes);
+    return true;
 }
 
 }  // namespace
@@ -191,65 +194,94 @@ std::optional<TestRecord> read_test_record_text(std::string_view bytes) {
     return std::move(read.record);
 }
 
-std::vector<TestRecordFile> folder_test_records(const fs::path& folder) {
-    std::vector<fs::path> names;
+std::vector<RecordFile> record_files(const fs::path& folder) {
+    std::vector<RecordFile> files;
     auto entries = list_folder(folder);
-    if (!entries) return {};
+    if (!entries) return files;
     for (const FolderEntry& entry : *entries) {
         if (!equals_ignoring_ascii_case(name_extension(entry.name), "json") || entry.name == kSyntheticTestFile) continue;
-        // The size the listing reports keeps large files unopened; the reader
-        // checks again, and refuses anything but a regular file.
-        if (entry.kind != EntryKind::regular_file) continue;
+        // The folder's own files only: a link could bring in any file, and
+        // what a record says may be quoted in a refusal. The size the listing
+        // reports keeps large files unopened; the reader checks again.
+        if (!entry.is_plain_file()) continue;
         std::error_code size_ec;
         const auto size = fs::file_size(entry.path, size_ec);
         if (size_ec || size > kMaxDocumentBytes) continue;
-        names.push_back(entry.path);
+        files.push_back({entry.path, false, std::nullopt});
     }
-
-    std::vector<TestRecordFile> candidates;
-    for (const auto& path : names)
-        if (auto record = test_record_in(path)) candidates.push_back({path, std::move(*record)});
-    return candidates;
+    return files;
 }
 
-RecordChoice choose_test_record(const fs::path& folder, const std::vector<TestRecordFile>& candidates,
-                                std::string_view trace_name) {
-    if (candidates.empty()) return {};
+RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>& files, std::string_view trace_name,
+                                ByteBudget& budget) {
     const bool trace_text_ok = !trace_name.empty() && is_utf8(trace_name);
     const std::string stem = trace_text_ok ? std::string(name_stem(trace_name)) : std::string();
-    std::vector<size_t> evidence, plain;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const std::string name = candidates[i].path.filename().string();
-        const std::string_view own = name_stem(name);
+    // The files by what their names say, each group in name order.
+    std::vector<size_t> evidence_named, plain_named;
+    for (size_t i = 0; i < files.size(); ++i) {
         if (!trace_text_ok) continue;
-        if (own == stem + ".evidence") evidence.push_back(i);
-        else if (own == stem) plain.push_back(i);
+        const std::string name = files[i].path.filename().string();
+        const std::string_view own = name_stem(name);
+        if (own == stem + ".evidence") evidence_named.push_back(i);
+        else if (own == stem) plain_named.push_back(i);
     }
-    if (evidence.size() == 1) return {&candidates[evidence[0]], {}};
-    if (evidence.empty() && plain.size() == 1) return {&candidates[plain[0]], {}};
-    if (candidates.size() == 1) return {&candidates[0], {}};
+    // The records among a group, reading each; none when the budget ran out.
+    auto records_among = [&](const std::vector<size_t>& group) -> std::optional<std::vector<size_t>> {
+        std::vector<size_t> records;
+        for (size_t i : group) {
+            if (!read_record_file(files[i], budget)) return std::nullopt;
+            if (files[i].record) records.push_back(i);
+        }
+        return records;
+    };
+    const RecordChoice past_budget{nullptr, {}, true};
+
+    // A record named after the trace settles the choice without the others.
+    const auto evidence = records_among(evidence_named);
+    if (!evidence) return past_budget;
+    if (evidence->size() == 1) return {&files[evidence->front()], {}};
+    std::optional<std::vector<size_t>> plain = std::vector<size_t>{};
+    if (evidence->empty()) {
+        plain = records_among(plain_named);
+        if (!plain) return past_budget;
+        if (plain->size() == 1) return {&files[plain->front()], {}};
+    }
+
+    // Otherwise every record counts: a single one is taken whatever its name.
+    std::vector<size_t> every(files.size());
+    for (size_t i = 0; i < every.size(); ++i) every[i] = i;
+    const auto candidates = records_among(every);
+    if (!candidates) return past_budget;
+    if (candidates->empty()) return {};
+    if (candidates->size() == 1) return {&files[candidates->front()], {}};
 
     const std::string trace = trace_text_ok ? std::string(trace_name) : std::string("the CSV");
-    const std::vector<size_t>& named = evidence.empty() ? plain : evidence;
+    const std::vector<size_t>& named = evidence->empty() ? *plain : *evidence;
     if (named.empty())
-        return {nullptr, display(folder) + " holds " + std::to_string(candidates.size()) +
+        return {nullptr, display(folder) + " holds " + std::to_string(candidates->size()) +
                              " Tamsel test records and none is named after " + trace +
                              ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
                              "or name the record after the CSV."};
     std::vector<std::string> names;
-    for (size_t k : named) names.push_back(display(candidates[k].path.filename()));
+    for (size_t k : named) names.push_back(display(files[k].path.filename()));
     const std::string which = english_list(names);
-    return {nullptr, display(folder) + " holds " + std::to_string(candidates.size()) +
+    return {nullptr, display(folder) + " holds " + std::to_string(candidates->size()) +
                          " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
                          ") are named after " + trace +
                          ", so Ketterly cannot tell which firing this trace is. Keep one record per trace."};
 }
 
+RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name, ByteBudget& budget) {
+    std::vector<RecordFile> files = record_files(folder);
+    RecordChoice choice = choose_test_record(folder, files, trace_name, budget);
+    if (!choice.found) return {std::nullopt, std::move(choice.refusal), choice.past_budget};
+    RecordFile& file = files[static_cast<size_t>(choice.found - files.data())];
+    return {TestRecordFile{std::move(file.path), std::move(*file.record)}, {}};
+}
+
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
-    std::vector<TestRecordFile> candidates = folder_test_records(folder);
-    RecordChoice choice = choose_test_record(folder, candidates, trace_name);
-    if (!choice.found) return {std::nullopt, std::move(choice.refusal)};
-    return {std::move(candidates[static_cast<size_t>(choice.found - candidates.data())]), {}};
+    ByteBudget budget;
+    return find_test_record(folder, trace_name, budget);
 }
 
 std::optional<std::uint64_t> newer_record_version(const TestRecord& record) {

@@ -13,6 +13,7 @@
 #include "firings/batch_ref.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
+#include "support/byte_budget.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -108,29 +109,43 @@ struct TestRecordFile {
 struct RecordLookup {
     std::optional<TestRecordFile> found;  // none: the folder holds no test record
     std::string refusal;                  // not empty: the folder holds records, but none can be told to be the one
+    bool past_budget = false;             // a file the lookup needed did not fit its budget: nothing is known
 };
 
 // Finds the test record of the trace named `trace_name` in `folder`.
-// Candidates are the folder's regular files with the extension "json" in any
-// letter case, but synthetic-test.json, of at most 8 MiB, that read as UTF-8
-// JSON objects whose "schema" is "brennock.erosive" and whose "test_id" is a
-// text. Of these the one named <stem>.evidence.json is taken, else the one
-// named <stem>.json (stem: the trace's name without its last extension), else
-// a single candidate whatever its name; otherwise the lookup refuses with a
-// sentence naming the folder, the count and the trace. The version of the
-// record taken is not judged here.
+// Candidates are the folder's own regular files (not links) with the
+// extension "json" in any letter case, but synthetic-test.json, of at most
+// 8 MiB, that read as UTF-8 JSON objects whose "schema" is
+// "brennock.erosive" and whose "test_id" is a text. Of these the one named
+// <stem>.evidence.json is taken, else the one named <stem>.json (stem: the
+// trace's name without its last extension), else a single candidate whatever
+// its name; otherwise the lookup refuses with a sentence naming the folder,
+// the count and the trace. Files are read in that order, each only when the
+// answer still depends on it, and each taken from `budget`. The version of
+// the record taken is not judged here.
+RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name, ByteBudget& budget);
+// The same with a budget of its own.
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name);
 
-// The two steps of that lookup, for a caller that loads several traces of one
-// folder and so reads its records once: the candidates, each read and parsed,
-// then the one of a trace among them (pointing into `candidates`).
-std::vector<TestRecordFile> folder_test_records(const std::filesystem::path& folder);
-struct RecordChoice {
-    const TestRecordFile* found = nullptr;  // none: no record, or the refusal says why
-    std::string refusal;
+// One file of a folder that may hold its test record, read at most once.
+struct RecordFile {
+    std::filesystem::path path;
+    bool read = false;
+    std::optional<TestRecord> record;  // once read: the record it holds, if any
 };
-RecordChoice choose_test_record(const std::filesystem::path& folder, const std::vector<TestRecordFile>& candidates,
-                                std::string_view trace_name);
+
+// The two steps of that lookup, for a caller that loads several traces of one
+// folder and so reads each of its files once: the files that may hold a
+// record, by name and none read yet, then the one of a trace among them
+// (pointing into `files`), reading what the choice needs.
+std::vector<RecordFile> record_files(const std::filesystem::path& folder);
+struct RecordChoice {
+    const RecordFile* found = nullptr;  // none: no record, or the refusal says why
+    std::string refusal;
+    bool past_budget = false;
+};
+RecordChoice choose_test_record(const std::filesystem::path& folder, std::vector<RecordFile>& files,
+                                std::string_view trace_name, ByteBudget& budget);
 
 // The record a file's bytes hold: UTF-8 JSON, an object whose "schema" is
 // "brennock.erosive" and whose "test_id" is a text; none for anything else.

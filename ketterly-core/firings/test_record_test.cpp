@@ -77,6 +77,59 @@ TEST_F(TestRecordFolder, OversizedAndNonRegularFilesAreNeverOpened) {
     EXPECT_EQ(found_name(), "small.json");
 }
 
+// The record named after the trace is read first, and the others only when
+// the choice still depends on them: what a lookup reads is measured by the
+// bytes it takes from its budget.
+TEST_F(TestRecordFolder, ALookupReadsOnlyWhatTheChoiceNeeds) {
+    const std::string pad(64 * 1024, ' ');
+    const std::string evidence = record_text("E"), plain = record_text("P"), other = record_text("O") + pad,
+                      plan = R"({"schema":"brennock.test-plan"})" + pad;
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string found;
+        std::uint64_t read;
+    } cases[] = {
+        {{{"samples.evidence.json", evidence}, {"samples.json", plain}, {"a.json", other}, {"b.json", other}},
+         "samples.evidence.json", evidence.size()},
+        {{{"samples.json", plain}, {"a.json", other}, {"plan.json", plan}}, "samples.json", plain.size()},
+        // Nothing named after the trace: every file counts, to find the one.
+        {{{"a.json", other}, {"plan.json", plan}}, "a.json", other.size() + plan.size()},
+        // The evidence file is no record: the plain one is looked at next.
+        {{{"samples.evidence.json", plan}, {"samples.json", plain}, {"a.json", other}},
+         "samples.json",
+         plan.size() + plain.size()},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder());
+        for (const auto& [name, text] : c.files) put(name, text);
+        ByteBudget budget;
+        auto lookup = find_test_record(folder(), "samples.csv", budget);
+        ASSERT_TRUE(lookup.found) << c.found;
+        EXPECT_EQ(lookup.found->path.filename(), c.found);
+        EXPECT_EQ(budget.total - budget.left, c.read) << c.found;
+    }
+}
+
+// A record linked into the folder from elsewhere is not the folder's own.
+TEST_F(TestRecordFolder, ALinkedRecordIsNotTheFoldersOwn) {
+    const fs::path outside = write("elsewhere.json", record_text("OUT"));
+    fs::create_directories(folder());
+    fs::create_symlink(outside, folder() / "samples.evidence.json");
+    EXPECT_EQ(found_name(), "(none)");
+}
+
+// Files that do not fit what is left of the budget leave the lookup unable
+// to tell, which it says rather than choosing among the rest.
+TEST_F(TestRecordFolder, ALookupPastItsBudgetSaysSo) {
+    put("a.json", record_text("A"));
+    put("b.json", record_text("B") + std::string(4096, ' '));
+    ByteBudget budget(1024);
+    auto lookup = find_test_record(folder(), "samples.csv", budget);
+    EXPECT_FALSE(lookup.found);
+    EXPECT_TRUE(lookup.refusal.empty());
+    EXPECT_TRUE(lookup.past_budget);
+}
+
 TEST(TestRecordVersion, OnlyWholeNumbersAboveTwoAreNewer) {
     struct Case { const char* member; bool newer; };
     for (const Case& c : {Case{"3", true}, Case{"2", false}, Case{"3.0", false}, Case{"\"3\"", false},

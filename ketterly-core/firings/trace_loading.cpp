@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "design/design_identity.hpp"
 #include "firings/test_record.hpp"
@@ -267,18 +269,35 @@ std::optional<double> finite(std::optional<double> x) {
 // of one load that lie in it.
 struct FolderFiles {
     std::optional<SyntheticTest> synthetic;  // synthetic-test.json, when it reads as JSON
-    std::vector<TestRecordFile> records;
+    std::vector<RecordFile> records;         // read as the traces' choices need them
 };
 
-FolderFiles read_folder_files(const fs::path& folder) {
+// The sentence of a load whose traces' folders hold more than it reads.
+std::string folder_files_past_budget_text(const ByteBudget& budget) {
+    return "The test records beside these traces take more than the " + byte_size_text(budget.total) +
+           " Ketterly reads for one load. Choose fewer firings, or move other files out of their folders.";
+}
+
+bool plain_file_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
+}
+
+Result<FolderFiles> read_folder_files(const fs::path& folder, ByteBudget& budget) {
     FolderFiles files;
-    if (auto bytes = read_whole_file(folder / kSyntheticTestFile, kMaxDocumentBytes)) {
-        // The description carries no envelope. A file that parses is read,
-        // whatever it holds: anything but an object describes nothing.
-        auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
-        if (read.verdict) files.synthetic = std::move(read.record);
+    // The folder's own description only: what a link leads to is not its.
+    const fs::path synthetic = folder / kSyntheticTestFile;
+    if (plain_file_at(synthetic)) {
+        auto bytes = read_whole_file(synthetic, budget, kMaxDocumentBytes);
+        if (!bytes && bytes.error() == kPastBudgetText) return fail(folder_files_past_budget_text(budget));
+        if (bytes) {
+            // The description carries no envelope. A file that parses is read,
+            // whatever it holds: anything but an object describes nothing.
+            auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
+            if (read.verdict) files.synthetic = std::move(read.record);
+        }
     }
-    files.records = folder_test_records(folder);
+    files.records = record_files(folder);
     return files;
 }
 
@@ -348,29 +367,30 @@ Status check_trace_record(LoadedTrace& trace, const TestRecord& record, const fs
 namespace {
 
 // The trace file's samples made a LoadedTrace, before its folder is read.
-Result<LoadedTrace> read_trace_file(const fs::path& path) {
-    auto bytes = read_whole_file(path, kMaxTraceBytes);
-    if (!bytes) return fail("Could not read " + display(path) + ": " + bytes.error());
-    if (!is_utf8(*bytes))
-        return fail("Could not read " + display(path) + ": it is not UTF-8 text");
-    auto samples = read_trace_samples(*bytes, display(path));
+Result<LoadedTrace> read_trace_file(const TracePath& trace_path) {
+    const std::string shown = display(trace_path.named);
+    auto bytes = read_whole_file(trace_path.real, kMaxTraceBytes);
+    if (!bytes) return fail("Could not read " + shown + ": " + bytes.error());
+    if (!is_utf8(*bytes)) return fail("Could not read " + shown + ": it is not UTF-8 text");
+    auto samples = read_trace_samples(*bytes, shown);
     if (!samples) return std::move(samples).take_error();
 
     LoadedTrace trace;
-    trace.id = trace_stem(path);
+    trace.id = trace_stem(trace_path.named);
     trace.dt = samples->dt;
     trace.p_head = std::move(samples->p_head);
-    trace.path = display(path);
+    trace.path = shown;
     return trace;
 }
 
 // Takes over what the files of the trace's folder say of it.
-Status take_folder_files(LoadedTrace& trace, const fs::path& path, const FolderFiles& files) {
+Status take_folder_files(LoadedTrace& trace, const fs::path& real, FolderFiles& files, ByteBudget& budget) {
     if (files.synthetic) take_synthetic_test(trace, *files.synthetic);
-    const RecordChoice choice = choose_test_record(path.parent_path(), files.records, path.filename().string());
+    const RecordChoice choice = choose_test_record(real.parent_path(), files.records, real.filename().string(), budget);
+    if (choice.past_budget) return fail(folder_files_past_budget_text(budget));
     if (!choice.refusal.empty()) return fail(choice.refusal);
     if (choice.found)
-        KETTERLY_TRY(check_trace_record(trace, choice.found->record, choice.found->path, files.synthetic.has_value()));
+        KETTERLY_TRY(check_trace_record(trace, *choice.found->record, choice.found->path, files.synthetic.has_value()));
     return {};
 }
 
@@ -380,49 +400,81 @@ size_t text_bytes(const LoadedTrace& trace) {
            trace.record_id.value_or("").size();
 }
 
+// One load of several traces as it goes: each folder's files are read once,
+// whatever order its traces come in.
+struct TraceLoad {
+    std::vector<LoadedTrace> traces;
+    std::set<fs::path> seen;  // real paths
+    std::map<fs::path, FolderFiles> folders;
+    size_t samples = 0, text = 0;
+};
+
+Status load_into(TraceLoad& load, ByteBudget& budget, const TracePath& trace_path) {
+    // A firing named twice, by whatever path, is one firing: answered once,
+    // where first named.
+    if (!load.seen.insert(trace_path.real).second) return {};
+    auto trace = read_trace_file(trace_path);
+    if (!trace) return std::move(trace).take_error();
+    if (trace_path.named.has_parent_path()) {
+        const fs::path folder = trace_path.real.parent_path();
+        auto files = load.folders.find(folder);
+        if (files == load.folders.end()) {
+            auto read = read_folder_files(folder, budget);
+            if (!read) return std::move(read).take_error();
+            files = load.folders.emplace(folder, std::move(*read)).first;
+        }
+        KETTERLY_TRY(take_folder_files(*trace, trace_path.real, files->second, budget));
+    }
+    load.samples += trace->p_head.size();
+    if (load.samples > kMostLoadedSamples)
+        return fail("These traces hold more than " + grouped(kMostLoadedSamples) +
+                    " samples together, more than Ketterly takes for one fit. Choose fewer firings, or cut long "
+                    "traces to the firing.");
+    load.text += text_bytes(*trace);
+    if (load.text > kMostLoadedTextBytes)
+        return fail("The names, paths and test ids of these traces take more than " +
+                    std::to_string(kMostLoadedTextBytes >> 20) +
+                    " MiB of text together, far more than any firing's labels. Check the test_id and "
+                    "test_number of the test records beside them, or choose fewer firings.");
+    load.traces.push_back(std::move(*trace));
+    return {};
+}
+
 }  // namespace
 
+Result<TracePath> resolve_trace_path(const fs::path& named) {
+    std::error_code ec;
+    fs::path real = fs::canonical(named, ec);
+    if (ec) return fail("Could not read " + display(named) + ": " + ec.message());
+    return TracePath{named, std::move(real)};
+}
+
 Result<LoadedTrace> load_trace(const fs::path& path) {
-    auto trace = read_trace_file(path);
-    if (!trace || !path.has_parent_path()) return trace;
-    KETTERLY_TRY(take_folder_files(*trace, path, read_folder_files(path.parent_path())));
-    return trace;
+    auto traces = load_traces({path});
+    if (!traces) return std::move(traces).take_error();
+    return std::move(traces->front());
 }
 
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths) {
-    std::vector<LoadedTrace> out;
-    std::set<fs::path> seen;
-    // Traces come folder by folder: the files of the folder read last serve
-    // every trace of that folder that follows.
-    std::optional<fs::path> folder_read;
-    FolderFiles folder_files;
-    size_t samples = 0, text = 0;
+    ByteBudget budget;
+    return load_traces(paths, budget);
+}
+
+Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths, ByteBudget& budget) {
+    TraceLoad load;
     for (const auto& path : paths) {
-        // A firing named twice is one firing: answered once, where first named.
-        if (!seen.insert(path.lexically_normal()).second) continue;
-        auto trace = read_trace_file(path);
-        if (!trace) return std::move(trace).take_error();
-        if (path.has_parent_path()) {
-            if (folder_read != path.parent_path()) {
-                folder_files = read_folder_files(path.parent_path());
-                folder_read = path.parent_path();
-            }
-            KETTERLY_TRY(take_folder_files(*trace, path, folder_files));
-        }
-        samples += trace->p_head.size();
-        if (samples > kMostLoadedSamples)
-            return fail("These traces hold more than " + grouped(kMostLoadedSamples) +
-                        " samples together, more than Ketterly takes for one fit. Choose fewer firings, or cut long "
-                        "traces to the firing.");
-        text += text_bytes(*trace);
-        if (text > kMostLoadedTextBytes)
-            return fail("The names, paths and test ids of these traces take more than " +
-                        std::to_string(kMostLoadedTextBytes >> 20) +
-                        " MiB of text together, far more than any firing's labels. Check the test_id and "
-                        "test_number of the test records beside them, or choose fewer firings.");
-        out.push_back(std::move(*trace));
+        auto trace_path = resolve_trace_path(path);
+        if (!trace_path) return std::move(trace_path).take_error();
+        KETTERLY_TRY(load_into(load, budget, *trace_path));
     }
-    return out;
+    return std::move(load.traces);
+}
+
+Result<std::vector<LoadedTrace>> load_resolved_traces(const std::vector<TracePath>& traces) {
+    ByteBudget budget;
+    TraceLoad load;
+    for (const TracePath& trace_path : traces) KETTERLY_TRY(load_into(load, budget, trace_path));
+    return std::move(load.traces);
 }
 
 }  // namespace ketterly

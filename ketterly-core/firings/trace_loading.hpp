@@ -10,6 +10,7 @@
 
 #include "firings/loaded_trace.hpp"
 #include "firings/test_record.hpp"
+#include "support/byte_budget.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -45,6 +46,16 @@ struct TraceSamples {
 // file where a message describes what it holds.
 Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view file = "the file");
 
+// A trace file as it was named, and where it really lies, every link on the
+// way resolved. The file read is the real one; the named path is the one the
+// answer and its messages show.
+struct TracePath {
+    std::filesystem::path named;
+    std::filesystem::path real;
+};
+// "Could not read <path>: <the system's reason>" when the path leads nowhere.
+Result<TracePath> resolve_trace_path(const std::filesystem::path& named);
+
 // The trace at `path` made a LoadedTrace, with what synthetic-test.json and
 // the folder's test record say about the firing.
 Result<LoadedTrace> load_trace(const std::filesystem::path& path);
@@ -55,10 +66,15 @@ Result<LoadedTrace> load_trace(const std::filesystem::path& path);
 Status check_trace_record(LoadedTrace& trace, const TestRecord& record, const std::filesystem::path& record_path,
                           bool synthetic_read);
 
-// Loads each path in order, a path named again answered only where first
-// named; the first failure is the answer, and so is a sentence when the
-// traces hold more than kMostLoadedSamples or kMostLoadedTextBytes together.
-// The files beside the traces are read once for a run of traces in one folder.
+// Loads each path in order, a file named again (by any path) answered only
+// where first named; the first failure is the answer, and so is a sentence
+// when the traces hold more than kMostLoadedSamples or kMostLoadedTextBytes
+// together, or the files beside them more than a listing reads. The files of
+// each folder are read once, for every trace of the load that lies in it.
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths);
+// The same, the files beside the traces taken from `budget`.
+Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths, ByteBudget& budget);
+// The same for paths already resolved, read where they really lie.
+Result<std::vector<LoadedTrace>> load_resolved_traces(const std::vector<TracePath>& traces);
 
 }  // namespace ketterly

@@ -387,5 +387,80 @@ TEST_F(TraceFolder, TracesOfOneFolderShareItsRecords) {
     EXPECT_EQ((*loaded)[1].record_id, "T-B");
 }
 
+// Traces whose paths alternate between two folders: each folder's files are
+// read once for the whole load, not again each time its turn comes round.
+TEST_F(TraceFolder, EachFolderIsReadOncePerLoadWhateverTheOrder) {
+    std::vector<fs::path> paths;
+    std::uint64_t beside = 0;
+    for (const char* folder : {"a", "b"}) {
+        const std::string record = record_text(std::string("T-") + folder);
+        const std::string synthetic = R"({"test":{"id":"SYN"}})";
+        write(fs::path("Firings") / folder / "samples.json", record);
+        write(fs::path("Firings") / folder / "synthetic-test.json", synthetic);
+        beside += record.size() + synthetic.size();
+    }
+    for (int i = 0; i < 6; ++i)
+        for (const char* folder : {"a", "b"}) {
+            const fs::path trace = write(fs::path("Firings") / folder / ("run" + std::to_string(i) + ".csv"),
+                                         samples_text(60));
+            paths.push_back(trace);
+        }
+    ByteBudget budget;
+    auto loaded = load_traces(paths, budget);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->size(), 12u);
+    EXPECT_EQ((*loaded)[1].record_id, "T-b");
+    EXPECT_EQ((*loaded)[2].record_id, "T-a");
+    EXPECT_EQ(budget.total - budget.left, beside);
+}
+
+// The files beside the traces of one load are read within one budget, and a
+// load whose records would take more is refused with a sentence rather than
+// loaded without them.
+TEST_F(TraceFolder, RecordsBeyondTheBudgetRefuseTheLoad) {
+    std::vector<fs::path> paths;
+    const std::string pad(3u << 20, ' ');
+    for (const char* folder : {"a", "b", "c"})
+        paths.push_back(firing(folder, record_text(std::string("T-") + folder) + pad) / "samples.csv");
+    auto two = load_traces({paths[0], paths[1]});
+    ASSERT_TRUE(two.ok()) << two.error();
+    auto three = load_traces(paths);
+    ASSERT_FALSE(three.ok());
+    EXPECT_EQ(three.error(),
+              "The test records beside these traces take more than the 8 MiB Ketterly reads for one load. Choose "
+              "fewer firings, or move other files out of their folders.");
+}
+
+// One firing reached through many linked folders is one firing: loaded once.
+TEST_F(TraceFolder, AFiringReachedThroughLinkedFoldersLoadsOnce) {
+    const fs::path real = firing("run_1", record_text("T-1", R"("test_number":"1")"));
+    std::vector<fs::path> paths;
+    for (int i = 0; i < 50; ++i) {
+        const fs::path link = root / "Firings" / ("link_" + std::to_string(i));
+        fs::create_directory_symlink(real, link);
+        paths.push_back(link / "samples.csv");
+    }
+    auto loaded = load_traces(paths);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ((*loaded)[0].id, "1");
+    EXPECT_EQ((*loaded)[0].path, paths[0].string());  // as the page named it
+}
+
+// The record and the description of a trace are the files of its folder: a
+// link to a file elsewhere is not one of them, so nothing of what it holds
+// reaches the answer or a refusal.
+TEST_F(TraceFolder, FilesLinkedInFromElsewhereAreNotTheFiringsOwn) {
+    put("samples.csv", samples_text(60));
+    const fs::path record = write("elsewhere/record.json", record_text("OUT", R"("sample_rate_hz":500)"));
+    const fs::path synthetic = write("elsewhere/synthetic.json", R"({"test":{"id":"OUTSIDE"}})");
+    fs::create_symlink(record, trace().parent_path() / "samples.evidence.json");
+    fs::create_symlink(synthetic, trace().parent_path() / "synthetic-test.json");
+    auto t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "samples");
+    EXPECT_FALSE(t->record_id);
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -65,16 +65,19 @@ std::string first_characters(const std::string& text, size_t count) {
 struct SentCopy {
     std::shared_ptr<const Json> document;
     std::unordered_map<std::string_view, const Json*> items;
+    bool past_budget = false;  // not read: the listing's budget had no room for it
 };
 
 // The sent copy of an answered suggestion: still in sent/, or already filed
 // in done/ when the reply came after the suggestion was put away.
-SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id) {
+SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBudget& budget) {
     SentCopy copy;
     if (!has_suggestion_id_form(id)) return copy;
     for (const fs::path& path : {own_inbox / exchange::kInboxSent / exchange::item_file_name(id),
                                  own_inbox / exchange::kInboxDone / exchange::filed_sent_copy_name(id)}) {
-        auto bytes = read_whole_file(path);
+        auto bytes = read_whole_file(path, budget);
+        copy.past_budget = !bytes && bytes.error() == kPastBudgetText;
+        if (copy.past_budget) return copy;
         if (!bytes) continue;
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) return copy;
@@ -113,6 +116,14 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
     return files ? std::move(*files) : std::vector<exchange::InboxFile>{};
 }
 
+// Why a reply was not read, or not with the suggestion it answers: what was
+// read before it spent the listing's budget.
+std::string past_budget_reason(const ByteBudget& budget) {
+    return "Ketterly reads at most " + byte_size_text(budget.total) +
+           " of the inbox's files at once, and the files read before this one left too little of that. File away "
+           "the replies you have dealt with, and it is read next time.";
+}
+
 }  // namespace
 
 std::string describe_suggestion(const Json& sent) {
@@ -149,6 +160,7 @@ std::string describe_suggestion(const Json& sent) {
 
 ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inbox) {
     ReplyListing listing;
+    ByteBudget budget;
     std::set<std::string> answered;
     std::map<std::string, SentCopy, std::less<>> copies;  // by suggestion id
 
@@ -159,7 +171,12 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         std::optional<std::string> id;
         if (has_suggestion_id_form(stem)) id = stem;
 
-        auto bytes = read_whole_file(own_inbox / file.file_name);
+        auto bytes = read_whole_file(own_inbox / file.file_name, budget);
+        if (!bytes && bytes.error() == kPastBudgetText) {
+            // Never offered to be filed away: it was not looked at.
+            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt});
+            continue;
+        }
         if (!bytes) {
             // Not counted as answered: the suggestion still shows as waiting.
             listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
@@ -175,7 +192,11 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         }
         answered.insert(reply->id);
         auto copy = copies.find(reply->id);
-        if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id)).first;
+        if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
+        if (copy->second.past_budget) {
+            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt});
+            continue;
+        }
         if (reply->version == 2) fold_items(*reply, copy->second);
         listing.replies.push_back({std::move(*reply), copy->second.document, name});
     }
@@ -184,7 +205,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
     for (const exchange::InboxFile& file : listed_files(sent)) {
         const std::string& stem = file.id;
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
-        auto bytes = read_whole_file(sent / file.file_name);
+        auto bytes = read_whole_file(sent / file.file_name, budget);
         if (!bytes) continue;
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) continue;

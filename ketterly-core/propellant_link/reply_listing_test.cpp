@@ -187,6 +187,32 @@ TEST_F(InboxFolders, AReplyToAnArchivedSuggestionFindsItsCopyInDone) {
     EXPECT_EQ(to_compact(*listing.replies[0].sent), R"({"values":[{"key":"rho_p"}]})");
 }
 
+// The inbox's files and the sent copies they answer are read within one
+// budget: a reply past it, or one whose copy is past it, is named with a
+// sentence and never offered to be filed away unseen.
+TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
+    const std::string pad(768 * 1024, ' ');
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "kts_r" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        write(own / (id + ".json"), reply(id, 1));
+        write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})" + pad);
+    }
+    write(own / "kts_r12.json", reply("kts_r12", 1) + std::string(1u << 20, ' '));
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.replies.size(), 10u);
+    EXPECT_TRUE(listing.replies.back().sent);
+    EXPECT_TRUE(listing.waiting.empty());
+    const std::string reason =
+        "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
+        "little of that. File away the replies you have dealt with, and it is read next time.";
+    ASSERT_EQ(listing.unreadable.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(listing.unreadable[i].file, "kts_r1" + std::to_string(i) + ".json");
+        EXPECT_EQ(listing.unreadable[i].reason, reason);
+        EXPECT_FALSE(listing.unreadable[i].id);
+    }
+}
+
 // A results suggestion of `count` value items "v<i>" of keys "k<i>".
 std::string many_items(int count) {
     std::string sent = R"({"created_utc":"2025-03-07T09:05:02Z","items":[)";

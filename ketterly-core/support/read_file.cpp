@@ -12,13 +12,6 @@ namespace ketterly {
 
 namespace {
 
-std::string size_text(std::uint64_t bytes) {
-    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
-    if (bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
-    if (bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 // Closes the descriptor whichever way the read ends.
 struct Descriptor {
     int fd;
@@ -27,21 +20,8 @@ struct Descriptor {
     }
 };
 
-}  // namespace
-
-std::string too_large_file_text(std::uint64_t limit) {
-    return "it is over " + size_text(limit) + ", more than Ketterly reads of one file";
-}
-
-std::string too_large_to_open_again_text(std::string_view document, std::uint64_t bytes, std::uint64_t limit,
-                                         std::string_view who_opens) {
-    char megabytes[32];
-    std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(bytes) / 1e6);
-    return "The " + std::string(document) + " would be " + megabytes + " MB, larger than the " + size_text(limit) + " " +
-           std::string(who_opens);
-}
-
-Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+// The file's bytes; with a budget, each byte taken from it before it is read.
+Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t limit, ByteBudget* budget) {
     auto error = [] { return fail(std::error_code(errno, std::system_category()).message()); };
     if (path.native().find('\0') != std::string::npos) return fail(std::make_error_code(std::errc::invalid_argument).message());
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
@@ -51,10 +31,14 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
     if (::fstat(file.fd, &st) != 0) return error();
     if (!S_ISREG(st.st_mode)) return fail(kNotRegularFileText);
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large_file_text(limit));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (budget && !take_bytes(*budget, size)) return fail(kPastBudgetText);
 
-    // The file may grow while it is read: never take more than the cap.
+    // The file may grow while it is read: never take more than the cap, nor
+    // more than the budget allows.
     std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.reserve(static_cast<size_t>(size));
+    std::uint64_t charged = size;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(file.fd, buffer, sizeof buffer);
@@ -63,10 +47,44 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
             return error();
         }
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > limit) return fail(too_large_file_text(limit));
+        const std::uint64_t after = out.size() + static_cast<size_t>(n);
+        if (after > limit) return fail(too_large_file_text(limit));
+        if (budget && after > charged) {
+            if (!take_bytes(*budget, after - charged)) return fail(kPastBudgetText);
+            charged = after;
+        }
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
+}
+
+}  // namespace
+
+std::string byte_size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t kib = 1024, mib = kib * 1024;
+    if (bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+    if (bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string too_large_file_text(std::uint64_t limit) {
+    return "it is over " + byte_size_text(limit) + ", more than Ketterly reads of one file";
+}
+
+std::string too_large_to_open_again_text(std::string_view document, std::uint64_t bytes, std::uint64_t limit,
+                                         std::string_view who_opens) {
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(bytes) / 1e6);
+    return "The " + std::string(document) + " would be " + megabytes + " MB, larger than the " + byte_size_text(limit) + " " +
+           std::string(who_opens);
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
+    return read_capped(path, limit, nullptr);
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& path, ByteBudget& budget, std::uint64_t limit) {
+    return read_capped(path, limit, &budget);
 }
 
 }  // namespace ketterly

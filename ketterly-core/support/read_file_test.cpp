@@ -93,5 +93,60 @@ TEST_F(ReadFileTest, APathWithANulInsideIsRefusedNotCutShort) {
     EXPECT_FALSE(read_whole_file(cut).ok());
 }
 
+// Files read one after another from one budget: each costs its size, taken
+// before it is read, so one that does not fit is never opened past its size;
+// a smaller one after it may still fit. A file refused for other reasons
+// costs nothing.
+TEST_F(ReadFileTest, ABudgetIsSpentOnEachFileBeforeItIsRead) {
+    std::ofstream(dir / "600", std::ios::binary) << std::string(600, 'a');
+    std::ofstream(dir / "300", std::ios::binary) << std::string(300, 'b');
+    std::ofstream(dir / "150", std::ios::binary) << std::string(150, 'c');
+    fs::create_directories(dir / "folder");
+    { std::ofstream(dir / "huge"); }
+    fs::resize_file(dir / "huge", std::uint64_t(1) << 40);
+    ByteBudget budget(1000);
+    struct Case {
+        const char* name;
+        std::string error;  // empty: read
+        std::uint64_t left;  // after it
+    } cases[] = {
+        {"600", "", 400},
+        {"huge", too_large_file_text(kMaxDocumentBytes), 400},
+        {"folder", kNotRegularFileText, 400},
+        {"600", kPastBudgetText, 400},
+        {"300", "", 100},
+        {"150", kPastBudgetText, 100},
+        {"missing", std::make_error_code(std::errc::no_such_file_or_directory).message(), 100},
+    };
+    for (const Case& c : cases) {
+        auto read = read_whole_file(dir / c.name, budget);
+        if (c.error.empty()) {
+            ASSERT_TRUE(read.ok()) << c.name << ": " << read.error();
+            EXPECT_EQ(read->size(), std::stoul(c.name)) << c.name;
+        } else {
+            ASSERT_FALSE(read.ok()) << c.name;
+            EXPECT_EQ(read.error(), c.error) << c.name;
+        }
+        EXPECT_EQ(budget.left, c.left) << c.name;
+    }
+    EXPECT_EQ(budget.refused, 2u);
+    EXPECT_EQ(byte_size_text(budget.total), "1000 bytes");
+    EXPECT_EQ(byte_size_text(kListingBytes), "8 MiB");
+}
+
+// A file linked under many names costs its size under each of them: the
+// names do not add up to more than the budget, however many there are.
+TEST_F(ReadFileTest, AFileLinkedManyTimesIsChargedForEachName) {
+    std::ofstream(dir / "record", std::ios::binary) << std::string(4096, 'r');
+    for (int i = 0; i < 20; ++i) fs::create_hard_link(dir / "record", dir / ("link" + std::to_string(i)));
+    ByteBudget budget(5 * 4096);
+    size_t read = 0;
+    for (int i = 0; i < 20; ++i)
+        if (read_whole_file(dir / ("link" + std::to_string(i)), budget)) ++read;
+    EXPECT_EQ(read, 5u);
+    EXPECT_EQ(budget.left, 0u);
+    EXPECT_EQ(budget.refused, 15u);
+}
+
 }  // namespace
 }  // namespace ketterly

@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the design library's scan as a design file in the
+// Motors folder: the file is listed once, as a design or as unreadable with a
+// reason; the listing the page is given and the index entry are JSON that
+// reads back (a sum too large for a number written as null); and a design
+// listed with an id is one the scan by id finds as well.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "design/design_scan.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "library/design_listing.hpp"
+#include "support/fuzz_folder_test_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ketterly;
+    static const std::filesystem::path folder = fuzz_folder("design-library") / "Motors";
+    put_fuzz_file(folder / "fuzz.kty", std::string_view(reinterpret_cast<const char*>(data), size));
+
+    const DesignListing listing = scan_design_library(folder);
+    if (listing.entries.size() + listing.unreadable.size() != 1) std::abort();
+    for (const UnreadableDesign& u : listing.unreadable)
+        if (u.file != "fuzz.kty" || u.reason.empty()) std::abort();
+    if (!parse_json(to_compact(write_design_listing(listing)))) std::abort();
+    for (const auto& [file, entry] : listing.index_entries)
+        if (!parse_json(to_pretty(entry))) std::abort();
+    for (const DesignEntry& e : listing.entries) {
+        if (e.file != "fuzz.kty") std::abort();
+        if (e.id && designs_with_id(folder, *e.id).size() != 1) std::abort();
+    }
+    return 0;
+}
