@@ -139,12 +139,12 @@ function lkCarried(prop, key) {
   return entry && typeof entry.value === 'number' ? entry.value : null;
 }
 
-// The reply is named as it was shown, so that one Ombrant wrote since is not
-// filed away unseen.
+// The reply is named as it was shown, by its file and the digest of its
+// bytes, so that one Ombrant wrote since is not filed away unseen.
 function lkArchiveArgs(entry) {
   const reply = entry.reply || {};
   const args = typeof entry.file === 'string' ? { id: reply.id, file: entry.file } : { id: reply.id };
-  if (typeof reply.replied_utc === 'string') args.replied_utc = reply.replied_utc;
+  if (typeof entry.digest === 'string') args.digest = entry.digest;
   return args;
 }
 
@@ -313,11 +313,13 @@ function lkWaitingNodes(w) {
   ];
 }
 
+// A file that could not be opened has no digest, so nothing tells that the
+// one filed away would be the one shown: it is not offered for filing.
 function lkUnreadableNodes(u) {
   return [
     lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
-    u.id ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
-      onclick: () => lkArchive({ id: u.id, file: u.file }) }, 'Dismiss')) : null,
+    u.id && typeof u.digest === 'string' ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
+      onclick: () => lkArchive({ id: u.id, file: u.file, digest: u.digest }) }, 'Dismiss')) : null,
   ];
 }
 

@@ -114,7 +114,9 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
               R"({"id":"kts_empty","propellant_id":"","what":"A suggestion","sent":"2024","in_inbox":false},)"
               R"({"id":"kts_res","propellant_id":"bkp_0123456789abcdef01234567",)"
               R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true}],)x"
-              R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x"}]})");
+              R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x",)"
+              // The SHA-256 of "not JSON", which the page hands back to file this version away.
+              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69"}]})");
 }
 
 TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
