@@ -258,7 +258,8 @@ bool is_file_at(const fs::path& path) {
 }
 
 // Settles the pending copy of a send that ended before the copy took its
-// name: its item is delivered, or delivered now, and the copy takes its name.
+// name: its item is delivered, or delivered now, and the copy takes its name,
+// or goes into done beside its reply when that was filed away meanwhile.
 void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
                          std::string_view id) {
     std::error_code ec;
@@ -269,21 +270,29 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     // Replies arrive in the sender's own inbox, the sent folder's parent, and
     // are filed into its done folder.
     const fs::path replies = target.sent.parent_path();
-    const bool answered =
-        is_file_at(replies / file_name) || is_file_at(replies / std::string(kInboxDone) / file_name);
+    const bool answered = is_file_at(replies / file_name);
+    const bool filed_away = is_file_at(replies / std::string(kInboxDone) / file_name);
+    // The addressee files what it has taken into its own done folder, where
+    // an item waits while the user reviews it, not yet answered.
+    const bool taken = is_file_at(target.inbox / std::string(kInboxDone) / file_name);
     bool delivered = false;
     if (is_whole_item(*bytes, id) && !fs::exists(fs::symlink_status(sent_copy, ec))) {
         if (is_file_at(item)) {
             auto there = read_whole_file(item);
             if (!there) return;
             delivered = *there == *bytes;
-        } else if (answered) {
+        } else if (answered || filed_away || taken) {
             delivered = true;
         } else {
             auto made = create_file_atomic(item, *bytes);
             if (!made) return;
             delivered = *made == FileCreation::created;
         }
+    }
+    if (delivered && filed_away && !answered) {
+        // In sent/ the copy would wait for a reply that is filed already.
+        (void)file_into_done(replies, pending.path, filed_sent_copy_name(id));
+        return;
     }
     if (delivered && !rename_without_replacing(pending.path, sent_copy)) return;
     fs::remove(pending.path, ec);

@@ -165,10 +165,12 @@ void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::s
 
 // Completes what sends cut short left in the sent folder, once abandoned
 // (is_abandoned_temporary). A pending copy becomes the sent copy when its item
-// is in the inbox with its bytes, or when a reply to it has come (the
-// addressee took it); otherwise the item is delivered now and then the copy
-// takes its name. A pending copy whose item the inbox holds with other bytes,
-// or that is not the item's whole document, goes. A temporary file an older
+// is in the inbox with its bytes, in the addressee's done folder, or when a
+// reply to it has come (the addressee took it); otherwise the item is
+// delivered now and then the copy takes its name. When the reply was filed
+// away already, the copy is filed into done beside it ("<id>.sent.json"). A
+// pending copy whose item the inbox holds with other bytes, or that is not
+// the item's whole document, goes. A temporary file an older
 // Ketterly left after delivering becomes the copy, with the bytes delivered
 // while the item still waits in the inbox, or else its own bytes when they are
 // that item's whole document. Then the abandoned temporary files of items

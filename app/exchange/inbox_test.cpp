@@ -372,27 +372,34 @@ TEST_F(InboxTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndNothingElseShowsAs
 }
 
 // A program that ends part way through a send leaves a pending copy; the
-// next start settles it, so a delivered item always has its copy and nothing
-// shows as sent that was not delivered.
+// next start settles it, so a delivered item always has its copy, nothing
+// shows as sent that was not delivered, and nothing is delivered twice.
 TEST_F(InboxTest, ASendCutShortAtEitherStepIsSettledAtTheNextStart) {
     struct Stopped {};
     const std::string id = "kts_20250307T090502_2b3c4d";
     const std::string file = id + ".json";
     const std::string document = "{\"id\": \"" + id + "\"}\n";
-    const fs::path reply = target.sent.parent_path() / file;
-    enum class Then { nothing, taken_and_answered, other_item_there };
+    const fs::path own = target.sent.parent_path();
+    const std::string reply = "{\"format\": \"brennock.inbox-reply\"}";
+    enum class Then { nothing, taken_and_answered, other_item_there, taken_into_done, answered_and_filed };
     struct Case {
         const char* what;
         SendStep stop;
         Then then;
-        bool copy_kept;                       // the sent copy after the start
+        std::string copy_at;                  // where the copy is after the start; empty for nowhere
         std::optional<std::string> in_inbox;  // Ombrant's inbox after the start
     };
+    const std::string kept = "Inbox/Ketterly/sent/" + file;
     const Case cases[] = {
-        {"copy written, not delivered: delivered now", SendStep::copy_kept, Then::nothing, true, document},
-        {"delivered, copy still pending", SendStep::delivered, Then::nothing, true, document},
-        {"delivered, taken and answered", SendStep::delivered, Then::taken_and_answered, true, std::nullopt},
-        {"not delivered, another item took the name", SendStep::copy_kept, Then::other_item_there, false, "theirs"},
+        {"copy written, not delivered: delivered now", SendStep::copy_kept, Then::nothing, kept, document},
+        {"delivered, copy still pending", SendStep::delivered, Then::nothing, kept, document},
+        {"delivered, taken and answered", SendStep::delivered, Then::taken_and_answered, kept, std::nullopt},
+        {"not delivered, another item took the name", SendStep::copy_kept, Then::other_item_there, "", "theirs"},
+        // Ombrant files what it took into its done folder while the user reviews it.
+        {"delivered, taken into Ombrant's done", SendStep::delivered, Then::taken_into_done, kept, std::nullopt},
+        // Its reply was filed away before the copy was settled.
+        {"delivered, answered and filed away", SendStep::delivered, Then::answered_and_filed,
+         "Inbox/Ketterly/done/" + id + ".sent.json", std::nullopt},
     };
     const auto now = fs::file_time_type::clock::now();
     const auto ended = [](std::uint64_t) { return false; };
@@ -409,16 +416,23 @@ TEST_F(InboxTest, ASendCutShortAtEitherStepIsSettledAtTheNextStart) {
         EXPECT_FALSE(fs::exists(target.sent / file)) << c.what;
         EXPECT_EQ(fs::exists(target.inbox / file), c.stop == SendStep::delivered) << c.what;
 
-        if (c.then == Then::taken_and_answered) {
+        if (c.then == Then::taken_and_answered || c.then == Then::answered_and_filed) {
             fs::remove(target.inbox / file);
-            put(reply, "{\"format\": \"brennock.inbox-reply\"}");
+            put(c.then == Then::taken_and_answered ? own / file : own / "done" / file, reply);
+        }
+        if (c.then == Then::taken_into_done) {
+            fs::create_directories(target.inbox / "done");
+            fs::rename(target.inbox / file, target.inbox / "done" / file);
         }
         if (c.then == Then::other_item_there) put(target.inbox / file, "theirs");
         tidy_cut_short_sends(target, kSuggestionIdPrefix, now + std::chrono::seconds(120), ended);
 
-        auto copy = read_whole_file(target.sent / file);
-        EXPECT_EQ(copy.ok(), c.copy_kept) << c.what;
-        if (copy) EXPECT_EQ(*copy, document) << c.what;
+        std::vector<std::string> copies;
+        for (const std::string& left : files())
+            if (left.find("Ketterly") != std::string::npos && *read_whole_file(dir / left) == document)
+                copies.push_back(left);
+        EXPECT_EQ(copies, c.copy_at.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.copy_at})
+            << c.what;
         auto delivered = read_whole_file(target.inbox / file);
         EXPECT_EQ(delivered ? std::optional<std::string>(*delivered) : std::nullopt, c.in_inbox) << c.what;
         // No pending copy or temporary file is left behind.

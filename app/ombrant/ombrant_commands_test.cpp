@@ -704,5 +704,57 @@ TEST_F(OmbrantTest, ASendStoppedAfterDeliveryIsListedOnceSettledAndItsReplyKeeps
     }
 }
 
+// A send killed once its item was delivered, then, before the next start
+// settles it, Ombrant takes the item into its own done folder (the user is
+// still reviewing it), or answers it and the user files the reply away. The
+// next listing shows it waiting without delivering it again, or not at all,
+// its copy filed beside its reply.
+TEST_F(OmbrantTest, ASendKilledAfterDeliveryIsSettledWhereverOmbrantOrTheUserPutItsItem) {
+    struct Stopped {};
+    const std::string id = "kts_20250307T090502_2b3c4d";
+    const std::string file = id + ".json";
+    const std::string document = R"({"id":")" + id + R"(","propellant":{"id":"bkp_0123456789abcdef01234567"},)"
+                                 R"("values":[{"key":"rho_p"}]})" "\n";
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const exchange::InboxTarget folders{inbox(), sent()};
+    const auto send_and_kill = [&] {
+        fs::remove_all(shared / "Inbox");
+        EXPECT_THROW((void)exchange::write_inbox_item(folders, id, document, [](exchange::SendStep step) {
+                         if (step == exchange::SendStep::delivered) throw Stopped{};
+                     }),
+                     Stopped);
+        // The pending copy, as the killed program left it.
+        const pid_t gone = ended_process();
+        for (const auto& entry : fs::directory_iterator(sent())) {
+            const fs::path left = sent() / temporary_file_name(file, static_cast<std::uint64_t>(gone),
+                                                               1797400000123456789u, 3, exchange::kPendingEnding);
+            fs::rename(entry.path(), left);
+            fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::seconds(120));
+        }
+    };
+
+    send_and_kill();
+    fs::create_directories(inbox() / "done");
+    fs::rename(inbox() / file, inbox() / "done" / file);
+    const Json waiting = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(waiting["waiting"].size(), 1u);
+    EXPECT_EQ(waiting["waiting"][0]["id"], id);
+    EXPECT_EQ(waiting["waiting"][0]["in_inbox"], false);
+    EXPECT_FALSE(fs::exists(inbox() / file));  // not delivered a second time
+    EXPECT_EQ(text_of(sent() / file), document);
+
+    send_and_kill();
+    fs::remove(inbox() / file);
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":")" + id +
+                              R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    write(own / file, reply);
+    EXPECT_EQ(text(call("archive_reply", {{"id", id}, {"digest", reply_digest(reply)}})), "null");
+    EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})");
+    EXPECT_EQ(text_of(own / "done" / file), reply);
+    EXPECT_EQ(text_of(own / "done" / (id + ".sent.json")), document);
+    EXPECT_EQ(files_in(sent()), 0u);
+    EXPECT_FALSE(fs::exists(inbox() / file));
+}
+
 }  // namespace
 }  // namespace ketterly
