@@ -155,10 +155,12 @@ std::string no_free_name_text(const fs::path& folder, std::string_view name) {
 
 }  // namespace
 
+Status create_done_folder(const fs::path& folder) { return create_folder(folder / std::string(kInboxDone)); }
+
 Result<std::string> file_into_done(const fs::path& folder, const fs::path& from, std::string_view name,
                                    std::string_view shown) {
     const fs::path done = folder / std::string(kInboxDone);
-    KETTERLY_TRY(create_folder(done));
+    KETTERLY_TRY(create_done_folder(folder));
     const std::string could_not = "Could not file " + (shown.empty() ? from.string() : std::string(shown)) + ": ";
     for (int attempt = 1; attempt <= kNameTries; ++attempt) {
         std::string candidate = numbered_file_name(name, attempt);
@@ -199,10 +201,12 @@ bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::
     const auto owner = temporary_file_writer(claim_name, kClaimEnding);
     const auto taken_nanos = temporary_file_nanos(claim_name, kClaimEnding);
     if (!owner || !taken_nanos) return false;
-    // Both as nanoseconds since 1970: a name's time is far below the range's end.
+    // Both as nanoseconds since 1970.
     const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-    const auto taken = static_cast<std::int64_t>(std::min<std::uint64_t>(*taken_nanos, INT64_MAX));
-    const std::chrono::nanoseconds age{since - taken};
+    // A claim taken "after" now was named by a clock set back since: its age
+    // tells nothing, so only whether its owner still runs does.
+    if (since < 0 || *taken_nanos > static_cast<std::uint64_t>(since)) return !running(*owner);
+    const std::chrono::nanoseconds age{since - static_cast<std::int64_t>(*taken_nanos)};
     return age > kClaimLimit || (age > kClaimGrace && !running(*owner));
 }
 
@@ -213,7 +217,9 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
     for (const FolderEntry& entry : *entries) {
         if (!entry.is_plain_file() || !is_abandoned_claim(entry.name, now, running)) continue;
         const std::string_view name = temporary_target_name(entry.name, kClaimEnding);
-        if (!is_plain_file_name(name)) continue;
+        // Only an item is ever claimed; a file given back under another name
+        // ("done", say) could stand where the inbox's own folders belong.
+        if (!is_plain_file_name(name) || !inbox_item_id(name)) continue;
         give_back(ClaimedFile{folder, std::string(name), entry.path});
     }
 }

@@ -38,6 +38,11 @@ struct InboxTest : ::testing::Test {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // The file's bytes, or why there are none.
+    static std::string text_of(const fs::path& path) {
+        auto bytes = read_whole_file(path);
+        return bytes ? *bytes : "(" + bytes.error() + ")";
+    }
 };
 
 // A clock fixed at one second and numbers played back in order.
@@ -294,11 +299,24 @@ TEST_F(InboxTest, ClaimsOfProgramsThatEndedAreGivenBackAndLiveOnesStay) {
     const fs::path live = leave("wnd_c.json", 200, std::chrono::seconds(30), "c");    // still being answered
     const fs::path recent = leave("wnd_d.json", 100, std::chrono::seconds(5), "d");   // too recent to be sure
     const fs::path dots = leave("..", 100, std::chrono::seconds(700), "x");  // not a name of the inbox
+    // Taken "in the future": the clock was set back after its program ended.
+    leave("wnd_f.json", 100, -std::chrono::hours(1), "f");
+    const fs::path ahead = leave("wnd_g.json", 200, -std::chrono::hours(1), "g");  // its program still runs
+    // Names that are no inbox item's: given back, they would stand where the
+    // inbox's folders belong.
+    const fs::path done = leave("done", 100, std::chrono::seconds(30), "d");
+    const fs::path sent = leave("sent", 100, std::chrono::seconds(700), "s");
     return_abandoned_claims(inbox, now, running);
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "a");
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_b.json"), "b new");
-    EXPECT_EQ(*read_whole_file(inbox / "done" / "wnd_b.unread.json"), "b old");
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_e.json"), "e");
+    EXPECT_EQ(text_of(inbox / "wnd_f.json"), "f");
+    EXPECT_TRUE(fs::exists(ahead));
+    EXPECT_TRUE(fs::exists(done));
+    EXPECT_TRUE(fs::exists(sent));
+    EXPECT_TRUE(fs::is_directory(inbox / "done"));
+    EXPECT_FALSE(fs::exists(inbox / "sent"));
+    EXPECT_EQ(text_of(inbox / "wnd_a.json"), "a");
+    EXPECT_EQ(text_of(inbox / "wnd_b.json"), "b new");
+    EXPECT_EQ(text_of(inbox / "done" / "wnd_b.unread.json"), "b old");
+    EXPECT_EQ(text_of(inbox / "wnd_e.json"), "e");
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(dots));
