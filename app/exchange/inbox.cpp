@@ -236,12 +236,14 @@ const RecordShape<NamedItem>& named_item_shape() {
     return shape;
 }
 
-// Whether `bytes` are the whole document of the item `id`: a write cut off
-// part way leaves no complete JSON object.
+}  // namespace
+
 bool is_whole_item(std::string_view bytes, std::string_view id) {
     auto read = read_document_leniently(bytes, any_json_text, named_item_shape());
     return read.verdict && read.record.id == id;
 }
+
+namespace {
 
 // The item's copy from the abandoned temporary file of its sent copy.
 void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,

@@ -169,6 +169,10 @@ void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::s
 
 // ---- Sends cut short ----
 
+// Whether `bytes` are the whole document of the item `id`, one JSON value
+// naming it as its "id": a write cut off part way leaves no complete JSON.
+bool is_whole_item(std::string_view bytes, std::string_view id);
+
 // Completes what sends cut short left in the sent folder, once abandoned
 // (is_abandoned_temporary). A pending copy becomes the sent copy when its item
 // is in the inbox with its bytes, in the addressee's done folder, or when a
