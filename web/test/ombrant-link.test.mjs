@@ -125,6 +125,28 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
   assert.deepEqual(calls('archive_reply'), [{ id: 'kts_b', file: 'kts_a.json', digest: 'd-b' }, { id: 'kts_w' }, { id: 'kts_x', file: 'kts_x.json', digest: 'd-x' }]);
 });
 
+test('values are named from the field registry whatever the checklist has read, and a refused dismissal is said beside its reply', async () => {
+  const fields = [{ key: 'mu_gas', label: 'Gas viscosity at chamber temperature', symbol: '\u03bc' }, { key: 'rho_p', label: 'Propellant density', symbol: '\u03c1p' },
+    { key: 'Pr', label: 'Prandtl number', symbol: 'Pr' }];
+  const listing = { replies: [{ file: 'kts_b.json', digest: 'd-b', reply: { id: 'kts_b', propellant: { id: ID }, accepted: [{ key: 'mu_gas' }],
+    declined: [{ key: 'rho_p', code: 'needs_citation', reason: 'Needs a citation.' }, { key: 'Pr', code: 'out_of_range', reason: '' }] },
+  sent: { values: [{ key: 'mu_gas', value: 9e-5 }, { key: 'rho_p', value: 1700 }, { key: 'Pr', value: 0.4 }] } }], waiting: [], unreadable: [] };
+  const refusal = 'Ombrant changed its reply on 3 values (mu_gas, rho_p, Pr) while you were filing it away; nothing was moved. Look at its reply again.';
+  const { lines, button, get } = await linkPage({ erosive_fields: fields, ombrant_replies: listing, archive_reply: new Error(refusal) });
+  const said = [
+    'Ombrant accepted Gas viscosity at chamber temperature \u03bc. It clears here once you publish the propellant again.',
+    'Ombrant declined Propellant density \u03c1p: Needs a citation. It stays entered here.',
+    'Ombrant declined Prandtl number: out of range. It stays entered here.',
+  ];
+  assert.deepEqual(lines('lk-prop'), said);
+  assert.equal(get('EI.data'), null, 'the checklist has not answered yet');
+
+  button('lk-prop', 'Dismiss').click();
+  await settle(); await settle(); await settle();
+  assert.deepEqual(lines('lk-prop'), [...said,
+    'Ombrant changed its reply on 3 values (Gas viscosity at chamber temperature \u03bc, Propellant density \u03c1p, Prandtl number) while you were filing it away; nothing was moved. Look at its reply again.']);
+});
+
 test('an accepted value that has landed clears its override, and a value-only reply is then filed away by its file', async () => {
   const reply = (id, sent) => ({ file: id + '.json', reply: { id, propellant: { id: ID, revision_seen: 5 }, accepted: [{ key: 'mu_gas' }], declined: [] }, sent });
   const listing = { replies: [
