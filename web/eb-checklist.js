@@ -15,7 +15,7 @@ import { gotoBurnPart, openBurnPartOf, refreshBurnSteps } from './burn.js';
 import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, EI } from './erosive-inputs.js';
 import { P } from './prediction-state.js';
 import { SIM, SIM_DELAY_MS, renderErosionNote } from './results.js';
-import { lkCanLink, lkCanSuggest } from './ombrant-state.js';
+import { lkAnswered, lkCanLink, lkCanSuggest } from './ombrant-state.js';
 import { errorText, plainFileFault } from './file-faults.js';
 
 const EI_ICON = EB_STATE_ICON;
@@ -632,6 +632,14 @@ function eiSay(text, key) {
   if (said && typeof said.scrollIntoView === 'function') said.scrollIntoView({ block: 'nearest' });
 }
 
+// The note that values were sent waits for Ombrant's answer: once the
+// answer is read, and shown in the notice above the checklist, it goes.
+function eiLinkRead() {
+  if (!EI.msg || !EI.msg.awaits || !lkAnswered(EI.msg.awaits)) return;
+  EI.msg = null;
+  eiPlaceMsg();
+}
+
 function eiPlaceMsg() {
   const box = $('eb-inputs');
   if (!box) return;
@@ -901,7 +909,7 @@ async function eiPush(row) {
     const values = eiPushValues(EI.overrides, eiRows());
     const method = (EI.data && EI.data.readiness && EI.data.readiness.method) || eiMethod() || '';
     try {
-      await invoke('push_to_ombrant', {
+      const sent = await invoke('push_to_ombrant', {
         propellant: { id, revision: typeof prop.revision === 'number' ? prop.revision : 0, name: prop.name || '' },
         values, known: null, recipe: deepCopy(prop), reason: 'Entered in Ketterly to run ' + method,
       });
@@ -909,6 +917,7 @@ async function eiPush(row) {
       eiSay(n === 1
         ? 'Sent 1 value to Ombrant, and waiting for its answer. Accept it there and publish the propellant again; it stays here until the library has it.'
         : 'Sent ' + n + ' values to Ombrant, and waiting for its answer. Accept them there and publish the propellant again; they stay here until the library has them.', row.key);
+      if (typeof sent === 'string') EI.msg.awaits = sent;
       tellParts('linkChanged');
     } catch (error) {
       eiSay(errorText(error), row.key);
@@ -971,6 +980,7 @@ registerPart('erosive', {
   loaded: () => { eiFromMotor(); eiSchedule(); },
   restored: eiRestored,
   edited: eiSchedule,
+  linkRead: eiLinkRead,
   shown: () => eiRefresh(false),
   unitsChanged: () => { eiShowTemp(); eiRender(); },
   checkInputs: eiWanted,

@@ -19,7 +19,8 @@ export const EI = {
   timer: null,            // the pending refresh after an edit
   flash: null,            // the pending end of a row's flash
   motor: null,            // the design the values were taken from
-  msg: null,              // the last message, { key, text }: drawn under the row whose button caused it
+  msg: null,              // the last message, { key, text, awaits? }: drawn under the row whose button caused it;
+                          // `awaits` names the suggestion whose answer ends it
 };
 
 // An input's state as a mark and a word.

@@ -11,7 +11,7 @@ import { LK } from './ombrant-state.js';
 import { EI } from './erosive-inputs.js';
 import { eiInputName, eiRefresh } from './eb-checklist.js';
 import { fmtDate } from './format.js';
-import { scheduleSim } from './results.js';
+import { errorText, scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
 import { plainFileFault } from './file-faults.js';
 
@@ -82,16 +82,44 @@ function lkRestored() {
   if (lkLinkBasis(lkDesignProp()) !== LK.readFor) lkRead(false);
 }
 
+// An edit of the propellant on its page changes no file either: only what
+// depends on the propellant, its link, is read again.
+function lkPropellantEdited() {
+  return lkRead(false);
+}
+
+// Field key to the name the page gives it, from the field registry: its
+// label, then its symbol when that says more than the key.
+function lkFieldNames(fields) {
+  const names = new Map();
+  for (const f of lkList(fields)) {
+    if (!f || typeof f.key !== 'string' || typeof f.label !== 'string' || !f.label) continue;
+    const symbol = typeof f.symbol === 'string' && f.symbol && f.symbol !== f.key ? ' ' + f.symbol : '';
+    names.set(f.key, f.label + symbol);
+  }
+  return names;
+}
+
+// A value named by the field registry, whatever the checklist has read so far.
+function lkFieldName(key) {
+  return (LK.fields && LK.fields.get(key)) || eiInputName(key);
+}
+
 // The link of the design's propellant, and with `all` Ombrant's presence and
-// replies around it; then the replies are settled against the propellant.
+// replies around it; then the replies are settled against the propellant. A
+// read asked for meanwhile runs once this one has drawn, as wide as the
+// widest of them.
 async function lkRead(all) {
   if (LK.busy) {
-    LK.again = true;
+    LK.again = all || LK.again === 'all' ? 'all' : 'link';
     return;
   }
   LK.busy = true;
   try {
     const prop = lkDesignProp();
+    // The registry is fixed in the program: read once. Should it not read,
+    // values are named as the checklist names them.
+    if (!LK.fields) LK.fields = await invoke('erosive_fields').then(lkFieldNames, () => new Map());
     if (all) LK.presence = await invoke('ombrant_presence').then((p) => (p && typeof p === 'object' ? p : null), () => null);
     LK.readFor = lkLinkBasis(prop);
     LK.link = prop
@@ -109,8 +137,9 @@ async function lkRead(all) {
   // What else offers things to Ombrant follows what it can take now.
   tellParts('linkRead');
   if (LK.again) {
+    const again = LK.again;
     LK.again = false;
-    await lkRefresh();
+    await lkRead(again === 'all');
   }
 }
 
@@ -139,12 +168,12 @@ function lkCarried(prop, key) {
   return entry && typeof entry.value === 'number' ? entry.value : null;
 }
 
-// The reply is named as it was shown, so that one Ombrant wrote since is not
-// filed away unseen.
+// The reply is named as it was shown, by its file and the digest of its
+// bytes, so that one Ombrant wrote since is not filed away unseen.
 function lkArchiveArgs(entry) {
   const reply = entry.reply || {};
   const args = typeof entry.file === 'string' ? { id: reply.id, file: entry.file } : { id: reply.id };
-  if (typeof reply.replied_utc === 'string') args.replied_utc = reply.replied_utc;
+  if (typeof entry.digest === 'string') args.digest = entry.digest;
   return args;
 }
 
@@ -210,8 +239,13 @@ function lkUpdate() {
   lkRefresh();
 }
 
+// Files a reply or a waiting suggestion away; a refusal is said beside what
+// it was about once the replies are read again.
 async function lkArchive(args) {
-  await invoke('archive_reply', args).catch(() => {});
+  LK.said = null;
+  await invoke('archive_reply', args).catch((error) => {
+    LK.said = { id: args.id, text: errorText(error) };
+  });
   await lkRefresh();
 }
 
@@ -234,11 +268,22 @@ function lkCodeWords(code) {
   return String(code).replace(/_/g, ' ');
 }
 
-// What a waiting suggestion holds, its values named as the checklist names
-// them: "1 value (mu_gas)" reads "1 value (Gas viscosity μ)".
+// What a suggestion holds, its values named as the page names them: "1 value
+// (mu_gas)" reads "1 value (Gas viscosity μ)", in its description and in a
+// sentence of the program that names it.
 function lkWhatText(what) {
-  return String(what || 'A suggestion').replace(/(\d+ values? \()([^()]*)\)$/,
-    (all, count, keys) => count + keys.split(', ').map((key) => eiInputName(key)).join(', ') + ')');
+  return String(what || 'A suggestion').replace(/(\d+ values? \()([^()]*)\)/,
+    (all, count, keys) => count + keys.split(', ').map((key) => lkFieldName(key)).join(', ') + ')');
+}
+
+// Ombrant's own words end the sentence with their own full stop, or get one.
+function lkSentence(text) {
+  return /[.!?]\s*$/.test(text) ? text.replace(/\s+$/, '') : text + '.';
+}
+
+// The refusal of the last filing away, beside what it was about.
+function lkSaidNodes(id) {
+  return LK.said && LK.said.id === id ? [lkLine('lk-msg warn', lkWhatText(LK.said.text))] : [];
 }
 
 function lkLine(cls, ...children) {
@@ -287,13 +332,14 @@ function lkReplyNodes(entry) {
   }
   const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
   if (accepted.length) {
-    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.map((key) => eiInputName(key)).join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
+    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.map((key) => lkFieldName(key)).join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
       ' here once you publish the propellant again.'));
   }
   for (const d of lkList(reply.declined)) {
     if (!d) continue;
-    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + eiInputName(d.key) + ': ' + (d.reason || lkCodeWords(d.code || '')) + '. It stays entered here.'));
+    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + lkFieldName(d.key) + ': ' + lkSentence(d.reason || lkCodeWords(d.code || '')) + ' It stays entered here.'));
   }
+  nodes.push(...lkSaidNodes(reply.id));
   nodes.push(el('div', { class: 'lk-actions' }, el('button', { type: 'button',
     title: accepted.length ? 'File this reply away. Values Ombrant accepted but has not published stay entered here.' : 'File this reply away.',
     onclick: () => lkArchive(lkArchiveArgs(entry)) }, 'Dismiss')));
@@ -307,17 +353,21 @@ function lkWaitingNodes(w) {
       w.in_inbox
         ? 'Open ' + propName + ' in Ombrant and press Review to accept or decline it.'
         : 'Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.'),
+    ...lkSaidNodes(w.id),
     el('div', { class: 'lk-actions' }, el('button', { type: 'button',
       title: 'Stop waiting for Ombrant\'s answer to this. What you entered here stays; send it again later if you still want it there.',
       onclick: () => lkArchive({ id: w.id }) }, 'Stop waiting')),
   ];
 }
 
+// A file that could not be opened has no digest, so nothing tells that the
+// one filed away would be the one shown: it is not offered for filing.
 function lkUnreadableNodes(u) {
   return [
     lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
-    u.id ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
-      onclick: () => lkArchive({ id: u.id, file: u.file }) }, 'Dismiss')) : null,
+    ...(u.id ? lkSaidNodes(u.id) : []),
+    u.id && typeof u.digest === 'string' ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
+      onclick: () => lkArchive({ id: u.id, file: u.file, digest: u.digest }) }, 'Dismiss')) : null,
   ];
 }
 
@@ -363,5 +413,6 @@ function bindOmbrantLink() {
 registerPart('ombrant-link', {
   bind: bindOmbrantLink,
   linkChanged: lkRefresh,
+  propellantEdited: lkPropellantEdited,
   restored: lkRestored,
 });

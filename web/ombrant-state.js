@@ -11,8 +11,10 @@ export const LK = {
   waiting: [],
   unreadable: [],
   filed: [],       // the replies filed away since they were read
+  fields: null,    // field key to its name, from the field registry, once read (empty when it did not read)
+  said: null,      // the refusal of the last filing away: { id, text }
   busy: false,
-  again: false,
+  again: false,    // a read asked for while one runs: 'link', 'all' or false
   notNow: null,  // the offer turned down with "Not now" until the next focus
 };
 
@@ -24,6 +26,11 @@ const LK_ACCEPTS_RESULTS = 'brennock.inbox-suggestion/2';
 function lkAccepts(entry) {
   const presence = LK.presence;
   return Boolean(presence) && Array.isArray(presence.accepts) && presence.accepts.includes(entry);
+}
+
+// Whether Ombrant's answer to the suggestion `id` is among the replies read.
+export function lkAnswered(id) {
+  return LK.replies.some((entry) => entry && entry.reply && entry.reply.id === id);
 }
 
 export function lkCanLink() {

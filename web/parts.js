@@ -28,6 +28,7 @@ const PAGE_MOMENTS = {
   pickPropellant: 'the user asked to change the design\'s propellant',
   libraryRead: 'the propellant library was read and drawn again',
   linkChanged: 'the design\'s propellant or what was sent to Ombrant changed: read the link again',
+  propellantEdited: 'the design\'s propellant was edited on its page: read again only what depends on it',
   linkRead: 'Ombrant\'s presence, the design\'s link and Ombrant\'s replies were read again',
   runPrediction: 'the user asked for the erosive prediction',
   predicted: 'an erosive prediction was run or cleared',

@@ -443,7 +443,7 @@ function propMarkEdited() {
     PROP_EDIT.timer = null;
     bringLawsInLine(p, seq);
   }, LAWS_DELAY_MS);
-  tellParts('linkChanged');
+  tellParts('propellantEdited');
 }
 
 async function bringLawsInLine(p, seq) {

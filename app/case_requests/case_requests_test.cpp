@@ -672,6 +672,36 @@ TEST_F(SharedFolder, AClaimLeftByAProgramThatEndedIsGivenBackWhenTheInboxIsListe
     EXPECT_EQ(parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting").size(), 1u);
 }
 
+// A claim of no inbox item's name is never given back: given back as a file
+// "done", it would stop every answer from being filed after its reply went out.
+TEST_F(SharedFolder, AnAnswerGoesOutOnlyWhenItsSuggestionCanBeFiled) {
+    const std::string first = suggestion("wnd_s1");
+    const auto now = [] { return std::string(kNow); };
+    const auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (std::chrono::system_clock::now() - std::chrono::seconds(30)).time_since_epoch());
+    const auto owner = static_cast<std::uint64_t>(test_support::ended_process());
+    put("Inbox/Ketterly/" + temporary_file_name("done", owner, static_cast<std::uint64_t>(taken.count()), 4, ".claimed"),
+        "left by another program");
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    ASSERT_EQ(parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting").size(), 1u);
+    EXPECT_FALSE(fs::exists(shared / "Inbox/Ketterly/done"));
+    auto answer = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), {}, now);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), first);
+    EXPECT_TRUE(fs::exists(shared / "Inbox/Wendle/wnd_s1.json"));
+
+    // Where done cannot be made, no reply goes out and the suggestion waits.
+    fs::remove_all(shared / "Inbox");
+    put("Inbox/Ketterly/done", "not a folder");
+    put("Inbox/Ketterly/wnd_s1.json", first);
+    auto refused = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(first), {}, now);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().starts_with("Could not create " + (shared / "Inbox/Ketterly/done").string() + ": "))
+        << refused.error();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done", "Inbox/Ketterly/wnd_s1.json"}));
+    EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), first);
+}
+
 TEST_F(SharedFolder, FilingWhenDoneIsAFileMovesNothing) {
     put("Inbox/Ketterly/done", "not a folder");
     put("Inbox/Ketterly/wnd_a.json", "x");

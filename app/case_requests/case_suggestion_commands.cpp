@@ -187,6 +187,9 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
     auto answer = apply_case_decisions(*suggestion, design, listing.waiting, decisions, utc_now() + "Z");
     if (!answer) return given_back(answer.error());
 
+    // Once Wendle has its answer, the suggestion must be filed, or it would
+    // wait to be answered again.
+    if (auto done = exchange::create_done_folder(inbox); !done) return given_back(done.error());
     // Wendle reads its answer under the suggestion's own name, so a newer
     // answer to the same id takes the place of the older one.
     if (auto written = exchange::write_reply(exchange::inbox_folder(shared, exchange::kCaseProgram), id,

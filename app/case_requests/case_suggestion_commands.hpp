@@ -27,9 +27,10 @@ std::string case_suggestions_body(const Motor& design, const std::filesystem::pa
 inline constexpr std::string_view kSuggestionChangedText =
     "Wendle changed this suggestion while you were answering it; look at it again.";
 
-// Claims Inbox/Ketterly/<id>.json, reads what it claimed, decides, writes the
-// reply to Inbox/Wendle/<id>.json and files the claimed suggestion as
-// done/<id>.case.json; a name taken in either place gets a fresh suffix, so
+// Claims Inbox/Ketterly/<id>.json, reads what it claimed, decides, makes sure
+// Inbox/Ketterly/done can be made, writes the reply to Inbox/Wendle/<id>.json
+// and files the claimed suggestion as done/<id>.case.json; a name taken in
+// done gets a fresh suffix, so
 // nothing is replaced. The decisions were made on the version whose
 // suggestion_digest is `shown`; a claimed file of another version is given
 // back with kSuggestionChangedText. Any failure gives the suggestion back to

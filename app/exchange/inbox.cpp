@@ -155,10 +155,12 @@ std::string no_free_name_text(const fs::path& folder, std::string_view name) {
 
 }  // namespace
 
+Status create_done_folder(const fs::path& folder) { return create_folder(folder / std::string(kInboxDone)); }
+
 Result<std::string> file_into_done(const fs::path& folder, const fs::path& from, std::string_view name,
                                    std::string_view shown) {
     const fs::path done = folder / std::string(kInboxDone);
-    KETTERLY_TRY(create_folder(done));
+    KETTERLY_TRY(create_done_folder(folder));
     const std::string could_not = "Could not file " + (shown.empty() ? from.string() : std::string(shown)) + ": ";
     for (int attempt = 1; attempt <= kNameTries; ++attempt) {
         std::string candidate = numbered_file_name(name, attempt);
@@ -199,10 +201,12 @@ bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::
     const auto owner = temporary_file_writer(claim_name, kClaimEnding);
     const auto taken_nanos = temporary_file_nanos(claim_name, kClaimEnding);
     if (!owner || !taken_nanos) return false;
-    // Both as nanoseconds since 1970: a name's time is far below the range's end.
+    // Both as nanoseconds since 1970.
     const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-    const auto taken = static_cast<std::int64_t>(std::min<std::uint64_t>(*taken_nanos, INT64_MAX));
-    const std::chrono::nanoseconds age{since - taken};
+    // A claim taken "after" now was named by a clock set back since: its age
+    // tells nothing, so only whether its owner still runs does.
+    if (since < 0 || *taken_nanos > static_cast<std::uint64_t>(since)) return !running(*owner);
+    const std::chrono::nanoseconds age{since - static_cast<std::int64_t>(*taken_nanos)};
     return age > kClaimLimit || (age > kClaimGrace && !running(*owner));
 }
 
@@ -213,7 +217,9 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
     for (const FolderEntry& entry : *entries) {
         if (!entry.is_plain_file() || !is_abandoned_claim(entry.name, now, running)) continue;
         const std::string_view name = temporary_target_name(entry.name, kClaimEnding);
-        if (!is_plain_file_name(name)) continue;
+        // Only an item is ever claimed; a file given back under another name
+        // ("done", say) could stand where the inbox's own folders belong.
+        if (!is_plain_file_name(name) || !inbox_item_id(name)) continue;
         give_back(ClaimedFile{folder, std::string(name), entry.path});
     }
 }
@@ -230,12 +236,14 @@ const RecordShape<NamedItem>& named_item_shape() {
     return shape;
 }
 
-// Whether `bytes` are the whole document of the item `id`: a write cut off
-// part way leaves no complete JSON object.
+}  // namespace
+
 bool is_whole_item(std::string_view bytes, std::string_view id) {
     auto read = read_document_leniently(bytes, any_json_text, named_item_shape());
     return read.verdict && read.record.id == id;
 }
+
+namespace {
 
 // The item's copy from the abandoned temporary file of its sent copy.
 void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,
@@ -258,7 +266,8 @@ bool is_file_at(const fs::path& path) {
 }
 
 // Settles the pending copy of a send that ended before the copy took its
-// name: its item is delivered, or delivered now, and the copy takes its name.
+// name: its item is delivered, or delivered now, and the copy takes its name,
+// or goes into done beside its reply when that was filed away meanwhile.
 void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
                          std::string_view id) {
     std::error_code ec;
@@ -269,21 +278,29 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     // Replies arrive in the sender's own inbox, the sent folder's parent, and
     // are filed into its done folder.
     const fs::path replies = target.sent.parent_path();
-    const bool answered =
-        is_file_at(replies / file_name) || is_file_at(replies / std::string(kInboxDone) / file_name);
+    const bool answered = is_file_at(replies / file_name);
+    const bool filed_away = is_file_at(replies / std::string(kInboxDone) / file_name);
+    // The addressee files what it has taken into its own done folder, where
+    // an item waits while the user reviews it, not yet answered.
+    const bool taken = is_file_at(target.inbox / std::string(kInboxDone) / file_name);
     bool delivered = false;
     if (is_whole_item(*bytes, id) && !fs::exists(fs::symlink_status(sent_copy, ec))) {
         if (is_file_at(item)) {
             auto there = read_whole_file(item);
             if (!there) return;
             delivered = *there == *bytes;
-        } else if (answered) {
+        } else if (answered || filed_away || taken) {
             delivered = true;
         } else {
             auto made = create_file_atomic(item, *bytes);
             if (!made) return;
             delivered = *made == FileCreation::created;
         }
+    }
+    if (delivered && filed_away && !answered) {
+        // In sent/ the copy would wait for a reply that is filed already.
+        (void)file_into_done(replies, pending.path, filed_sent_copy_name(id));
+        return;
     }
     if (delivered && !rename_without_replacing(pending.path, sent_copy)) return;
     fs::remove(pending.path, ec);

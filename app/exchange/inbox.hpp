@@ -104,6 +104,10 @@ inline constexpr int kNameTries = 100;
 // "kts_a.sent-2.json").
 std::string numbered_file_name(std::string_view name, int attempt);
 
+// Creates `folder`/done as needed: an answer goes out only once what it
+// answers can be filed there. Failure: "Could not create <done>: <error>".
+Status create_done_folder(const std::filesystem::path& folder);
+
 // Files the file `from` of the inbox `folder` into `folder`/done as `name`,
 // creating done as needed, or under the first free numbered name when that is
 // taken; never replaces a file there. Answers the name it now has. Failures:
@@ -149,7 +153,8 @@ inline constexpr std::chrono::seconds kClaimLimit{600};
 
 // Whether the claim named `claim_name` was left by a program that ended while
 // answering: its owner (the process id in the name) no longer runs and it was
-// taken more than kClaimGrace ago, or it was taken more than kClaimLimit ago.
+// taken more than kClaimGrace ago or after `now` (the clock was set back
+// since), or it was taken more than kClaimLimit ago.
 // Judged by when it was taken, the time in its name, and never by the file's
 // own time, which is the item's: an item written hours ago and claimed now is
 // a live claim. False for a name that is not a claim's.
@@ -157,18 +162,25 @@ bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::
                         const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 // Gives back the claims in `folder` of programs that ended while answering
-// (is_abandoned_claim). Every failure is ignored.
+// (is_abandoned_claim), each under its item's name "<id>.json"; a claim of any
+// other name is left where it is. Every failure is ignored.
 void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::system_clock::time_point now,
                              const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 // ---- Sends cut short ----
 
+// Whether `bytes` are the whole document of the item `id`, one JSON value
+// naming it as its "id": a write cut off part way leaves no complete JSON.
+bool is_whole_item(std::string_view bytes, std::string_view id);
+
 // Completes what sends cut short left in the sent folder, once abandoned
 // (is_abandoned_temporary). A pending copy becomes the sent copy when its item
-// is in the inbox with its bytes, or when a reply to it has come (the
-// addressee took it); otherwise the item is delivered now and then the copy
-// takes its name. A pending copy whose item the inbox holds with other bytes,
-// or that is not the item's whole document, goes. A temporary file an older
+// is in the inbox with its bytes, in the addressee's done folder, or when a
+// reply to it has come (the addressee took it); otherwise the item is
+// delivered now and then the copy takes its name. When the reply was filed
+// away already, the copy is filed into done beside it ("<id>.sent.json"). A
+// pending copy whose item the inbox holds with other bytes, or that is not
+// the item's whole document, goes. A temporary file an older
 // Ketterly left after delivering becomes the copy, with the bytes delivered
 // while the item still waits in the inbox, or else its own bytes when they are
 // that item's whole document. Then the abandoned temporary files of items

@@ -38,6 +38,11 @@ struct InboxTest : ::testing::Test {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // The file's bytes, or why there are none.
+    static std::string text_of(const fs::path& path) {
+        auto bytes = read_whole_file(path);
+        return bytes ? *bytes : "(" + bytes.error() + ")";
+    }
 };
 
 // A clock fixed at one second and numbers played back in order.
@@ -294,11 +299,24 @@ TEST_F(InboxTest, ClaimsOfProgramsThatEndedAreGivenBackAndLiveOnesStay) {
     const fs::path live = leave("wnd_c.json", 200, std::chrono::seconds(30), "c");    // still being answered
     const fs::path recent = leave("wnd_d.json", 100, std::chrono::seconds(5), "d");   // too recent to be sure
     const fs::path dots = leave("..", 100, std::chrono::seconds(700), "x");  // not a name of the inbox
+    // Taken "in the future": the clock was set back after its program ended.
+    leave("wnd_f.json", 100, -std::chrono::hours(1), "f");
+    const fs::path ahead = leave("wnd_g.json", 200, -std::chrono::hours(1), "g");  // its program still runs
+    // Names that are no inbox item's: given back, they would stand where the
+    // inbox's folders belong.
+    const fs::path done = leave("done", 100, std::chrono::seconds(30), "d");
+    const fs::path sent = leave("sent", 100, std::chrono::seconds(700), "s");
     return_abandoned_claims(inbox, now, running);
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_a.json"), "a");
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_b.json"), "b new");
-    EXPECT_EQ(*read_whole_file(inbox / "done" / "wnd_b.unread.json"), "b old");
-    EXPECT_EQ(*read_whole_file(inbox / "wnd_e.json"), "e");
+    EXPECT_EQ(text_of(inbox / "wnd_f.json"), "f");
+    EXPECT_TRUE(fs::exists(ahead));
+    EXPECT_TRUE(fs::exists(done));
+    EXPECT_TRUE(fs::exists(sent));
+    EXPECT_TRUE(fs::is_directory(inbox / "done"));
+    EXPECT_FALSE(fs::exists(inbox / "sent"));
+    EXPECT_EQ(text_of(inbox / "wnd_a.json"), "a");
+    EXPECT_EQ(text_of(inbox / "wnd_b.json"), "b new");
+    EXPECT_EQ(text_of(inbox / "done" / "wnd_b.unread.json"), "b old");
+    EXPECT_EQ(text_of(inbox / "wnd_e.json"), "e");
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(dots));
@@ -372,27 +390,34 @@ TEST_F(InboxTest, ASendCutShortAfterDeliveryGetsItsSentCopyAndNothingElseShowsAs
 }
 
 // A program that ends part way through a send leaves a pending copy; the
-// next start settles it, so a delivered item always has its copy and nothing
-// shows as sent that was not delivered.
+// next start settles it, so a delivered item always has its copy, nothing
+// shows as sent that was not delivered, and nothing is delivered twice.
 TEST_F(InboxTest, ASendCutShortAtEitherStepIsSettledAtTheNextStart) {
     struct Stopped {};
     const std::string id = "kts_20250307T090502_2b3c4d";
     const std::string file = id + ".json";
     const std::string document = "{\"id\": \"" + id + "\"}\n";
-    const fs::path reply = target.sent.parent_path() / file;
-    enum class Then { nothing, taken_and_answered, other_item_there };
+    const fs::path own = target.sent.parent_path();
+    const std::string reply = "{\"format\": \"brennock.inbox-reply\"}";
+    enum class Then { nothing, taken_and_answered, other_item_there, taken_into_done, answered_and_filed };
     struct Case {
         const char* what;
         SendStep stop;
         Then then;
-        bool copy_kept;                       // the sent copy after the start
+        std::string copy_at;                  // where the copy is after the start; empty for nowhere
         std::optional<std::string> in_inbox;  // Ombrant's inbox after the start
     };
+    const std::string kept = "Inbox/Ketterly/sent/" + file;
     const Case cases[] = {
-        {"copy written, not delivered: delivered now", SendStep::copy_kept, Then::nothing, true, document},
-        {"delivered, copy still pending", SendStep::delivered, Then::nothing, true, document},
-        {"delivered, taken and answered", SendStep::delivered, Then::taken_and_answered, true, std::nullopt},
-        {"not delivered, another item took the name", SendStep::copy_kept, Then::other_item_there, false, "theirs"},
+        {"copy written, not delivered: delivered now", SendStep::copy_kept, Then::nothing, kept, document},
+        {"delivered, copy still pending", SendStep::delivered, Then::nothing, kept, document},
+        {"delivered, taken and answered", SendStep::delivered, Then::taken_and_answered, kept, std::nullopt},
+        {"not delivered, another item took the name", SendStep::copy_kept, Then::other_item_there, "", "theirs"},
+        // Ombrant files what it took into its done folder while the user reviews it.
+        {"delivered, taken into Ombrant's done", SendStep::delivered, Then::taken_into_done, kept, std::nullopt},
+        // Its reply was filed away before the copy was settled.
+        {"delivered, answered and filed away", SendStep::delivered, Then::answered_and_filed,
+         "Inbox/Ketterly/done/" + id + ".sent.json", std::nullopt},
     };
     const auto now = fs::file_time_type::clock::now();
     const auto ended = [](std::uint64_t) { return false; };
@@ -409,16 +434,23 @@ TEST_F(InboxTest, ASendCutShortAtEitherStepIsSettledAtTheNextStart) {
         EXPECT_FALSE(fs::exists(target.sent / file)) << c.what;
         EXPECT_EQ(fs::exists(target.inbox / file), c.stop == SendStep::delivered) << c.what;
 
-        if (c.then == Then::taken_and_answered) {
+        if (c.then == Then::taken_and_answered || c.then == Then::answered_and_filed) {
             fs::remove(target.inbox / file);
-            put(reply, "{\"format\": \"brennock.inbox-reply\"}");
+            put(c.then == Then::taken_and_answered ? own / file : own / "done" / file, reply);
+        }
+        if (c.then == Then::taken_into_done) {
+            fs::create_directories(target.inbox / "done");
+            fs::rename(target.inbox / file, target.inbox / "done" / file);
         }
         if (c.then == Then::other_item_there) put(target.inbox / file, "theirs");
         tidy_cut_short_sends(target, kSuggestionIdPrefix, now + std::chrono::seconds(120), ended);
 
-        auto copy = read_whole_file(target.sent / file);
-        EXPECT_EQ(copy.ok(), c.copy_kept) << c.what;
-        if (copy) EXPECT_EQ(*copy, document) << c.what;
+        std::vector<std::string> copies;
+        for (const std::string& left : files())
+            if (left.find("Ketterly") != std::string::npos && *read_whole_file(dir / left) == document)
+                copies.push_back(left);
+        EXPECT_EQ(copies, c.copy_at.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.copy_at})
+            << c.what;
         auto delivered = read_whole_file(target.inbox / file);
         EXPECT_EQ(delivered ? std::optional<std::string>(*delivered) : std::nullopt, c.in_inbox) << c.what;
         // No pending copy or temporary file is left behind.

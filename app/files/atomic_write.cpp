@@ -198,7 +198,10 @@ bool is_abandoned_temporary(const fs::path& path, std::uint64_t writer, fs::file
     const auto changed = fs::last_write_time(path, ec);
     if (ec) return false;
     const auto age = now - changed;
-    return age > std::chrono::seconds(600) || (age > std::chrono::seconds(60) && !running(writer));
+    // A file changed "after" now dates from before the clock was set back:
+    // its age tells nothing, so only whether its writer still runs does.
+    return age > std::chrono::seconds(600) ||
+           ((age > std::chrono::seconds(60) || age < std::chrono::seconds(0)) && !running(writer));
 }
 
 void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,

@@ -92,8 +92,9 @@ bool process_is_running(std::uint64_t pid);
 
 // Whether the file at `path`, named by process `writer`, was left by a program
 // that has ended: the writer is not running and the file has not changed for
-// 60 seconds, or it has not changed for 600 seconds, longer than any write
-// takes. False when its age cannot be read.
+// 60 seconds (or last changed after `now`, the clock set back since), or it
+// has not changed for 600 seconds, longer than any write takes. False when its
+// age cannot be read.
 bool is_abandoned_temporary(const std::filesystem::path& path, std::uint64_t writer,
                             std::filesystem::file_time_type now,
                             const std::function<bool(std::uint64_t pid)>& running = process_is_running);

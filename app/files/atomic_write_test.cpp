@@ -148,6 +148,8 @@ TEST_F(AtomicWriteTest, StartUpSweepTakesOnlyWhatEndedProgramsLeft) {
     touch("C.kty.200-1700000000000000000-2.tmp", 300s);    // its program still runs: kept
     touch("D.kty.200-1700000000000000000-3.tmp", 700s);    // older than any write: swept
     touch("index.json.100-1-2.tmp", 700s);                 // any target: swept
+    touch("F.kty.100-1700000000000000000-5.tmp", -3600s);  // ended, the clock set back since: swept
+    touch("G.kty.200-1700000000000000000-6.tmp", -3600s);  // the same, its program still runs: kept
     touch("notes.tmp", 700s);                              // not a temporary of a write
     touch("E.kty.100-17x-0.tmp", 700s);
     touch("E.kty.100-1.tmp", 700s);
@@ -155,7 +157,8 @@ TEST_F(AtomicWriteTest, StartUpSweepTakesOnlyWhatEndedProgramsLeft) {
     sweep_abandoned_temporaries(dir, fs::file_time_type::clock::now(), running);
     EXPECT_EQ(names(), (std::vector<std::string>{".100-1-2.tmp", "B.kty.100-1700000000000000000-1.tmp",
                                                  "C.kty.200-1700000000000000000-2.tmp", "E.kty.100-1.tmp",
-                                                 "E.kty.100-17x-0.tmp", "notes.tmp"}));
+                                                 "E.kty.100-17x-0.tmp", "G.kty.200-1700000000000000000-6.tmp",
+                                                 "notes.tmp"}));
 }
 
 TEST_F(AtomicWriteTest, InAFolderSharedWithOtherProgramsTheSweepTakesOnlyItsOwnKindOfFile) {

@@ -5,7 +5,7 @@ namespace ketterly {
 std::vector<CommandEntry> ombrant_command_rows() {
     using K = ArgKind;
     return {
-        sync_row("archive_reply", {{"id", K::text}, {"file", K::text_or_null}, {"replied_utc", K::text_or_null}},
+        sync_row("archive_reply", {{"id", K::text}, {"file", K::text_or_null}, {"digest", K::text_or_null}},
                  archive_reply_command),
         sync_row("ombrant_presence", {}, ombrant_presence_command),
         sync_row("ombrant_replies", {}, ombrant_replies_command),

@@ -48,21 +48,6 @@ Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> re
     return read;
 }
 
-// The reply the file holds, or none.
-std::optional<Reply> reply_in(const fs::path& file) {
-    auto bytes = read_whole_file(file);
-    if (!bytes) return std::nullopt;
-    auto reply = read_reply(*bytes);
-    if (!reply) return std::nullopt;
-    return std::move(*reply);
-}
-
-// Whether the file is a reply whose "id" is `id`.
-bool is_reply_to(const fs::path& file, std::string_view id) {
-    const auto reply = reply_in(file);
-    return reply && reply->id == id;
-}
-
 std::optional<std::string> refusal_for_newer(const OmbrantPresence& presence) {
     if (presence.newer) return presence.newer->sentence;
     return std::nullopt;
@@ -180,7 +165,7 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
 }
 
 Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
-                     const std::optional<std::string>& replied_utc, const std::function<void()>& after_claim) {
+                     const std::optional<std::string>& digest, const std::function<void()>& after_claim) {
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
     const std::string reply_name = reply_file.value_or(exchange::item_file_name(id));
     // The name comes back from the page: it must name a file of the inbox itself.
@@ -188,42 +173,50 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
         return fail(reply_name + " is not a reply file in " + own_inbox.string() + "; nothing was moved.");
     int moved = 0;
 
-    // The reply is taken out of Ombrant's reach before it is looked at, so
-    // that what is checked is what is filed; one Ombrant writes meanwhile waits.
-    auto claim = exchange::claim_inbox_file(own_inbox, reply_name);
-    if (!claim) return std::move(claim).take_error();
-    if (*claim) {
+    std::error_code ec;
+    if (!digest) {
+        // Only what was shown is filed away: without a reply's digest the
+        // user saw none, so one that came meanwhile waits to be seen.
+        if (fs::symlink_status(own_inbox / reply_name, ec).type() != fs::file_type::not_found)
+            return fail("Ombrant has answered " + suggestion_subject(own_inbox, id) +
+                        " meanwhile, so nothing was filed away. Look at its reply, then dismiss it.");
+    } else if (auto claim = exchange::claim_inbox_file(own_inbox, reply_name); !claim) {
+        return std::move(claim).take_error();
+    } else if (*claim) {
+        // The reply is taken out of Ombrant's reach before it is looked at, so
+        // that what is checked is what is filed; one Ombrant writes meanwhile waits.
         const exchange::ClaimedFile claimed = std::move(**claim);
         if (after_claim) after_claim();
+        const auto given_back = [&](std::string message) {
+            exchange::give_back(claimed);
+            return fail(std::move(message));
+        };
+        auto bytes = read_whole_file(claimed.path);
+        if (!bytes) return given_back("Could not file " + (own_inbox / reply_name).string() + ": " + bytes.error());
         // A file named apart from the suggestion is filed under the id only
         // when it is the reply to it: no other file of the inbox (a case
         // suggestion, a reply to another suggestion) is ever moved away under
         // this id.
-        if (file_stem(reply_name) != id && !is_reply_to(claimed.path, id)) {
-            exchange::give_back(claimed);
-            return fail(reply_name + " in " + own_inbox.string() + " is not the reply to " + std::string(id) +
-                        "; nothing was moved. List the replies again and dismiss the one shown.");
+        if (file_stem(reply_name) != id) {
+            const auto reply = read_reply(*bytes);
+            if (!reply || reply->id != id)
+                return given_back(reply_name + " in " + own_inbox.string() + " is not the reply to " +
+                                  std::string(id) +
+                                  "; nothing was moved. List the replies again and dismiss the one shown.");
         }
-        // Ombrant may have answered again before the claim; that answer waits to be seen.
-        if (replied_utc) {
-            const auto reply = reply_in(claimed.path);
-            if (!reply || reply->replied_utc != *replied_utc) {
-                exchange::give_back(claimed);
-                return fail("Ombrant changed its reply to " + std::string(id) +
-                            " while you were filing it away; nothing was moved. Look at its reply again.");
-            }
-        }
+        // Ombrant may have answered again since the page showed its reply,
+        // even within the same second: that answer waits to be seen.
+        if (reply_digest(*bytes) != *digest)
+            return given_back("Ombrant changed its reply on " + suggestion_subject(own_inbox, id) +
+                              " while you were filing it away; nothing was moved. Look at its reply again.");
         if (auto into = exchange::file_into_done(own_inbox, claimed.path, exchange::item_file_name(id),
                                                  (own_inbox / reply_name).string());
-            !into) {
-            exchange::give_back(claimed);
-            return std::move(into).take_error();
-        }
+            !into)
+            return given_back(into.error());
         ++moved;
     }
 
     const fs::path sent = own_inbox / exchange::kInboxSent / exchange::item_file_name(id);
-    std::error_code ec;
     const fs::file_type type = fs::symlink_status(sent, ec).type();
     if (type != fs::file_type::not_found) {
         if (type != fs::file_type::regular)
@@ -242,7 +235,7 @@ CommandAnswer archive_reply_command(const CommandCall& call) {
     auto shared = shared_folder(call.app);
     if (!shared) return CommandAnswer::error(shared.error());
     if (auto filed = archive_reply(exchange::inbox_folder(*shared, kOwnInbox), call.args.text("id"),
-                                   call.args.text_or_null("file"), call.args.text_or_null("replied_utc"));
+                                   call.args.text_or_null("file"), call.args.text_or_null("digest"));
         !filed)
         return CommandAnswer::error(filed.error());
     return CommandAnswer::value(nullptr);

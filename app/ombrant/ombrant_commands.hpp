@@ -25,14 +25,15 @@ CommandAnswer archive_reply_command(const CommandCall& call);
 // Files one suggestion away into `own_inbox`/done: its reply (the inbox file
 // `reply_file` as the listing named it, else "<id>.json") as "<id>.json" and
 // its sent copy as "<id>.sent.json"; a name already taken there gets a fresh
-// suffix, so nothing filed before is replaced. The reply is claimed before it
-// is checked, and `after_claim` runs then (tests let Ombrant write there).
-// With `replied_utc`, the page's reply was the one answered then: a claimed
-// reply of another time, which the user never saw, is given back.
-// Fails when the id or the file name is not one of the inbox's, a move
-// fails, or there was nothing to move.
+// suffix, so nothing filed before is replaced. The reply goes only with the
+// `digest` (reply_digest) of the version the page showed: it is claimed
+// before it is checked, `after_claim` running then (tests let Ombrant write
+// there), and a claimed reply of other bytes is given back. Without a digest
+// only the sent copy goes ("Stop waiting"), and not at all while a reply is
+// there. Fails when the id or the file name is not one of the inbox's, a
+// move fails, or there was nothing to move.
 Status archive_reply(const std::filesystem::path& own_inbox, std::string_view id,
-                     const std::optional<std::string>& reply_file, const std::optional<std::string>& replied_utc,
+                     const std::optional<std::string>& reply_file, const std::optional<std::string>& digest,
                      const std::function<void()>& after_claim = {});
 
 }  // namespace ketterly

@@ -25,6 +25,7 @@
 #include "platform/recording_dialogs_test_support.hpp"
 #include "prediction/result_basis.hpp"
 #include "propellant_library/propellant_link.hpp"
+#include "propellant_link/reply_listing.hpp"
 #include "router/router.hpp"
 #include "support/test_folder_test_support.hpp"
 
@@ -81,6 +82,11 @@ struct OmbrantTest : ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
     }
     void install(const std::string& record) { write(shared / "Apps" / "Ombrant.json", record); }
+    // The file's bytes, or why there are none.
+    static std::string text_of(const fs::path& path) {
+        auto bytes = read_whole_file(path);
+        return bytes ? *bytes : "(" + bytes.error() + ")";
+    }
     CommandAnswer call(std::string name, Json payload = Json::object()) {
         return testing_support::call_and_wait(*router, std::move(name), std::move(payload));
     }
@@ -519,7 +525,8 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     EXPECT_EQ(listing["replies"][0]["file"], "kts_a.json");
     EXPECT_EQ(listing["replies"][0]["sent"]["values"][0]["key"], "rho_p");
 
-    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"file", "kts_a.json"}})), "null");
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"file", "kts_a.json"}, {"digest", listing["replies"][0]["digest"]}})),
+              "null");
     EXPECT_FALSE(fs::exists(own / "kts_a.json"));
     // What was filed before stays; the reply takes a fresh name beside it.
     EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), "filed before");
@@ -545,7 +552,8 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     }
     // A reply file named in capitals is one the listing shows, so it is filed too.
     write(own / "kts_c.JSON", reply);
-    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}, {"file", "kts_c.JSON"}})), "null");
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}, {"file", "kts_c.JSON"}, {"digest", reply_digest(reply)}})),
+              "null");
     EXPECT_TRUE(fs::exists(own / "done" / "kts_c.json"));
 
     // Only the reply to that suggestion is filed under its id: a case
@@ -559,7 +567,8 @@ TEST_F(OmbrantTest, ArchivingFilesTheListedReplyAndSaysWhenThereWasNothingToFile
     write(own / "kts_foreign.json", foreign);
     write(own / "sent" / "kts_d.json", "{}");
     for (const char* file : {"wnd_case.json", "kts_other.json", "kts_foreign.json"}) {
-        const std::string got = text(call("archive_reply", {{"id", "kts_d"}, {"file", file}}));
+        const std::string shown = reply_digest(*read_whole_file(own / file));
+        const std::string got = text(call("archive_reply", {{"id", "kts_d"}, {"file", file}, {"digest", shown}}));
         EXPECT_EQ(got, "error: " + std::string(file) + " in " + own.string() +
                            " is not the reply to kts_d; nothing was moved. List the replies again and dismiss the one "
                            "shown.");
@@ -578,7 +587,8 @@ TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneChecked
     write(own / "kts_a.json", reply);
     write(own / "sent" / "kts_b.json", "{}");
     // Ombrant writes a reply to another suggestion under the same name once Ketterly has taken the first.
-    const Status filed = archive_reply(own, "kts_b", "kts_a.json", std::nullopt, [&] { write(own / "kts_a.json", other); });
+    const Status filed =
+        archive_reply(own, "kts_b", "kts_a.json", reply_digest(reply), [&] { write(own / "kts_a.json", other); });
     ASSERT_TRUE(filed.ok()) << filed.error();
     EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply);
     EXPECT_EQ(*read_whole_file(own / "kts_a.json"), other);
@@ -589,7 +599,8 @@ TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneChecked
     // A file that turns out not to be the reply goes back, beside a newer one
     // written meanwhile rather than over it.
     write(own / "sent" / "kts_d.json", "{}");
-    const Status refused = archive_reply(own, "kts_d", "kts_a.json", std::nullopt, [&] { write(own / "kts_a.json", reply); });
+    const Status refused =
+        archive_reply(own, "kts_d", "kts_a.json", reply_digest(other), [&] { write(own / "kts_a.json", reply); });
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(*read_whole_file(own / "kts_a.json"), reply);
     EXPECT_EQ(*read_whole_file(own / "done" / "kts_a.unread.json"), other);
@@ -598,24 +609,55 @@ TEST_F(OmbrantTest, AReplyOmbrantRewritesWhileItIsFiledWaitsAndOnlyTheOneChecked
 
 TEST_F(OmbrantTest, AReplyOmbrantReplacedSinceItWasShownIsNotFiledAway) {
     const fs::path own = shared / "Inbox" / "Ketterly";
-    auto reply = [](const std::string& when) {
+    auto reply = [](const std::string& accepted) {
         return R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
-               R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"replied_utc":")" +
-               when + R"("})";
+               R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},"accepted":[)" +
+               accepted + R"(],"replied_utc":"2025-03-08T10:00:00Z"})";
     };
-    write(own / "kts_b.json", reply("2025-03-08T10:00:00Z"));
-    write(own / "sent" / "kts_b.json", "{}");
-    // The page showed the first answer; Ombrant answered again before the dismissal.
-    write(own / "kts_b.json", reply("2025-03-08T10:05:00Z"));
-    const std::string got = text(call("archive_reply", {{"id", "kts_b"}, {"replied_utc", "2025-03-08T10:00:00Z"}}));
-    EXPECT_EQ(got, "error: Ombrant changed its reply to kts_b while you were filing it away; nothing was moved. Look "
-                   "at its reply again.");
-    EXPECT_EQ(*read_whole_file(own / "kts_b.json"), reply("2025-03-08T10:05:00Z"));
+    write(own / "kts_b.json", reply(""));
+    write(own / "sent" / "kts_b.json", R"({"values":[{"key":"rho_p"}]})");
+    const Json shown = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(shown["replies"].size(), 1u);
+    // The page showed the first answer; Ombrant answered again within the same second.
+    write(own / "kts_b.json", reply(R"({"key":"rho_p"})"));
+    const std::string got = text(call("archive_reply", {{"id", "kts_b"}, {"digest", shown["replies"][0]["digest"]}}));
+    EXPECT_EQ(got, "error: Ombrant changed its reply on 1 value (rho_p) while you were filing it away; nothing was "
+                   "moved. Look at its reply again.");
+    EXPECT_EQ(text_of(own / "kts_b.json"), reply(R"({"key":"rho_p"})"));
     EXPECT_TRUE(fs::exists(own / "sent" / "kts_b.json"));
     EXPECT_FALSE(fs::exists(own / "done"));
 
-    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"replied_utc", "2025-03-08T10:05:00Z"}})), "null");
-    EXPECT_EQ(*read_whole_file(own / "done" / "kts_b.json"), reply("2025-03-08T10:05:00Z"));
+    const Json again = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(again["replies"].size(), 1u);
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"digest", again["replies"][0]["digest"]}})), "null");
+    EXPECT_EQ(text_of(own / "done" / "kts_b.json"), reply(R"({"key":"rho_p"})"));
+    EXPECT_TRUE(fs::exists(own / "done" / "kts_b.sent.json"));
+}
+
+// "Stop waiting" hands no digest: it files the sent copy only, and a reply
+// that came since the suggestion was listed as waiting is left to be seen.
+TEST_F(OmbrantTest, StopWaitingFilesOnlyTheSentCopyAndNeverAReplyTheUserHasNotSeen) {
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const std::string copy = R"({"propellant":{"id":"bkp_0123456789abcdef01234567"},"values":[{"key":"rho_p"}]})";
+    write(own / "sent" / "kts_b.json", copy);
+    write(own / "sent" / "kts_c.json", copy);
+    const Json listing = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(listing["waiting"].size(), 2u);
+
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}})), "null");
+    EXPECT_EQ(text_of(own / "done" / "kts_b.sent.json"), copy);
+    EXPECT_FALSE(fs::exists(own / "sent" / "kts_b.json"));
+
+    // Ombrant answers kts_c while the page still shows it waiting.
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_c",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    write(own / "kts_c.json", reply);
+    EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}})),
+              "error: Ombrant has answered 1 value (rho_p) meanwhile, so nothing was filed away. Look at its reply, "
+              "then dismiss it.");
+    EXPECT_EQ(text_of(own / "kts_c.json"), reply);
+    EXPECT_EQ(text_of(own / "sent" / "kts_c.json"), copy);
+    EXPECT_FALSE(fs::exists(own / "done" / "kts_c.json"));
 }
 
 // The id of a process that has ended.
@@ -663,6 +705,58 @@ TEST_F(OmbrantTest, ASendStoppedAfterDeliveryIsListedOnceSettledAndItsReplyKeeps
         EXPECT_EQ(files_in(sent()), 1u) << ending;
         EXPECT_FALSE(fs::exists(inbox() / (id + ".json"))) << ending;  // taken once: not delivered again
     }
+}
+
+// A send killed once its item was delivered, then, before the next start
+// settles it, Ombrant takes the item into its own done folder (the user is
+// still reviewing it), or answers it and the user files the reply away. The
+// next listing shows it waiting without delivering it again, or not at all,
+// its copy filed beside its reply.
+TEST_F(OmbrantTest, ASendKilledAfterDeliveryIsSettledWhereverOmbrantOrTheUserPutItsItem) {
+    struct Stopped {};
+    const std::string id = "kts_20250307T090502_2b3c4d";
+    const std::string file = id + ".json";
+    const std::string document = R"({"id":")" + id + R"(","propellant":{"id":"bkp_0123456789abcdef01234567"},)"
+                                 R"("values":[{"key":"rho_p"}]})" "\n";
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const exchange::InboxTarget folders{inbox(), sent()};
+    const auto send_and_kill = [&] {
+        fs::remove_all(shared / "Inbox");
+        EXPECT_THROW((void)exchange::write_inbox_item(folders, id, document, [](exchange::SendStep step) {
+                         if (step == exchange::SendStep::delivered) throw Stopped{};
+                     }),
+                     Stopped);
+        // The pending copy, as the killed program left it.
+        const pid_t gone = ended_process();
+        for (const auto& entry : fs::directory_iterator(sent())) {
+            const fs::path left = sent() / temporary_file_name(file, static_cast<std::uint64_t>(gone),
+                                                               1797400000123456789u, 3, exchange::kPendingEnding);
+            fs::rename(entry.path(), left);
+            fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::seconds(120));
+        }
+    };
+
+    send_and_kill();
+    fs::create_directories(inbox() / "done");
+    fs::rename(inbox() / file, inbox() / "done" / file);
+    const Json waiting = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(waiting["waiting"].size(), 1u);
+    EXPECT_EQ(waiting["waiting"][0]["id"], id);
+    EXPECT_EQ(waiting["waiting"][0]["in_inbox"], false);
+    EXPECT_FALSE(fs::exists(inbox() / file));  // not delivered a second time
+    EXPECT_EQ(text_of(sent() / file), document);
+
+    send_and_kill();
+    fs::remove(inbox() / file);
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":")" + id +
+                              R"(","propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    write(own / file, reply);
+    EXPECT_EQ(text(call("archive_reply", {{"id", id}, {"digest", reply_digest(reply)}})), "null");
+    EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})");
+    EXPECT_EQ(text_of(own / "done" / file), reply);
+    EXPECT_EQ(text_of(own / "done" / (id + ".sent.json")), document);
+    EXPECT_EQ(files_in(sent()), 0u);
+    EXPECT_FALSE(fs::exists(inbox() / file));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(CommandTable, EveryRowInByteOrderOfName) {
     const std::vector<std::string> expected = {
         "answer_case_suggestion async id:text digest:text motor:design decisions:list",
         "app_version router",
-        "archive_reply sync id:text file:text_or_null replied_utc:text_or_null",
+        "archive_reply sync id:text file:text_or_null digest:text_or_null",
         "burn_field async motor:design detail:text_or_null",
         "calibrate_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null study",
         "can_update router",

@@ -1,7 +1,5 @@
 #include "design/design_id.hpp"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 
 #include "design/grain_json.hpp"
@@ -29,22 +27,6 @@ Json value_form(const OrderedJson& written) {
 }
 
 }  // namespace
-
-std::string sha256_hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    // One-shot digest; SHA-256 over memory cannot fail short of the library
-    // itself being broken.
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0x0f];
-    }
-    return out;
-}
 
 Json grain_to_value(const std::vector<Grain>& grains) { return value_form(write_grains(grains)); }
 Json nozzle_to_value(const Nozzle& nozzle) { return value_form(write_nozzle(nozzle)); }

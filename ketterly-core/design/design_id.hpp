@@ -11,15 +11,13 @@
 
 #include "design/motor.hpp"
 #include "json/json.hpp"
+#include "support/sha256.hpp"
 
 namespace ketterly {
 
 // 64 lower-case hexadecimal digits: SHA-256 of the compact, key-sorted JSON
 // of {grains, limits, nozzle, propellant}.
 std::string compute_design_id(const Motor& motor);
-
-// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::string_view text);
 
 // The limits the hash sees: with case limits present the maximum stack length
 // is left out and the case's own maximum pressure, when finite and above

@@ -80,7 +80,10 @@ constexpr DocumentRules kReplyRules{
                  .other_kind = "It is not a Ombrant reply.",
                  .no_version = kLacksParts,
                  .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
-                          "read it."},
+                          "read it.",
+                 // A reply also reads from its members listed by position, its
+                 // tag and version first.
+                 .array_form = true},
     .not_json = "It is not JSON.",
     // Which of two values a member named twice was meant to have cannot be
     // told, so such a reply is refused whole.

@@ -56,8 +56,10 @@ struct Reply {
 // The record in a reply file's bytes: one JSON object (after any leading
 // byte-order marks) and nothing after it but white space, tagged
 // "brennock.inbox-reply" in a version this program reads, every required
-// member present, no member named twice, every member of its type. The
-// refusal is the sentence the reply listing shows for the file.
+// member present, no member named twice, every member of its type. The reply
+// and each record in it also read from an array of its members in their
+// declared order, optional ones cut off at the end. The refusal is the
+// sentence the reply listing shows for the file.
 Result<Reply> read_reply(std::string_view bytes);
 
 // Why these bytes, which did not read as a reply of a known version, are not

@@ -12,6 +12,7 @@
 #include "support/exchange_folders.hpp"
 #include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
+#include "support/sha256.hpp"
 #include "support/text.hpp"
 
 namespace ketterly {
@@ -126,6 +127,8 @@ std::string past_budget_reason(const ByteBudget& budget) {
 
 }  // namespace
 
+std::string reply_digest(std::string_view bytes) { return sha256_hex(bytes); }
+
 std::string describe_suggestion(const Json& sent) {
     std::vector<std::string> keys;
     std::vector<std::string> phrases;
@@ -158,6 +161,14 @@ std::string describe_suggestion(const Json& sent) {
     return what;
 }
 
+std::string suggestion_subject(const fs::path& own_inbox, std::string_view id) {
+    const SentCopy copy = read_sent_copy(own_inbox, std::string(id));
+    std::string what = copy.document ? describe_suggestion(*copy.document) : std::string();
+    if (what.empty() || what == "A suggestion") return "this suggestion";
+    if (what.starts_with("The ")) what[0] = 't';
+    return what;
+}
+
 ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inbox) {
     ReplyListing listing;
     ByteBudget budget;
@@ -179,7 +190,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         }
         if (!bytes) {
             // Not counted as answered: the suggestion still shows as waiting.
-            listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id});
+            listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id, std::nullopt});
             continue;
         }
         auto reply = read_reply(*bytes);
@@ -187,7 +198,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             // Only a file that is no reply is looked at again.
             if (is_case_suggestion(*bytes)) continue;
             if (id) answered.insert(*id);
-            listing.unreadable.push_back({name, reply.error(), id});
+            listing.unreadable.push_back({name, reply.error(), id, reply_digest(*bytes)});
             continue;
         }
         answered.insert(reply->id);
@@ -198,7 +209,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             continue;
         }
         if (reply->version == 2) fold_items(*reply, copy->second);
-        listing.replies.push_back({std::move(*reply), copy->second.document, name});
+        listing.replies.push_back({std::move(*reply), copy->second.document, name, reply_digest(*bytes)});
     }
 
     const fs::path sent = own_inbox / exchange::kInboxSent;
@@ -228,7 +239,8 @@ OrderedJson write_reply_listing(const ReplyListing& listing) {
         const bool first = r.sent && written.insert(r.sent.get()).second;
         replies.push_back(OrderedJson{{"reply", write_reply(r.reply)},
                                       {"sent", first ? to_ordered(*r.sent) : OrderedJson(nullptr)},
-                                      {"file", r.file}});
+                                      {"file", r.file},
+                                      {"digest", r.digest}});
     }
     OrderedJson waiting = OrderedJson::array();
     for (const SentItem& w : listing.waiting)
@@ -239,7 +251,8 @@ OrderedJson write_reply_listing(const ReplyListing& listing) {
                                       {"in_inbox", w.in_inbox}});
     OrderedJson unreadable = OrderedJson::array();
     for (const UnreadableInboxFile& u : listing.unreadable)
-        unreadable.push_back(OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}});
+        unreadable.push_back(
+            OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}, {"digest", or_null(u.digest)}});
     return OrderedJson{{"replies", std::move(replies)}, {"waiting", std::move(waiting)},
                        {"unreadable", std::move(unreadable)}};
 }

@@ -21,6 +21,8 @@ struct InboxReply {
     // and shared by every reply that names it.
     std::shared_ptr<const Json> sent;
     std::string file;  // the reply's file name in the inbox, to file it away by
+    // reply_digest of the bytes read: filing it away names the version shown.
+    std::string digest;
 };
 
 // A suggestion that has no reply yet.
@@ -36,6 +38,7 @@ struct UnreadableInboxFile {
     std::string file;
     std::string reason;
     std::optional<std::string> id;  // the stem when it has the suggestion id form
+    std::optional<std::string> digest;  // of the bytes read; none when they could not be read
 };
 
 struct ReplyListing {
@@ -49,12 +52,23 @@ struct ReplyListing {
 // taken yet).
 ReplyListing list_replies(const std::filesystem::path& own_inbox, const std::filesystem::path& ombrant_inbox);
 
+// What tells one version of an inbox file from another: the SHA-256 of its
+// bytes, as 64 lower-case hexadecimal digits.
+std::string reply_digest(std::string_view bytes);
+
 // A short description of a sent suggestion: "The M-TL calibration and 2
 // values (a, b)", or "A suggestion".
 std::string describe_suggestion(const Json& sent);
 
+// What the suggestion `id` offered, as a sentence names it: "1 value
+// (rho_p)", "the M-TL calibration and 2 values (a, b)", read from its copy in
+// `own_inbox`/sent or done; "this suggestion" when no copy says.
+std::string suggestion_subject(const std::filesystem::path& own_inbox, std::string_view id);
+
 // {"replies":[…],"waiting":[…],"unreadable":[…]}. Replies to one suggestion
 // share its sent copy: the first of them carries it, the later ones null.
+// Each reply and each unreadable file carries its "digest" (null for a file
+// that could not be read), which the page hands back to file it away.
 OrderedJson write_reply_listing(const ReplyListing& listing);
 
 }  // namespace ketterly

@@ -59,23 +59,27 @@ TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
     write(own / "wnd_case.json", "not even JSON");
     write(own / "other.json", R"({"format":"brennock.case-suggestion"})");
     write(own / "other-twice.json", R"({"format":"brennock.case-suggestion","id":"a","id":"b"})");
-    // A reply's members in order, with no member naming its kind.
-    write(own / "kts_arr.json", R"(["brennock.inbox-reply",1,"kts_arr",["bkp_x",4]])");
+    // A reply's members listed by position read as the reply.
+    write(own / "kts_arr.json", R"(["brennock.inbox-reply",1,"kts_arr",["bkp_0123456789abcdef01234567",3]])");
+    write(own / "kts_arr9.json", R"(["brennock.inbox-suggestion",1,"kts_arr9",["bkp_x",4]])");
     write(own / ".json", reply("kts_dot", 1));
     write(own / "kts_tmp.json.tmp", reply("kts_tmp", 1));
     fs::create_directories(own / "x.json");
 
     const ReplyListing listing = list_replies(own, ombrant);
-    ASSERT_EQ(listing.replies.size(), 1u);
+    ASSERT_EQ(listing.replies.size(), 2u);
     EXPECT_EQ(listing.replies[0].reply.id, "kts_a1");
     EXPECT_EQ(listing.replies[0].file, "kts_a1.JSON");
+    EXPECT_EQ(listing.replies[1].reply.id, "kts_arr");
+    EXPECT_EQ(listing.replies[1].reply.propellant.revision_seen, 3u);
+    EXPECT_EQ(listing.replies[1].file, "kts_arr.json");
     struct Row {
         std::string file, reason;
         std::optional<std::string> id;
     };
     const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
     const Row want[] = {
-        {"kts_arr.json", "It is not a Ombrant reply.", "kts_arr"},
+        {"kts_arr9.json", "It is not a Ombrant reply.", "kts_arr9"},
         {"kts_bom.json", "It is not JSON.", "kts_bom"},
         {"kts_kind.json", "It is not a Ombrant reply.", "kts_kind"},
         {"kts_new.json", "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it.",
@@ -110,7 +114,9 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
               R"({"id":"kts_empty","propellant_id":"","what":"A suggestion","sent":"2024","in_inbox":false},)"
               R"({"id":"kts_res","propellant_id":"bkp_0123456789abcdef01234567",)"
               R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true}],)x"
-              R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x"}]})");
+              R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x",)"
+              // The SHA-256 of "not JSON", which the page hands back to file this version away.
+              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69"}]})");
 }
 
 TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {

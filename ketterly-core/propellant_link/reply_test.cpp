@@ -59,8 +59,16 @@ TEST(ReplyRecord, DamagedRepliesAreRefusedWholeInTheListingsWords) {
         {reply_text("4294967296", prop),
          "It is version 4294967296 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
         {R"({"format":"brennock.inbox-suggestion","version":1,"id":"kts_a",)" + prop + "}", other},
-        // A reply's members in order are no reply: a document names its kind.
-        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_x",3]])", other},
+        // The array form: its first two members are the envelope.
+        {R"(["brennock.inbox-suggestion",1,"kts_a",["bkp_x",3]])", other},
+        {R"([1,"brennock.inbox-reply","kts_a",["bkp_x",3]])", other},
+        {R"(["brennock.inbox-reply",3,"kts_a",["bkp_x",3]])",
+         "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
+        {R"(["brennock.inbox-reply",0,"kts_a",["bkp_x",3]])", parts},
+        {R"(["brennock.inbox-reply",1,"kts_a"])", parts},                                  // no propellant
+        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_x"]])", parts},                        // no revision_seen
+        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_x",3],[],[],[],"t",9])", parts},       // nine members
+        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_x",3],null])", parts},                 // accepted null
         {"[1,2]", other},
         {"\"text\"", other},
     };
@@ -68,6 +76,34 @@ TEST(ReplyRecord, DamagedRepliesAreRefusedWholeInTheListingsWords) {
         auto reply = read_reply(c.text);
         EXPECT_EQ(reply ? "read" : reply.error(), c.refusal) << c.text;
         EXPECT_EQ(unreadable_reply_reason(c.text), c.refusal) << c.text;
+    }
+}
+
+// Each record also reads from its members listed by position, optional
+// ones cut off at the end.
+TEST(ReplyRecord, ARepliesMembersListedByPositionReadAsTheObjectDoes) {
+    struct Case {
+        std::string array, object;
+    };
+    const Case cases[] = {
+        {R"(["brennock.inbox-reply",1,"kts_a",["bkp_0123456789abcdef01234567",3]])",
+         reply_text("1", R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":3})")},
+        {R"(["brennock.inbox-reply",2,"kts_a",["bkp_x",3],[["rho_p"]],[["cstar","too_high"]],)"
+         R"([["cal1","declined",null,"Too few firings."]],"2025-03-08T10:00:00Z"])",
+         reply_text("2", R"("propellant":{"id":"bkp_x","revision_seen":3},"accepted":[{"key":"rho_p"}],)"
+                         R"("declined":[{"key":"cstar","code":"too_high"}],)"
+                         R"("items":[{"item_id":"cal1","outcome":"declined","message":"Too few firings."}],)"
+                         R"("replied_utc":"2025-03-08T10:00:00Z")")},
+        // An array and an object mixed, at any depth.
+        {R"(["brennock.inbox-reply",1,"kts_a",{"revision_seen":3,"id":"bkp_x"},[{"key":"a"},["b"]]])",
+         reply_text("1", R"("propellant":{"id":"bkp_x","revision_seen":3},"accepted":[{"key":"a"},{"key":"b"}])")},
+    };
+    for (const Case& c : cases) {
+        auto from_array = read_reply(c.array);
+        ASSERT_TRUE(from_array) << c.array << ": " << from_array.error();
+        auto from_object = read_reply(c.object);
+        ASSERT_TRUE(from_object) << c.object << ": " << from_object.error();
+        EXPECT_EQ(to_compact(write_reply(*from_array)), to_compact(write_reply(*from_object))) << c.array;
     }
 }
 

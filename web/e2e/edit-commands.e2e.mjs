@@ -2,7 +2,8 @@
 // them: a box of the nozzle sends its simulation alone; a grain's box its
 // simulation and the 3D model, and undo, redo and the view buttons the model
 // of the grains now on screen. Undo and redo re-ask only what the step
-// undone can change: the propellant's link and checklist for a propellant.
+// undone can change: the propellant's link and checklist for a propellant,
+// and so does an edit of the propellant on its page.
 // The shared folder (Wendle's cases and its side) is read once when the
 // design's case link changes or another design comes in, and never for an
 // edit, an undo or a unit change: with a Wendle suggestion waiting, a grain's
@@ -85,6 +86,12 @@ test('undo and redo re-ask only what the step undone can change, and a unit chan
     await waitForPage(page, 'the laws brought in line', () => window.__commands.sent.includes('propellant_edited') && window.__commands.open === 0);
     await nav('design')();
   };
+  // One keystroke in a propellant box on its page, and the laws brought in line after it.
+  const propellantKeystroke = async () => {
+    const from = await page.evaluate(() => window.__commands.sent.length);
+    await typeInto(page, '#prop-density', '1');
+    await waitForPage(page, 'the laws brought in line', (n) => window.__commands.sent.slice(n).includes('propellant_edited') && window.__commands.open === 0, from);
+  };
   const sameUnits = await page.inputValue('#unit-system');
   const otherUnits = sameUnits === 'si' ? 'imperial' : 'si';
   const ofPropellant = ['erosive_inputs', 'propellant_link', 'simulate'];
@@ -103,10 +110,15 @@ test('undo and redo re-ask only what the step undone can change, and a unit chan
     ['an undo on the Export page', undo, ['flight_state', 'mandrel_plan', 'simulate']],
     ['a redo on the Export page', redo, ['flight_state', 'mandrel_plan', 'simulate']],
     ['back to the Design page', nav('design'), []],
-    // Its page, opened for it, reads the library.
-    ['a propellant edited', propellantEdit, ['erosive_inputs', 'library_list', 'ombrant_presence', 'ombrant_replies', 'propellant_edited', 'propellant_link', 'simulate']],
+    // Its page, opened for it, reads the library; the edit re-asks only what
+    // depends on the propellant, never Ombrant's presence or replies.
+    ['a propellant edited', propellantEdit, ['erosive_inputs', 'library_list', 'propellant_edited', 'propellant_link', 'simulate']],
     ['its undo', undo, ofPropellant],
     ['its redo', redo, ofPropellant],
+    ['the Propellant page opened', nav('propellant'), ['library_list']],
+    ['a propellant keystroke', propellantKeystroke, ['erosive_inputs', 'propellant_edited', 'propellant_link', 'simulate']],
+    ['another propellant keystroke', propellantKeystroke, ['erosive_inputs', 'propellant_edited', 'propellant_link', 'simulate']],
+    ['back to the Design page', nav('design'), []],
   ];
   for (const [what, act, sent] of rows) assert.deepEqual(await commandsOf(page, act), sent, what);
   session.assertNoProblems();

@@ -11,16 +11,11 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { sessionPerFile, waitForPage, waitUntil } from './harness.mjs';
 import { openBurnPage } from './design-page.mjs';
+import { TAKES_RESULTS, installOmbrant } from './ombrant-presence.mjs';
 
 const file = sessionPerFile({
   ready: async ({ page, session }) => {
-    const apps = path.join(session.program.documents, 'Brennock', 'Apps');
-    fs.mkdirSync(apps, { recursive: true });
-    fs.writeFileSync(path.join(apps, 'Ombrant.json'), JSON.stringify({
-      format: 'brennock.app', version: 1, app: 'Ombrant', app_version: '0.66.0', deep_link_scheme: 'ombrant',
-      accepts: ['brennock.propellant/1', 'brennock.inbox-suggestion/1', 'brennock.inbox-suggestion/2'],
-      written_utc: '2025-03-07T09:00:00Z',
-    }, null, 2));
+    installOmbrant(session, TAKES_RESULTS);
     await openBurnPage(page);
     await page.evaluate(() => pg.lkRefresh());
     await waitForPage(page, 'Ombrant\'s presence read', () => pg.lkCanSuggest() && pg.lkCanSendResults());
@@ -56,6 +51,7 @@ test('a value entered here is offered to Ombrant: the suggestion lands in its in
   assert.equal(doc.propellant.id, await page.evaluate(() => pg.S.motor.propellant.id));
 
   await waitForPage(page, 'the waiting notice', () => /Waiting for Ombrant\. 1 value \(Gas viscosity at chamber temperature μ\), sent [A-Z][a-z]{2} \d{1,2}, \d{4},/.test(document.getElementById('lk-burn').textContent));
+  assert.match(await page.textContent('#eb-inputs-msg'), /^Sent 1 value to Ombrant, and waiting for its answer\./);
   session.assertNoProblems();
 });
 
@@ -72,6 +68,8 @@ test('Ombrant\'s reply is shown on the Burn page, and Dismiss files it away with
   }));
   await page.evaluate(() => pg.lkRefresh());
   await waitForPage(page, 'the reply', () => /Ombrant declined Gas viscosity at chamber temperature μ: needs citation\. It stays entered here\./.test(document.getElementById('lk-burn').textContent));
+  // The answer is shown above the row, so the row no longer says it waits for one.
+  await waitForPage(page, 'the row\'s note gone', () => !document.getElementById('eb-inputs-msg'));
   await page.click('#lk-burn button:text-is("Dismiss")');
   await waitUntil('the reply filed away', () => fs.existsSync(inbox('Ketterly', 'done', name)) && fs.existsSync(inbox('Ketterly', 'done', id + '.sent.json')));
   assert.deepEqual(jsonFiles(inbox('Ketterly')), []);
