@@ -11,9 +11,9 @@ import { LK } from './ombrant-state.js';
 import { EI } from './erosive-inputs.js';
 import { eiInputName, eiRefresh } from './eb-checklist.js';
 import { fmtDate } from './format.js';
-import { errorText, scheduleSim } from './results.js';
+import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
-import { plainFileFault } from './file-faults.js';
+import { errorText, plainFileFault } from './file-faults.js';
 
 const LK_BOXES = ['lk-design', 'lk-prop', 'lk-burn'];
 const LK_CHANGES_SHOWN = 8;
