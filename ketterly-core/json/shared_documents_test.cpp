@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ballistics/test_motors.hpp"
 #include "case_link/case_design.hpp"
 #include "case_link/case_loads.hpp"
 #include "case_link/case_request.hpp"
@@ -242,15 +243,7 @@ struct VersionGivenTwice : test_support::FiringTree {
         trace.id = "a";
         trace.record_id = "a";
         trace.path = (folder / "samples.csv").string();
-        Motor design;
-        Grain grain;
-        grain.od = 0.05;
-        grain.length = 0.1;
-        Section section;
-        section.length = 0.1;
-        section.start.core_d = 0.02;
-        grain.sections.push_back(section);
-        design.grains = {grain};
+        Motor design = test_motors::bates_motor(1);
         design.propellant.name = "KNSB";
         design.propellant.density = 1800.0;
         design.propellant.id = "bkp_0123456789abcdef01234567";
