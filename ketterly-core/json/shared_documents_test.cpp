@@ -42,6 +42,21 @@ constexpr const char* kDesign = "ktd_aaaaaaaaaaaaaaaaaaaaaaaa";
 // "none" for a reader that answers nothing.
 using Reader = std::function<std::string(std::string_view)>;
 
+std::string as_test_record(std::string_view t) {
+    auto record = read_test_record_text(t);
+    return record ? "read: " + record->test_id : std::string("none");
+}
+
+std::string as_waiting_request(std::string_view t) {
+    auto request = read_waiting_request(t, "wnq_file.json", kDesign);
+    return request ? "read: " + request->id : std::string("none");
+}
+
+std::string as_sent_flight_motor(std::string_view t) {
+    auto sent = read_flight_motor_state(t);
+    return sent ? "read: " + sent->generator.value_or("?") : std::string("none");
+}
+
 struct Kind {
     const char* name;
     Reader read;
@@ -67,11 +82,7 @@ TEST(SharedDocuments, EveryKindReadsOneWay) {
          "plan.json could not be read (missing field `design_id`)",
          "plan.json is not a Ketterly test plan",
          "plan.json was written by a newer Ketterly (test plan version 9); update Ketterly"},
-        {"Tamsel test record",
-         [](std::string_view t) {
-             auto record = read_test_record_text(t);
-             return record ? "read: " + record->test_id : std::string("none");
-         },
+        {"Tamsel test record", as_test_record,
          R"({"schema":"brennock.erosive","schema_version":1,"test_id":"T-1"{KEY}})", "read: T-2", "none",
          // A newer record is still found; its finder says it is newer.
          "read: T-2"},
@@ -80,11 +91,7 @@ TEST(SharedDocuments, EveryKindReadsOneWay) {
          "It does not have the parts a reply needs (the suggestion id and the propellant).",
          "It is not a Ombrant reply.",
          "It is version 9 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
-        {"waiting case request",
-         [](std::string_view t) {
-             auto request = read_waiting_request(t, "wnq_file.json", kDesign);
-             return request ? "read: " + request->id : std::string("none");
-         },
+        {"waiting case request", as_waiting_request,
          R"({"format":"brennock.case-request","version":1,"motor":{"id":")" + std::string(kDesign) + R"("}{KEY}})",
          "read: T-2", "none", "read: T-2"},
         {"flight motor, as checked before writing",
@@ -97,11 +104,7 @@ TEST(SharedDocuments, EveryKindReadsOneWay) {
          R"({"format":"brennock.flight-motor","version":1{KEY}})",
          // The header holds: the next rule is the generator's.
          "it has no generator", "it is not a Brennock flight motor", "its format version is one Skarrow does not read"},
-        {"flight motor, as sent",
-         [](std::string_view t) {
-             auto sent = read_flight_motor_state(t);
-             return sent ? "read: " + sent->generator.value_or("?") : std::string("none");
-         },
+        {"flight motor, as sent", as_sent_flight_motor,
          R"({"format":"brennock.flight-motor","version":1{KEY}})", "read: ?", "none", "read: ?"},
     };
     const std::string mark = "\xEF\xBB\xBF";
@@ -296,11 +299,7 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
          R"("propellant":{"revision":3,"name":"P-1"},"thrust":[[0,10.5]]}})",
          "This is not a Ketterly research result: it has \"version\" twice (line 1, column 58)",
          "This research result is from a newer version; update Ketterly to open it."},
-        {"Tamsel test record",
-         [](std::string_view t) {
-             auto record = read_test_record_text(t);
-             return record ? "read: " + record->test_id : std::string("none");
-         },
+        {"Tamsel test record", as_test_record,
          R"({"schema":"brennock.erosive",{V},"test_id":"T-1"})", "none", "read: T-1", "schema_version"},
         {"campaign status", [this](std::string_view t) { return campaign_listing(t); },
          R"({"format":"brennock.eb-campaign-status",{V},"campaigns":[]})",
@@ -340,11 +339,7 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
          R"({"format":"brennock.case-request",{V}})",
          "It is a case request that cannot be read: duplicate field `version`.",
          "It is a case request from a newer Ketterly (version 9)."},
-        {"waiting case request",
-         [](std::string_view t) {
-             auto request = read_waiting_request(t, "wnq_file.json", kDesign);
-             return request ? "read: " + request->id : std::string("none");
-         },
+        {"waiting case request", as_waiting_request,
          R"({"format":"brennock.case-request",{V},"id":"T-1","motor":{"id":")" + std::string(kDesign) + R"("}})",
          "none", "read: T-1"},
         {"case suggestion",
@@ -367,12 +362,8 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
         {"flight motor", [&](std::string_view t) { return outcome(read_flight_motor_document(t)); },
          R"({"format":"brennock.flight-motor",{V}})", "it cannot be read: duplicate field `version`",
          "its format version is one Skarrow does not read"},
-        {"flight motor, as sent",
-         [](std::string_view t) {
-             auto sent = read_flight_motor_state(t);
-             return sent ? std::string("read") : std::string("none");
-         },
-         R"({"format":"brennock.flight-motor",{V}})", "none", "read"},
+        {"flight motor, as sent", as_sent_flight_motor,
+         R"({"format":"brennock.flight-motor",{V}})", "none", "read: ?"},
         {"flight motor, as one not to replace",
          [](std::string_view t) { return newer_flight_motor_clause(t).value_or("none"); },
          R"({"format":"brennock.flight-motor",{V}})", "none",
