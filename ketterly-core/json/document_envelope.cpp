@@ -150,6 +150,13 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
     return std::move(parsed.value);
 }
 
-bool is_document_of(std::string_view bytes, const DocumentRules& rules) { return read_document_value(bytes, rules).ok(); }
+bool is_document_of(std::string_view bytes, const DocumentRules& rules) {
+    const auto parsed = detail::parse_document(bytes, rules);
+    if (!parsed.verdict) return false;
+    // Damaged in its version, a document is of its kind still: it is its own
+    // program's to refuse, not a file of the listing's own.
+    if (rules.checks_envelope && version_given_twice(parsed, rules.envelope)) return true;
+    return detail::check_parsed(parsed, rules).ok();
+}
 
 }  // namespace ketterly

@@ -118,7 +118,8 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules);
 
 // Whether `bytes` are a document of the kind `rules` accept, for a listing
-// that passes over another program's files sharing a folder with its own.
+// that passes over another program's files sharing a folder with its own;
+// one that gives its version twice is of the kind, though damaged.
 bool is_document_of(std::string_view bytes, const DocumentRules& rules);
 
 namespace detail {

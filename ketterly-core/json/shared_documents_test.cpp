@@ -271,6 +271,13 @@ struct VersionGivenTwice : test_support::FiringTree {
                                           : listing.unreadable.front();
     }
     std::string campaigns() const { return (root / "Campaigns" / "c.json").string(); }
+
+    // What Ketterly's reply listing says of a file in its inbox.
+    std::string reply_listing(std::string_view text) {
+        write("Inbox/Ketterly/wendle.json", std::string(text));
+        const ReplyListing listing = list_replies(root / "Inbox" / "Ketterly", root / "Inbox" / "Ombrant");
+        return listing.unreadable.empty() ? "passed over" : listing.unreadable.front().reason;
+    }
 };
 
 TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
@@ -351,6 +358,9 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
          R"({"format":"brennock.case-suggestion",{V}})",
          "It is a case suggestion Ketterly cannot read (duplicate field `version`).",
          "It is a case suggestion from a newer Wendle (version 9). Update Ketterly to read it."},
+        // The reply listing passes over the case program's files, damaged or not: they are not its own.
+        {"case suggestion, in the replies' inbox", [this](std::string_view t) { return reply_listing(t); },
+         R"({"format":"brennock.case-suggestion",{V}})", "passed over", "passed over"},
         {"Wendle design",
          [](std::string_view t) {
              const auto read = read_case_design_text(t, "case.json");
