@@ -1,7 +1,7 @@
 // The erosive prediction of a two-grain BATES at normal resolution on one
 // core: the march with its passes, the baseline simulation and the liner
 // exposure, with the burn map built once outside the timed loop and, for the
-// whole road a caller takes, inside it.
+// whole road a caller takes, inside it; and the writing of the answer alone.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 
@@ -9,6 +9,7 @@
 #include "knsb_inputs.hpp"
 #include "burn_map/burn_map.hpp"
 #include "erosive/erosive_model.hpp"
+#include "prediction/prediction_json.hpp"
 #include "prediction/prediction_march.hpp"
 #include "support/result.hpp"
 
@@ -59,5 +60,24 @@ BENCHMARK(BM_PredictBatesLenoirRobillard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PredictBatesMa2020)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PredictDesignBatesLenoirRobillard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PredictDesignBatesMa2020)->Unit(benchmark::kMillisecond);
+
+// The answer's text alone, of a prediction made once.
+void BM_PredictionAnswerTextBatesLenoirRobillard(benchmark::State& state) {
+    const Motor motor = test_motors::bates_motor();
+    Result<PredictionResult> r = predict_design(motor, lenoir_robillard_model(), knsb_settings("M-LR"));
+    if (!r) {
+        state.SkipWithError(r.error().c_str());
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = prediction_json_text(*r);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["steps"] = static_cast<double>(r->steps.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_PredictionAnswerTextBatesLenoirRobillard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The whole `simulate` of typical designs: validation, burn map, throat
-// sizing, the standard simulation and the compact answer; and the march alone
-// with and without a stop token to look at between its steps.
+// sizing, the standard simulation and the compact answer; the writing of the
+// answer alone; and the march alone with and without a stop token to look at
+// between its steps.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 #include <sys/resource.h>
 
 #include "ballistics/run_motor.hpp"
+#include "ballistics/sim_result.hpp"
 #include "ballistics/simulate_command.hpp"
 #include "ballistics/test_motors.hpp"
 #include "support/cancel_token.hpp"
@@ -69,10 +71,33 @@ void march(benchmark::State& state, const Motor& motor) {
 void BM_MarchBatesTwoGrainNormal(benchmark::State& state) { march(state, bates_motor(2)); }
 void BM_MarchEndBurnerNormal(benchmark::State& state) { march(state, end_burner_motor()); }
 
+// The answer's text alone, of a run made once: its summary, steps, stations,
+// snapshots and warnings written, nothing computed.
+void write_answer(benchmark::State& state, const Motor& motor) {
+    auto run = run_motor(motor);
+    if (!run) {
+        state.SkipWithError(run.error().c_str());
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = sim_result_json_text(run->result);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["steps"] = static_cast<double>(run->result.steps.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
+void BM_SimulateAnswerTextBatesTwoGrainNormal(benchmark::State& state) { write_answer(state, bates_motor(2)); }
+void BM_SimulateAnswerTextEndBurnerNormal(benchmark::State& state) { write_answer(state, end_burner_motor()); }
+
 BENCHMARK(BM_SimulateBatesTwoGrainNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateEndBurnerNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateStarNormal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateFinocylNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateAnswerTextBatesTwoGrainNormal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimulateAnswerTextEndBurnerNormal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimulateTaperedStarFine)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_MarchBatesTwoGrainNormal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarchEndBurnerNormal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -53,7 +53,8 @@ TEST(Presence, ReadingRules) {
 }
 
 // A later version is told whatever else its record holds; a record of
-// version 1 is read whole or not at all.
+// version 1 is read whole or not at all; one that gives its version twice
+// is no record, in whichever order, and no later version either.
 TEST(Presence, ALaterVersionIsToldApartFromARecordThatDoesNotRead) {
     struct Case {
         const char* text;
@@ -65,7 +66,7 @@ TEST(Presence, ALaterVersionIsToldApartFromARecordThatDoesNotRead) {
         {R"({"format": "brennock.app", "version": 2, "app_version": "5.0", "app_version": "5.1"})", false, 2, "5.1"},
         {R"({"format": "brennock.app", "version": 7, "app_version": 5})", false, 7, ""},
         {R"({"format": "brennock.app", "version": 2})", false, 2, ""},
-        {R"({"format": "brennock.app", "version": 1, "version": 3, "app": "K", "app_version": "1"})", false, 3, "1"},
+        {R"({"format": "brennock.app", "version": 1, "version": 3, "app": "K", "app_version": "1"})", false, {}, ""},
         {R"({"format": "brennock.app", "version": 3, "version": 1, "app": "K", "app_version": "1"})", false, {}, ""},
         {R"({"format": "brennock.app", "version": 1, "app": "K", "app_version": 1})", false, {}, ""},
         {R"({"format": "brennock.app", "version": 1, "app": "K", "app_version": "1"})", true, {}, ""},

@@ -22,6 +22,8 @@ TEST(DeepLink, AcceptedAndRefusedLinks) {
         {"KETTERLY://DESIGN/" + kId, true},
         {"  ketterly:///design//" + kId + "/?from=mail#top  ", true},
         {"\u00a0ketterly://design/" + kId + "\u2003", true},  // white space as Unicode has it
+        {"\xC0\xA0ketterly://design/" + kId, false},  // a space in an overlong form is no white space
+        {"ketterly://design/" + kId + "\xE0\x80\xA0", false},
         {"ketterly://design/ktd_0123456789abcdef0123456%37", false},
         {"ketterly://propellant/bkp_0123456789abcdef01234567", false},
         {"ketterly://design/" + kId + "/card", false},

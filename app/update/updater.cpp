@@ -160,7 +160,11 @@ Result<std::optional<Release>> check_for_update(const UpdateConfig& config) {
         return fail("this copy was built without an update address and key, so it cannot update itself.");
     auto body = fetch(config.endpoint, nullptr, "Manifest", kManifestLimit);
     if (!body) return std::move(body).take_error();
-    auto manifest = parse_json(*body);
+    return read_manifest(*body, config);
+}
+
+Result<std::optional<Release>> read_manifest(std::string_view text, const UpdateConfig& config) {
+    auto manifest = parse_json(text);
     if (!manifest || !manifest->is_object()) return fail("the update manifest is not a JSON object.");
 
     Release release;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/result.hpp"
 
@@ -42,6 +43,9 @@ bool can_update_itself(const UpdateConfig& config);
 // The newest release when it is newer than the running version, else nothing.
 // Failures carry the reason alone (the command adds its own opening words).
 Result<std::optional<Release>> check_for_update(const UpdateConfig& config);
+
+// The same from the manifest's text, as the update host sent it.
+Result<std::optional<Release>> read_manifest(std::string_view text, const UpdateConfig& config);
 
 // Percent of a download from the bytes received so far; nothing when the
 // length was not announced or is zero.

@@ -7,6 +7,7 @@
 // worked out here, once.
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,13 @@ void judge_limits(SimSummary& summary, const Limits& limits);
 
 // The burn's figures that a run's summary and a prediction's carry under the
 // same names: the headline, the peaks of Kn and flux, and the initial Kn.
+template <class Summary>
+auto burn_figures(Summary& s) {
+    return std::tie(s.designation, s.burn_time, s.total_impulse, s.avg_thrust, s.peak_thrust, s.peak_pressure,
+                    s.avg_pressure, s.initial_kn, s.peak_kn, s.peak_flux, s.peak_flux_z, s.peak_flux_t);
+}
+
+// Those figures worked out from a run's steps.
 template <class Summary>
 void set_burn_figures(Summary& s, const std::vector<SimStep>& steps, const StepPeaks& peaks, BurnHeadline headline) {
     s.peak_kn = peaks.kn;

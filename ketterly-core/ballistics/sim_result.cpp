@@ -1,6 +1,7 @@
 #include "ballistics/sim_result.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -104,53 +105,126 @@ OrderedJson write_sim_summary(const SimSummary& s) {
 
 namespace {
 
-// A member of a step with the text that opens it (`,"name":`), padded so it
-// goes into place by one copy of a fixed size.
-struct StepField {
-    char opening[16] = {};
-    size_t size = 0;
-    double SimStep::*member = nullptr;
+// How a member of a step is written: a number (null when not finite), a
+// number left out when none was worked out, or a whole count.
+enum class StepValue : uint8_t { number, number_if_any, count };
 
-    constexpr StepField(std::string_view name, double SimStep::*m) : size(name.size() + 4), member(m) {
+// A member of a step with the text that opens it (`,"name":`), padded so it
+// goes into place by one copy of a fixed size, and its place in each form
+// (counted from 1; 0 where the form leaves it out).
+struct StepField {
+    char opening[20] = {};
+    size_t size = 0;
+    StepValue value = StepValue::number;
+    double SimStep::*number = nullptr;
+    std::optional<double> SimStep::*number_if_any = nullptr;
+    unsigned SimStep::*count = nullptr;
+    uint8_t place[2] = {};  // by StepForm
+
+    constexpr StepField(std::string_view name, uint8_t standard, uint8_t prediction) : size(name.size() + 4) {
         if (size > sizeof opening) throw "a step member's name is too long";
         opening[0] = ',';
         opening[1] = '"';
         for (size_t i = 0; i < name.size(); ++i) opening[2 + i] = name[i];
         opening[2 + name.size()] = '"';
         opening[3 + name.size()] = ':';
+        place[static_cast<size_t>(StepForm::standard)] = standard;
+        place[static_cast<size_t>(StepForm::prediction)] = prediction;
     }
-    constexpr std::string_view name() const { return {opening + 2, size - 4}; }
+    constexpr StepField(std::string_view name, double SimStep::*m, uint8_t standard, uint8_t prediction)
+        : StepField(name, standard, prediction) {
+        number = m;
+    }
+    constexpr StepField(std::string_view name, std::optional<double> SimStep::*m, uint8_t standard,
+                        uint8_t prediction)
+        : StepField(name, standard, prediction) {
+        value = StepValue::number_if_any;
+        number_if_any = m;
+    }
+    constexpr StepField(std::string_view name, unsigned SimStep::*m, uint8_t standard, uint8_t prediction)
+        : StepField(name, standard, prediction) {
+        value = StepValue::count;
+        count = m;
+    }
 };
 
-// The members of a step in their written order.
+// Every member of a step, each once: its name, the member, and its place in
+// the standard answer's step and in a prediction's.
 constexpr StepField kStepFields[] = {
-    {"t", &SimStep::t},
-    {"dt", &SimStep::dt},
-    {"web", &SimStep::web},
-    {"pressure", &SimStep::pressure},
-    {"thrust", &SimStep::thrust},
-    {"kn", &SimStep::kn},
-    {"burn_area", &SimStep::burn_area},
-    {"mass_flow", &SimStep::mass_flow},
-    {"max_flux", &SimStep::max_flux},
-    {"max_flux_z", &SimStep::max_flux_z},
-    {"port_throat", &SimStep::port_throat},
-    {"prop_mass", &SimStep::prop_mass},
-    {"throat_d", &SimStep::throat_d},
+    {"t", &SimStep::t, 1, 1},
+    {"dt", &SimStep::dt, 2, 2},
+    {"web", &SimStep::web, 3, 0},
+    {"pressure", &SimStep::pressure, 4, 3},
+    {"thrust", &SimStep::thrust, 5, 4},
+    {"kn", &SimStep::kn, 6, 5},
+    {"burn_area", &SimStep::burn_area, 7, 6},
+    {"mass_flow", &SimStep::mass_flow, 8, 8},
+    {"max_flux", &SimStep::max_flux, 9, 9},
+    {"max_flux_z", &SimStep::max_flux_z, 10, 10},
+    {"port_throat", &SimStep::port_throat, 11, 0},
+    {"prop_mass", &SimStep::prop_mass, 12, 15},
+    {"throat_d", &SimStep::throat_d, 13, 7},
+    {"max_eps", &SimStep::max_eps, 0, 11},
+    {"max_eps_z", &SimStep::max_eps_z, 0, 12},
+    {"dp_head_to_aft", &SimStep::dp_head_to_aft, 0, 13},
+    {"p_aft", &SimStep::p_aft, 0, 14},
+    {"passes", &SimStep::passes, 0, 16},
 };
 
-constexpr size_t kStepRoom = std::size(kStepFields) * (16 + kMaxJsonNumberText) + 2;
+constexpr size_t count_in(StepForm form) {
+    size_t n = 0;
+    for (const StepField& f : kStepFields) n += f.place[static_cast<size_t>(form)] > 0;
+    return n;
+}
+
+// The members a form writes, in its order, by their index in kStepFields.
+template <StepForm Form>
+constexpr std::array<size_t, count_in(Form)> fields_of() {
+    std::array<size_t, count_in(Form)> out{};
+    std::array<bool, count_in(Form)> taken{};
+    for (size_t i = 0; i < std::size(kStepFields); ++i) {
+        const size_t place = kStepFields[i].place[static_cast<size_t>(Form)];
+        if (place == 0) continue;
+        if (place > out.size() || taken[place - 1]) throw "a step form's places must run from 1 without a gap";
+        out[place - 1] = i;
+        taken[place - 1] = true;
+    }
+    return out;
+}
+
+template <StepForm Form>
+constexpr auto kFormFields = fields_of<Form>();
+
+// The first member opens the object, so it must always be written.
+static_assert(kStepFields[kFormFields<StepForm::standard>[0]].value != StepValue::number_if_any);
+static_assert(kStepFields[kFormFields<StepForm::prediction>[0]].value != StepValue::number_if_any);
+
+constexpr size_t kStepRoom = std::size(kStepFields) * (sizeof(StepField::opening) + kMaxJsonNumberText) + 2;
 static_assert(kStepRoom <= kMaxTextRoom);
 
+// One member at `p`, its opening copied whole and the brace put in place of
+// the comma for the first; the end of what was written.
+template <size_t field, bool first>
+char* put_step_field(char* p, const SimStep& s) {
+    constexpr const StepField& f = kStepFields[field];
+    if constexpr (f.value == StepValue::number_if_any)
+        if (!(s.*(f.number_if_any))) return p;
+    std::memcpy(p, f.opening, sizeof f.opening);
+    if constexpr (first) *p = '{';
+    p += f.size;
+    if constexpr (f.value == StepValue::number) return write_json_number(p, s.*(f.number));
+    else if constexpr (f.value == StepValue::number_if_any) return write_json_number(p, *(s.*(f.number_if_any)));
+    else return std::to_chars(p, p + kMaxJsonNumberText, s.*(f.count)).ptr;
+}
+
+// A step in its form, member after member in straight code: thousands of
+// steps make up an answer.
+template <StepForm Form>
 void write_step(TextChunks& text, const SimStep& s) {
     char* p = room(text, kStepRoom);
-    bool first = true;
-    for (const StepField& f : kStepFields) {
-        std::memcpy(p, f.opening, sizeof f.opening);
-        if (first) *p = '{';  // the first member opens the object instead of following one
-        first = false;
-        p = write_json_number(p + f.size, s.*f.member);
-    }
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((p = put_step_field<kFormFields<Form>[I], I == 0>(p, s)), ...);
+    }(std::make_index_sequence<kFormFields<Form>.size()>{});
     *p++ = '}';
     text.end = p;
 }
@@ -191,12 +265,6 @@ void write_snapshot(TextChunks& text, const FluxSnapshot& s) {
 
 }  // namespace
 
-OrderedJson write_sim_step(const SimStep& s) {
-    OrderedJson o = OrderedJson::object();
-    for (const StepField& f : kStepFields) o[std::string(f.name())] = s.*f.member;
-    return o;
-}
-
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values) {
     open_field(out, name);
     TextChunks text{out};
@@ -210,9 +278,20 @@ void append_flux_snapshot(std::string& out, const FluxSnapshot& s) {
     hand_on(text);
 }
 
-void append_sim_step(std::string& out, const SimStep& s) {
+void append_sim_step(std::string& out, const SimStep& s, StepForm form) {
     TextChunks text{out};
-    write_step(text, s);
+    if (form == StepForm::standard) write_step<StepForm::standard>(text, s);
+    else write_step<StepForm::prediction>(text, s);
+    hand_on(text);
+}
+
+void append_steps_field(std::string& out, std::string_view name, const std::vector<SimStep>& steps, StepForm form) {
+    open_field(out, name);
+    TextChunks text{out};
+    put_char(text, '[');
+    if (form == StepForm::standard) write_elements(text, steps, write_step<StepForm::standard>);
+    else write_elements(text, steps, write_step<StepForm::prediction>);
+    put_char(text, ']');
     hand_on(text);
 }
 
@@ -226,7 +305,7 @@ std::string sim_result_json_text(const SimResult& r) {
     out += to_compact(write_sim_summary(r.summary));
     TextChunks text{out};
     text.end = put(text.end, ",\"steps\":[");
-    write_elements(text, r.steps, write_step);
+    write_elements(text, r.steps, write_step<StepForm::standard>);
     text.end = put(room(text, 16), "],\"stations\":[");
     for (size_t i = 0; i < r.stations.size(); ++i) {
         char* p = room(text, kMaxJsonNumberText + 1);

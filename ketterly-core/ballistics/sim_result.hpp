@@ -1,6 +1,7 @@
 #pragma once
 // The result of a standard simulation: summary, time steps, stations, port
 // mass-flux snapshots and warnings, with their compact JSON form.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,17 +109,25 @@ std::vector<FluxSnapshot> thin_snapshots(std::vector<FluxSnapshot> all);
 size_t snapshot_stride(size_t count);
 
 // Writers, members in their fixed order; non-finite numbers become null.
-// Summaries and steps are small records that other replies embed as values.
+// Summaries are small records that other replies embed as values.
 OrderedJson write_sim_summary(const SimSummary& summary);
-OrderedJson write_sim_step(const SimStep& step);
+
+// The two ways a step is written, each member named once for both: the
+// standard answer's steps (with the burned web and the port-to-throat ratio)
+// and a prediction's (with the erosive ratio, the head-to-aft drop and aft
+// pressure where worked out, and the passes), members in each one's fixed
+// order.
+enum class StepForm : uint8_t { standard, prediction };
 
 // The flux profiles are the bulk of an answer (a few hundred numbers per
 // snapshot), so they are appended to the compact text directly; 32-bit lists
 // are written in their own shortest form.
 void append_f32_list_field(std::string& out, std::string_view name, const std::vector<float>& values);
 void append_flux_snapshot(std::string& out, const FluxSnapshot& snapshot);
-// A step as `write_sim_step` gives it, written straight to the text.
-void append_sim_step(std::string& out, const SimStep& step);
+// A step in its form, written straight to the text.
+void append_sim_step(std::string& out, const SimStep& step, StepForm form);
+// `"name":[...]`, the steps in their form.
+void append_steps_field(std::string& out, std::string_view name, const std::vector<SimStep>& steps, StepForm form);
 
 // The whole result as compact JSON text: summary, steps, stations, snapshots,
 // warnings.

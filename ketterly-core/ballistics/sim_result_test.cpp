@@ -128,10 +128,49 @@ TEST(SimResultJson, ListsAndStepsMatchTheValueWriters) {
         append_f32_list_field(out, "v", values);
         EXPECT_EQ(out, expected);
     }
+}
+
+// A step in each of its forms: every member in its place, a number that is
+// not finite as null, the head-to-aft drop and aft pressure only where worked
+// out, the passes as a whole number.
+TEST(SimResultJson, StepsInTheirTwoForms) {
     SimStep step{0.5, 0.01, 1e-3, 5.2e6, std::nan(""), 312.5, 0.0123, 2.5, 845.25, 0.2, 1.75, -0.0, INFINITY};
-    std::string out;
-    append_sim_step(out, step);
-    EXPECT_EQ(out, to_compact(write_sim_step(step)));
+    step.max_eps = 1.25;
+    step.max_eps_z = 0.05;
+    step.passes = 7;
+    SimStep with_drop = step;
+    with_drop.dp_head_to_aft = 1500.0;
+    with_drop.p_aft = 5.1985e6;
+    struct Case {
+        const char* what;
+        SimStep step;
+        StepForm form;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"standard", step, StepForm::standard,
+         R"({"t":0.5,"dt":0.01,"web":0.001,"pressure":5200000.0,"thrust":null,"kn":312.5,"burn_area":0.0123,)"
+         R"("mass_flow":2.5,"max_flux":845.25,"max_flux_z":0.2,"port_throat":1.75,"prop_mass":-0.0,"throat_d":null})"},
+        {"standard, with a drop worked out", with_drop, StepForm::standard,
+         R"({"t":0.5,"dt":0.01,"web":0.001,"pressure":5200000.0,"thrust":null,"kn":312.5,"burn_area":0.0123,)"
+         R"("mass_flow":2.5,"max_flux":845.25,"max_flux_z":0.2,"port_throat":1.75,"prop_mass":-0.0,"throat_d":null})"},
+        {"prediction", step, StepForm::prediction,
+         R"({"t":0.5,"dt":0.01,"pressure":5200000.0,"thrust":null,"kn":312.5,"burn_area":0.0123,"throat_d":null,)"
+         R"("mass_flow":2.5,"max_flux":845.25,"max_flux_z":0.2,"max_eps":1.25,"max_eps_z":0.05,"prop_mass":-0.0,)"
+         R"("passes":7})"},
+        {"prediction, with a drop worked out", with_drop, StepForm::prediction,
+         R"({"t":0.5,"dt":0.01,"pressure":5200000.0,"thrust":null,"kn":312.5,"burn_area":0.0123,"throat_d":null,)"
+         R"("mass_flow":2.5,"max_flux":845.25,"max_flux_z":0.2,"max_eps":1.25,"max_eps_z":0.05,)"
+         R"("dp_head_to_aft":1500.0,"p_aft":5198500.0,"prop_mass":-0.0,"passes":7})"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_sim_step(out, c.step, c.form);
+        EXPECT_EQ(out, c.text) << c.what;
+        std::string field = "{";
+        append_steps_field(field, "steps", {c.step, c.step}, c.form);
+        EXPECT_EQ(field, R"({"steps":[)" + c.text + "," + c.text + "]") << c.what;
+    }
 }
 
 // A result large enough that its text is handed on in many chunks reads the
@@ -186,7 +225,18 @@ TEST(SimResultJson, LargeResultMatchesThePieceByPieceText) {
     };
     const std::string expected =
         "{\"summary\":" + to_compact(write_sim_summary(r.summary)) +
-        ",\"steps\":" + join(r.steps, [](const SimStep& s) { return to_compact(write_sim_step(s)); }) +
+        ",\"steps\":" + join(r.steps, [](const SimStep& s) {
+            return "{\"t\":" + format_json_number(s.t) + ",\"dt\":" + format_json_number(s.dt) +
+                   ",\"web\":" + format_json_number(s.web) + ",\"pressure\":" + format_json_number(s.pressure) +
+                   ",\"thrust\":" + format_json_number(s.thrust) + ",\"kn\":" + format_json_number(s.kn) +
+                   ",\"burn_area\":" + format_json_number(s.burn_area) +
+                   ",\"mass_flow\":" + format_json_number(s.mass_flow) +
+                   ",\"max_flux\":" + format_json_number(s.max_flux) +
+                   ",\"max_flux_z\":" + format_json_number(s.max_flux_z) +
+                   ",\"port_throat\":" + format_json_number(s.port_throat) +
+                   ",\"prop_mass\":" + format_json_number(s.prop_mass) +
+                   ",\"throat_d\":" + format_json_number(s.throat_d) + "}";
+        }) +
         ",\"stations\":" + join(r.stations, [](double z) { return format_json_number(z); }) +
         ",\"snapshots\":" + join(r.snapshots, [&](const FluxSnapshot& s) {
             return "{\"t\":" + format_json_number(s.t) + ",\"web\":" + format_json_number(s.web) +

@@ -214,9 +214,10 @@ TEST(CaseSuggestion, MemberGivenTwice) {
         {R"("case": {)", R"("revision":3)", twice("revision")},
         {R"("motor": {)", R"("id":"ktd_other")", twice("id")},
         {R"({"key": "max_pressure", )", R"("unit":"bar")", twice("unit")},
+        // the envelope's version, though the record does not read it
+        {"{", R"("version":1)", twice("version")},
         // keys the reader skips or keeps may repeat
         {"{", R"("tool":"Wendle 3.1")", "suggestion"},
-        {"{", R"("version":1)", "suggestion"},
         {R"("motor": {)", R"("note":"a")", "suggestion"},
         {R"("margin": {)", R"("kind":"liner")", "suggestion"},
         {R"({"key": "max_pressure", )", R"("margin":1,"margin":2)", "suggestion"},

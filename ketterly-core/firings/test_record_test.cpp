@@ -202,9 +202,13 @@ TEST(FiringRecordSummary, MembersOfAnotherTypeCountAsAbsent) {
              R"("batch":["bkb_1"],"batch_revision":"3","formulation":["P.bkprop","P","bkp_1",2])",
              R"("conditions":[298.0],"advisories":{"code":"clipping"},"user_exclusion":["late"])",
              R"("conditions":{"T_grain_K":-1},"advisories":[["clipping"],{"code":5},{"detail":"d"}])",
-             R"("schema_version":"9","conditions":{"T_grain_K":"298"})",
          })
         EXPECT_EQ(to_compact(write_firing_record(firing_of(members))), plain) << members;
+    // A version of another type, given once: a version given twice is a damaged record.
+    const auto text_version = read_test_record_text(
+        R"({"schema":"brennock.erosive","schema_version":"9","test_id":"T-1","conditions":{"T_grain_K":"298"}})");
+    ASSERT_TRUE(text_version);
+    EXPECT_EQ(to_compact(write_firing_record(read_firing_folder("/x/f", *text_version))), plain);
 }
 
 TEST(FiringRecordSummary, RevisionsKeepTheirLow32Bits) {

@@ -1,5 +1,7 @@
 #include "json/document_envelope.hpp"
 
+#include <algorithm>
+
 #include "json/parse.hpp"
 #include "support/text.hpp"
 
@@ -30,6 +32,35 @@ const Json* member_of(const Json& doc, std::string_view key) {
 
 bool is_text(const Json* value, std::string_view text) {
     return value && value->is_string() && value->get_ref<const std::string&>() == text;
+}
+
+// Whether a document of the kind gives its version twice. Which of the two
+// its writer meant cannot be told, whichever stands last; the array form
+// gives it once, by its place.
+bool version_given_twice(const detail::ParsedDocument& parsed, const EnvelopeRules& rules) {
+    if (!names_format(parsed.value, rules.format, rules.format_key)) return false;
+    const std::string pointer = pointer_within("", rules.version_key);
+    return std::find(parsed.repeated.begin(), parsed.repeated.end(), pointer) != parsed.repeated.end();
+}
+
+// A version given twice makes a damaged document, told in the kind's words
+// for a member given twice, else for a record that does not read, else for a
+// document without a version, else for one of another kind. The readers that
+// only look say nothing of it, as of anything they pass over.
+std::string version_twice_sentence(const DocumentRules& rules) {
+    const EnvelopeRules& envelope = rules.envelope;
+    if (!rules.repeated_key.empty()) {
+        const std::string pointer = pointer_within("", envelope.version_key);
+        // A kind that names its repeats names this one too, though the record never reads it.
+        const std::string name = rules.repeated_name
+                                     ? rules.repeated_name(pointer).value_or(std::string(envelope.version_key))
+                                     : pointer;
+        return filled_in(rules.repeated_key, "{key}", name);
+    }
+    if (rules.unreadable != DocumentRules{}.unreadable)
+        return filled_in(rules.unreadable, "{fault}", "duplicate field `" + std::string(envelope.version_key) + "`");
+    if (!envelope.no_version.empty()) return std::string(envelope.no_version);
+    return std::string(envelope.other_kind);
 }
 
 }  // namespace
@@ -71,20 +102,25 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 namespace detail {
 
 ParsedDocument parse_document(std::string_view bytes, const DocumentRules& rules) {
-    // Repeats are noted only for kinds that look at them: the noting costs the
-    // parser a path kept for every member of a large document.
+    // Repeats are noted everywhere only for kinds that look at them: the noting
+    // costs the parser a path kept for every member of a large document. The
+    // envelope's, in the outermost object, cost nothing.
     ParsedDocument out;
     const bool repeats_seen = !rules.repeated_key.empty() || rules.placed_fault;
-    auto doc = repeats_seen ? parse_json(bytes, out.repeated) : parse_json(bytes);
+    auto doc = repeats_seen             ? parse_json(bytes, out.repeated)
+               : rules.checks_envelope ? parse_json(bytes, out.repeated, RepeatsNoted::outermost)
+                                       : parse_json(bytes);
     if (!doc) out.verdict = fail(filled_in(rules.not_json, "{fault}", doc.error()));
     else out.value = std::move(*doc);
     return out;
 }
 
 Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules) {
-    if (rules.checks_envelope)
+    if (rules.checks_envelope) {
+        if (version_given_twice(parsed, rules.envelope)) return fail(version_twice_sentence(rules));
         if (auto checked = read_document_envelope(parsed.value, rules.envelope); !checked)
             return std::move(checked).take_error();
+    }
     if (rules.repeated_key.empty() || rules.placed_fault) return {};
     for (const std::string& pointer : parsed.repeated) {
         const std::optional<std::string> name =
@@ -114,6 +150,13 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
     return std::move(parsed.value);
 }
 
-bool is_document_of(std::string_view bytes, const DocumentRules& rules) { return read_document_value(bytes, rules).ok(); }
+bool is_document_of(std::string_view bytes, const DocumentRules& rules) {
+    const auto parsed = detail::parse_document(bytes, rules);
+    if (!parsed.verdict) return false;
+    // Damaged in its version, a document is of its kind still: it is its own
+    // program's to refuse, not a file of the listing's own.
+    if (rules.checks_envelope && version_given_twice(parsed, rules.envelope)) return true;
+    return detail::check_parsed(parsed, rules).ok();
+}
 
 }  // namespace ketterly

@@ -5,8 +5,9 @@
 // sentences, since the programs of the family word their refusals apiece.
 //
 // read_document is the one road from a shared file's bytes to its record:
-// parsed (leading byte-order marks skipped), the envelope checked, repeated
-// keys refused where the kind refuses them, the record read by its shape.
+// parsed (leading byte-order marks skipped), the envelope checked (a version
+// given twice refused for every kind), repeated keys refused where the kind
+// refuses them, the record read by its shape.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,7 +70,8 @@ struct DocumentRules {
     // Text that is no JSON; "{fault}" becomes the parser's clause with its place.
     std::string_view not_json;
     // A member given twice; "{key}" becomes its JSON pointer ("/case/id"). Empty
-    // for kinds that keep the last value, as the parser does.
+    // for kinds that keep the last value, as the parser does; their envelope's
+    // version given twice is refused all the same.
     std::string_view repeated_key;
     // A record that does not read; "{fault}" becomes the record reader's words.
     std::string_view unreadable = "{fault}";
@@ -116,13 +118,15 @@ std::string filled_in(std::string_view sentence, std::string_view name, std::str
 Result<Json> read_document_value(std::string_view bytes, const DocumentRules& rules);
 
 // Whether `bytes` are a document of the kind `rules` accept, for a listing
-// that passes over another program's files sharing a folder with its own.
+// that passes over another program's files sharing a folder with its own;
+// one that gives its version twice is of the kind, though damaged.
 bool is_document_of(std::string_view bytes, const DocumentRules& rules);
 
 namespace detail {
 // The parsed document (null for text that is no JSON), the pointers of the
-// members given twice when the kind looks at them, and the reader's sentence
-// for text that is no JSON.
+// members given twice when the kind looks at them (else those of the
+// outermost object, where the envelope stands), and the reader's sentence for
+// text that is no JSON.
 struct ParsedDocument {
     Json value;
     std::vector<std::string> repeated;

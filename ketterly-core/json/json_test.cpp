@@ -352,6 +352,31 @@ TEST(JsonParse, NumberKindsAndDuplicates) {
     EXPECT_EQ(format_json_number(*parse_json("0.1")), "0.1");
 }
 
+// Repeats are noted where they are, or in the outermost object alone; a
+// list at the top has no members of its own to repeat.
+TEST(JsonParse, RepeatsNotedEverywhereOrInTheOutermostObject) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> everywhere;
+        std::vector<std::string> outermost;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"l":[{"k":1},{"k":2,"k":3}],"a":{"x/y~":1,"x/y~":2},"b":[]})",
+         {"/l/1/k", "/a/x~1y~0", "/a"},
+         {"/a"}},
+        {R"({"version":1,"o":{"version":2,"version":3},"version":99})", {"/o/version", "/version"}, {"/version"}},
+        {R"([{"version":1,"version":2}])", {"/0/version"}, {}},
+        {R"({"a":{"b":{"c":1,"c":2}}})", {"/a/b/c"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const RepeatsNoted where : {RepeatsNoted::everywhere, RepeatsNoted::outermost}) {
+            std::vector<std::string> repeated;
+            ASSERT_TRUE(parse_json(c.text, repeated, where)) << c.text;
+            EXPECT_EQ(repeated, where == RepeatsNoted::everywhere ? c.everywhere : c.outermost) << c.text;
+        }
+    }
+}
+
 // Each fault says what is wrong in a reader's words, the place after it.
 TEST(JsonParse, FaultsSayWhatIsWrongThenLineAndColumn) {
     struct Case { std::string text; const char* error; };

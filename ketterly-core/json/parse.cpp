@@ -25,7 +25,8 @@ std::string too_deep() {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<std::string>* repeated) : text_(text), repeated_(repeated) {}
+    Parser(std::string_view text, std::vector<std::string>* repeated, RepeatsNoted where = RepeatsNoted::everywhere)
+        : text_(text), repeated_(repeated), path_kept_(repeated && where == RepeatsNoted::everywhere) {}
 
     Result<Json> run() {
         Json value;
@@ -39,9 +40,10 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     std::string error_;
-    // When noting repeated keys: where they are, and the path to the value
-    // being parsed as JSON pointer segments.
+    // When noting repeated keys: where they are, and, when they are noted
+    // everywhere, the path to the value being parsed as JSON pointer segments.
     std::vector<std::string>* repeated_ = nullptr;
+    bool path_kept_ = false;
     std::vector<std::string> path_;
 
     std::string pointer_to(std::string_view key) const {
@@ -113,9 +115,9 @@ private:
         if (peek() == ']') { ++pos_; return true; }
         for (;;) {
             Json element;
-            if (repeated_) path_.push_back(std::to_string(out.size()));
+            if (path_kept_) path_.push_back(std::to_string(out.size()));
             if (!parse_value(element, depth)) return false;
-            if (repeated_) path_.pop_back();
+            if (path_kept_) path_.pop_back();
             out.get_ref<Json::array_t&>().push_back(std::move(element));
             skip_ws();
             if (at_end()) return set_fault(kEnds);
@@ -148,12 +150,11 @@ private:
             if (peek() != ':') return set_fault("an object has a name without a colon after it");
             ++pos_;
             Json value;
-            if (repeated_) path_.push_back(key);
+            if (path_kept_) path_.push_back(key);
             if (!parse_value(value, depth)) return false;
-            if (repeated_) {
-                path_.pop_back();
-                if (members.count(key)) repeated_->push_back(pointer_to(key));
-            }
+            if (path_kept_) path_.pop_back();
+            // Without the path only the outermost object's repeats are noted.
+            if (repeated_ && (path_kept_ || depth == 1) && members.count(key)) repeated_->push_back(pointer_to(key));
             members[std::move(key)] = std::move(value);  // a repeated key keeps its last value
             skip_ws();
             if (at_end()) return set_fault(kEnds);
@@ -366,8 +367,8 @@ std::string_view without_byte_order_marks(std::string_view text) {
 
 Result<Json> parse_json(std::string_view text) { return Parser(without_byte_order_marks(text), nullptr).run(); }
 
-Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys) {
-    return Parser(without_byte_order_marks(text), &repeated_keys).run();
+Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys, RepeatsNoted where) {
+    return Parser(without_byte_order_marks(text), &repeated_keys, where).run();
 }
 
 }  // namespace ketterly

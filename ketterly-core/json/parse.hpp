@@ -22,10 +22,15 @@ inline constexpr int max_json_depth = 128;
 // it as " (line L, column C)"; callers put it in their own sentence after a
 // colon.
 Result<Json> parse_json(std::string_view text);
+// Where repeated keys are looked for: in every object, or in the outermost
+// one alone (a document's envelope), which costs the parser nothing.
+enum class RepeatsNoted { everywhere, outermost };
+
 // The same, also noting each repeated key as the JSON pointer of the member
 // ("/case/id", "/values/1/unit"), in the order the repeats occur, for readers
 // whose formats refuse a member given twice.
-Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys);
+Result<Json> parse_json(std::string_view text, std::vector<std::string>& repeated_keys,
+                        RepeatsNoted where = RepeatsNoted::everywhere);
 
 // The JSON pointer `at` followed by `key` as one more token ('~' and '/'
 // escaped): how repeated keys and leniently read members are named.

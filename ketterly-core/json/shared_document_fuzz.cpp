@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the one reader of shared documents: it never fails
 // outright, a document it takes carries the kind's tag and a version it reads,
-// a leading byte-order mark changes nothing, and a record it reads is written
-// and read back as the same record.
+// given once, a leading byte-order mark changes nothing, and a record it reads
+// is written and read back as the same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/document_envelope.hpp"
+#include "json/parse.hpp"
 #include "json/write.hpp"
 
 namespace {
@@ -75,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool whole = version != doc->end() && version->is_number_unsigned();
         if (rules->envelope.version_required && !whole) std::abort();
         if (whole && version->get<uint64_t>() > rules->envelope.highest) std::abort();
+        std::vector<std::string> repeated;
+        if (!parse_json(bytes, repeated, RepeatsNoted::outermost)) std::abort();
+        for (const std::string& pointer : repeated)
+            if (pointer == pointer_within("", rules->envelope.version_key)) std::abort();
     }
     if (auto sample = read_document(bytes, kStrict, sample_shape())) {
         auto back = read_document(to_compact(write_record(sample_shape(), *sample)), kStrict, sample_shape());

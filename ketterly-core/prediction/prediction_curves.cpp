@@ -62,18 +62,7 @@ SimResult prediction_to_sim_result(const PredictionResult& prediction, const Lim
     // impulse, mass, loading, port, web) are the no-erosion baseline's; the
     // burn's are the prediction's.
     s = prediction.baseline;
-    s.designation = p.designation;
-    s.burn_time = p.burn_time;
-    s.total_impulse = p.total_impulse;
-    s.avg_thrust = p.avg_thrust;
-    s.peak_thrust = p.peak_thrust;
-    s.peak_pressure = p.peak_pressure;
-    s.avg_pressure = p.avg_pressure;
-    s.initial_kn = p.initial_kn;
-    s.peak_kn = p.peak_kn;
-    s.peak_flux = p.peak_flux;
-    s.peak_flux_z = p.peak_flux_z;
-    s.peak_flux_t = p.peak_flux_t;
+    burn_figures(s) = burn_figures(p);
     judge_limits(s, limits);
 
     sim.steps = prediction.steps;

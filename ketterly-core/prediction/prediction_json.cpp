@@ -25,27 +25,6 @@ void append_text_or_null(std::string& out, std::string_view name, const std::opt
         out += "null";
 }
 
-void append_step(std::string& out, const PredictionStep& s) {
-    out += '{';
-    append_number_field(out, "t", s.t);
-    append_number_field(out, "dt", s.dt);
-    append_number_field(out, "pressure", s.pressure);
-    append_number_field(out, "thrust", s.thrust);
-    append_number_field(out, "kn", s.kn);
-    append_number_field(out, "burn_area", s.burn_area);
-    append_number_field(out, "throat_d", s.throat_d);
-    append_number_field(out, "mass_flow", s.mass_flow);
-    append_number_field(out, "max_flux", s.max_flux);
-    append_number_field(out, "max_flux_z", s.max_flux_z);
-    append_number_field(out, "max_eps", s.max_eps);
-    append_number_field(out, "max_eps_z", s.max_eps_z);
-    append_optional_field(out, "dp_head_to_aft", s.dp_head_to_aft);
-    append_optional_field(out, "p_aft", s.p_aft);
-    append_number_field(out, "prop_mass", s.prop_mass);
-    append_unsigned_field(out, "passes", s.passes);
-    out += '}';
-}
-
 void append_snapshot(std::string& out, const PredictionSnapshot& s) {
     out += '{';
     append_number_field(out, "t", s.t);
@@ -103,7 +82,7 @@ std::string prediction_json_text(const PredictionResult& r) {
     append_json_string(out, r.method);
     open_field(out, "method_version");
     append_json_string(out, r.method_version);
-    append_list_field(out, "steps", r.steps, append_step);
+    append_steps_field(out, "steps", r.steps, StepForm::prediction);
     append_list_field(out, "snapshots", r.snapshots, append_snapshot);
     append_list_field(out, "stations", r.stations, [](std::string& o, double z) { append_json_number(o, z); });
     open_field(out, "summary");

@@ -12,18 +12,20 @@ bool is_space_code(uint32_t c) {
            c == 0x3000;
 }
 
-// Length in bytes of the white-space character starting at `i`, or 0.
+// Length in bytes of the white-space character starting at `i`, or 0. A
+// sequence longer than its code point needs (C0 A0 for a space) is no
+// character at all, so no white space either.
 size_t space_at(std::string_view s, size_t i) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c0 = b(i);
     if (c0 < 0x80) return is_space_code(c0) ? 1 : 0;
     if ((c0 & 0xE0) == 0xC0 && i + 1 < s.size() && (b(i + 1) & 0xC0) == 0x80) {
         uint32_t c = (uint32_t(c0 & 0x1F) << 6) | (b(i + 1) & 0x3F);
-        return is_space_code(c) ? 2 : 0;
+        return c >= 0x80 && is_space_code(c) ? 2 : 0;
     }
     if ((c0 & 0xF0) == 0xE0 && i + 2 < s.size() && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
         uint32_t c = (uint32_t(c0 & 0x0F) << 12) | (uint32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-        return is_space_code(c) ? 3 : 0;
+        return c >= 0x800 && is_space_code(c) ? 3 : 0;
     }
     return 0;
 }

@@ -18,9 +18,13 @@ TEST(TrimUnicodeSpace, StripsAsciiAndUnicodeSpaceAtBothEnds) {
         {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},                 // zero-width space is not white space
         {"x\xC3\xA9", "x\xC3\xA9"},                         // a trailing letter stays whole
         {"\xC2", "\xC2"},                                   // a cut-off sequence is not space
+        // an overlong form names no character, so it is no space either
+        {"\xC0\xA0x\xC0\xA0", "\xC0\xA0x\xC0\xA0"},           // a space in two bytes
+        {"\xE0\x80\xA0x\xE0\x82\xA0", "\xE0\x80\xA0x\xE0\x82\xA0"},  // a space, a no-break space in three
     };
     for (const auto& c : cases) EXPECT_EQ(trim_unicode_space(c.in), c.out) << c.in;
     EXPECT_TRUE(is_blank(" \xC2\x85 "));
+    EXPECT_FALSE(is_blank("\xC0\x89"));
     EXPECT_FALSE(is_blank(" . "));
 }
 

@@ -778,28 +778,38 @@ bool is_command_path(std::string_view path) {
                        [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
+// A header's value whole, as the request gave it. The library's own lookup
+// hands the value on as a C string, which ends at a zero byte: "2\0 2" would
+// be judged as "2", and the bytes after the zero never looked at. Empty when
+// the request has no such header.
+std::string header_text(const httplib::Request& req, const std::string& key, std::size_t id = 0) {
+    auto [at, end] = req.headers.equal_range(key);
+    for (; at != end && id > 0; --id) ++at;
+    return at == end ? std::string() : at->second;
+}
+
 // Whether the HTTP library would read a body for this request: any method
 // that may carry one (then without a length it reads to the connection's end),
 // or any request that announces one.
 bool carries_body(const httplib::Request& req) {
     if (req.has_header("Transfer-Encoding")) return true;
-    if (req.has_header("Content-Length")) return req.get_header_value("Content-Length") != "0";
+    if (req.has_header("Content-Length")) return header_text(req, "Content-Length") != "0";
     return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE" ||
            req.method == "PRI";
 }
 
-// Whether the announced length is anything but digits: a sign, a space
-// within it, or nothing at all.
+// Whether the announced length is anything but digits: a sign, a space, a
+// comma or a zero byte within it, or nothing at all.
 bool unreadable_length(const httplib::Request& req) {
     if (!req.has_header("Content-Length")) return false;
-    const std::string text = req.get_header_value("Content-Length");
+    const std::string text = header_text(req, "Content-Length");
     return text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
 // The announced length when it is beyond `max_body`, or unreadable.
 bool announces_too_much(const httplib::Request& req, std::size_t max_body) {
     if (!req.has_header("Content-Length")) return false;
-    const std::string text = req.get_header_value("Content-Length");
+    const std::string text = header_text(req, "Content-Length");
     std::uint64_t length = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
     return ec != std::errc() || end != text.data() + text.size() || length > max_body;
@@ -810,7 +820,7 @@ bool announces_too_much(const httplib::Request& req, std::size_t max_body) {
 bool conflicting_lengths(const httplib::Request& req) {
     const std::size_t count = req.get_header_value_count("Content-Length");
     for (std::size_t i = 1; i < count; ++i)
-        if (req.get_header_value("Content-Length", i) != req.get_header_value("Content-Length", 0)) return true;
+        if (header_text(req, "Content-Length", i) != header_text(req, "Content-Length")) return true;
     return false;
 }
 
@@ -883,12 +893,12 @@ struct ServeServer::Impl {
     // and port, are served: another name in Host means a page elsewhere is
     // reaching in through a rebinding of its own name.
     bool host_allowed(const httplib::Request& req) const {
-        const std::string host = req.get_header_value("Host");
+        const std::string host = header_text(req, "Host");
         std::string port_text = std::to_string(port);
         port_text.insert(port_text.begin(), ':');
         if (host != "127.0.0.1" + port_text && host != "localhost" + port_text) return false;
         if (req.has_header("Origin")) {
-            const std::string origin = req.get_header_value("Origin");
+            const std::string origin = header_text(req, "Origin");
             if (origin != "http://127.0.0.1" + port_text && origin != "http://localhost" + port_text) return false;
         }
         return true;
@@ -905,7 +915,7 @@ struct ServeServer::Impl {
         if (conflicting_lengths(req)) return std::pair{400, std::string(kTwoLengths)};
         if (unreadable_length(req)) return std::pair{400, std::string(kUnreadableLength)};
         if (length_and_chunks(req)) return std::pair{400, std::string(kLengthAndChunks)};
-        if (req.path.starts_with(kInvokePrefix) && !same_secret(req.get_header_value("X-Ketterly-Token"), token))
+        if (req.path.starts_with(kInvokePrefix) && !same_secret(header_text(req, "X-Ketterly-Token"), token))
             return std::pair{403, std::string(kNoToken)};
         if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))
             return std::pair{403, std::string(kNoToken)};
@@ -917,7 +927,7 @@ struct ServeServer::Impl {
     }
 
     bool presents_token(const httplib::Request& req) const {
-        return same_secret(req.get_header_value("X-Ketterly-Token"), token) ||
+        return same_secret(header_text(req, "X-Ketterly-Token"), token) ||
                (req.path == "/events" && same_secret(req.get_param_value("token"), token));
     }
 

@@ -672,7 +672,8 @@ TEST(Serve, RangesStayWithinThePageFile) {
 
 // Heads a careless server reads its own way: two hosts or two origins are
 // refused, as the client may have meant either; a length that is no plain
-// number is refused as unreadable, not as too large; a range in an unknown
+// number is refused as unreadable, not as too large; a value is judged whole,
+// a zero byte within it hiding nothing after it; a range in an unknown
 // unit, or one that ends before it starts, is ignored and the whole answer
 // given.
 TEST(Serve, HeadsAreReadOneWayOnly) {
@@ -697,6 +698,17 @@ TEST(Serve, HeadsAreReadOneWayOnly) {
          "named its origin more than once"},
         {request("POST /invoke/echo", host + token + "Content-Length: +2\r\n", "{}"), "HTTP/1.1 400",
          "body length (its Content-Length) could not be read as a number of bytes"},
+        {request("POST /invoke/echo", host + token + "Content-Length: 2,2\r\n", "{}"), "HTTP/1.1 400",
+         "body length (its Content-Length) could not be read as a number of bytes"},
+        // A zero byte within a value: what follows it is judged too, not cut off.
+        {request("POST /invoke/echo", host + token + "Content-Length: 2" + '\0' + " 2\r\n", "{}"), "HTTP/1.1 400",
+         "body length (its Content-Length) could not be read as a number of bytes"},
+        {request("POST /invoke/echo", host + token + two + "Content-Length: 2" + '\0' + "7\r\n", "{}"),
+         "HTTP/1.1 400", "gave its body's length twice, differently"},
+        {request("GET /index.html", "Host: " + s.host() + '\0' + ".evil.example\r\n"), "HTTP/1.1 403",
+         "not addressed to Ketterly's own address"},
+        {request("POST /invoke/echo", host + "X-Ketterly-Token: " + s.token + '\0' + "x\r\n" + two, "{}"),
+         "HTTP/1.1 403", "did not carry this run's token"},
         {request("POST /invoke/echo", host + token + origin + two, "{}"), "HTTP/1.1 200", R"({"echo":{}})"},
         {request("GET /index.html", host + "Range: items=0-5\r\n"), "HTTP/1.1 200", file},
         {request("GET /index.html", host + "Range: bytes=10-5\r\n"), "HTTP/1.1 200", file},
