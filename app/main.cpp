@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gtk/desktop.hpp"
-#include "platform/serve/serve_run.hpp"
+#include "shells/gtk/desktop.hpp"
+#include "shells/serve/serve_run.hpp"
 #include "startup/memory_reuse.hpp"
 
 int main(int argc, char** argv) {

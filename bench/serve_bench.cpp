@@ -9,7 +9,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "platform/serve/http.hpp"
+#include "shells/serve/http.hpp"
 #include "serve_rig.hpp"
 
 namespace {

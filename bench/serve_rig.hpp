@@ -17,7 +17,7 @@
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
 #include "router/router.hpp"
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 #include "startup/warm_up.hpp"
 
 namespace ketterly::bench {

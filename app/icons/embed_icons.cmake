@@ -13,7 +13,7 @@ foreach(size IN LISTS SIZES)
   string(APPEND table "    {${size}, icon_${size}, ${bytes}},\n")
 endforeach()
 file(WRITE ${OUT}.tmp "// Generated at build time from app/icons; do not edit.\n"
-  "#include \"platform/gtk/window_icons.hpp\"\n\nnamespace ketterly::platform {\nnamespace {\n${body}"
+  "#include \"shells/gtk/window_icons.hpp\"\n\nnamespace ketterly::platform {\nnamespace {\n${body}"
   "const WindowIcon icons[] = {\n${table}};\n}  // namespace\n\n"
   "std::span<const WindowIcon> window_icons() { return icons; }\n\n}  // namespace ketterly::platform\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

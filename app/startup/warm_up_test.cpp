@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "context/app_context.hpp"
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 
 namespace ketterly::platform {
 namespace {

@@ -15,7 +15,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/templates.hpp"
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 #include "studies/progress_events.hpp"
 
 namespace ketterly {

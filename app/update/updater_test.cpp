@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "json/write.hpp"
-#include "platform/serve/http.hpp"
+#include "shells/serve/http.hpp"
 #include "router/router.hpp"
 #include "update/minisign.hpp"
 

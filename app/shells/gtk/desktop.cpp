@@ -1,4 +1,4 @@
-#include "platform/gtk/desktop.hpp"
+#include "shells/gtk/desktop.hpp"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/window_icons.hpp"
+#include "shells/gtk/window_icons.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "page/web_assets.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "json/write.hpp"
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "page/web_assets.hpp"
-#include "platform/serve/http.hpp"
+#include "shells/serve/http.hpp"
 #include "update/minisign.hpp"
 
 namespace ketterly::platform {

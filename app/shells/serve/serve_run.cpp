@@ -1,4 +1,4 @@
-#include "platform/serve/serve_run.hpp"
+#include "shells/serve/serve_run.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/scripted_dialogs.hpp"
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 #include "startup/startup.hpp"
 #include "startup/warm_up.hpp"
 #include "update/update_commands.hpp"

@@ -1,4 +1,4 @@
-#include "platform/serve/serve.hpp"
+#include "shells/serve/serve.hpp"
 
 #include <openssl/rand.h>
 
@@ -29,7 +29,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "page/web_assets.hpp"
-#include "platform/serve/http.hpp"
+#include "shells/serve/http.hpp"
 #include "support/text.hpp"
 
 namespace ketterly::platform {

@@ -1,4 +1,4 @@
-#include "platform/serve/serve_run.hpp"
+#include "shells/serve/serve_run.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
