@@ -2,7 +2,8 @@
 // copies, Ombrant's inbox) and lists it: the listing never fails, reads only,
 // names every inbox file at most once, never shows a suggestion as waiting
 // that is answered, gives each file read the digest of its bytes, and its
-// answer is written for the page and reads back the same.
+// answer is written for the page, every value a reply names carrying its
+// field's name, and reads back.
 //
 // The input is a run of files, each a line "=== <folder>/<name>" and its
 // bytes up to the next such line; <folder> is own, sent, done or ombrant.
@@ -140,6 +141,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !waiting.insert(w.id).second)
             std::abort();
 
-    if (!parse_json(to_compact(write_reply_listing(listing)))) std::abort();
+    // A key the registry knows is named by it, any other has null names.
+    const FieldNames names = [](std::string_view key) -> std::optional<FieldName> {
+        if (key.empty() || key.front() != 'k') return std::nullopt;
+        return FieldName{"Field " + std::string(key), std::string(key.substr(1))};
+    };
+    const auto written = parse_json(to_compact(write_reply_listing(listing, names)));
+    if (!written) std::abort();
+    for (const Json& r : written->at("replies"))
+        for (const char* list : {"accepted", "declined"})
+            for (const Json& entry : r.at("reply").at(list)) {
+                const Json& label = entry.at("label");
+                const std::string& key = entry.at("key").get_ref<const std::string&>();
+                if (names(key) ? label != "Field " + key : !label.is_null()) std::abort();
+            }
     return 0;
 }
