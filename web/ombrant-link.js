@@ -351,10 +351,14 @@ function lkWaitingNodes(w) {
 }
 
 // A file that could not be opened has no digest, so nothing tells that the
-// one filed away would be the one shown: it is not offered for filing.
+// one filed away would be the one shown: it is not offered for filing. Nor is
+// Ketterly's own copy of a waiting suggestion that was left unread.
 function lkUnreadableNodes(u) {
+  const said = u.sent_copy === true
+    ? 'A suggestion sent to Ombrant was not read this time (' + u.file + '), so it is not shown as waiting: '
+    : 'A reply from Ombrant could not be read (' + u.file + '): ';
   return [
-    lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
+    lkLine('lk-msg warn', plainFileFault(said + u.reason)),
     ...(u.id ? lkSaidNodes(u.id) : []),
     u.id && typeof u.digest === 'string' ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
       onclick: () => lkArchive({ id: u.id, file: u.file, digest: u.digest }) }, 'Dismiss')) : null,

@@ -117,8 +117,8 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
     return files ? std::move(*files) : std::vector<exchange::InboxFile>{};
 }
 
-// Why a reply was not read, or not with the suggestion it answers: what was
-// read before it spent the listing's budget.
+// Why a reply was not read, or not with the suggestion it answers, or why a
+// sent copy was not: what was read before it spent the listing's budget.
 std::string past_budget_reason(const ByteBudget& budget) {
     return "Ketterly reads at most " + byte_size_text(budget.total) +
            " of the inbox's files at once, and the files read before this one left too little of that. File away "
@@ -252,6 +252,14 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         const std::string& stem = file.id;
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
         auto bytes = read_whole_file(sent / file.file_name, budget);
+        if (!bytes && bytes.error() == kPastBudgetText) {
+            // A suggestion still waiting is never dropped unsaid for want of
+            // room: it is named, with nothing offered to file it away unseen.
+            listing.unreadable.push_back({.file = well_formed_utf8(file.file_name),
+                                          .reason = past_budget_reason(budget),
+                                          .sent_copy = true});
+            continue;
+        }
         if (!bytes) continue;
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) continue;
@@ -295,7 +303,8 @@ OrderedJson write_reply_listing(const ReplyListing& listing, const FieldNames& n
     OrderedJson unreadable = OrderedJson::array();
     for (const UnreadableInboxFile& u : listing.unreadable)
         unreadable.push_back(
-            OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}, {"digest", or_null(u.digest)}});
+            OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}, {"digest", or_null(u.digest)},
+                        {"sent_copy", u.sent_copy}});
     return OrderedJson{{"replies", std::move(replies)}, {"waiting", std::move(waiting)},
                        {"unreadable", std::move(unreadable)}};
 }

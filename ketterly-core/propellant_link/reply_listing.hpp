@@ -51,6 +51,9 @@ struct UnreadableInboxFile {
     std::string reason;
     std::optional<std::string> id;  // the stem when it has the suggestion id form
     std::optional<std::string> digest;  // of the bytes read; none when they could not be read
+    // Ketterly's own copy of a suggestion in sent/, left unread, rather than a
+    // file of the inbox: the suggestion is then not listed as waiting.
+    bool sent_copy = false;
 };
 
 struct ReplyListing {
@@ -82,12 +85,12 @@ std::string suggestion_subject(const std::filesystem::path& own_inbox, std::stri
 // {"replies":[…],"waiting":[…],"unreadable":[…]}. Replies to one suggestion
 // share its sent copy: the first of them carries it, the later ones null.
 // Each reply and each unreadable file carries its "digest" (null for a file
-// that could not be read), which the page hands back to file it away.
-// Every value a reply accepted or declined carries, beside its "key", the
-// "label" and "symbol" that `names` gives its field (null for a key it does
-// not know, or without `names`), and each waiting suggestion the same of the
-// values it offered, as "fields", so that the page names them as the
-// registry does.
+// that could not be read), which the page hands back to file it away, and
+// "sent_copy", true for a sent copy left unread. Every value a reply
+// accepted or declined carries, beside its "key", the "label" and "symbol"
+// that `names` gives its field (null for a key it does not know, or without
+// `names`), and each waiting suggestion the same of the values it offered,
+// as "fields", so that the page names them as the registry does.
 OrderedJson write_reply_listing(const ReplyListing& listing, const FieldNames& names = {});
 
 }  // namespace ketterly

@@ -118,7 +118,7 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
               R"("fields":[{"key":"a","label":null,"symbol":null},{"key":"b","label":null,"symbol":null}]}],)"
               R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x",)"
               // The SHA-256 of "not JSON", which the page hands back to file this version away.
-              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69"}]})");
+              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69","sent_copy":false}]})");
 }
 
 TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
@@ -219,6 +219,25 @@ TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
         EXPECT_EQ(listing.unreadable[i].reason, reason);
         EXPECT_FALSE(listing.unreadable[i].id);
     }
+}
+
+// A suggestion Ketterly sent and that waits for its answer is never dropped
+// for want of room: its copy, left unread, is named as such, with nothing
+// that could file it away unseen.
+TEST_F(InboxFolders, AWaitingSentCopyPastTheBudgetIsNamedAsLeftUnread) {
+    const std::string pad(768 * 1024, ' ');
+    for (int i = 0; i < 11; ++i) {
+        const std::string id = "kts_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})" + pad);
+    }
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.waiting.size(), 10u);
+    EXPECT_EQ(listing.waiting.back().id, "kts_s09");
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(to_compact(write_reply_listing(listing)["unreadable"]),
+              R"([{"file":"kts_s10.json","reason":"Ketterly reads at most 8 MiB of the inbox's files at once, and )"
+              R"(the files read before this one left too little of that. File away the replies you have dealt )"
+              R"(with, and it is read next time.","id":null,"digest":null,"sent_copy":true}])");
 }
 
 // How the page names each value that a reply or a waiting suggestion names:

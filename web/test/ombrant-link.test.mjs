@@ -147,6 +147,22 @@ test('values are named from the field registry as the answer carries it, without
   assert.deepEqual(calls('erosive_fields'), []);
 });
 
+test('a sent copy the listing left unread is said as a suggestion, with nothing that would file it away unseen', async () => {
+  const reason = 'Ketterly reads at most 8 MiB of the inbox\'s files at once, and the files read before this one left too little of that. File away the replies you have dealt with, and it is read next time.';
+  const listing = { replies: [], waiting: [], unreadable: [
+    { file: 'kts_s.json', reason, id: null, digest: null, sent_copy: true },
+    { file: 'kts_r.json', reason, id: null, digest: null, sent_copy: false }] };
+  const { lines, box } = await linkPage({ ombrant_replies: listing });
+  for (const id of ['lk-design', 'lk-prop', 'lk-burn']) {
+    assert.deepEqual(lines(id), [
+      'A suggestion sent to Ombrant was not read this time (kts_s.json), so it is not shown as waiting: ' + reason,
+      'A reply from Ombrant could not be read (kts_r.json): ' + reason,
+    ], id);
+    assert.equal(box(id).hidden, false, id);
+    assert.equal(box(id).querySelectorAll('button').length, 0, id);
+  }
+});
+
 test('an accepted value that has landed clears its override, and a value-only reply is then filed away by its file', async () => {
   const reply = (id, sent) => ({ file: id + '.json', reply: { id, propellant: { id: ID, revision_seen: 5 }, accepted: [{ key: 'mu_gas' }], declined: [] }, sent });
   const listing = { replies: [
