@@ -249,13 +249,13 @@ TEST_F(InboxFolders, EveryValueNamedIsWrittenWithItsFieldsName) {
                                     R"("reason":"Not a field."},{"key":"T_s","code":"needs_citation"}])"));
     write(own / "sent" / "kts_w.json", kResults);
     const FieldNames names = [](std::string_view key) -> std::optional<FieldName> {
-        if (key == "rho_p") return FieldName{"Propellant density", "\u03c1p"};
+        if (key == "rho_p") return FieldName{"Propellant density", "ρp"};
         if (key == "a" || key == "T_s") return FieldName{"Field " + std::string(key), std::string(key)};
         return std::nullopt;
     };
     const OrderedJson written = write_reply_listing(list_replies(own, ombrant), names);
     const OrderedJson& reply = written["replies"][0]["reply"];
-    EXPECT_EQ(to_compact(reply["accepted"]), R"([{"key":"rho_p","label":"Propellant density","symbol":"\u03c1p"}])");
+    EXPECT_EQ(to_compact(reply["accepted"]), R"([{"key":"rho_p","label":"Propellant density","symbol":"ρp"}])");
     EXPECT_EQ(to_compact(reply["declined"]),
               R"([{"key":"zz","label":null,"symbol":null,"code":"no_such_field","reason":"Not a field."},)"
               R"({"key":"T_s","label":"Field T_s","symbol":"T_s","code":"needs_citation","reason":""}])");
