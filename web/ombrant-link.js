@@ -9,7 +9,7 @@ import { registerPart, tellParts } from './parts.js';
 import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { LK } from './ombrant-state.js';
 import { EI } from './erosive-inputs.js';
-import { eiInputName, eiRefresh } from './eb-checklist.js';
+import { eiRefresh } from './eb-checklist.js';
 import { fmtDate } from './format.js';
 import { scheduleSim } from './results.js';
 import { renderDesignProp, renderPropellant } from './propellant.js';
@@ -88,21 +88,13 @@ function lkPropellantEdited() {
   return lkRead(false);
 }
 
-// Field key to the name the page gives it, from the field registry: its
-// label, then its symbol when that says more than the key.
-function lkFieldNames(fields) {
-  const names = new Map();
-  for (const f of lkList(fields)) {
-    if (!f || typeof f.key !== 'string' || typeof f.label !== 'string' || !f.label) continue;
-    const symbol = typeof f.symbol === 'string' && f.symbol && f.symbol !== f.key ? ' ' + f.symbol : '';
-    names.set(f.key, f.label + symbol);
-  }
-  return names;
-}
-
-// A value named by the field registry, whatever the checklist has read so far.
-function lkFieldName(key) {
-  return (LK.fields && LK.fields.get(key)) || eiInputName(key);
+// A value as the answer names it from the field registry, whatever the
+// checklist has read so far: the field's label, then its symbol when that
+// says more than the key; the key for a key the registry does not know.
+function lkValueName(entry) {
+  const key = String(entry.key);
+  if (typeof entry.label !== 'string' || !entry.label) return key;
+  return entry.label + (typeof entry.symbol === 'string' && entry.symbol && entry.symbol !== key ? ' ' + entry.symbol : '');
 }
 
 // The link of the design's propellant, and with `all` Ombrant's presence and
@@ -117,9 +109,6 @@ async function lkRead(all) {
   LK.busy = true;
   try {
     const prop = lkDesignProp();
-    // The registry is fixed in the program: read once. Should it not read,
-    // values are named as the checklist names them.
-    if (!LK.fields) LK.fields = await invoke('erosive_fields').then(lkFieldNames, () => new Map());
     if (all) LK.presence = await invoke('ombrant_presence').then((p) => (p && typeof p === 'object' ? p : null), () => null);
     LK.readFor = lkLinkBasis(prop);
     LK.link = prop
@@ -268,12 +257,12 @@ function lkCodeWords(code) {
   return String(code).replace(/_/g, ' ');
 }
 
-// What a suggestion holds, its values named as the page names them: "1 value
-// (mu_gas)" reads "1 value (Gas viscosity μ)", in its description and in a
-// sentence of the program that names it.
-function lkWhatText(what) {
-  return String(what || 'A suggestion').replace(/(\d+ values? \()([^()]*)\)/,
-    (all, count, keys) => count + keys.split(', ').map((key) => lkFieldName(key)).join(', ') + ')');
+// What a waiting suggestion holds, its values named as its `fields` name
+// them: "1 value (mu_gas)" reads "1 value (Gas viscosity at chamber temperature μ)".
+function lkWhatText(w) {
+  const names = new Map(lkList(w.fields).filter((f) => f && typeof f.key === 'string').map((f) => [f.key, lkValueName(f)]));
+  return String(w.what || 'A suggestion').replace(/(\d+ values? \()([^()]*)\)$/,
+    (all, count, keys) => count + keys.split(', ').map((key) => names.get(key) || key).join(', ') + ')');
 }
 
 // Ombrant's own words end the sentence with their own full stop, or get one.
@@ -281,9 +270,10 @@ function lkSentence(text) {
   return /[.!?]\s*$/.test(text) ? text.replace(/\s+$/, '') : text + '.';
 }
 
-// The refusal of the last filing away, beside what it was about.
+// The refusal of the last filing away, beside what it was about; the
+// program names the values in it as the registry does.
 function lkSaidNodes(id) {
-  return LK.said && LK.said.id === id ? [lkLine('lk-msg warn', lkWhatText(LK.said.text))] : [];
+  return LK.said && LK.said.id === id ? [lkLine('lk-msg warn', LK.said.text)] : [];
 }
 
 function lkLine(cls, ...children) {
@@ -330,14 +320,14 @@ function lkReplyNodes(entry) {
       nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + what + why));
     }
   }
-  const accepted = lkList(reply.accepted).map((k) => k && k.key).filter((k) => typeof k === 'string');
+  const accepted = lkList(reply.accepted).filter((k) => k && typeof k.key === 'string');
   if (accepted.length) {
-    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.map((key) => lkFieldName(key)).join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
+    nodes.push(lkLine('lk-msg', 'Ombrant accepted ' + accepted.map(lkValueName).join(', ') + '. ' + (accepted.length === 1 ? 'It clears' : 'They clear') +
       ' here once you publish the propellant again.'));
   }
   for (const d of lkList(reply.declined)) {
     if (!d) continue;
-    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + lkFieldName(d.key) + ': ' + lkSentence(d.reason || lkCodeWords(d.code || '')) + ' It stays entered here.'));
+    nodes.push(lkLine('lk-msg warn', 'Ombrant declined ' + lkValueName(d) + ': ' + lkSentence(d.reason || lkCodeWords(d.code || '')) + ' It stays entered here.'));
   }
   nodes.push(...lkSaidNodes(reply.id));
   nodes.push(el('div', { class: 'lk-actions' }, el('button', { type: 'button',
@@ -349,7 +339,7 @@ function lkReplyNodes(entry) {
 function lkWaitingNodes(w) {
   const propName = (lkDesignProp() || {}).name || 'the propellant';
   return [
-    lkLine('lk-msg', el('b', null, 'Waiting for Ombrant. '), lkWhatText(w.what), w.sent ? ', sent ' + fmtDate(String(w.sent), String(w.sent)) : '', ', has not been answered. ',
+    lkLine('lk-msg', el('b', null, 'Waiting for Ombrant. '), lkWhatText(w), w.sent ? ', sent ' + fmtDate(String(w.sent), String(w.sent)) : '', ', has not been answered. ',
       w.in_inbox
         ? 'Open ' + propName + ' in Ombrant and press Review to accept or decline it.'
         : 'Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.'),
@@ -361,10 +351,14 @@ function lkWaitingNodes(w) {
 }
 
 // A file that could not be opened has no digest, so nothing tells that the
-// one filed away would be the one shown: it is not offered for filing.
+// one filed away would be the one shown: it is not offered for filing. Nor is
+// Ketterly's own copy of a waiting suggestion that was left unread.
 function lkUnreadableNodes(u) {
+  const said = u.sent_copy === true
+    ? 'A suggestion sent to Ombrant was not read this time (' + u.file + '), so it is not shown as waiting: '
+    : 'A reply from Ombrant could not be read (' + u.file + '): ';
   return [
-    lkLine('lk-msg warn', plainFileFault('A reply from Ombrant could not be read (' + u.file + '): ' + u.reason)),
+    lkLine('lk-msg warn', plainFileFault(said + u.reason)),
     ...(u.id ? lkSaidNodes(u.id) : []),
     u.id && typeof u.digest === 'string' ? el('div', { class: 'lk-actions' }, el('button', { type: 'button', title: 'File this unreadable reply away.',
       onclick: () => lkArchive({ id: u.id, file: u.file, digest: u.digest }) }, 'Dismiss')) : null,

@@ -11,7 +11,6 @@ export const LK = {
   waiting: [],
   unreadable: [],
   filed: [],       // the replies filed away since they were read
-  fields: null,    // field key to its name, from the field registry, once read (empty when it did not read)
   said: null,      // the refusal of the last filing away: { id, text }
   busy: false,
   again: false,    // a read asked for while one runs: 'link', 'all' or false

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "command/command_args.hpp"
+#include "eb/fields.hpp"
 #include "exchange/inbox.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
@@ -46,6 +47,14 @@ template <class T>
 Result<T> record_arg(const CommandCall& call, std::string_view key, Result<T> read) {
     if (!read) return fail(invalid_args_text(call.name, key, read.error()));
     return read;
+}
+
+// A value as the page and the sentences about replies name it: by its field
+// in the registry.
+std::optional<FieldName> registry_field_name(std::string_view key) {
+    const FieldSpec* field = field_spec(key);
+    if (!field) return std::nullopt;
+    return FieldName{std::string(field->label), std::string(field->symbol)};
 }
 
 std::optional<std::string> refusal_for_newer(const OmbrantPresence& presence) {
@@ -161,7 +170,7 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
     exchange::return_abandoned_claims(exchange::inbox_folder(*shared, kOwnInbox), std::chrono::system_clock::now());
     const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
                                               exchange::inbox_folder(*shared, kOmbrantInbox));
-    return CommandAnswer::value(write_reply_listing(listing));
+    return CommandAnswer::value(write_reply_listing(listing, registry_field_name));
 }
 
 Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
@@ -178,7 +187,7 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
         // Only what was shown is filed away: without a reply's digest the
         // user saw none, so one that came meanwhile waits to be seen.
         if (fs::symlink_status(own_inbox / reply_name, ec).type() != fs::file_type::not_found)
-            return fail("Ombrant has answered " + suggestion_subject(own_inbox, id) +
+            return fail("Ombrant has answered " + suggestion_subject(own_inbox, id, registry_field_name) +
                         " meanwhile, so nothing was filed away. Look at its reply, then dismiss it.");
     } else if (auto claim = exchange::claim_inbox_file(own_inbox, reply_name); !claim) {
         return std::move(claim).take_error();
@@ -207,7 +216,7 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
         // Ombrant may have answered again since the page showed its reply,
         // even within the same second: that answer waits to be seen.
         if (reply_digest(*bytes) != *digest)
-            return given_back("Ombrant changed its reply on " + suggestion_subject(own_inbox, id) +
+            return given_back("Ombrant changed its reply on " + suggestion_subject(own_inbox, id, registry_field_name) +
                               " while you were filing it away; nothing was moved. Look at its reply again.");
         if (auto into = exchange::file_into_done(own_inbox, claimed.path, exchange::item_file_name(id),
                                                  (own_inbox / reply_name).string());

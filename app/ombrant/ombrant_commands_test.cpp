@@ -621,8 +621,8 @@ TEST_F(OmbrantTest, AReplyOmbrantReplacedSinceItWasShownIsNotFiledAway) {
     // The page showed the first answer; Ombrant answered again within the same second.
     write(own / "kts_b.json", reply(R"({"key":"rho_p"})"));
     const std::string got = text(call("archive_reply", {{"id", "kts_b"}, {"digest", shown["replies"][0]["digest"]}}));
-    EXPECT_EQ(got, "error: Ombrant changed its reply on 1 value (rho_p) while you were filing it away; nothing was "
-                   "moved. Look at its reply again.");
+    EXPECT_EQ(got, "error: Ombrant changed its reply on 1 value (Propellant density) while you were filing it away; "
+                   "nothing was moved. Look at its reply again.");
     EXPECT_EQ(text_of(own / "kts_b.json"), reply(R"({"key":"rho_p"})"));
     EXPECT_TRUE(fs::exists(own / "sent" / "kts_b.json"));
     EXPECT_FALSE(fs::exists(own / "done"));
@@ -632,6 +632,50 @@ TEST_F(OmbrantTest, AReplyOmbrantReplacedSinceItWasShownIsNotFiledAway) {
     EXPECT_EQ(text(call("archive_reply", {{"id", "kts_b"}, {"digest", again["replies"][0]["digest"]}})), "null");
     EXPECT_EQ(text_of(own / "done" / "kts_b.json"), reply(R"({"key":"rho_p"})"));
     EXPECT_TRUE(fs::exists(own / "done" / "kts_b.sent.json"));
+}
+
+// The page names every value of the answer as the field registry does,
+// whatever it has read itself: each carries its field's label and symbol.
+TEST_F(OmbrantTest, TheRepliesAnswerNamesEachValueByTheFieldRegistry) {
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    write(own / "sent" / "kts_b.json",
+          R"({"propellant":{"id":"bkp_0123456789abcdef01234567"},"values":[{"key":"rho_p"},{"key":"k_solid"}]})");
+    write(own / "kts_b.json", R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4},)"
+                              R"("accepted":[{"key":"rho_p"},{"key":"mu_gas"}],)"
+                              R"("declined":[{"key":"k_solid","code":"needs_citation"},{"key":"rho_q","code":"x"}]})");
+    write(own / "sent" / "kts_w.json", R"({"propellant":{"id":"bkp_0123456789abcdef01234567"},)"
+                                       R"("values":[{"key":"T_surface"},{"key":"Pr"},{"key":"rho_q"}]})");
+    const Json listing = *parse_json(text(call("ombrant_replies")));
+    ASSERT_EQ(listing["replies"].size(), 1u);
+    ASSERT_EQ(listing["waiting"].size(), 1u);
+    const Json& reply = listing["replies"][0]["reply"];
+    // Each entry read member by member, so that a member left out fails the row rather than the test.
+    const Json none = "no such member";
+    const Json fields =
+        listing["waiting"][0].value("fields", Json::array({Json::object(), Json::object(), Json::object()}));
+    struct Case {
+        const Json& entry;
+        const char* key;
+        Json label, symbol;
+    };
+    const Case cases[] = {
+        {reply["accepted"][0], "rho_p", "Propellant density", "ρp"},
+        {reply["accepted"][1], "mu_gas", "Gas viscosity at chamber temperature", "μ"},
+        {reply["declined"][0], "k_solid", "Solid thermal conductivity", "k_s"},
+        {reply["declined"][1], "rho_q", nullptr, nullptr},  // no field of the registry
+        {fields.at(0), "T_surface", "Burning-surface temperature", "T_s"},
+        {fields.at(1), "Pr", "Prandtl number", "Pr"},
+        {fields.at(2), "rho_q", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entry.value("key", none), c.key);
+        EXPECT_EQ(c.entry.value("label", none), c.label) << c.key;
+        EXPECT_EQ(c.entry.value("symbol", none), c.symbol) << c.key;
+    }
+    // The members the page read before keep their form.
+    EXPECT_EQ(reply["declined"][0]["code"], "needs_citation");
+    EXPECT_EQ(listing["waiting"][0]["what"], "3 values (T_surface, Pr, rho_q)");
 }
 
 // "Stop waiting" hands no digest: it files the sent copy only, and a reply
@@ -653,8 +697,8 @@ TEST_F(OmbrantTest, StopWaitingFilesOnlyTheSentCopyAndNeverAReplyTheUserHasNotSe
                               R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
     write(own / "kts_c.json", reply);
     EXPECT_EQ(text(call("archive_reply", {{"id", "kts_c"}})),
-              "error: Ombrant has answered 1 value (rho_p) meanwhile, so nothing was filed away. Look at its reply, "
-              "then dismiss it.");
+              "error: Ombrant has answered 1 value (Propellant density) meanwhile, so nothing was filed away. Look at "
+              "its reply, then dismiss it.");
     EXPECT_EQ(text_of(own / "kts_c.json"), reply);
     EXPECT_EQ(text_of(own / "sent" / "kts_c.json"), copy);
     EXPECT_FALSE(fs::exists(own / "done" / "kts_c.json"));

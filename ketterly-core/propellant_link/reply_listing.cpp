@@ -117,42 +117,74 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
     return files ? std::move(*files) : std::vector<exchange::InboxFile>{};
 }
 
-// Why a reply was not read, or not with the suggestion it answers: what was
-// read before it spent the listing's budget.
+// Why a reply was not read, or not with the suggestion it answers, or why a
+// sent copy was not: what was read before it spent the listing's budget.
 std::string past_budget_reason(const ByteBudget& budget) {
     return "Ketterly reads at most " + byte_size_text(budget.total) +
            " of the inbox's files at once, and the files read before this one left too little of that. File away "
            "the replies you have dealt with, and it is read next time.";
 }
 
+// The keys of the values a suggestion offered: those of its "values", then
+// those of its value items, in order.
+std::vector<std::string> offered_keys(const Json& sent) {
+    std::vector<std::string> keys;
+    if (const Json* values = list_member(sent, "values"))
+        for (const Json& value : *values)
+            if (const std::string* key = text_member(value, "key")) keys.push_back(*key);
+    if (const Json* items = list_member(sent, "items"))
+        for (const Json& item : *items)
+            if (const std::string* kind = text_member(item, "kind"); kind && *kind == "value")
+                if (const std::string* key = text_member(item, "key")) keys.push_back(*key);
+    return keys;
+}
+
+// A key's entry as the page gets it: the field's "label" and "symbol" right
+// after its "key", null for a key the registry does not know.
+OrderedJson with_field_name(const OrderedJson& entry, const FieldNames& names) {
+    if (!entry.is_object()) return entry;
+    OrderedJson named = OrderedJson::object();
+    for (auto member = entry.begin(); member != entry.end(); ++member) {
+        named[member.key()] = *member;
+        if (member.key() != "key" || !member->is_string()) continue;
+        const std::optional<FieldName> name = names ? names(member->get_ref<const std::string&>()) : std::nullopt;
+        named["label"] = name ? OrderedJson(name->label) : OrderedJson(nullptr);
+        named["symbol"] = name ? OrderedJson(name->symbol) : OrderedJson(nullptr);
+    }
+    return named;
+}
+
+OrderedJson with_field_names(const OrderedJson& entries, const FieldNames& names) {
+    OrderedJson named = OrderedJson::array();
+    for (const OrderedJson& entry : entries) named.push_back(with_field_name(entry, names));
+    return named;
+}
+
 }  // namespace
 
 std::string reply_digest(std::string_view bytes) { return sha256_hex(bytes); }
 
-std::string describe_suggestion(const Json& sent) {
-    std::vector<std::string> keys;
+std::string describe_suggestion(const Json& sent, const FieldNames& names) {
     std::vector<std::string> phrases;
-    if (const Json* values = list_member(sent, "values"))
-        for (const Json& value : *values)
-            if (const std::string* key = text_member(value, "key")) keys.push_back(*key);
     if (const Json* items = list_member(sent, "items")) {
         for (const Json& item : *items) {
             const std::string* kind = text_member(item, "kind");
             if (!kind) continue;
             const std::string* method = text_member(item, "method");
             const std::string method_text = method ? *method : "erosive";
-            if (*kind == "value") {
-                if (const std::string* key = text_member(item, "key")) keys.push_back(*key);
-            } else if (*kind == "validation") {
+            if (*kind == "validation") {
                 phrases.push_back("The " + method_text + " validation");
             } else if (*kind == "erosive_calibration") {
                 phrases.push_back("The " + method_text + " calibration");
             }
         }
     }
-    if (!keys.empty()) {
+    if (const std::vector<std::string> keys = offered_keys(sent); !keys.empty()) {
         std::string joined;
-        for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
+        for (const auto& key : keys) {
+            const std::optional<FieldName> name = names ? names(key) : std::nullopt;
+            joined += (joined.empty() ? "" : ", ") + (name ? name->label : key);
+        }
         phrases.push_back(std::to_string(keys.size()) + " value" + (keys.size() == 1 ? "" : "s") + " (" + joined + ")");
     }
     if (phrases.empty()) return "A suggestion";
@@ -161,10 +193,10 @@ std::string describe_suggestion(const Json& sent) {
     return what;
 }
 
-std::string suggestion_subject(const fs::path& own_inbox, std::string_view id) {
+std::string suggestion_subject(const fs::path& own_inbox, std::string_view id, const FieldNames& names) {
     ByteBudget budget;
     const SentCopy copy = read_sent_copy(own_inbox, std::string(id), budget);
-    std::string what = copy.document ? describe_suggestion(*copy.document) : std::string();
+    std::string what = copy.document ? describe_suggestion(*copy.document, names) : std::string();
     if (what.empty() || what == "A suggestion") return "this suggestion";
     if (what.starts_with("The ")) what[0] = 't';
     return what;
@@ -186,12 +218,13 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         auto bytes = read_whole_file(own_inbox / file.file_name, budget);
         if (!bytes && bytes.error() == kPastBudgetText) {
             // Never offered to be filed away: it was not looked at.
-            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt, std::nullopt});
+            listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
             continue;
         }
         if (!bytes) {
             // Not counted as answered: the suggestion still shows as waiting.
-            listing.unreadable.push_back({name, "The file could not be opened: " + bytes.error() + ".", id, std::nullopt});
+            listing.unreadable.push_back(
+                {.file = name, .reason = "The file could not be opened: " + bytes.error() + ".", .id = id});
             continue;
         }
         auto reply = read_reply(*bytes);
@@ -199,14 +232,15 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             // Only a file that is no reply is looked at again.
             if (is_case_suggestion(*bytes)) continue;
             if (id) answered.insert(*id);
-            listing.unreadable.push_back({name, reply.error(), id, reply_digest(*bytes)});
+            listing.unreadable.push_back(
+                {.file = name, .reason = reply.error(), .id = id, .digest = reply_digest(*bytes)});
             continue;
         }
         answered.insert(reply->id);
         auto copy = copies.find(reply->id);
         if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
         if (copy->second.past_budget) {
-            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt, std::nullopt});
+            listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
             continue;
         }
         if (reply->version == 2) fold_items(*reply, copy->second);
@@ -218,6 +252,14 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         const std::string& stem = file.id;
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
         auto bytes = read_whole_file(sent / file.file_name, budget);
+        if (!bytes && bytes.error() == kPastBudgetText) {
+            // A suggestion still waiting is never dropped unsaid for want of
+            // room: it is named, with nothing offered to file it away unseen.
+            listing.unreadable.push_back({.file = well_formed_utf8(file.file_name),
+                                          .reason = past_budget_reason(budget),
+                                          .sent_copy = true});
+            continue;
+        }
         if (!bytes) continue;
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) continue;
@@ -226,6 +268,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         if (doc->is_object() && doc->contains("propellant"))
             if (const std::string* pid = text_member((*doc)["propellant"], "id")) item.propellant_id = *pid;
         item.what = describe_suggestion(*doc);
+        item.keys = offered_keys(*doc);
         if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
         item.in_inbox = regular_file_at(ombrant_inbox / exchange::item_file_name(stem));
         listing.waiting.push_back(std::move(item));
@@ -233,27 +276,35 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
     return listing;
 }
 
-OrderedJson write_reply_listing(const ReplyListing& listing) {
+OrderedJson write_reply_listing(const ReplyListing& listing, const FieldNames& names) {
     OrderedJson replies = OrderedJson::array();
     std::set<const Json*> written;
     for (const InboxReply& r : listing.replies) {
         const bool first = r.sent && written.insert(r.sent.get()).second;
-        replies.push_back(OrderedJson{{"reply", write_reply(r.reply)},
+        OrderedJson reply = write_reply(r.reply);
+        reply["accepted"] = with_field_names(reply["accepted"], names);
+        reply["declined"] = with_field_names(reply["declined"], names);
+        replies.push_back(OrderedJson{{"reply", std::move(reply)},
                                       {"sent", first ? to_ordered(*r.sent) : OrderedJson(nullptr)},
                                       {"file", r.file},
                                       {"digest", r.digest}});
     }
     OrderedJson waiting = OrderedJson::array();
-    for (const SentItem& w : listing.waiting)
+    for (const SentItem& w : listing.waiting) {
+        OrderedJson fields = OrderedJson::array();
+        for (const std::string& key : w.keys) fields.push_back(with_field_name(OrderedJson{{"key", key}}, names));
         waiting.push_back(OrderedJson{{"id", w.id},
                                       {"propellant_id", w.propellant_id},
                                       {"what", w.what},
                                       {"sent", w.sent},
-                                      {"in_inbox", w.in_inbox}});
+                                      {"in_inbox", w.in_inbox},
+                                      {"fields", std::move(fields)}});
+    }
     OrderedJson unreadable = OrderedJson::array();
     for (const UnreadableInboxFile& u : listing.unreadable)
         unreadable.push_back(
-            OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}, {"digest", or_null(u.digest)}});
+            OrderedJson{{"file", u.file}, {"reason", u.reason}, {"id", or_null(u.id)}, {"digest", or_null(u.digest)},
+                        {"sent_copy", u.sent_copy}});
     return OrderedJson{{"replies", std::move(replies)}, {"waiting", std::move(waiting)},
                        {"unreadable", std::move(unreadable)}};
 }

@@ -1,8 +1,9 @@
 // Lays out Ketterly's inbox from arbitrary bytes (replies, sent copies, filed
 // copies, Ombrant's inbox) and lists it: the listing never fails, reads only,
 // names every inbox file at most once, never shows a suggestion as waiting
-// that is answered, gives each file read the digest of its bytes, and its
-// answer is written for the page and reads back the same.
+// that is answered, gives each file read the digest of its bytes, names a
+// sent copy it leaves unread only as such, and its answer is written for the
+// page, every value a reply names carrying its field's name, and reads back.
 //
 // The input is a run of files, each a line "=== <folder>/<name>" and its
 // bytes up to the next such line; <folder> is own, sent, done or ombrant.
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The inbox's own files, by name, with their bytes, and the ids of the sent copies.
     std::map<std::string, std::string> inbox;
-    std::set<std::string> sent, mended;
+    std::set<std::string> sent, sent_names, mended;
     // Each file starts at a mark at the start of a line and runs to the next.
     const std::string mark = "\n" + std::string(kMark);
     size_t at = input.starts_with(kMark) ? 0 : input.find(mark);
@@ -102,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (is_utf8(name)) inbox[name] = std::string(body);
             else mended.insert(well_formed_utf8(name));
         }
-        if (folder->first == "sent")
+        if (folder->first == "sent") {
+            sent_names.insert(well_formed_utf8(name));
             if (auto id = exchange::inbox_item_id(name)) sent.insert(*id);
+        }
     }
 
     const auto before = snapshot(root);
@@ -130,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const UnreadableInboxFile& u : listing.unreadable) {
         if (u.reason.empty() || u.reason.back() != '.') std::abort();
         if (u.id && !has_suggestion_id_form(*u.id)) std::abort();
+        if (u.sent_copy) {
+            // Never offered to be filed away: it was not read.
+            if (!sent_names.contains(u.file) || u.id || u.digest) std::abort();
+            continue;
+        }
         const std::string* bytes = named_once(u.file);
         if (bytes && u.digest && *u.digest != sha256_hex(*bytes)) std::abort();
         if (u.id && u.digest) answered.insert(*u.id);
@@ -140,6 +148,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !waiting.insert(w.id).second)
             std::abort();
 
-    if (!parse_json(to_compact(write_reply_listing(listing)))) std::abort();
+    // A key the registry knows is named by it, any other has null names.
+    const FieldNames names = [](std::string_view key) -> std::optional<FieldName> {
+        if (key.empty() || key.front() != 'k') return std::nullopt;
+        return FieldName{"Field " + std::string(key), std::string(key.substr(1))};
+    };
+    const auto written = parse_json(to_compact(write_reply_listing(listing, names)));
+    if (!written) std::abort();
+    for (const Json& r : written->at("replies"))
+        for (const char* list : {"accepted", "declined"})
+            for (const Json& entry : r.at("reply").at(list)) {
+                const Json& label = entry.at("label");
+                const std::string& key = entry.at("key").get_ref<const std::string&>();
+                if (names(key) ? label != "Field " + key : !label.is_null()) std::abort();
+            }
     return 0;
 }

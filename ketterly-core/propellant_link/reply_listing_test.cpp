@@ -111,12 +111,14 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
     const std::string text = listed();
     EXPECT_EQ(text,
               R"({"replies":[],"waiting":[)"
-              R"({"id":"kts_empty","propellant_id":"","what":"A suggestion","sent":"2024","in_inbox":false},)"
+              R"({"id":"kts_empty","propellant_id":"","what":"A suggestion","sent":"2024","in_inbox":false,)"
+              R"("fields":[]},)"
               R"({"id":"kts_res","propellant_id":"bkp_0123456789abcdef01234567",)"
-              R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true}],)x"
+              R"x("what":"The M-TL calibration and 2 values (a, b)","sent":"2025-03-07","in_inbox":true,)x"
+              R"("fields":[{"key":"a","label":null,"symbol":null},{"key":"b","label":null,"symbol":null}]}],)"
               R"("unreadable":[{"file":"kts_x.json","reason":"It is not JSON.","id":"kts_x",)"
               // The SHA-256 of "not JSON", which the page hands back to file this version away.
-              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69"}]})");
+              R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69","sent_copy":false}]})");
 }
 
 TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
@@ -219,6 +221,51 @@ TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
     }
 }
 
+// A suggestion Ketterly sent and that waits for its answer is never dropped
+// for want of room: its copy, left unread, is named as such, with nothing
+// that could file it away unseen.
+TEST_F(InboxFolders, AWaitingSentCopyPastTheBudgetIsNamedAsLeftUnread) {
+    const std::string pad(768 * 1024, ' ');
+    for (int i = 0; i < 11; ++i) {
+        const std::string id = "kts_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})" + pad);
+    }
+    const ReplyListing listing = list_replies(own, ombrant);
+    ASSERT_EQ(listing.waiting.size(), 10u);
+    EXPECT_EQ(listing.waiting.back().id, "kts_s09");
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(to_compact(write_reply_listing(listing)["unreadable"]),
+              R"([{"file":"kts_s10.json","reason":"Ketterly reads at most 8 MiB of the inbox's files at once, and )"
+              R"(the files read before this one left too little of that. File away the replies you have dealt )"
+              R"(with, and it is read next time.","id":null,"digest":null,"sent_copy":true}])");
+}
+
+// How the page names each value that a reply or a waiting suggestion names:
+// by the names handed in, beside its key, and null for a key they do not know.
+TEST_F(InboxFolders, EveryValueNamedIsWrittenWithItsFieldsName) {
+    write(own / "sent" / "kts_a.json", R"({"values":[{"key":"rho_p"},{"key":"zz"}]})");
+    write(own / "kts_a.json", reply("kts_a", 1,
+                                    R"(,"accepted":[{"key":"rho_p"}],"declined":[{"key":"zz","code":"no_such_field",)"
+                                    R"("reason":"Not a field."},{"key":"T_s","code":"needs_citation"}])"));
+    write(own / "sent" / "kts_w.json", kResults);
+    const FieldNames names = [](std::string_view key) -> std::optional<FieldName> {
+        if (key == "rho_p") return FieldName{"Propellant density", "ρp"};
+        if (key == "a" || key == "T_s") return FieldName{"Field " + std::string(key), std::string(key)};
+        return std::nullopt;
+    };
+    const OrderedJson written = write_reply_listing(list_replies(own, ombrant), names);
+    const OrderedJson& reply = written["replies"][0]["reply"];
+    EXPECT_EQ(to_compact(reply["accepted"]), R"([{"key":"rho_p","label":"Propellant density","symbol":"ρp"}])");
+    EXPECT_EQ(to_compact(reply["declined"]),
+              R"([{"key":"zz","label":null,"symbol":null,"code":"no_such_field","reason":"Not a field."},)"
+              R"({"key":"T_s","label":"Field T_s","symbol":"T_s","code":"needs_citation","reason":""}])");
+    // The sent copy goes to the page as it was written.
+    EXPECT_EQ(to_compact(written["replies"][0]["sent"]), R"({"values":[{"key":"rho_p"},{"key":"zz"}]})");
+    EXPECT_EQ(to_compact(written["waiting"][0]["fields"]),
+              R"([{"key":"a","label":"Field a","symbol":"a"},{"key":"b","label":null,"symbol":null}])");
+    EXPECT_EQ(written["waiting"][0]["what"], "The M-TL calibration and 2 values (a, b)");
+}
+
 // A results suggestion of `count` value items "v<i>" of keys "k<i>".
 std::string many_items(int count) {
     std::string sent = R"({"created_utc":"2025-03-07T09:05:02Z","items":[)";
@@ -287,6 +334,17 @@ TEST(SuggestionDescription, NamesResultsThenValues) {
         {R"({"values":[{"key":1}]})", "A suggestion"},
     };
     for (const Case& c : cases) EXPECT_EQ(describe_suggestion(*parse_json(c.sent)), c.what) << c.sent;
+}
+
+TEST(SuggestionDescription, NamesValuesByTheNamesHandedInAndOthersByTheirKeys) {
+    const FieldNames names = [](std::string_view key) -> std::optional<FieldName> {
+        if (key == "rho_p") return FieldName{"Propellant density", "rho"};
+        return std::nullopt;
+    };
+    const auto sent = parse_json(R"({"values":[{"key":"rho_p"}],"items":[{"kind":"validation","method":"M-KG"},)"
+                                 R"({"kind":"value","key":"zz"}]})");
+    EXPECT_EQ(describe_suggestion(*sent, names), "The M-KG validation and 2 values (Propellant density, zz)");
+    EXPECT_EQ(describe_suggestion(*sent), "The M-KG validation and 2 values (rho_p, zz)");
 }
 
 }  // namespace

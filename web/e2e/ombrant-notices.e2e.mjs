@@ -57,7 +57,7 @@ test('the notices name values by the field registry, keep Ombrant\'s full stop, 
   fs.writeFileSync(inbox(ID + '.json'), reply(propellantId, '2025-03-08T10:00:00Z').replace('"revision_seen":8', '"revision_seen":9'));
   await page.click('#lk-design button:text-is("Dismiss")');
   await waitForPage(page, 'the refusal beside the reply', () => /Ombrant changed its reply/.test(document.getElementById('lk-design').textContent));
-  assert.match(await page.evaluate(box), /Ombrant changed its reply on 2 values \(Solid thermal conductivity k_s, Burning-surface temperature T_s\) while you were filing it away; nothing was moved\. Look at its reply again\./);
+  assert.match(await page.evaluate(box), /Ombrant changed its reply on 2 values \(Solid thermal conductivity, Burning-surface temperature\) while you were filing it away; nothing was moved\. Look at its reply again\./);
   assert.ok(fs.existsSync(inbox(ID + '.json')), 'the newer reply waits to be seen');
   assert.ok(!fs.existsSync(inbox('done', ID + '.json')));
 

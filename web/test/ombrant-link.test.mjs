@@ -81,24 +81,23 @@ const RESULTS_SENT = { propellant: { id: ID, name: 'Blue 7' }, items: [
 
 test('replies, waiting suggestions and unreadable files are said in words, and each can be filed away', async () => {
   const listing = {
-    replies: [{ file: 'kts_a.json', digest: 'd-b', reply: { id: 'kts_b', propellant: { id: ID, revision_seen: 4 }, replied_utc: '2025-03-08T10:00:00Z', accepted: [{ key: 'mu_gas' }, { key: 'cp_gas' }],
-      declined: [{ key: 'T_surface', code: 'out_of_range', reason: '' }],
+    replies: [{ file: 'kts_a.json', digest: 'd-b', reply: { id: 'kts_b', propellant: { id: ID, revision_seen: 4 }, replied_utc: '2025-03-08T10:00:00Z',
+      accepted: [{ key: 'mu_gas', label: 'Gas viscosity', symbol: '\u03bc' }, { key: 'cp_gas', label: 'Gas heat capacity', symbol: 'cp_gas' }],
+      declined: [{ key: 'T_surface', label: 'Burning-surface temperature', symbol: null, code: 'out_of_range', reason: '' }],
       items: [{ item_id: 'cal1', outcome: 'accepted', code: null, message: null }, { item_id: 'val1', outcome: 'declined', code: 'too_few_tests', message: null }] },
     sent: RESULTS_SENT },
     { file: 'kts_c.json', reply: { id: 'kts_c', propellant: { id: 'bkp_another0000000000000000' }, accepted: [], declined: [] }, sent: null }],
-    waiting: [{ id: 'kts_w', propellant_id: ID, what: '1 value (rho_p)', sent: '2025-03-07', in_inbox: true },
-      { id: 'kts_t', propellant_id: ID, what: 'The M-TL calibration', sent: '', in_inbox: false },
-      { id: 'kts_u', propellant_id: ID, what: 'The M-TL calibration and 2 values (mu_gas, k_solid)', sent: '2026-12-18', in_inbox: true }],
+    waiting: [{ id: 'kts_w', propellant_id: ID, what: '1 value (rho_p)', sent: '2025-03-07', in_inbox: true, fields: [{ key: 'rho_p', label: 'Propellant density', symbol: 'rho_p' }] },
+      { id: 'kts_t', propellant_id: ID, what: 'The M-TL calibration', sent: '', in_inbox: false, fields: [] },
+      { id: 'kts_u', propellant_id: ID, what: 'The M-TL calibration and 2 values (mu_gas, k_solid)', sent: '2026-12-18', in_inbox: true,
+        fields: [{ key: 'mu_gas', label: 'Gas viscosity', symbol: '\u03bc' }, { key: 'k_solid', label: null, symbol: null }] }],
     unreadable: [{ file: 'kts_x.json', reason: 'It is not JSON.', id: 'kts_x', digest: 'd-x' }, { file: 'odd-1.json', reason: 'It is not a Ombrant reply.', id: null, digest: 'd-o' },
       // Not read, so nothing tells that the file filed away would be this one.
       { file: 'kts_y.json', reason: 'The file could not be opened: Permission denied.', id: 'kts_y', digest: null }],
   };
-  // Values are named as the checklist names them; a key no row names stays as it is.
-  const rows = [{ key: 'rho_p', label: 'Propellant density', symbol: 'rho_p' }, { key: 'mu_gas', label: 'Gas viscosity', symbol: '\u03bc' },
-    { key: 'cp_gas', label: 'Gas heat capacity' }, { key: 'T_surface', label: 'Burning-surface temperature' }];
-  const { lines, button, box, calls, get } = await linkPage({ ombrant_replies: listing });
-  get('EI.data = ' + JSON.stringify({ readiness: { method: 'M-MP', rows, missing_count: 0 } }));
-  await get('lkRefresh()');
+  // Values are named as the answer names them, the symbol only where it says
+  // more than the key; a key the registry does not know stays as it is.
+  const { lines, button, box, calls } = await linkPage({ ombrant_replies: listing });
   assert.deepEqual(lines('lk-burn'), [
     'Ombrant accepted the M-TL calibration. It reaches this design once you publish Blue 7 again and update to the new revision.',
     'Ombrant declined the M-TL validation: too few tests',
@@ -125,14 +124,14 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
   assert.deepEqual(calls('archive_reply'), [{ id: 'kts_b', file: 'kts_a.json', digest: 'd-b' }, { id: 'kts_w' }, { id: 'kts_x', file: 'kts_x.json', digest: 'd-x' }]);
 });
 
-test('values are named from the field registry whatever the checklist has read, and a refused dismissal is said beside its reply', async () => {
-  const fields = [{ key: 'mu_gas', label: 'Gas viscosity at chamber temperature', symbol: '\u03bc' }, { key: 'rho_p', label: 'Propellant density', symbol: '\u03c1p' },
-    { key: 'Pr', label: 'Prandtl number', symbol: 'Pr' }];
-  const listing = { replies: [{ file: 'kts_b.json', digest: 'd-b', reply: { id: 'kts_b', propellant: { id: ID }, accepted: [{ key: 'mu_gas' }],
-    declined: [{ key: 'rho_p', code: 'needs_citation', reason: 'Needs a citation.' }, { key: 'Pr', code: 'out_of_range', reason: '' }] },
+test('values are named from the field registry as the answer carries it, without asking for the registry, and a refused dismissal is said beside its reply', async () => {
+  const listing = { replies: [{ file: 'kts_b.json', digest: 'd-b', reply: { id: 'kts_b', propellant: { id: ID },
+    accepted: [{ key: 'mu_gas', label: 'Gas viscosity at chamber temperature', symbol: '\u03bc' }],
+    declined: [{ key: 'rho_p', label: 'Propellant density', symbol: '\u03c1p', code: 'needs_citation', reason: 'Needs a citation.' },
+      { key: 'Pr', label: 'Prandtl number', symbol: 'Pr', code: 'out_of_range', reason: '' }] },
   sent: { values: [{ key: 'mu_gas', value: 9e-5 }, { key: 'rho_p', value: 1700 }, { key: 'Pr', value: 0.4 }] } }], waiting: [], unreadable: [] };
-  const refusal = 'Ombrant changed its reply on 3 values (mu_gas, rho_p, Pr) while you were filing it away; nothing was moved. Look at its reply again.';
-  const { lines, button, get } = await linkPage({ erosive_fields: fields, ombrant_replies: listing, archive_reply: new Error(refusal) });
+  const refusal = 'Ombrant changed its reply on 3 values (Gas viscosity at chamber temperature, Propellant density, Prandtl number) while you were filing it away; nothing was moved. Look at its reply again.';
+  const { lines, button, get, calls } = await linkPage({ ombrant_replies: listing, archive_reply: new Error(refusal) });
   const said = [
     'Ombrant accepted Gas viscosity at chamber temperature \u03bc. It clears here once you publish the propellant again.',
     'Ombrant declined Propellant density \u03c1p: Needs a citation. It stays entered here.',
@@ -143,8 +142,25 @@ test('values are named from the field registry whatever the checklist has read, 
 
   button('lk-prop', 'Dismiss').click();
   await settle(); await settle(); await settle();
-  assert.deepEqual(lines('lk-prop'), [...said,
-    'Ombrant changed its reply on 3 values (Gas viscosity at chamber temperature \u03bc, Propellant density \u03c1p, Prandtl number) while you were filing it away; nothing was moved. Look at its reply again.']);
+  assert.deepEqual(lines('lk-prop'), [...said, refusal]);
+  // The page never asks for the field registry itself.
+  assert.deepEqual(calls('erosive_fields'), []);
+});
+
+test('a sent copy the listing left unread is said as a suggestion, with nothing that would file it away unseen', async () => {
+  const reason = 'Ketterly reads at most 8 MiB of the inbox\'s files at once, and the files read before this one left too little of that. File away the replies you have dealt with, and it is read next time.';
+  const listing = { replies: [], waiting: [], unreadable: [
+    { file: 'kts_s.json', reason, id: null, digest: null, sent_copy: true },
+    { file: 'kts_r.json', reason, id: null, digest: null, sent_copy: false }] };
+  const { lines, box } = await linkPage({ ombrant_replies: listing });
+  for (const id of ['lk-design', 'lk-prop', 'lk-burn']) {
+    assert.deepEqual(lines(id), [
+      'A suggestion sent to Ombrant was not read this time (kts_s.json), so it is not shown as waiting: ' + reason,
+      'A reply from Ombrant could not be read (kts_r.json): ' + reason,
+    ], id);
+    assert.equal(box(id).hidden, false, id);
+    assert.equal(box(id).querySelectorAll('button').length, 0, id);
+  }
 });
 
 test('an accepted value that has landed clears its override, and a value-only reply is then filed away by its file', async () => {
