@@ -162,7 +162,8 @@ std::string describe_suggestion(const Json& sent) {
 }
 
 std::string suggestion_subject(const fs::path& own_inbox, std::string_view id) {
-    const SentCopy copy = read_sent_copy(own_inbox, std::string(id));
+    ByteBudget budget;
+    const SentCopy copy = read_sent_copy(own_inbox, std::string(id), budget);
     std::string what = copy.document ? describe_suggestion(*copy.document) : std::string();
     if (what.empty() || what == "A suggestion") return "this suggestion";
     if (what.starts_with("The ")) what[0] = 't';
@@ -185,7 +186,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         auto bytes = read_whole_file(own_inbox / file.file_name, budget);
         if (!bytes && bytes.error() == kPastBudgetText) {
             // Never offered to be filed away: it was not looked at.
-            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt});
+            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt, std::nullopt});
             continue;
         }
         if (!bytes) {
@@ -205,7 +206,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         auto copy = copies.find(reply->id);
         if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
         if (copy->second.past_budget) {
-            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt});
+            listing.unreadable.push_back({name, past_budget_reason(budget), std::nullopt, std::nullopt});
             continue;
         }
         if (reply->version == 2) fold_items(*reply, copy->second);
