@@ -1,5 +1,6 @@
 #include "design/design_scan.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "design/design_file.hpp"
@@ -43,13 +44,19 @@ std::optional<Motor> motor_of_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
+    return designs_with_ids(folder, {std::string(wanted_id)});
+}
+
+std::vector<Motor> designs_with_ids(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids) {
     std::vector<Motor> found;
+    if (wanted_ids.empty()) return found;
     auto entries = list_folder(folder);
     if (!entries) return found;
     for (const FolderEntry& entry : *entries) {
         if (!has_design_extension(entry.path)) continue;
         auto motor = motor_of_file(entry.path);
-        if (motor && motor->id && *motor->id == wanted_id) found.push_back(std::move(*motor));
+        if (motor && motor->id && std::find(wanted_ids.begin(), wanted_ids.end(), *motor->id) != wanted_ids.end())
+            found.push_back(std::move(*motor));
     }
     return found;
 }
