@@ -18,5 +18,9 @@ std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::str
 // The same for several ids in one pass over the folder: the motors that carry
 // any of `wanted_ids`, in file name order.
 std::vector<Motor> designs_with_ids(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids);
+// The same as designs_with_id among the folder's own files only, links passed
+// over: for a folder from outside, such as a firing's, where a link could
+// lead to any file.
+std::vector<Motor> own_designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id);
 
 }  // namespace ketterly

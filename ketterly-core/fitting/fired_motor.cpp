@@ -56,7 +56,7 @@ std::vector<Motor> library_designs(LibraryScan& scan, const std::string& name) {
 // library, or the sentence saying why neither holds it.
 Result<Motor> library_design(const std::string& name, std::optional<uint32_t> recorded, const fs::path& firing_folder,
                              LibraryScan& scan) {
-    std::vector<Motor> here = firing_folder.empty() ? std::vector<Motor>{} : designs_with_id(firing_folder, name);
+    std::vector<Motor> here = firing_folder.empty() ? std::vector<Motor>{} : own_designs_with_id(firing_folder, name);
     if (auto motor = fired_revision(here, recorded)) return std::move(*motor);
     std::vector<Motor> library = library_designs(scan, name);
     if (auto motor = fired_revision(library, recorded)) return std::move(*motor);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "ballistics/test_motors.hpp"
@@ -176,6 +177,45 @@ TEST(FiredMotor, TheDesignLibraryIsReadOnceForAllTheFirings) {
     EXPECT_EQ((*firings)[1].motor.name, "B as fired");
     EXPECT_EQ((*firings)[2].motor.name, "A as fired");
     EXPECT_EQ(opens.take(), (std::vector<std::string>{".", "a.kty", "b.kty", "c.kty"}));
+    fs::remove_all(root);
+}
+
+// A design beside the firing is one Tamsel published with it; a link there
+// could lead to any file, so it is passed over like a file that is not there.
+TEST(FiredMotor, ADesignBesideTheFiringIsTakenOnlyFromTheFiringsOwnFiles) {
+    const fs::path root = fresh_test_folder("ketterly-fired-beside");
+    Motor elsewhere = on_screen();
+    elsewhere.name = "Elsewhere";
+    save_design(root / "elsewhere" / "fired.kty", elsewhere);
+    Motor beside = on_screen();
+    beside.name = "Beside the firing";
+    fs::create_directories(root / "Motors");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string name;
+        size_t notes;
+    };
+    const Case cases[] = {
+        {"its own file", [&](const fs::path& folder) { save_design(folder / "fired.kty", beside); }, beside.name, 0},
+        {"a link",
+         [&](const fs::path& folder) { fs::create_symlink(root / "elsewhere" / "fired.kty", folder / "fired.kty"); },
+         on_screen().name, 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = root / "Firings" / "T1";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder);
+        LoadedTrace t = trace("T1");
+        t.path = (folder / "samples.csv").string();
+        t.design_id = kId;
+        std::vector<std::string> notes;
+        auto firings = rebuild(on_screen(), {t}, root / "Motors", notes);
+        ASSERT_TRUE(firings.ok()) << firings.error();
+        EXPECT_EQ((*firings)[0].motor.name, c.name) << c.what;
+        EXPECT_EQ(notes.size(), c.notes) << c.what;
+    }
     fs::remove_all(root);
 }
 
