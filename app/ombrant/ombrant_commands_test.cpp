@@ -436,7 +436,6 @@ TEST_F(OmbrantTest, ResultsAreNotSentWithWhatLiesBesideATraceOutsideTheFiringFol
     design.propellant = wimpy_red();
     auto basis = result_revision_note(design.propellant);
     ASSERT_TRUE(basis) << basis.error();
-    install(presence(kBoth));
     const fs::path outside = root / "elsewhere" / "run";
     write(outside / "samples.csv", "t_s,P_head_Pa\n");
     write(outside / "samples.evidence.json",
@@ -444,6 +443,7 @@ TEST_F(OmbrantTest, ResultsAreNotSentWithWhatLiesBesideATraceOutsideTheFiringFol
     const fs::path firings = shared / "Firings";
     fs::create_directories(firings);
     fs::create_directory_symlink(outside, firings / "run_2");
+    install(presence(kBoth));
     const std::string outside_firings = "error: Ketterly loads traces only from the firing folders in " +
                                         firings.string() + " and from files you chose, and ";
     const std::pair<fs::path, std::string> cases[] = {
