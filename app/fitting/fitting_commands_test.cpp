@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "design/motor_json.hpp"
 #include "eb/fitted_constants.hpp"
 #include "erosive/gather_inputs.hpp"
+#include "firings/firing_texts_test_support.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "fitting/fit_determinacy.hpp"
@@ -15,9 +18,12 @@
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "studies/progress_events.hpp"
+#include "support/folder_opens_test_support.hpp"
 
 namespace ketterly {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kId = "ktd_00112233445566778899aabb";
 
@@ -42,14 +48,18 @@ LoadedTrace firing_at(double throat_d, const ErosiveModel& model, const ParamVal
     t.p_amb = f.p_amb;
     t.test_type = "erosive_characterization";
     t.provenance = ProvenanceKind::synthetic;
-    t.path = "/nowhere/" + id + "/samples.csv";
     t.design_id = kId;
     t.throat_d_m = throat_d;
     return t;
 }
 
 struct FittingCommands : testing_support::ScriptedRouterTest {
+    fs::path firings() { return documents / "Brennock" / "Firings"; }
+    // A firing made here is named in the Firings folder, where no file of it
+    // lies, so nothing is read beside it.
     Json args(std::vector<LoadedTrace> traces, Json extra = Json::object(), const Motor& motor = on_screen()) {
+        for (LoadedTrace& t : traces)
+            if (t.path.empty()) t.path = (firings() / t.id / "samples.csv").string();
         Json a = extra;
         a["motor"] = *parse_json(write_motor_compact(motor));
         a["traces"] = Json::parse(write_loaded_traces(traces).dump());
@@ -258,6 +268,61 @@ TEST_F(FittingCommands, ValidationToleranceAndRefusals) {
     EXPECT_EQ(call("validate_erosive", args(std::vector<LoadedTrace>(51, traces[0]))).error_text(),
               "Ketterly calibrates or validates from at most 50 firings at a time, and 51 were chosen. Choose fewer: a "
               "few firings at different mass fluxes say as much as many of the same motor.");
+}
+
+// A trace outside the firing folders, named plainly, through ".." or through
+// a linked folder in Firings, is refused before anything beside it is read:
+// the record there, which names another propellant and a batch, is neither
+// opened nor quoted. A link that stays inside Firings leads to its firing.
+TEST_F(FittingCommands, TracesOutsideTheFiringFoldersAreRefusedUnread) {
+    const fs::path outside = root / "elsewhere" / "run";
+    fs::create_directories(outside);
+    std::ofstream(outside / "samples.csv") << test_support::samples_text(60);
+    std::ofstream(outside / "samples.evidence.json") << test_support::record_text(
+        "SECRET-1", R"("formulation":{"name":"SECRET-MIX","id":"bkp_ffffffffffffffffffffffff"},"batch":"bkb_secret")");
+    fs::create_directories(firings() / "a");
+    std::ofstream(firings() / "a" / "samples.csv") << test_support::samples_text(60);
+    std::ofstream(firings() / "a" / "samples.evidence.json")
+        << test_support::record_text("T-A", R"("conditions":{"T_grain_K":300.5})");
+    fs::create_directory_symlink(outside, firings() / "run_2");
+    fs::create_directory_symlink(firings() / "a", firings() / "again");
+
+    const ErosiveModel& mp = mukunda_paul_model();
+    const LoadedTrace hi = firing_at(0.0115, mp, {}, "HI"), mid = firing_at(0.0135, mp, {}, "MID");
+    const std::string outside_firings = "Ketterly loads traces only from the firing folders in " +
+                                        firings().string() + " and from files you chose, and ";
+    struct Case {
+        fs::path path;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {outside / "samples.csv", outside_firings},
+        {firings() / ".." / ".." / ".." / "elsewhere" / "run" / "samples.csv",
+         "Ketterly does not follow \"..\" in a path: "},
+        {firings() / "run_2" / "samples.csv", outside_firings},
+    };
+    test_support::FolderOpens opens(outside);
+    ASSERT_TRUE(opens.watching());
+    for (const Case& c : cases) {
+        LoadedTrace there = hi;
+        there.path = c.path.string();
+        for (const char* command : {"calibrate_erosive", "fit_erosive", "validate_erosive"}) {
+            auto a = call(command, args({there, mid}, {{"method", "M-LR"}}));
+            ASSERT_FALSE(a.ok()) << command << " " << c.path;
+            EXPECT_TRUE(a.error_text().starts_with(c.starts)) << a.error_text();
+            EXPECT_EQ(a.error_text().find("SECRET"), std::string::npos) << a.error_text();
+            EXPECT_EQ(opens.take(), std::vector<std::string>{}) << command << " " << c.path;
+        }
+    }
+
+    LoadedTrace linked = hi;
+    linked.path = (firings() / "again" / "samples.csv").string();
+    auto a = call("validate_erosive", args({linked, mid}));
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    const Json reports = *parse_json(a.take_json_text());
+    ASSERT_GE(reports.size(), 1u);
+    EXPECT_EQ(cautions_starting(reports[0], "Grain temperature: the 300.50 K recorded with the firing was used"), 1u)
+        << reports[0]["cautions"].dump();
 }
 
 }  // namespace

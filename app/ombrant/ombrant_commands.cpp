@@ -11,6 +11,7 @@
 #include "files/shared_folders.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
+#include "firings/page_trace_paths.hpp"
 #include "firings/test_record.hpp"
 #include "firings/validation_report_json.hpp"
 #include "json/record.hpp"
@@ -142,7 +143,11 @@ CommandAnswer send_results_to_ombrant_command(const CommandCall& call) {
     }
     auto traces = record_arg(call, "traces", read_loaded_traces(call.args.json("traces")));
     if (!traces) return CommandAnswer::error(traces.error());
-    results.traces = std::move(*traces);
+    // The batch of each firing, which goes to Ombrant, is read from the
+    // record beside its trace: only beside one the page may name.
+    auto firings = traces_from_page(call.app, std::move(*traces));
+    if (!firings) return CommandAnswer::error(firings.error());
+    results.traces = std::move(*firings);
 
     const OmbrantPresence presence = read_ombrant_presence(call.app);
     if (auto newer = refusal_for_newer(presence)) return CommandAnswer::error(*newer);

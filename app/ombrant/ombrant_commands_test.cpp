@@ -27,6 +27,7 @@
 #include "propellant_library/propellant_link.hpp"
 #include "propellant_link/reply_listing.hpp"
 #include "router/router.hpp"
+#include "support/folder_opens_test_support.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -404,6 +405,7 @@ TEST_F(OmbrantTest, ResultsGoOnlyToAnOmbrantThatTakesThemAndCarryTheRecordIds) {
         std::ofstream(folder / "samples.evidence.json")
             << R"({"schema":"brennock.erosive","schema_version":2,"test_id":"T)" << i + 1
             << R"(","batch":"bkb_one","batch_revision":)" << (i == 2 ? 3 : 2) << "}";
+        std::ofstream(folder / "samples.csv") << "t_s,P_head_Pa\n";
         traces[i].path = (folder / "samples.csv").string();
     }
     Json with_batches = args;
@@ -423,6 +425,51 @@ TEST_F(OmbrantTest, ResultsGoOnlyToAnOmbrantThatTakesThemAndCarryTheRecordIds) {
     nothing.erase("validation");
     EXPECT_EQ(text(call("send_results_to_ombrant", nothing)), "error: There is no calibration or validation of M-TL to send.");
     EXPECT_EQ(files_in(inbox()), 1u);
+}
+
+// The batch of a firing goes to Ombrant from the record beside its trace: a
+// trace outside the firing folders, named plainly, through ".." or through a
+// linked folder in Firings, is refused before that record is read, and
+// nothing is sent.
+TEST_F(OmbrantTest, ResultsAreNotSentWithWhatLiesBesideATraceOutsideTheFiringFolders) {
+    Motor design = template_entries().front().motor;
+    design.propellant = wimpy_red();
+    auto basis = result_revision_note(design.propellant);
+    ASSERT_TRUE(basis) << basis.error();
+    const fs::path outside = root / "elsewhere" / "run";
+    write(outside / "samples.csv", "t_s,P_head_Pa\n");
+    write(outside / "samples.evidence.json",
+          R"({"schema":"brennock.erosive","schema_version":2,"test_id":"SECRET-1","batch":"bkb_secret"})");
+    const fs::path firings = shared / "Firings";
+    fs::create_directories(firings);
+    fs::create_directory_symlink(outside, firings / "run_2");
+    install(presence(kBoth));
+    const std::string outside_firings = "error: Ketterly loads traces only from the firing folders in " +
+                                        firings.string() + " and from files you chose, and ";
+    const std::pair<fs::path, std::string> cases[] = {
+        {outside / "samples.csv", outside_firings},
+        {firings / ".." / ".." / ".." / "elsewhere" / "run" / "samples.csv",
+         "error: Ketterly does not follow \"..\" in a path: "},
+        {firings / "run_2" / "samples.csv", outside_firings},
+    };
+    test_support::FolderOpens opens(outside);
+    ASSERT_TRUE(opens.watching());
+    for (const auto& [path, starts] : cases) {
+        std::vector<LoadedTrace> traces(2);
+        traces[0].id = "T1";
+        traces[0].path = path.string();
+        traces[1].id = "T2";
+        const Json args{{"motor", to_value(write_motor(design))},
+                        {"method", "M-TL"},
+                        {"fit", to_value(write_fit(calibration(*basis)))},
+                        {"traces", to_value(write_loaded_traces(traces))}};
+        const std::string refusal = text(call("send_results_to_ombrant", args));
+        EXPECT_TRUE(refusal.starts_with(starts)) << refusal;
+        EXPECT_EQ(refusal.find("SECRET"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("bkb_secret"), std::string::npos) << refusal;
+        EXPECT_EQ(opens.take(), std::vector<std::string>{}) << path;
+        EXPECT_FALSE(fs::exists(shared / "Inbox")) << refusal;
+    }
 }
 
 TEST_F(OmbrantTest, AFitWhoseFiringsLeftAConstantOpenIsNotSentAsACalibration) {

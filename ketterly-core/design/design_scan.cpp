@@ -1,5 +1,6 @@
 #include "design/design_scan.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "design/design_file.hpp"
@@ -40,18 +41,34 @@ std::optional<Motor> motor_of_file(const std::filesystem::path& path) {
     return read_document_leniently(*text, any_json_text, scanned_file_shape()).record.motor;
 }
 
-}  // namespace
-
-std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
+std::vector<Motor> scan_designs(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids,
+                                bool own_files_only) {
     std::vector<Motor> found;
+    if (wanted_ids.empty()) return found;
     auto entries = list_folder(folder);
     if (!entries) return found;
     for (const FolderEntry& entry : *entries) {
         if (!has_design_extension(entry.path)) continue;
+        if (own_files_only && !entry.is_plain_file()) continue;
         auto motor = motor_of_file(entry.path);
-        if (motor && motor->id && *motor->id == wanted_id) found.push_back(std::move(*motor));
+        if (motor && motor->id && std::find(wanted_ids.begin(), wanted_ids.end(), *motor->id) != wanted_ids.end())
+            found.push_back(std::move(*motor));
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
+    return scan_designs(folder, {std::string(wanted_id)}, false);
+}
+
+std::vector<Motor> designs_with_ids(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids) {
+    return scan_designs(folder, wanted_ids, false);
+}
+
+std::vector<Motor> own_designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
+    return scan_designs(folder, {std::string(wanted_id)}, true);
 }
 
 }  // namespace ketterly

@@ -314,17 +314,15 @@ FiringsListing list_firings(const fs::path& root) {
                 break;
             }
         if (group.size() > 1) {
-            std::string others;
-            size_t n_others = 0;
-            for (size_t i = 0; i < group.size(); ++i) {
-                if (i == chosen) continue;
-                others += (n_others++ ? " and " : "") + well_formed_utf8(group[i].folder_name);
-            }
+            std::vector<std::string> others;
+            for (size_t i = 0; i < group.size(); ++i)
+                if (i != chosen) others.push_back(well_formed_utf8(group[i].folder_name));
+            const bool one = others.size() == 1;
             listing.warnings.push_back(group[chosen].firing.test_number + " is in " + std::to_string(group.size()) +
                                        " folders with the same test id (" + test_id + "): " +
-                                       well_formed_utf8(group[chosen].folder_name) + " is used, and " + others +
-                                       (n_others == 1 ? " is" : " are") + " left out. Delete the cop" +
-                                       (n_others == 1 ? "y." : "ies."));
+                                       well_formed_utf8(group[chosen].folder_name) + " is used, and " +
+                                       english_list(others) + (one ? " is" : " are") + " left out. Delete the cop" +
+                                       (one ? "y." : "ies."));
         }
         used.emplace(test_id, std::move(group[chosen].firing));
     }

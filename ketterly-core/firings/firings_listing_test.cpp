@@ -53,14 +53,21 @@ TEST_F(Listing, OneFolderPerTestIdTheCanonicalOneWithAWarning) {
     firing("k1", record_text("SHORT", R"("test_number":"S")"));
     firing("k2", record_text("SHORT", R"("test_number":"S")"));
     firing("k3", record_text("SHORT", R"("test_number":"S")"));
+    firing("m1", record_text("MANY", R"("test_number":"M")"));
+    firing("m2", record_text("MANY", R"("test_number":"M")"));
+    firing("m3", record_text("MANY", R"("test_number":"M")"));
+    firing("m4", record_text("MANY", R"("test_number":"M")"));
     const auto l = list_firings(root);
-    ASSERT_EQ(l.loose.size(), 2u);
+    ASSERT_EQ(l.loose.size(), 3u);
     EXPECT_EQ(l.loose[0].folder, (root / "Firings" / "b_x_ab12cd34").string());
-    EXPECT_EQ(l.loose[1].folder, (root / "Firings" / "k3").string());
+    EXPECT_EQ(l.loose[1].folder, (root / "Firings" / "m4").string());
+    EXPECT_EQ(l.loose[2].folder, (root / "Firings" / "k3").string());
     EXPECT_EQ(l.warnings,
               (std::vector<std::string>{
                   "12 is in 2 folders with the same test id (AB12-CD34-EF56): b_x_ab12cd34 is used, and c_y is left "
                   "out. Delete the copy.",
+                  "M is in 4 folders with the same test id (MANY): m4 is used, and m1, m2 and m3 are left out. "
+                  "Delete the copies.",
                   "S is in 3 folders with the same test id (SHORT): k3 is used, and k1 and k2 are left out. Delete "
                   "the copies."}));
 }

@@ -36,13 +36,29 @@ std::optional<uint32_t> recorded_revision(const LoadedTrace& trace, const fs::pa
     return read_firing_folder(firing_folder, found->record).design_revision;
 }
 
+// The design library as one rebuild reads it: scanned once, the first time a
+// firing needs it, for the designs of every firing, however many there are.
+struct LibraryScan {
+    fs::path folder;
+    std::vector<std::string> wanted;  // the design ids of the firings
+    std::optional<std::vector<Motor>> designs;
+};
+
+std::vector<Motor> library_designs(LibraryScan& scan, const std::string& name) {
+    if (!scan.designs) scan.designs = designs_with_ids(scan.folder, scan.wanted);
+    std::vector<Motor> found;
+    for (const Motor& m : *scan.designs)
+        if (m.id == name) found.push_back(m);
+    return found;
+}
+
 // The fired revision of design `name` from the firing folder, then the
 // library, or the sentence saying why neither holds it.
 Result<Motor> library_design(const std::string& name, std::optional<uint32_t> recorded, const fs::path& firing_folder,
-                             const fs::path& library_folder) {
-    std::vector<Motor> here = designs_with_id(firing_folder, name);
+                             LibraryScan& scan) {
+    std::vector<Motor> here = firing_folder.empty() ? std::vector<Motor>{} : own_designs_with_id(firing_folder, name);
     if (auto motor = fired_revision(here, recorded)) return std::move(*motor);
-    std::vector<Motor> library = designs_with_id(library_folder, name);
+    std::vector<Motor> library = library_designs(scan, name);
     if (auto motor = fired_revision(library, recorded)) return std::move(*motor);
     if (library.empty())
         return fail("The design this firing was made on (" + name +
@@ -84,6 +100,11 @@ Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen,
                         " is a base-rate test. Those are for fitting the burn law, not erosive parameters: a low-flux "
                         "firing carries no information about erosion. Use the erosive-characterization firings.");
 
+    LibraryScan library{library_folder, {}, std::nullopt};
+    for (const LoadedTrace& t : traces)
+        if (t.design_id && !reference_design_by_id(*t.design_id) && is_design_id(*t.design_id))
+            library.wanted.push_back(*t.design_id);
+
     std::vector<SelectedFiring> out;
     for (const LoadedTrace& t : traces) {
         const std::string& label = t.id;
@@ -99,8 +120,9 @@ Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen,
             continue;
         }
         const std::string& name = *t.design_id;
-        const fs::path trace_path(t.path);
-        const fs::path firing_folder = trace_path.has_parent_path() ? trace_path.parent_path() : fs::path(".");
+        // A trace that names no folder has nothing beside it: the working
+        // folder is no firing's.
+        const fs::path firing_folder = fs::path(t.path).parent_path();
         Motor motor;
         if (auto reference = reference_design_by_id(name)) {
             auto built = fired_reference_motor(label, **reference, firing_folder, on_screen.propellant, hardware,
@@ -109,7 +131,7 @@ Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen,
             motor = std::move(*built);
         } else if (is_design_id(name)) {
             const std::optional<uint32_t> recorded = recorded_revision(t, firing_folder);
-            auto found = library_design(name, recorded, firing_folder, library_folder);
+            auto found = library_design(name, recorded, firing_folder, library);
             if (found) {
                 motor = std::move(*found);
             } else if (on_screen.id != name) {

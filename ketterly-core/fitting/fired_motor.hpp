@@ -20,7 +20,9 @@ namespace ketterly {
 // The motor of every trace, in the traces' order, or the first firing whose
 // motor cannot be rebuilt, in a sentence naming it. Notes on where each motor
 // came from are appended to `notes`. `hardware` and `inputs` size a reference
-// design when no usable test plan was published with its firing.
+// design when no usable test plan was published with its firing. The files
+// beside a trace are read in the folder of its `path`, none for a path
+// without one; the design library is read at most once, for all the firings.
 Result<std::vector<SelectedFiring>> rebuild_fired_motors(const Motor& on_screen, const std::vector<LoadedTrace>& traces,
                                                          const Hardware& hardware, const ModelInputs& inputs,
                                                          const std::filesystem::path& library_folder,

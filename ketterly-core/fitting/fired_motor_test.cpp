@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "ballistics/test_motors.hpp"
 #include "design/design_file.hpp"
+#include "fitting/fired_reference_motor.hpp"
+#include "support/folder_opens_test_support.hpp"
+#include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -131,6 +135,123 @@ TEST(FiredMotor, ALibraryDesignIsTakenFromTheFiringFolderOrTheLibrary) {
     EXPECT_EQ(refused.error(), "T1: The design this firing was made on (" + kId +
                                    ") is not in the design library on this computer. Copy its .kty into "
                                    "Documents/Brennock/Motors.");
+    fs::remove_all(root);
+}
+
+void save_design(const fs::path& file, const Motor& motor) {
+    auto text = write_design_file(motor, std::nullopt);
+    ASSERT_TRUE(text.ok()) << text.error();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << *text;
+}
+
+// Firings on two designs, one of them fired twice: the library is listed and
+// each of its files read once for them all, not once for every firing.
+TEST(FiredMotor, TheDesignLibraryIsReadOnceForAllTheFirings) {
+    const fs::path root = fresh_test_folder("ketterly-fired-library");
+    const std::string other_id = "ktd_00000000000000000000000b";
+    Motor a = on_screen();
+    a.name = "A as fired";
+    Motor b = on_screen();
+    b.id = other_id;
+    b.name = "B as fired";
+    Motor unrelated = on_screen();
+    unrelated.id = "ktd_00000000000000000000000c";
+    save_design(root / "Motors" / "a.kty", a);
+    save_design(root / "Motors" / "b.kty", b);
+    save_design(root / "Motors" / "c.kty", unrelated);
+    std::vector<LoadedTrace> traces;
+    for (const auto& [label, design] : {std::pair{"T1", kId}, std::pair{"T2", other_id}, std::pair{"T3", kId}}) {
+        LoadedTrace t = trace(label);
+        t.path = (root / "Firings" / label / "samples.csv").string();
+        t.design_id = design;
+        traces.push_back(t);
+    }
+    test_support::FolderOpens opens(root / "Motors");
+    ASSERT_TRUE(opens.watching());
+    std::vector<std::string> notes;
+    auto firings = rebuild(on_screen(), traces, root / "Motors", notes);
+    ASSERT_TRUE(firings.ok()) << firings.error();
+    ASSERT_EQ(firings->size(), 3u);
+    EXPECT_EQ((*firings)[0].motor.name, "A as fired");
+    EXPECT_EQ((*firings)[1].motor.name, "B as fired");
+    EXPECT_EQ((*firings)[2].motor.name, "A as fired");
+    EXPECT_EQ(opens.take(), (std::vector<std::string>{".", "a.kty", "b.kty", "c.kty"}));
+    fs::remove_all(root);
+}
+
+// A design beside the firing is one Tamsel published with it; a link there
+// could lead to any file, so it is passed over like a file that is not there.
+TEST(FiredMotor, ADesignBesideTheFiringIsTakenOnlyFromTheFiringsOwnFiles) {
+    const fs::path root = fresh_test_folder("ketterly-fired-beside");
+    Motor elsewhere = on_screen();
+    elsewhere.name = "Elsewhere";
+    save_design(root / "elsewhere" / "fired.kty", elsewhere);
+    Motor beside = on_screen();
+    beside.name = "Beside the firing";
+    fs::create_directories(root / "Motors");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string name;
+        size_t notes;
+    };
+    const Case cases[] = {
+        {"its own file", [&](const fs::path& folder) { save_design(folder / "fired.kty", beside); }, beside.name, 0},
+        {"a link",
+         [&](const fs::path& folder) { fs::create_symlink(root / "elsewhere" / "fired.kty", folder / "fired.kty"); },
+         on_screen().name, 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = root / "Firings" / "T1";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder);
+        LoadedTrace t = trace("T1");
+        t.path = (folder / "samples.csv").string();
+        t.design_id = kId;
+        std::vector<std::string> notes;
+        auto firings = rebuild(on_screen(), {t}, root / "Motors", notes);
+        ASSERT_TRUE(firings.ok()) << firings.error();
+        EXPECT_EQ((*firings)[0].motor.name, c.name) << c.what;
+        EXPECT_EQ(notes.size(), c.notes) << c.what;
+    }
+    fs::remove_all(root);
+}
+
+// Enters a folder for the life of the guard.
+struct WorkingFolder {
+    fs::path before = fs::current_path();
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before); }
+};
+
+// A trace path without a folder names no firing folder: the designs and the
+// test plan of the program's working folder are no firing's.
+TEST(FiredMotor, ATraceWithoutAFolderReadsNothingInTheWorkingFolder) {
+    const fs::path root = fresh_test_folder("ketterly-fired-working");
+    Motor stray = on_screen();
+    stray.name = "In the working folder";
+    save_design(root / "stray.kty", stray);
+    std::ofstream(root / "test-plan.json") << "not a plan";
+    fs::create_directories(root / "Motors");
+    {
+        const WorkingFolder inside(root);
+        EXPECT_FALSE(find_firing_plan("").plan);
+        EXPECT_EQ(find_firing_plan("").unusable, std::nullopt);
+        for (const char* path : {"samples.csv", ""}) {
+            LoadedTrace t = trace("T1");
+            t.path = path;
+            t.design_id = kId;
+            std::vector<std::string> notes;
+            auto firings = rebuild(on_screen(), {t}, root / "Motors", notes);
+            ASSERT_TRUE(firings.ok()) << firings.error();
+            EXPECT_EQ((*firings)[0].motor.name, on_screen().name) << path;
+            EXPECT_EQ(notes, (std::vector<std::string>{"T1: its record does not say which revision of the design "
+                                                       "was fired, so the design on screen was used."}))
+                << path;
+        }
+    }
     fs::remove_all(root);
 }
 

@@ -26,14 +26,20 @@ constexpr uint64_t kMostPlanSegments = 64;
 }  // namespace
 
 FiringPlan find_firing_plan(const fs::path& firing_folder) {
+    // Without a firing folder there is no plan beside the firing.
+    if (firing_folder.empty()) return {};
     for (const char* name : kFiringPlanFiles) {
         const fs::path path = firing_folder / name;
         std::error_code ec;
         const auto status = fs::symlink_status(path, ec);
         if (!ec && !fs::exists(status)) continue;
+        // The folder's own plan only: a link may lead anywhere.
+        if (fs::is_symlink(status))
+            return {std::nullopt, std::string(name) + " is a link to another file, and Ketterly reads a firing's test "
+                                                      "plan only from the firing's own folder"};
         auto bytes = read_whole_file(path, kMaxDocumentBytes);
         if (!bytes) {
-            if (!fs::exists(path, ec) && !fs::is_symlink(status)) continue;
+            if (!fs::exists(path, ec)) continue;
             return {std::nullopt, std::string(name) + " could not be opened (" + bytes.error() + ")"};
         }
         auto plan = read_test_plan_file(name, *bytes);

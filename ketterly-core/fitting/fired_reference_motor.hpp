@@ -19,8 +19,9 @@ namespace ketterly {
 // The plan files looked for in a firing folder, in this order.
 inline constexpr const char* kFiringPlanFiles[] = {"test-plan.json", "plan.json"};
 
-// What the firing folder holds of a plan: none, one that reads, or the reason
-// the first one present cannot be used.
+// What the firing folder holds of a plan: none (none too without a folder, an
+// empty path), one that reads, or the reason the first one present cannot be
+// used.
 struct FiringPlan {
     std::optional<TestPlan> plan;
     std::optional<std::string> unusable;

@@ -136,6 +136,14 @@ TEST_F(FiredReference, WithoutAUsablePlanTheDesignIsSizedFromTheHardwareProfile)
              write(folder / "plan.json", text_of(plan_for("REF-EB-50-HI")));
          },
          "T1: test-plan.json could not be opened (it is not a regular file), so " + sized},
+        // A link out of the firing folder is not followed, even to a plan that reads.
+        {"a link",
+         [&] {
+             write(root / "elsewhere.json", text_of(plan_for("REF-EB-50-HI")));
+             fs::create_symlink(root / "elsewhere.json", folder / "test-plan.json");
+         },
+         "T1: test-plan.json is a link to another file, and Ketterly reads a firing's test plan only from the "
+         "firing's own folder, so " + sized},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder);

@@ -188,9 +188,7 @@ std::string describe_suggestion(const Json& sent, const FieldNames& names) {
         phrases.push_back(std::to_string(keys.size()) + " value" + (keys.size() == 1 ? "" : "s") + " (" + joined + ")");
     }
     if (phrases.empty()) return "A suggestion";
-    std::string what;
-    for (const auto& phrase : phrases) what += (what.empty() ? "" : " and ") + phrase;
-    return what;
+    return english_list(phrases);
 }
 
 std::string suggestion_subject(const fs::path& own_inbox, std::string_view id, const FieldNames& names) {

@@ -331,6 +331,9 @@ TEST(SuggestionDescription, NamesResultsThenValues) {
         {R"({"values":[{"key":"a"}]})", "1 value (a)"},
         {R"({"items":[{"kind":"validation"},{"kind":"validation","method":"M-KG"},{"kind":"other"}]})",
          "The erosive validation and The M-KG validation"},
+        {R"({"items":[{"kind":"erosive_calibration","method":"M-TL"},{"kind":"validation","method":"M-TL"},)"
+         R"({"kind":"value","key":"a"},{"kind":"value","key":"b"}]})",
+         "The M-TL calibration, The M-TL validation and 2 values (a, b)"},
         {R"({"values":[{"key":1}]})", "A suggestion"},
     };
     for (const Case& c : cases) EXPECT_EQ(describe_suggestion(*parse_json(c.sent)), c.what) << c.sent;

@@ -244,12 +244,13 @@ async function heldThresholdFit(page, method, overrides) {
   await page.selectOption('#eb-method', 'M-TL');
   await waitForPage(page, 'no prediction running', () => !pg.P.busy);
   const made = [await sampledPrediction(page, method, overrides, 1), await sampledPrediction(page, method, overrides, 1.15)];
-  return page.evaluate(async ([hi, mid]) => {
+  const firings = path.join(file.session.program.documents, 'Brennock', 'Firings');
+  return page.evaluate(async ([hi, mid, folder]) => {
     // Each record names the design, saved under this id, and the throat it was fired with.
     const motor = { ...pg.deepCopy(pg.S.motor), id: 'ktd_00112233445566778899aabb' };
     const throat = motor.nozzle.throat_d;
     const trace = (id, samples, throatD) => ({ id, dt: 0.001, p_head: samples, p_amb: 101325, test_type: 'erosive_characterization',
-      provenance: 'synthetic', path: '/nowhere/' + id + '/samples.csv', truth_peak_pa: null, design_id: motor.id, throat_d_m: throatD });
+      provenance: 'synthetic', path: folder + '/' + id + '/samples.csv', truth_peak_pa: null, design_id: motor.id, throat_d_m: throatD });
     const traces = [trace('HI', hi, throat), trace('MID', mid, throat * 1.15)];
     const fit = await pg.invoke('calibrate_erosive', { motor, traces, run: null, hardware: null, method: 'M-TL' });
     delete fit.basis_missing;
@@ -258,7 +259,7 @@ async function heldThresholdFit(page, method, overrides) {
     // Coming back into focus draws the fit again.
     window.dispatchEvent(new Event('focus'));
     return fit;
-  }, made);
+  }, [...made, firings]);
 }
 
 test('M-TL fitted to firings without erosion says they determine neither constant and offers nothing to Ombrant', async () => {

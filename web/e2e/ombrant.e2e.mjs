@@ -26,6 +26,11 @@ function inbox(...parts) {
   return path.join(file.session.program.documents, 'Brennock', 'Inbox', ...parts);
 }
 
+// Where a firing's trace is named in the Firings folder; no file of it lies there.
+function tracePath(tid) {
+  return path.join(file.session.program.documents, 'Brennock', 'Firings', tid, 'samples.csv');
+}
+
 function jsonFiles(folder) {
   return fs.existsSync(folder) ? fs.readdirSync(folder).filter((f) => f.endsWith('.json')).sort() : [];
 }
@@ -80,7 +85,7 @@ test('Ombrant\'s reply is shown on the Burn page, and Dismiss files it away with
 test('a calibration is sent to Ombrant as a results suggestion', async () => {
   const { page, session } = file;
   const before = jsonFiles(inbox('Ombrant'));
-  const id = await page.evaluate(() => {
+  const id = await page.evaluate((paths) => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     const basis = { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } };
@@ -91,9 +96,9 @@ test('a calibration is sent to Ombrant as a results suggestion', async () => {
       peak_eps: 1.1, basis,
     };
     const trace = (tid) => ({ id: tid, dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization',
-      provenance: 'measured', path: '/nowhere/' + tid + '/samples.csv', truth_peak_pa: null });
+      provenance: 'measured', path: paths[tid], truth_peak_pa: null });
     return pg.invoke('send_results_to_ombrant', { motor: pg.deepCopy(pg.S.motor), method: 'M-TL', fit, validation: null, traces: [trace('T1'), trace('T2')] });
-  });
+  }, { T1: tracePath('T1'), T2: tracePath('T2') });
   assert.match(id, /^kts_\d{8}T\d{6}_[0-9a-f]{6}$/);
   const added = jsonFiles(inbox('Ombrant')).filter((f) => !before.includes(f));
   assert.deepEqual(added, [id + '.json']);
@@ -152,12 +157,12 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
       title: node.querySelector('button').title };
   });
   // A calibration on the Burn page, as a run from firings leaves it.
-  const hold = (extra) => page.evaluate((more) => {
+  const hold = (extra) => page.evaluate(([more, t1]) => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     Object.assign(pg.P, {
       method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
-      traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: '/nowhere/T1/samples.csv', truth_peak_pa: null }],
+      traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: t1, truth_peak_pa: null }],
       fit: {
         method: 'M-TL', method_version: '1.0', params: { G_th: 300, k_G: 2e-4 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
         evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured',
@@ -166,7 +171,7 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
         ...more,
       },
     });
-  }, extra);
+  }, [extra, tracePath('T1')]);
 
   await page.evaluate(() => Object.assign(pg.P, { fit: null, validation: null, sent: null }));
   await page.click('button.nav[data-view="export"]');
@@ -203,7 +208,7 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
   const { page, session } = file;
   // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s (the page shows imperial units here): no firing
   // crossed the threshold, so the firings show no erosion at all.
-  const fit = await page.evaluate(() => {
+  const fit = await page.evaluate((t1) => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     const held = {
@@ -215,12 +220,12 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
     };
     Object.assign(pg.P, {
       method: 'M-TL', fit: held, sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
-      traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: '/nowhere/T1/samples.csv', truth_peak_pa: null }],
+      traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: t1, truth_peak_pa: null }],
     });
     // Coming back into focus reads Ombrant again and draws the send row.
     window.dispatchEvent(new Event('focus'));
     return held;
-  });
+  }, tracePath('T1'));
   const none = /These firings show no erosion up to their highest mass flux, 0\.89 lb\/in²·s: at the constants fitted to them M-TL burns the propellant at most 1\.00000 times its own rate, which is 1 within the fit's tolerance, so they determine neither (G_th|threshold mass flux) nor (k_G|slope above the threshold)\./;
   const open = new RegExp(none.source + / A constant the firings do not determine is no calibration for Ombrant to keep; fit again with firings that reach a higher mass flux\.$/.source);
   await waitForPage(page, 'the send row saying why', () => /^Not sent to Ombrant\. /.test(document.querySelector('#eb-fit-result .fit-send')?.textContent || ''));
