@@ -1,10 +1,12 @@
-// The case link's two costly reads: the liner exposure of a four-grain
-// finocyl (one 64 x 64 cross-section per station), and the listing of a Cases
-// folder of 200 case design files.
+// The case link's costly reads: the liner exposure of a four-grain finocyl
+// (one 64 x 64 cross-section per station), the listing of a Cases folder of
+// 200 case design files, and the look at Wendle's suggestions that names
+// another design from the files of a library of 50 designs.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +14,10 @@
 #include "ballistics/test_motors.hpp"
 #include "case_link/case_design.hpp"
 #include "case_link/case_list.hpp"
+#include "case_requests/case_suggestion_commands.hpp"
+#include "design/design_file.hpp"
 #include "liner/liner_exposure.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace {
 
@@ -63,7 +68,52 @@ void BM_CasesList(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+// `case_suggestions` as it runs on each grain-diameter keystroke while a
+// suggestion for another design waits: no case loads name that design, so
+// the library's design files are scanned for its name. The argument is the
+// number of designs in the library; with none, the scan finds an empty
+// folder and the suggestion's design goes unnamed.
+void BM_CaseSuggestionsNamingAnotherDesign(benchmark::State& state) {
+    const fs::path shared = fs::temp_directory_path() / ("ketterly-bench-suggestions-" + std::to_string(::getpid()));
+    fs::remove_all(shared);
+    const fs::path motors = exchange::subfolder(shared, exchange::kMotors);
+    const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
+    fs::create_directories(motors);
+    fs::create_directories(inbox);
+    Motor design = bates_motor(4);
+    std::string other_id = "ktd_eeeeeeeeeeeeeeeeeeeeeeee";
+    for (int i = 0; i < state.range(0); ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "ktd_%024x", i);
+        other_id = id;
+        design.id = other_id;
+        design.revision = 3;
+        design.name = "Design " + std::to_string(i);
+        std::ofstream(motors / (design.name + ".kty")) << *write_design_file(design, std::nullopt);
+    }
+    std::ofstream(inbox / "wnd_0123456789abcdef01234567.json")
+        << R"({"format":"brennock.case-suggestion","version":1,"id":"wnd_0123456789abcdef01234567",)"
+           R"("case":{"id":"wcc_0123456789abcdef01234567","name":"Tube","revision":4},)"
+           R"("motor":{"id":")" << other_id << R"(","revision":3},)"
+           R"("values":[{"key":"grain_od","value":0.05,"unit":"m"},)"
+           R"({"key":"max_pressure","value":6500000,"unit":"Pa"}],)"
+           R"("reason":"Liner","created_utc":"2026-12-16T10:00:00Z"})";
+    const std::string named = state.range(0) > 0 ? R"("motor_name":")" + design.name + '"' : R"("motor_name":null)";
+    Motor open = bates_motor(2);
+    open.id = "ktd_ffffffffffffffffffffffff";
+    for (auto _ : state) {
+        auto text = case_suggestions_body(open, shared);
+        if (text.find(named) == std::string::npos) {
+            state.SkipWithError("the other design is not named as it should be");
+            break;
+        }
+        benchmark::DoNotOptimize(text);
+    }
+    fs::remove_all(shared);
+}
+
 BENCHMARK(BM_LinerExposureFourGrainFinocylNormal)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CasesList)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaseSuggestionsNamingAnotherDesign)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

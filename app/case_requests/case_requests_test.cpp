@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <optional>
 
 #include "ballistics/test_motors.hpp"
 #include "case_requests/case_request_commands.hpp"
@@ -20,6 +21,7 @@
 #include "library/design_listing.hpp"
 #include "platform/fake_platform_test_support.hpp"
 #include "router/command_table.hpp"
+#include "support/byte_budget.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -396,36 +398,72 @@ TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
                          {"wnd_a", "Long BATES"}, {"wnd_b", nullptr}, {"wnd_c", nullptr}}));
 }
 
-TEST_F(SharedFolder, ASuggestionForAnotherDesignNoLoadsNameIsNamedAsTheLibraryIndexDoes) {
-    // The library as Ketterly keeps it: design files, and the index written from them.
+TEST_F(SharedFolder, ASuggestionForAnotherDesignNoLoadsNameIsNamedFromItsDesignFileWhateverTheIndexSays) {
+    const fs::path motors = shared / "Motors";
     const auto save = [&](const std::string& file, const std::string& id, const std::string& name) {
         Motor m = saved_motor();
         m.id = id;
         m.name = name;
         put("Motors/" + file, *write_design_file(m, std::nullopt));
     };
+    // The index as the last listing left it; the library has changed since.
     save("Long.kty", "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES");
+    save("Gone.kty", "ktd_cccccccccccccccccccccccc", "Removed since");
+    ASSERT_FALSE(write_motor_index(motors).index_error);
+    const std::string stale_index = read("Motors/index.json");
+    fs::remove(motors / "Gone.kty");
+    fs::remove(motors / "Long.kty");
+    save("Longer.kty", "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES, lengthened");
     save("Loaded.kty", "ktd_dddddddddddddddddddddddd", "Loaded as filed");
-    save("Unnamed.kty", "ktd_eeeeeeeeeeeeeeeeeeeeeeee", "");
-    ASSERT_FALSE(write_motor_index(shared / "Motors").index_error);
-    // A design the loads name: they name it, whatever the index says.
+    save("Unnamed.kty", "ktd_eeeeeeeeeeeeeeeeeeeeeeee", "  ");
+    save("Old copy.kty", "ktd_ffffffffffffffffffffffff", "Old copy");
+    save("New copy.kty", "ktd_ffffffffffffffffffffffff", "New copy");
+    fs::last_write_time(motors / "Old copy.kty", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // A design the loads name: they name it, whatever its file says.
     share_loads(shared, "ktd_dddddddddddddddddddddddd", "Loaded at its save");
 
     const std::vector<std::pair<std::string, Json>> cases = {
-        {"ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES"},
+        {"ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES, lengthened"},  // its file renamed, and the design with it
         {"ktd_dddddddddddddddddddddddd", "Loaded at its save"},
-        {"ktd_eeeeeeeeeeeeeeeeeeeeeeee", nullptr},  // in the library without a name
-        {"ktd_cccccccccccccccccccccccc", nullptr},  // in neither
-        {"KTD_BBBBBBBBBBBBBBBBBBBBBBBB", nullptr},  // no design id
+        {"ktd_eeeeeeeeeeeeeeeeeeeeeeee", "Unnamed"},   // a blank name: as the Open dialog lists it
+        {"ktd_ffffffffffffffffffffffff", "New copy"},  // two copies: the newer, as a link finds it
+        {"ktd_cccccccccccccccccccccccc", nullptr},     // only in the stale index
+        {"ktd_000000000000000000000000", nullptr},     // in neither
+        {"KTD_BBBBBBBBBBBBBBBBBBBBBBBB", nullptr},     // no design id
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string id = "wnd_" + std::string(1, char('a' + i));
         put("Inbox/Ketterly/" + id + ".json", suggestion(id, R"({"id":")" + cases[i].first + R"("})"));
     }
-    const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
-    ASSERT_EQ(listed.at("waiting").size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(listed.at("waiting")[i].at("motor_name"), cases[i].second) << cases[i].first;
+    const std::vector<std::pair<std::string, std::optional<std::string>>> indexes = {
+        {"stale", stale_index}, {"missing", std::nullopt}, {"not an index", "{\"motors\":7"}};
+    for (const auto& [what, index] : indexes) {
+        fs::remove(motors / "index.json");
+        if (index) put("Motors/index.json", *index);
+        const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+        ASSERT_EQ(listed.at("waiting").size(), cases.size()) << what;
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(listed.at("waiting")[i].at("motor_name"), cases[i].second) << what << ": " << cases[i].first;
+        // Named without the index being written or changed.
+        EXPECT_EQ(fs::exists(motors / "index.json"), index.has_value()) << what;
+        if (index) EXPECT_EQ(read("Motors/index.json"), *index) << what;
+    }
+}
+
+TEST_F(SharedFolder, ASuggestionForAnotherDesignIsNamedOnlyFromWhatOneListingReadsAtOnce) {
+    Motor other = saved_motor();
+    other.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
+    other.name = "Long BATES";
+    put("Motors/Long.kty", *write_design_file(other, std::nullopt));
+    put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})"));
+    const auto named = [&] {
+        return parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting")[0].at("motor_name");
+    };
+    EXPECT_EQ(named(), "Long BATES");
+    // A file listed before it takes all that a listing reads of the library.
+    put("Motors/Bulky.kty", "");
+    fs::resize_file(shared / "Motors" / "Bulky.kty", kListingBytes);
+    EXPECT_EQ(named(), nullptr);
 }
 
 TEST_F(SharedFolder, RequestSentAndSuggestionAnsweredEndToEnd) {

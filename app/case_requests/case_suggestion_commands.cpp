@@ -1,7 +1,6 @@
 #include "case_requests/case_suggestion_commands.hpp"
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <system_error>
 #include <variant>
@@ -9,12 +8,12 @@
 #include "case_link/case_id.hpp"
 #include "case_link/case_loads.hpp"
 #include "design/case_ref_json.hpp"
-#include "design/library_index.hpp"
 #include "exchange/inbox.hpp"
 #include "files/read_file.hpp"
 #include "files/shared_folders.hpp"
 #include "json/record.hpp"
 #include "json/write.hpp"
+#include "library/design_listing.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/text.hpp"
 #include "support/utc_time.hpp"
@@ -66,20 +65,24 @@ std::optional<std::string> design_name_in_loads(const fs::path& shared, std::str
 }
 
 // Where other designs are named by their ids: the case loads of a design,
-// else the design library's index, read once, at the first design the loads
-// do not name.
+// else the design files of the library, named as its listing names them.
+// The library is scanned once, within one listing budget, at the first
+// design the loads do not name.
 struct DesignNames {
     fs::path shared;
-    std::optional<std::map<std::string, std::string>> indexed;
+    std::optional<DesignListing> library;
 };
 
 std::optional<std::string> design_name(DesignNames& names, std::string_view id) {
     if (!is_design_id(id)) return std::nullopt;
     if (auto named = design_name_in_loads(names.shared, id)) return named;
-    if (!names.indexed) names.indexed = read_library_index_names(exchange::subfolder(names.shared, exchange::kMotors));
-    const auto found = names.indexed->find(std::string(id));
-    if (found == names.indexed->end()) return std::nullopt;
-    return found->second;
+    if (!names.library) {
+        ByteBudget budget;
+        names.library = scan_design_library(exchange::subfolder(names.shared, exchange::kMotors), budget);
+    }
+    const DesignEntry* found = newest_design_with_id(*names.library, id);
+    if (!found) return std::nullopt;
+    return found->name;
 }
 
 OrderedJson suggestion_view(const Suggestion& s, const Motor& design, const SuggestionListing& listing,

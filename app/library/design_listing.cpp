@@ -6,7 +6,6 @@
 
 #include "design/case_ref_json.hpp"
 #include "design/design_file.hpp"
-#include "design/library_index.hpp"
 #include "files/atomic_write.hpp"
 #include "files/file_names.hpp"
 #include "files/page_paths.hpp"
@@ -32,6 +31,8 @@ std::string unreadable_file_reason(const std::string& error) {
     if (error == kNotRegularFileText) return "It is not a regular file (a pipe, a device or a folder), so Ketterly does not read it.";
     if (error == too_large_file_text(kMaxDesignFileBytes))
         return "It is over 8 MiB, far larger than any design, so Ketterly does not read it.";
+    if (error == kPastBudgetText)
+        return "Ketterly did not read it: the design files read before it took what Ketterly reads at once.";
     return "The file could not be opened (" + error + ").";
 }
 
@@ -104,7 +105,10 @@ OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const
     return e;
 }
 
-DesignListing scan_design_library(const fs::path& folder) {
+namespace {
+
+// The scan, within `budget` when there is one.
+DesignListing scan(const fs::path& folder, ByteBudget* budget) {
     DesignListing listing;
     listing.folder = folder;
     auto entries = list_folder(folder);
@@ -113,7 +117,8 @@ DesignListing scan_design_library(const fs::path& folder) {
         const std::string& file = entry.name;
         if (!has_extension(file, "kty")) continue;
 
-        auto bytes = read_whole_file(entry.path, kMaxDesignFileBytes);
+        auto bytes = budget ? read_whole_file(entry.path, *budget, kMaxDesignFileBytes)
+                            : read_whole_file(entry.path, kMaxDesignFileBytes);
         if (!bytes) {
             listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
             continue;
@@ -167,6 +172,18 @@ DesignListing scan_design_library(const fs::path& folder) {
     for (auto& [id, files] : by_id)
         if (files.size() > 1) listing.shared_ids.push_back({id, std::move(files)});
     return listing;
+}
+
+}  // namespace
+
+DesignListing scan_design_library(const fs::path& folder) { return scan(folder, nullptr); }
+
+DesignListing scan_design_library(const fs::path& folder, ByteBudget& budget) { return scan(folder, &budget); }
+
+const DesignEntry* newest_design_with_id(const DesignListing& listing, std::string_view id) {
+    for (const DesignEntry& e : listing.entries)
+        if (e.id == id) return &e;
+    return nullptr;
 }
 
 DesignListing write_motor_index(const fs::path& folder) {

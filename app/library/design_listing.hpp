@@ -1,18 +1,27 @@
 #pragma once
 // The design library: the scan of the Motors folder that the listing, the
-// index, saving, removal and the link lookup share, and the shared index
-// document the case and test programs read.
+// index, saving, removal, the link lookup and the naming of the design a case
+// suggestion is for share, and the shared index document the case and test
+// programs read.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/motor.hpp"
 #include "design/saved.hpp"
 #include "json/json.hpp"
+#include "support/byte_budget.hpp"
 
 namespace ketterly {
+
+// The shared index beside the design files, written from them after every
+// save, listing and removal for the case and test programs; Ketterly never
+// reads it back.
+inline constexpr std::string_view kLibraryIndexFormat = "brennock.motor-index";
+inline constexpr std::string_view kLibraryIndexFile = "index.json";
 
 struct DesignEntry {
     std::string file;
@@ -55,6 +64,13 @@ struct DesignListing {
 // Reads every design file directly in `folder`. Never fails: a folder that
 // cannot be listed gives an empty listing.
 DesignListing scan_design_library(const std::filesystem::path& folder);
+// The same, each file's size taken from `budget` before it is read: a file
+// that does not fit is listed as unreadable, and no byte of it is read.
+DesignListing scan_design_library(const std::filesystem::path& folder, ByteBudget& budget);
+
+// The design a link or another program names by `id`: the newest entry that
+// carries exactly that id, or none.
+const DesignEntry* newest_design_with_id(const DesignListing& listing, std::string_view id);
 
 // Rescans and rewrites <folder>/index.json; the listing carries the warning
 // when the index could not be written. A missing folder gives neither.

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the design library's scan as a design file in the
 // Motors folder: the file is listed once, as a design or as unreadable with a
 // reason; the listing the page is given and the index entry are JSON that
-// reads back (a sum too large for a number written as null); and a design
-// listed with an id is one the scan by id finds as well.
+// reads back (a sum too large for a number written as null); a design listed
+// with an id is one the scan by id finds as well; and a scan within a
+// listing's budget lists the file as the scan without one does.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -28,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const DesignEntry& e : listing.entries) {
         if (e.file != "fuzz.kty") std::abort();
         if (e.id && designs_with_id(folder, *e.id).size() != 1) std::abort();
+    }
+    // Within a listing's budget the file reads as it does without one, and
+    // the design named by its id is this one.
+    ByteBudget budget;
+    const DesignListing budgeted = scan_design_library(folder, budget);
+    if (budgeted.entries.size() != listing.entries.size() || budgeted.unreadable.size() != listing.unreadable.size())
+        std::abort();
+    for (const DesignEntry& e : budgeted.entries) {
+        const DesignEntry* found = e.id ? newest_design_with_id(budgeted, *e.id) : nullptr;
+        if (e.id && (!found || found->name != listing.entries[0].name)) std::abort();
     }
     return 0;
 }

@@ -109,9 +109,9 @@ Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, co
     auto motors = motors_folder(app);
     if (!motors) return std::move(motors).take_error();
     if (!platform::is_design_id(id)) return std::optional<std::string>{};
-    DesignListing listing = scan_design_library(*motors);
-    for (const auto& e : listing.entries)
-        if (e.id == id) return std::optional<std::string>{page_text_of_path(e.path)};
+    const DesignListing listing = scan_design_library(*motors);
+    if (const DesignEntry* found = newest_design_with_id(listing, id))
+        return std::optional<std::string>{page_text_of_path(found->path)};
     return std::optional<std::string>{};
 }
 

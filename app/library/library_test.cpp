@@ -515,6 +515,30 @@ TEST_F(LibraryTest, AnOversizedDesignIsListedWithItsReasonAndNotRead) {
     EXPECT_EQ(opened.error_text(), "Could not read the file: it is over 8 MiB, more than Ketterly reads of one file");
 }
 
+TEST_F(LibraryTest, AScanWithinABudgetReadsOnlyTheFilesThatFitAndListsTheRestUnreadable) {
+    save(bates(), (motors / "A.kty").string());
+    fs::copy_file(motors / "A.kty", motors / "C.kty");
+    Motor longer = bates();
+    longer.name = std::string(200, 'B');
+    save(longer, (motors / "B.kty").string());
+    const std::uintmax_t size = fs::file_size(motors / "A.kty");
+    ASSERT_GT(fs::file_size(motors / "B.kty"), size);
+
+    // A takes half of it, B does not fit in the rest, C does.
+    ByteBudget budget(2 * size);
+    const DesignListing listing = scan_design_library(motors, budget);
+    std::vector<std::string> listed;
+    for (const DesignEntry& e : listing.entries) listed.push_back(e.file);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"A.kty", "C.kty"}));
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "B.kty");
+    EXPECT_EQ(listing.unreadable[0].reason,
+              "Ketterly did not read it: the design files read before it took what Ketterly reads at once.");
+    EXPECT_EQ(budget.left, 0u);
+    EXPECT_EQ(budget.refused, 1u);
+}
+
 TEST_F(LibraryTest, ADesignWhoseNameIsNotUtf8IsListedOpenedAndRemoved) {
     Json saved = save(bates(), (motors / "Good.kty").string());
     const std::string latin1 = "caf\xE9.kty";

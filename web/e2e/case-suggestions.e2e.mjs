@@ -2,7 +2,8 @@
 // design: from the Open dialog after another design was on screen, and by
 // Wendle's link given as the program starts. Its values are ticked and can be
 // accepted however the design came in, though the page's first look at the
-// inbox judged them for another design.
+// inbox judged them for another design. A suggestion for a design not on
+// screen names that design as its file in the library does.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -102,6 +103,35 @@ test('a design opened by Wendle\'s link at start shows its suggestion ticked', a
     await waitForDesign(page, NAME);
     assert.equal(await page.evaluate(() => pg.S.motor.id), saved.id);
     assert.deepEqual(await shownSuggestion(page, 'the suggestion judged for the linked design', true), TICKED);
+    second.assertNoProblems();
+  } finally {
+    await second.finish();
+  }
+});
+
+test('a suggestion for a design no case loads name is blocked with the name its design file gives, whatever the index says', async () => {
+  const { session } = file;
+  const library = session.program.motors;
+  const second = await startSession({
+    prepare: (documents) => {
+      // The design came in from another computer: renamed in the folder, no
+      // loads sent from here, and an index left from before it was renamed.
+      const motors = path.join(documents, 'Brennock', 'Motors');
+      fs.mkdirSync(motors, { recursive: true });
+      fs.copyFileSync(path.join(library, NAME + '.kty'), path.join(motors, 'From the workshop.kty'));
+      fs.writeFileSync(path.join(motors, 'index.json'), JSON.stringify({
+        format: 'brennock.motor-index', version: 1, generator: 'Ketterly 0.1.0', written_utc: '2026-12-01T09:00:00Z',
+        motors: [{ file: NAME + '.kty', id: saved.id, revision: saved.revision, name: 'Called otherwise' }],
+      }, null, 2) + '\n');
+      writeSuggestion(documents);
+    },
+  });
+  try {
+    const page = await second.openPage();
+    await pageReady(page);
+    await waitForDesign(page, 'BATES stack');
+    const other = await shownSuggestion(page, 'the suggestion judged for the unsaved design', false);
+    assert.equal(other.blocked, 'This suggestion is for ' + NAME + ', another design; open that design to accept it.');
     second.assertNoProblems();
   } finally {
     await second.finish();
