@@ -27,10 +27,11 @@ const file = sessionPerFile({
 // design on screen with `method` and its `overrides` (fired through a fixed
 // throat `widen` times the design's when given), with ambient samples before
 // ignition and after burnout.
-function sampledPrediction(page, method, overrides, widen = null) {
-  return page.evaluate(async ([made, given, wider]) => {
+function sampledPrediction(page, method, overrides, widen = null, resolution = null) {
+  return page.evaluate(async ([made, given, wider, res]) => {
     const motor = pg.deepCopy(pg.S.motor);
     if (wider !== null) motor.nozzle = { ...motor.nozzle, throat_d: motor.nozzle.throat_d * wider, sizing: { mode: 'fixed' } };
+    if (res !== null) motor.limits = { ...motor.limits, resolution: res };
     const prediction = await pg.invoke('predict_erosive', { motor, method: made, overrides: given, run: null });
     const dt = 0.001;
     const ends = [];
@@ -44,7 +45,7 @@ function sampledPrediction(page, method, overrides, widen = null) {
     for (let i = 0; i * dt <= t; i++) samples.push(pAt(i * dt));
     for (let i = 0; i < 20; i++) samples.push(101325);
     return samples;
-  }, [method, overrides, widen]);
+  }, [method, overrides, widen, resolution]);
 }
 
 // Two firings sampled from the prediction at beta 120, published with their
@@ -243,11 +244,14 @@ test('validating from the same firings reads as a validation, and each report na
 async function heldThresholdFit(page, method, overrides) {
   await page.selectOption('#eb-method', 'M-TL');
   await waitForPage(page, 'no prediction running', () => !pg.P.busy);
-  const made = [await sampledPrediction(page, method, overrides, 1), await sampledPrediction(page, method, overrides, 1.15)];
+  const made = [await sampledPrediction(page, method, overrides, 1, 'draft'), await sampledPrediction(page, method, overrides, 1.15, 'draft')];
   const firings = path.join(file.session.program.documents, 'Brennock', 'Firings');
   return page.evaluate(async ([hi, mid, folder]) => {
-    // Each record names the design, saved under this id, and the throat it was fired with.
-    const motor = { ...pg.deepCopy(pg.S.motor), id: 'ktd_00112233445566778899aabb' };
+    // Each record names the design, saved under this id, and the throat it was fired with. The
+    // firings are made and fitted at the draft resolution: the words are the same, at a
+    // fraction of the fit's hundreds of marches.
+    const draft = pg.deepCopy(pg.S.motor);
+    const motor = { ...draft, limits: { ...draft.limits, resolution: 'draft' }, id: 'ktd_00112233445566778899aabb' };
     const throat = motor.nozzle.throat_d;
     const trace = (id, samples, throatD) => ({ id, dt: 0.001, p_head: samples, p_amb: 101325, test_type: 'erosive_characterization',
       provenance: 'synthetic', path: folder + '/' + id + '/samples.csv', truth_peak_pa: null, design_id: motor.id, throat_d_m: throatD });
