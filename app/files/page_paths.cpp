@@ -23,24 +23,6 @@ void append_code(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-bool has_parent_step(const fs::path& p) {
-    for (const auto& part : p)
-        if (part == "..") return true;
-    return false;
-}
-
-// True when `p` is `folder` or lies beneath it, compared component by component.
-bool lies_within(const fs::path& p, const fs::path& folder) {
-    const fs::path inner = p.lexically_normal();
-    const fs::path outer = folder.lexically_normal();
-    auto a = inner.begin();
-    for (auto b = outer.begin(); b != outer.end(); ++b, ++a) {
-        if (b->empty()) break;  // the trailing "" of a folder ending in "/"
-        if (a == inner.end() || *a != *b) return false;
-    }
-    return true;
-}
-
 // True when `p` names an entry in the library folder or a folder beneath it,
 // both as written and with links followed, so that a link in the library
 // cannot lead a write elsewhere.
@@ -91,6 +73,23 @@ std::string native_of_page_text(std::string_view text) {
         i += length;
     }
     return out;
+}
+
+bool has_parent_step(const fs::path& p) {
+    for (const auto& part : p)
+        if (part == "..") return true;
+    return false;
+}
+
+bool lies_within(const fs::path& p, const fs::path& folder) {
+    const fs::path inner = p.lexically_normal();
+    const fs::path outer = folder.lexically_normal();
+    auto a = inner.begin();
+    for (auto b = outer.begin(); b != outer.end(); ++b, ++a) {
+        if (b->empty()) break;  // the trailing "" of a folder ending in "/"
+        if (a == inner.end() || *a != *b) return false;
+    }
+    return true;
 }
 
 Result<fs::path> page_path(const AppHandle& app, std::string_view text) {

@@ -24,6 +24,13 @@ std::string page_text_of_path(std::string_view native);
 // The file-system bytes of a text the page sends back.
 std::string native_of_page_text(std::string_view text);
 
+// True when a path holds a ".." step.
+bool has_parent_step(const std::filesystem::path& p);
+
+// True when `p` is `folder` or lies beneath it, compared component by
+// component after lexical normalisation; links are not followed.
+bool lies_within(const std::filesystem::path& p, const std::filesystem::path& folder);
+
 // The path the page asks for, when the program may read or write it. Refusals:
 //  "The path holds a NUL character, which no file name can hold."
 //  "Ketterly opens and saves files only by their full path, and <path> is not one."

@@ -14,14 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// True when `inner` lies beneath `outer`, component by component.
+// True when `inner` lies beneath `outer`: within it, and not the folder itself.
 bool lies_beneath(const fs::path& inner, const fs::path& outer) {
-    auto a = inner.begin();
-    for (auto b = outer.begin(); b != outer.end(); ++b, ++a) {
-        if (b->empty()) break;
-        if (a == inner.end() || *a != *b) return false;
-    }
-    return a != inner.end();
+    return lies_within(inner, outer) && inner.lexically_normal() != outer.lexically_normal();
 }
 
 // A trace path as the page named it, allowed to be resolved: a file the user
@@ -47,14 +42,13 @@ Result<NamedTrace> named_trace(const AppHandle& app, std::string_view text) {
     NamedTrace named{fs::path(native), std::string(text), std::nullopt, std::string("Documents/Brennock/Firings")};
     if (!named.path.is_absolute())
         return fail("Ketterly opens traces only by their full path, and " + named.shown + " is not one.");
-    for (const auto& part : named.path)
-        if (part == "..") return fail("Ketterly does not follow \"..\" in a path: " + named.shown + ".");
+    if (has_parent_step(named.path)) return fail("Ketterly does not follow \"..\" in a path: " + named.shown + ".");
     if (app.state && app.state->chosen_paths.contains(named.path)) return named;
     auto shared = shared_folder(app);
     if (!shared) return outside_firings(named, "");
     named.firings = exchange::subfolder(*shared, exchange::kFirings);
     named.firings_text = named.firings->string();
-    if (!lies_beneath(named.path.lexically_normal(), named.firings->lexically_normal()))
+    if (!lies_beneath(named.path, *named.firings))
         return outside_firings(named, "");
     return named;
 }

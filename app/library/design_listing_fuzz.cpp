@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!parse_json(to_pretty(entry))) std::abort();
     for (const DesignEntry& e : listing.entries) {
         if (e.file != "fuzz.kty") std::abort();
-        if (e.id && designs_with_id(folder, *e.id).size() != 1) std::abort();
+        if (e.id && designs_with_ids(folder, {*e.id}).size() != 1) std::abort();
     }
     // Within a listing's budget the file reads as it does without one, and
     // the design named by its id is this one.

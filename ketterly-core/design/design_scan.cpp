@@ -59,10 +59,6 @@ std::vector<Motor> scan_designs(const std::filesystem::path& folder, const std::
 
 }  // namespace
 
-std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id) {
-    return scan_designs(folder, {std::string(wanted_id)}, false);
-}
-
 std::vector<Motor> designs_with_ids(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids) {
     return scan_designs(folder, wanted_ids, false);
 }

@@ -11,16 +11,13 @@
 namespace ketterly {
 
 // The motors of the design files (.kty, any letter case) of `folder` whose
-// motor reads and carries exactly `wanted_id`, in file name order. Entries
-// that cannot be listed, read, parsed or read as a motor are passed over; a
-// folder that cannot be listed holds none.
-std::vector<Motor> designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id);
-// The same for several ids in one pass over the folder: the motors that carry
-// any of `wanted_ids`, in file name order.
+// motor reads and carries exactly one of `wanted_ids`, in file name order, in
+// one pass over the folder. Entries that cannot be listed, read, parsed or
+// read as a motor are passed over; a folder that cannot be listed holds none.
 std::vector<Motor> designs_with_ids(const std::filesystem::path& folder, const std::vector<std::string>& wanted_ids);
-// The same as designs_with_id among the folder's own files only, links passed
-// over: for a folder from outside, such as a firing's, where a link could
-// lead to any file.
+// The same for one id among the folder's own files only, links passed over:
+// for a folder from outside, such as a firing's, where a link could lead to
+// any file.
 std::vector<Motor> own_designs_with_id(const std::filesystem::path& folder, std::string_view wanted_id);
 
 }  // namespace ketterly

@@ -39,7 +39,7 @@ protected:
     // The names of the motors found for `id`, in the order given.
     std::vector<std::string> scan(const std::string& id) {
         std::vector<std::string> names;
-        for (const Motor& m : designs_with_id(dir_, id)) names.push_back(m.name);
+        for (const Motor& m : designs_with_ids(dir_, {id})) names.push_back(m.name);
         return names;
     }
 
@@ -85,7 +85,7 @@ TEST_F(DesignScan, PipesDevicesAndOversizedFilesArePassedOverWithoutWaiting) {
 TEST_F(DesignScan, EmptyFolderGivesNothing) {
     write("notes.txt", "x");
     EXPECT_TRUE(scan(kId).empty());
-    EXPECT_TRUE(designs_with_id(dir_ / "missing", kId).empty());
+    EXPECT_TRUE(designs_with_ids(dir_ / "missing", {kId}).empty());
 }
 
 }  // namespace
