@@ -76,10 +76,6 @@ function progressLine(payload, request, compare) {
     (best.feasible ? '' : ' (misses a target or limit)');
 }
 
-function namesWith(list, joiner) {
-  return list.length <= 1 ? list.join('') : list.slice(0, -1).join(', ') + joiner + list[list.length - 1];
-}
-
 // The targets and limits of `request` that an evaluated point misses, by name
 // ("the peak pressure target", "the pressure limit"), in the order the engine
 // weighs them; `motor` is the design whose limits count.
@@ -113,7 +109,7 @@ function upperFirst(text) {
 // when the point's summary does not say which.
 function missesText(point, request, motor) {
   const items = missedItems(point, request, motor);
-  return 'misses ' + (items.length ? namesWith(items, ' and ') : 'a target or limit');
+  return 'misses ' + (items.length ? fmtList(items) : 'a target or limit');
 }
 
 // What holds a feasible Most or Least result back: each "<name> (<value> of <limit>)".
