@@ -260,11 +260,6 @@ void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary,
     fs::remove(temporary.path, ec);
 }
 
-bool is_file_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::regular;
-}
-
 // Settles the pending copy of a send that ended before the copy took its
 // name: its item is delivered, or delivered now, and the copy takes its name,
 // or goes into done beside its reply when that was filed away meanwhile.
@@ -278,14 +273,14 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     // Replies arrive in the sender's own inbox, the sent folder's parent, and
     // are filed into its done folder.
     const fs::path replies = target.sent.parent_path();
-    const bool answered = is_file_at(replies / file_name);
-    const bool filed_away = is_file_at(replies / std::string(kInboxDone) / file_name);
+    const bool answered = is_plain_file_at(replies / file_name);
+    const bool filed_away = is_plain_file_at(replies / std::string(kInboxDone) / file_name);
     // The addressee files what it has taken into its own done folder, where
     // an item waits while the user reviews it, not yet answered.
-    const bool taken = is_file_at(target.inbox / std::string(kInboxDone) / file_name);
+    const bool taken = is_plain_file_at(target.inbox / std::string(kInboxDone) / file_name);
     bool delivered = false;
     if (is_whole_item(*bytes, id) && !fs::exists(fs::symlink_status(sent_copy, ec))) {
-        if (is_file_at(item)) {
+        if (is_plain_file_at(item)) {
             auto there = read_whole_file(item);
             if (!there) return;
             delivered = *there == *bytes;

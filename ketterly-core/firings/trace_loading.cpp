@@ -16,6 +16,7 @@
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/provenance_json.hpp"
+#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -278,16 +279,11 @@ std::string folder_files_past_budget_text(const ByteBudget& budget) {
            " Ketterly reads for one load. Choose fewer firings, or move other files out of their folders.";
 }
 
-bool plain_file_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
-}
-
 Result<FolderFiles> read_folder_files(const fs::path& folder, ByteBudget& budget) {
     FolderFiles files;
     // The folder's own description only: what a link leads to is not its.
     const fs::path synthetic = folder / kSyntheticTestFile;
-    if (plain_file_at(synthetic)) {
+    if (is_plain_file_at(synthetic)) {
         auto bytes = read_whole_file(synthetic, budget, kMaxDocumentBytes);
         if (!bytes && bytes.error() == kPastBudgetText) return fail(folder_files_past_budget_text(budget));
         if (bytes) {

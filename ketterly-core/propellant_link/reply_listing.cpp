@@ -10,6 +10,7 @@
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_listing.hpp"
 #include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/sha256.hpp"
@@ -20,11 +21,6 @@ namespace ketterly {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool regular_file_at(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
-}
 
 // A case suggestion of the case program shares this inbox; it is not ours to list.
 bool is_case_suggestion(std::string_view bytes) {
@@ -268,7 +264,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         item.what = describe_suggestion(*doc);
         item.keys = offered_keys(*doc);
         if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
-        item.in_inbox = regular_file_at(ombrant_inbox / exchange::item_file_name(stem));
+        item.in_inbox = is_plain_file_at(ombrant_inbox / exchange::item_file_name(stem));
         listing.waiting.push_back(std::move(item));
     }
     return listing;

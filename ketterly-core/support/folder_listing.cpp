@@ -47,4 +47,9 @@ Result<std::vector<FolderEntry>> list_folder(const fs::path& folder, ListingRule
     return entries;
 }
 
+bool is_plain_file_at(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
+}
+
 }  // namespace ketterly

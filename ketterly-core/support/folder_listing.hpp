@@ -29,6 +29,10 @@ struct FolderEntry {
     bool is_plain_file() const { return !link && kind == EntryKind::regular_file; }
 };
 
+// True when `path` names a regular file that is not itself a symbolic link,
+// as FolderEntry::is_plain_file judges an entry of a listing.
+bool is_plain_file_at(const std::filesystem::path& path);
+
 // How the callers that differ want a folder's absence and a broken listing.
 struct ListingRules {
     // A folder that does not exist lists as empty rather than as an error.
