@@ -62,6 +62,7 @@ std::string first_characters(const std::string& text, size_t count) {
 struct SentCopy {
     std::shared_ptr<const Json> document;
     std::unordered_map<std::string_view, const Json*> items;
+    std::uint64_t bytes = 0;   // of its file, the room it takes in an answer
     bool past_budget = false;  // not read: the listing's budget had no room for it
 };
 
@@ -79,6 +80,7 @@ SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBu
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) return copy;
         copy.document = std::make_shared<const Json>(std::move(*doc));
+        copy.bytes = bytes->size();
         if (const Json* items = list_member(*copy.document, "items"))
             for (const Json& item : *items)
                 if (const std::string* item_id = text_member(item, "item_id")) copy.items.try_emplace(*item_id, &item);
@@ -232,8 +234,12 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         }
         answered.insert(reply->id);
         auto copy = copies.find(reply->id);
-        if (copy == copies.end()) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
-        if (copy->second.past_budget) {
+        const bool first = copy == copies.end();
+        if (first) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
+        // The answer carries the copy with each reply to it: every reply
+        // after the first takes its room again.
+        if (copy->second.past_budget ||
+            (!first && copy->second.document && !take_bytes(budget, copy->second.bytes))) {
             listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
             continue;
         }
@@ -272,14 +278,12 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
 
 OrderedJson write_reply_listing(const ReplyListing& listing, const FieldNames& names) {
     OrderedJson replies = OrderedJson::array();
-    std::set<const Json*> written;
     for (const InboxReply& r : listing.replies) {
-        const bool first = r.sent && written.insert(r.sent.get()).second;
         OrderedJson reply = write_reply(r.reply);
         reply["accepted"] = with_field_names(reply["accepted"], names);
         reply["declined"] = with_field_names(reply["declined"], names);
         replies.push_back(OrderedJson{{"reply", std::move(reply)},
-                                      {"sent", first ? to_ordered(*r.sent) : OrderedJson(nullptr)},
+                                      {"sent", r.sent ? to_ordered(*r.sent) : OrderedJson(nullptr)},
                                       {"file", r.file},
                                       {"digest", r.digest}});
     }

@@ -82,9 +82,8 @@ std::string describe_suggestion(const Json& sent, const FieldNames& names = {});
 std::string suggestion_subject(const std::filesystem::path& own_inbox, std::string_view id,
                                const FieldNames& names = {});
 
-// {"replies":[…],"waiting":[…],"unreadable":[…]}. Replies to one suggestion
-// share its sent copy: the first of them carries it, the later ones null.
-// Each reply and each unreadable file carries its "digest" (null for a file
+// {"replies":[…],"waiting":[…],"unreadable":[…]}. Each reply carries the
+// sent copy of the suggestion it answers, null when none was found. Each reply and each unreadable file carries its "digest" (null for a file
 // that could not be read), which the page hands back to file it away, and
 // "sent_copy", true for a sent copy left unread. Every value a reply
 // accepted or declined carries, beside its "key", the "label" and "symbol"

@@ -275,7 +275,10 @@ std::string many_items(int count) {
     return sent + "]}";
 }
 
-TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndTheAnswerCarriesItOnce) {
+// Each reply carries the copy in the answer, and each takes the copy's room
+// in the listing's budget again: replies past it are named, and the answer
+// stays within the budget however many replies name one large suggestion.
+TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndEachCarriesItWithinTheBudget) {
     const std::string sent = many_items(5000);
     write(own / "sent" / "kts_big.json", sent);
     constexpr int kReplies = 100;
@@ -283,17 +286,21 @@ TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndTheAnswerCarri
         write(own / ("kts_r" + std::to_string(1000 + i) + ".json"),
               reply("kts_big", 2, R"(,"items":[{"item_id":"v)" + std::to_string(i) + R"(","outcome":"accepted"}])"));
     const ReplyListing listing = list_replies(own, ombrant);
-    ASSERT_EQ(listing.replies.size(), size_t{kReplies});
+    const size_t listed = listing.replies.size();
+    // No more than the budget holds copies of the suggestion, the rest named.
+    EXPECT_GT(listed, 1u);
+    EXPECT_LE(listed, size_t{kListingBytes / sent.size()});
+    EXPECT_EQ(listing.unreadable.size(), kReplies - listed);
     ASSERT_TRUE(listing.replies[0].sent);
-    for (int i = 0; i < kReplies; ++i) {
+    for (size_t i = 0; i < listed; ++i) {
         EXPECT_EQ(listing.replies[i].sent.get(), listing.replies[0].sent.get()) << i;
         ASSERT_EQ(listing.replies[i].reply.accepted.size(), 1u);
         EXPECT_EQ(listing.replies[i].reply.accepted[0].key, "k" + std::to_string(i));
     }
     const OrderedJson written = write_reply_listing(listing);
-    EXPECT_EQ(to_compact(written["replies"][0]["sent"]), to_compact(*parse_json(sent)));
-    for (int i = 1; i < kReplies; ++i) EXPECT_TRUE(written["replies"][i]["sent"].is_null()) << i;
-    EXPECT_LT(to_compact(written).size(), sent.size() + kReplies * 1000);
+    for (size_t i = 0; i < listed; ++i)
+        EXPECT_EQ(to_compact(written["replies"][i]["sent"]), to_compact(*parse_json(sent))) << i;
+    EXPECT_LT(to_compact(written).size(), kListingBytes + kReplies * 1000);
 }
 
 TEST_F(InboxFolders, MatchingManyItemAnswersToManyItemsTakesOneLookUpEach) {
