@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "ballistics/test_motors.hpp"
@@ -19,10 +20,12 @@
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
 #include "library/design_listing.hpp"
+#include "library/library_files.hpp"
 #include "platform/fake_platform_test_support.hpp"
 #include "router/command_table.hpp"
 #include "support/byte_budget.hpp"
 #include "support/test_folder_test_support.hpp"
+#include "support/utc_time.hpp"
 
 namespace ketterly {
 namespace {
@@ -708,6 +711,81 @@ TEST_F(SharedFolder, AClaimLeftByAProgramThatEndedIsGivenBackWhenTheInboxIsListe
     // A claim of this running program is an answer under way, and stays.
     put("Inbox/Ketterly/" + fresh_temporary_file_name("wnd_s2.json", ".claimed"), suggestion("wnd_s2"));
     EXPECT_EQ(parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting").size(), 1u);
+}
+
+// An answer killed once Wendle has its reply, before the suggestion is filed:
+// the next start files the suggestion as answered, whichever look at the
+// inbox comes first, and it is never answered twice. Killed before its reply
+// went out, it waits to be answered again, an older answer in Wendle's inbox
+// being one to an earlier version.
+TEST_F(SharedFolder, AnAnswerKilledBeforeItsSuggestionIsFiledIsSettledAtTheNextStart) {
+    struct Killed {};
+    const std::string suggested = suggestion("wnd_s1");
+    const auto an_hour_ago = std::chrono::duration_cast<std::chrono::seconds>(
+        (std::chrono::system_clock::now() - std::chrono::hours(1)).time_since_epoch());
+    const std::string older_answer = R"({"format":"brennock.case-reply","version":1,"id":"wnd_s1","replied_utc":")" +
+                                     utc_text_from_unix_seconds(static_cast<std::uint64_t>(an_hour_ago.count())) +
+                                     R"(Z"})";
+    // What a program killed while it held the claim leaves: a claim of a
+    // process that has ended, taken half a minute ago.
+    const auto left_by_ended_program = [&] {
+        const auto owner = static_cast<std::uint64_t>(test_support::ended_process());
+        const auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() - std::chrono::seconds(30)).time_since_epoch());
+        for (const auto& entry : fs::directory_iterator(shared / "Inbox/Ketterly")) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".claimed")) continue;
+            fs::rename(entry.path(), entry.path().parent_path() /
+                                         temporary_file_name(temporary_target_name(name, ".claimed"), owner,
+                                                             static_cast<std::uint64_t>(taken.count()), 4, ".claimed"));
+        }
+    };
+    const std::pair<const char*, std::function<void()>> looks[] = {
+        {"start", [&] { sweep_cut_short_saves(app); }},
+        {"case_suggestions", [&] { (void)run("case_suggestions", Json{{"motor", motor_to_value(saved_motor())}}); }},
+        {"ombrant_replies", [&] { (void)run("ombrant_replies", Json::object()); }},
+    };
+    for (const bool replied : {true, false}) {
+        for (const auto& [look, first_look] : looks) {
+            const std::string what = std::string(look) + (replied ? ", killed once replied" : ", killed once claimed");
+            fs::remove_all(shared / "Inbox");
+            put("Inbox/Ketterly/wnd_s1.json", suggested);
+            if (!replied) put("Inbox/Wendle/wnd_s1.json", older_answer);
+            std::string reply_sent;
+            const auto kill = [&] { throw Killed{}; };
+            const auto keep_and_kill = [&] {
+                reply_sent = read("Inbox/Wendle/wnd_s1.json");
+                throw Killed{};
+            };
+            EXPECT_THROW((void)answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(suggested),
+                                                           {}, utc_now_text, replied ? std::function<void()>{} : kill,
+                                                           replied ? std::function<void()>{keep_and_kill} : nullptr),
+                         Killed)
+                << what;
+            left_by_ended_program();
+
+            first_look();
+            const Json listed = *parse_json(case_suggestions_body(saved_motor(), shared));
+            EXPECT_EQ(listed.at("waiting").size(), replied ? 0u : 1u) << what;
+            if (replied) {
+                EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/done/wnd_s1.case.json",
+                                                              "Inbox/Wendle/wnd_s1.json"}))
+                    << what;
+                EXPECT_EQ(read("Inbox/Ketterly/done/wnd_s1.case.json"), suggested) << what;
+                EXPECT_EQ(read("Inbox/Wendle/wnd_s1.json"), reply_sent) << what;
+                auto again = answer_case_suggestion_body(saved_motor(), shared, "wnd_s1", suggestion_digest(suggested),
+                                                         {}, utc_now_text);
+                ASSERT_FALSE(again.ok()) << what;
+                EXPECT_EQ(again.error(), "The suggestion wnd_s1 is no longer in the inbox.") << what;
+                EXPECT_EQ(read("Inbox/Wendle/wnd_s1.json"), reply_sent) << what;
+            } else {
+                EXPECT_EQ(files(), (std::vector<std::string>{"Inbox/Ketterly/wnd_s1.json", "Inbox/Wendle/wnd_s1.json"}))
+                    << what;
+                EXPECT_EQ(read("Inbox/Ketterly/wnd_s1.json"), suggested) << what;
+                EXPECT_EQ(read("Inbox/Wendle/wnd_s1.json"), older_answer) << what;
+            }
+        }
+    }
 }
 
 // A claim of no inbox item's name is never given back: given back as a file

@@ -126,8 +126,9 @@ bool is_inbox_file_name(std::string_view name) {
 std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
     const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
     // A suggestion a program ended while answering would stay hidden under
-    // its claim; it waits again from the next look on.
-    exchange::return_abandoned_claims(inbox, std::chrono::system_clock::now());
+    // its claim; it waits again from the next look on, or is filed when its
+    // answer went out.
+    exchange::settle_own_inbox(shared, std::chrono::system_clock::now());
     const SuggestionListing listing = list_case_suggestions(inbox);
     OrderedJson out = OrderedJson::object();
     OrderedJson waiting = OrderedJson::array();
@@ -156,7 +157,8 @@ CommandAnswer case_suggestions_command(const CommandCall& call) {
 Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::path& shared, const std::string& id,
                                                std::string_view shown, const std::vector<Decision>& decisions,
                                                const std::function<std::string()>& utc_now,
-                                               const std::function<void()>& after_claim) {
+                                               const std::function<void()>& after_claim,
+                                               const std::function<void()>& after_reply) {
     if (!is_suggestion_id(id)) return fail(id + " is not a case suggestion id.");
     const fs::path inbox = exchange::inbox_folder(shared, exchange::kOwnProgram);
     const std::string file_name = suggestion_file_name(id);
@@ -199,6 +201,7 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
                                              to_pretty(answer->reply) + "\n");
         !written)
         return given_back(written.error());
+    if (after_reply) after_reply();
 
     if (auto filed = exchange::file_into_done(inbox, claimed.path, exchange::filed_case_suggestion_name(id),
                                               (inbox / file_name).string());

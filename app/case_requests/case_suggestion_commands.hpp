@@ -35,12 +35,14 @@ inline constexpr std::string_view kSuggestionChangedText =
 // suggestion_digest is `shown`; a claimed file of another version is given
 // back with kSuggestionChangedText. Any failure gives the suggestion back to
 // the inbox. `after_claim` runs once the file is claimed (tests let Wendle
-// write there).
+// write there), and `after_reply` once the reply is written (tests stop the
+// answer there).
 Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const std::filesystem::path& shared,
                                                const std::string& id, std::string_view shown,
                                                const std::vector<Decision>& decisions,
                                                const std::function<std::string()>& utc_now,
-                                               const std::function<void()>& after_claim = {});
+                                               const std::function<void()>& after_claim = {},
+                                               const std::function<void()>& after_reply = {});
 
 // Moves one file of Inbox/Ketterly, named as the listing gave it, to
 // done/<name less ".json">.unread.json, or a fresh name when that is taken.

@@ -210,8 +210,48 @@ bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::
     return age > kClaimLimit || (age > kClaimGrace && !running(*owner));
 }
 
+namespace {
+
+// What tells an item document whole, the id it names, and, for an answer,
+// when it was written.
+struct NamedItem {
+    std::optional<std::string> id;
+    std::optional<std::string> replied_utc;
+};
+
+const RecordShape<NamedItem>& named_item_shape() {
+    static const RecordShape<NamedItem> shape{"NamedItem",
+                                              {optional("id", &NamedItem::id, text_kind),
+                                               optional("replied_utc", &NamedItem::replied_utc, text_kind)}};
+    return shape;
+}
+
+// Whether the claim named `claim_name` of the item `id` was answered before
+// its program ended (return_abandoned_claims).
+bool claim_was_answered(const AnswerInbox& answers, std::string_view claim_name, std::string_view id) {
+    const auto taken_nanos = temporary_file_nanos(claim_name, kClaimEnding);
+    if (!taken_nanos || !id.starts_with(answers.prefix)) return false;
+    // Both as the UTC text of a whole second, which compares as text.
+    const std::string taken = utc_text_from_unix_seconds(*taken_nanos / 1'000'000'000);
+    const std::string file_name = item_file_name(id);
+    for (const fs::path& answer : {answers.inbox / file_name, answers.inbox / std::string(kInboxDone) / file_name}) {
+        if (!is_plain_file_at(answer)) continue;
+        auto bytes = read_whole_file(answer);
+        if (!bytes) continue;
+        const auto read = read_document_leniently(*bytes, any_json_text, named_item_shape());
+        const std::optional<std::string>& replied = read.record.replied_utc;
+        if (read.verdict && read.record.id == id && replied && replied->size() >= taken.size() &&
+            std::string_view(*replied).substr(0, taken.size()) >= taken)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::time_point now,
-                             const std::function<bool(std::uint64_t pid)>& running) {
+                             const std::function<bool(std::uint64_t pid)>& running,
+                             const std::optional<AnswerInbox>& answers) {
     auto entries = list_folder(folder);
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
@@ -219,24 +259,35 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
         const std::string_view name = temporary_target_name(entry.name, kClaimEnding);
         // Only an item is ever claimed; a file given back under another name
         // ("done", say) could stand where the inbox's own folders belong.
-        if (!is_plain_file_name(name) || !inbox_item_id(name)) continue;
+        const auto id = inbox_item_id(name);
+        if (!is_plain_file_name(name) || !id) continue;
+        if (answers && claim_was_answered(*answers, entry.name, *id)) {
+            (void)file_into_done(folder, entry.path, answers->filed_name(*id));
+            continue;
+        }
         give_back(ClaimedFile{folder, std::string(name), entry.path});
     }
 }
 
-namespace {
-
-// What tells an item document whole: the id it names.
-struct NamedItem {
-    std::optional<std::string> id;
-};
-
-const RecordShape<NamedItem>& named_item_shape() {
-    static const RecordShape<NamedItem> shape{"NamedItem", {optional("id", &NamedItem::id, text_kind)}};
-    return shape;
+void file_copies_of_filed_replies(const fs::path& own, std::string_view prefix) {
+    auto entries = list_folder(own / std::string(kInboxSent));
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        const auto id = inbox_item_id(entry.name);
+        if (!id || !id->starts_with(prefix) || !is_plain_id(*id) || entry.name != item_file_name(*id)) continue;
+        if (!entry.is_plain_file() || !is_plain_file_at(own / std::string(kInboxDone) / entry.name)) continue;
+        (void)file_into_done(own, entry.path, filed_sent_copy_name(*id));
+    }
 }
 
-}  // namespace
+void settle_own_inbox(const fs::path& shared, std::chrono::system_clock::time_point now,
+                      const std::function<bool(std::uint64_t pid)>& running) {
+    const fs::path own = inbox_folder(shared, kOwnProgram);
+    return_abandoned_claims(own, now, running,
+                            AnswerInbox{inbox_folder(shared, kCaseProgram), kCaseSuggestionIdPrefix,
+                                        filed_case_suggestion_name});
+    file_copies_of_filed_replies(own, kSuggestionIdPrefix);
+}
 
 bool is_whole_item(std::string_view bytes, std::string_view id) {
     auto read = read_document_leniently(bytes, any_json_text, named_item_shape());

@@ -161,11 +161,44 @@ inline constexpr std::chrono::seconds kClaimLimit{600};
 bool is_abandoned_claim(std::string_view claim_name, std::chrono::system_clock::time_point now,
                         const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
+// Where the program whose items are claimed reads Ketterly's answers to
+// them: each as "<id>.json" in its inbox, or in that inbox's done folder once
+// it has taken it. `prefix` begins the ids of its items, and `filed_name`
+// gives the name an answered item is filed under in done.
+struct AnswerInbox {
+    std::filesystem::path inbox;
+    std::string_view prefix;
+    std::string (*filed_name)(std::string_view id);
+};
+
 // Gives back the claims in `folder` of programs that ended while answering
 // (is_abandoned_claim), each under its item's name "<id>.json"; a claim of any
-// other name is left where it is. Every failure is ignored.
+// other name is left where it is. A claim whose answer is in `answers`' inbox
+// or its done folder, naming the item's id and with a "replied_utc" not
+// earlier than the second the claim was taken, is filed into done under its
+// filed_name instead: its answer went out, and given back the item would be
+// answered twice. An older answer is to an earlier version of the item, which
+// the other program may write again under the same id. Every failure is
+// ignored.
 void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::system_clock::time_point now,
-                             const std::function<bool(std::uint64_t pid)>& running = process_is_running);
+                             const std::function<bool(std::uint64_t pid)>& running = process_is_running,
+                             const std::optional<AnswerInbox>& answers = std::nullopt);
+
+// Files each sent copy "<id>.json" in `own`/sent, of an id beginning with
+// `prefix`, whose reply was filed into `own`/done as "<id>.json" already into
+// done beside it as "<id>.sent.json", never replacing a filed file. Filing a
+// reply away moves the reply first; a program that ended before it moved the
+// copy would leave the suggestion listed as waiting for the answer it has.
+// Every failure is ignored.
+void file_copies_of_filed_replies(const std::filesystem::path& own, std::string_view prefix);
+
+// Settles what programs that ended part way through answering or filing away
+// left in Ketterly's own inbox in the `shared` folder: its abandoned claims
+// are given back, or filed as answered when their case suggestion's answer
+// is in Wendle's inbox (return_abandoned_claims), and the sent copies of
+// replies filed away are filed beside them (file_copies_of_filed_replies).
+void settle_own_inbox(const std::filesystem::path& shared, std::chrono::system_clock::time_point now,
+                      const std::function<bool(std::uint64_t pid)>& running = process_is_running);
 
 // ---- Sends cut short ----
 

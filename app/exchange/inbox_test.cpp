@@ -11,6 +11,7 @@
 
 #include "files/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
+#include "support/utc_time.hpp"
 
 namespace ketterly::exchange {
 namespace {
@@ -320,6 +321,105 @@ TEST_F(InboxTest, ClaimsOfProgramsThatEndedAreGivenBackAndLiveOnesStay) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(dots));
+}
+
+// A claim of a program that ended once its answer had gone out is filed as
+// answered, never given back to be answered twice. An answer written before
+// the claim was taken is to an earlier version of the item, which the other
+// program wrote again under its id: that claim goes back to be answered.
+TEST_F(InboxTest, AClaimWhoseAnswerWentOutBeforeItsProgramEndedIsFiledAsAnswered) {
+    const fs::path inbox = dir / "Inbox" / "Ketterly";
+    const AnswerInbox answers{dir / "Inbox" / "Wendle", kCaseSuggestionIdPrefix, filed_case_suggestion_name};
+    const auto now = std::chrono::system_clock::now();
+    const auto ended = [](std::uint64_t) { return false; };
+    const auto taken = std::chrono::duration_cast<std::chrono::nanoseconds>((now - std::chrono::seconds(30)).time_since_epoch());
+    const auto utc = [&](std::chrono::seconds after_claim) {
+        return utc_text_from_unix_seconds(static_cast<std::uint64_t>(
+                   std::chrono::duration_cast<std::chrono::seconds>(taken + after_claim).count())) + "Z";
+    };
+    const auto answer = [](const std::string& id, const std::string& replied) {
+        return R"({"format":"brennock.case-reply","version":1,"id":")" + id + R"(","replied_utc":")" + replied + "\"}";
+    };
+    struct Case {
+        const char* what;
+        std::string id;
+        std::string answer_at;  // under the test's folder; empty for none
+        std::string answer;
+        bool filed_before;                // done holds an answered version of the id already
+        std::optional<std::string> filed;  // where the claimed item goes in done; none: given back
+    };
+    const Case cases[] = {
+        {"answered, in Wendle's inbox", "wnd_a", "Inbox/Wendle/wnd_a.json", answer("wnd_a", utc(std::chrono::seconds(0))),
+         false, "wnd_a.case.json"},
+        {"answered, Wendle took it into its done", "wnd_a", "Inbox/Wendle/done/wnd_a.json",
+         answer("wnd_a", utc(std::chrono::seconds(2))), false, "wnd_a.case.json"},
+        {"answered, an earlier version filed before", "wnd_a", "Inbox/Wendle/wnd_a.json",
+         answer("wnd_a", utc(std::chrono::seconds(1))), true, "wnd_a.case-2.json"},
+        {"no answer", "wnd_a", "", "", false, std::nullopt},
+        {"an answer to an earlier version", "wnd_a", "Inbox/Wendle/wnd_a.json",
+         answer("wnd_a", utc(-std::chrono::seconds(3600))), true, std::nullopt},
+        {"an answer that tells no time", "wnd_a", "Inbox/Wendle/wnd_a.json", R"({"id":"wnd_a"})", false, std::nullopt},
+        {"an answer to another item", "wnd_a", "Inbox/Wendle/wnd_a.json", answer("wnd_b", utc(std::chrono::seconds(0))),
+         false, std::nullopt},
+        {"an answer cut off", "wnd_a", "Inbox/Wendle/wnd_a.json", R"({"id":"wnd_a","replied_utc":"2)", false, std::nullopt},
+        // A reply being filed away is no item Wendle is answered on.
+        {"no item of Wendle's", "kts_a", "Inbox/Wendle/kts_a.json", answer("kts_a", utc(std::chrono::seconds(0))), false,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "Inbox");
+        const std::string item = c.id + ".json";
+        put(inbox / temporary_file_name(item, 100, static_cast<std::uint64_t>(taken.count()), 1, kClaimEnding), "claimed");
+        if (!c.answer_at.empty()) put(dir / c.answer_at, c.answer);
+        if (c.filed_before) put(inbox / "done" / filed_case_suggestion_name(c.id), "filed before");
+        return_abandoned_claims(inbox, now, ended, answers);
+        if (c.filed) {
+            EXPECT_EQ(text_of(inbox / "done" / *c.filed), "claimed") << c.what;
+            EXPECT_FALSE(fs::exists(inbox / item)) << c.what;
+        } else {
+            EXPECT_EQ(text_of(inbox / item), "claimed") << c.what;
+        }
+        if (c.filed_before) EXPECT_EQ(text_of(inbox / "done" / filed_case_suggestion_name(c.id)), "filed before") << c.what;
+        // The answer stays as it was, and no claim is left.
+        if (!c.answer_at.empty()) EXPECT_EQ(text_of(dir / c.answer_at), c.answer) << c.what;
+        for (const std::string& left : files()) EXPECT_FALSE(left.ends_with(kClaimEnding)) << c.what << ": " << left;
+    }
+}
+
+// Filing a reply away moves the reply, then its sent copy; a copy left in
+// sent by a program that ended between the two follows its reply into done,
+// and nothing filed there is replaced.
+TEST_F(InboxTest, ASentCopyWhoseReplyWasFiledAwayIsFiledBesideIt) {
+    const fs::path own = dir / "Inbox" / "Ketterly";
+    put(own / "sent" / "kts_a.json", "copy a");
+    put(own / "done" / "kts_a.json", "reply a");
+    put(own / "sent" / "kts_b.json", "copy b");
+    put(own / "done" / "kts_b.json", "reply b");
+    put(own / "done" / "kts_b.sent.json", "copy b filed before");
+    put(own / "sent" / "kts_c.json", "copy c");  // its reply is not filed yet
+    put(own / "kts_c.json", "reply c");
+    put(own / "sent" / "kts_d.json", "copy d");  // only a file given back unread is in done
+    put(own / "done" / "kts_d.unread.json", "not a reply");
+    put(own / "sent" / "wnq_e.json", "another kind of item");
+    put(own / "done" / "wnq_e.json", "filed");
+    put(dir / "elsewhere.json", "a file outside");
+    fs::create_symlink(dir / "elsewhere.json", own / "sent" / "kts_f.json");
+    put(own / "done" / "kts_f.json", "reply f");
+    file_copies_of_filed_replies(own, kSuggestionIdPrefix);
+    // A link in sent is no copy of Ketterly's: it stays where it is.
+    EXPECT_TRUE(fs::is_symlink(own / "sent" / "kts_f.json"));
+    fs::remove(own / "sent" / "kts_f.json");
+    EXPECT_EQ(files(), (std::vector<std::string>{
+                           "Inbox/Ketterly/done/kts_a.json", "Inbox/Ketterly/done/kts_a.sent.json",
+                           "Inbox/Ketterly/done/kts_b.json", "Inbox/Ketterly/done/kts_b.sent-2.json",
+                           "Inbox/Ketterly/done/kts_b.sent.json", "Inbox/Ketterly/done/kts_d.unread.json",
+                           "Inbox/Ketterly/done/kts_f.json", "Inbox/Ketterly/done/wnq_e.json",
+                           "Inbox/Ketterly/kts_c.json", "Inbox/Ketterly/sent/kts_c.json",
+                           "Inbox/Ketterly/sent/kts_d.json", "Inbox/Ketterly/sent/wnq_e.json",
+                           "elsewhere.json"}));
+    EXPECT_EQ(text_of(own / "done" / "kts_a.sent.json"), "copy a");
+    EXPECT_EQ(text_of(own / "done" / "kts_b.sent.json"), "copy b filed before");
+    EXPECT_EQ(text_of(own / "done" / "kts_b.sent-2.json"), "copy b");
 }
 
 TEST_F(InboxTest, AnItemWrittenLongAgoAndClaimedNowIsALiveClaim) {

@@ -48,8 +48,7 @@ void sweep_cut_short_saves(const AppHandle& app) {
     exchange::tidy_cut_short_sends({exchange::inbox_folder(*shared, exchange::kPropellantProgram),
                                     exchange::inbox_sent_folder(*shared, exchange::kOwnProgram)},
                                    exchange::kSuggestionIdPrefix, now);
-    exchange::return_abandoned_claims(exchange::inbox_folder(*shared, exchange::kOwnProgram),
-                                      std::chrono::system_clock::now());
+    exchange::settle_own_inbox(*shared, std::chrono::system_clock::now());
     // Requests to Wendle and replies to its suggestions cut short the same way.
     const fs::path wendle = exchange::inbox_folder(*shared, exchange::kCaseProgram);
     for (std::string_view prefix : {exchange::kCaseRequestIdPrefix, exchange::kCaseSuggestionIdPrefix})

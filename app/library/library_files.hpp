@@ -20,8 +20,8 @@ Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, co
 // Removes what saves left behind when the program ended in the middle of one
 // (their temporary files) in the folders Ketterly writes: Motors,
 // Propellants, Predictions, Test plans, Thrust Curves/Ketterly and Ombrant's
-// inbox; completes the sent copies of suggestions cut short and gives back
-// the inbox items that were being answered; run once at start-up.
+// inbox; completes the sent copies of suggestions cut short and settles
+// Ketterly's own inbox (exchange::settle_own_inbox); run once at start-up.
 void sweep_cut_short_saves(const AppHandle& app);
 
 }  // namespace ketterly

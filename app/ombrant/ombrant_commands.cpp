@@ -172,14 +172,15 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
     if (auto folders = suggestion_folders(call.app))
         exchange::tidy_cut_short_sends(*folders, exchange::kSuggestionIdPrefix, fs::file_time_type::clock::now());
     // So does a reply a program ended while filing away.
-    exchange::return_abandoned_claims(exchange::inbox_folder(*shared, kOwnInbox), std::chrono::system_clock::now());
+    exchange::settle_own_inbox(*shared, std::chrono::system_clock::now());
     const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
                                               exchange::inbox_folder(*shared, kOmbrantInbox));
     return CommandAnswer::value(write_reply_listing(listing, registry_field_name));
 }
 
 Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::optional<std::string>& reply_file,
-                     const std::optional<std::string>& digest, const std::function<void()>& after_claim) {
+                     const std::optional<std::string>& digest, const std::function<void()>& after_claim,
+                     const std::function<void()>& after_reply_filed) {
     if (!has_suggestion_id_form(id)) return fail(std::string(id) + " is not a suggestion id.");
     const std::string reply_name = reply_file.value_or(exchange::item_file_name(id));
     // The name comes back from the page: it must name a file of the inbox itself.
@@ -228,6 +229,7 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
             !into)
             return given_back(into.error());
         ++moved;
+        if (after_reply_filed) after_reply_filed();
     }
 
     const fs::path sent = own_inbox / exchange::kInboxSent / exchange::item_file_name(id);

@@ -28,12 +28,14 @@ CommandAnswer archive_reply_command(const CommandCall& call);
 // suffix, so nothing filed before is replaced. The reply goes only with the
 // `digest` (reply_digest) of the version the page showed: it is claimed
 // before it is checked, `after_claim` running then (tests let Ombrant write
-// there), and a claimed reply of other bytes is given back. Without a digest
+// there), and a claimed reply of other bytes is given back; `after_reply_filed`
+// runs once the reply is in done, before the sent copy goes (tests stop there). Without a digest
 // only the sent copy goes ("Stop waiting"), and not at all while a reply is
 // there. Fails when the id or the file name is not one of the inbox's, a
 // move fails, or there was nothing to move.
 Status archive_reply(const std::filesystem::path& own_inbox, std::string_view id,
                      const std::optional<std::string>& reply_file, const std::optional<std::string>& digest,
-                     const std::function<void()>& after_claim = {});
+                     const std::function<void()>& after_claim = {},
+                     const std::function<void()>& after_reply_filed = {});
 
 }  // namespace ketterly

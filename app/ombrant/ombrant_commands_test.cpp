@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 
 #include "design/motor_json.hpp"
 #include "files/atomic_write.hpp"
@@ -18,6 +19,7 @@
 #include "firings/validation_report_json.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "library/library_files.hpp"
 #include "library/templates.hpp"
 #include "ombrant/results_send.hpp"
 #include "ombrant/value_offer.hpp"
@@ -61,6 +63,7 @@ struct OmbrantTest : ::testing::Test {
     fs::path root, documents, shared;
     test_support::FakePlatform desktop;
     AppState state;
+    AppHandle app;
     std::unique_ptr<Router> router;
 
     void SetUp() override {
@@ -68,7 +71,6 @@ struct OmbrantTest : ::testing::Test {
         documents = root / "Documents";
         shared = documents / "Brennock";
         fs::create_directories(documents);
-        AppHandle app;
         app.state = &state;
         app.platform = &desktop;
         app.documents_folder = [this]() -> Result<fs::path> { return documents; };
@@ -749,6 +751,37 @@ TEST_F(OmbrantTest, StopWaitingFilesOnlyTheSentCopyAndNeverAReplyTheUserHasNotSe
     EXPECT_EQ(text_of(own / "kts_c.json"), reply);
     EXPECT_EQ(text_of(own / "sent" / "kts_c.json"), copy);
     EXPECT_FALSE(fs::exists(own / "done" / "kts_c.json"));
+}
+
+// Filing a reply away killed once the reply is in done, before its sent
+// copy followed: the next start files the copy beside it, so the suggestion
+// is not listed as waiting for the answer it has had.
+TEST_F(OmbrantTest, AFilingKilledBetweenTheReplyAndItsSentCopyIsSettledAtTheNextStart) {
+    struct Killed {};
+    const fs::path own = shared / "Inbox" / "Ketterly";
+    const std::string reply = R"({"format":"brennock.inbox-reply","version":1,"id":"kts_b",)"
+                              R"("propellant":{"id":"bkp_0123456789abcdef01234567","revision_seen":4}})";
+    const std::string copy = R"({"propellant":{"id":"bkp_0123456789abcdef01234567"},"values":[{"key":"rho_p"}]})";
+    const std::pair<const char*, std::function<void()>> looks[] = {
+        {"start", [&] { sweep_cut_short_saves(app); }},
+        {"ombrant_replies", [&] { (void)call("ombrant_replies"); }},
+    };
+    for (const auto& [look, first_look] : looks) {
+        fs::remove_all(shared / "Inbox");
+        write(own / "kts_b.json", reply);
+        write(own / "sent" / "kts_b.json", copy);
+        EXPECT_THROW((void)archive_reply(own, "kts_b", std::nullopt, reply_digest(reply), {}, [] { throw Killed{}; }),
+                     Killed)
+            << look;
+        first_look();
+        EXPECT_EQ(text(call("ombrant_replies")), R"({"replies":[],"waiting":[],"unreadable":[]})") << look;
+        EXPECT_EQ(text_of(own / "done" / "kts_b.json"), reply) << look;
+        EXPECT_EQ(text_of(own / "done" / "kts_b.sent.json"), copy) << look;
+        EXPECT_EQ(files_in(own / "done"), 2u) << look;
+        EXPECT_EQ(files_in(own / "sent"), 0u) << look;
+        EXPECT_EQ(files_in(own), 2u) << look;  // done and sent alone
+        EXPECT_FALSE(fs::exists(inbox())) << look;  // nothing went to Ombrant again
+    }
 }
 
 // The id of a process that has ended.
