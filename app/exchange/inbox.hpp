@@ -184,10 +184,10 @@ void return_abandoned_claims(const std::filesystem::path& folder, std::chrono::s
                              const std::function<bool(std::uint64_t pid)>& running = process_is_running,
                              const std::optional<AnswerInbox>& answers = std::nullopt);
 
-// Files each sent copy "<id>.json" in `own`/sent, of an id beginning with
-// `prefix`, whose reply was filed into `own`/done as "<id>.json" already into
-// done beside it as "<id>.sent.json", never replacing a filed file. Filing a
-// reply away moves the reply first; a program that ended before it moved the
+// Files into `own`/done, as "<id>.sent.json" beside its reply, each sent copy
+// "<id>.json" of `own`/sent (an id beginning with `prefix`) whose reply is in
+// done as "<id>.json" already; a filed file is never replaced. Filing a reply
+// away moves the reply first, and a program that ended before it moved the
 // copy would leave the suggestion listed as waiting for the answer it has.
 // Every failure is ignored.
 void file_copies_of_filed_replies(const std::filesystem::path& own, std::string_view prefix);

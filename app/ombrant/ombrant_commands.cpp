@@ -171,7 +171,8 @@ CommandAnswer ombrant_replies_command(const CommandCall& call) {
     // reply is matched to it.
     if (auto folders = suggestion_folders(call.app))
         exchange::tidy_cut_short_sends(*folders, exchange::kSuggestionIdPrefix, fs::file_time_type::clock::now());
-    // So does a reply a program ended while filing away.
+    // So does a reply a program ended while filing away, or the copy of one
+    // it had filed.
     exchange::settle_own_inbox(*shared, std::chrono::system_clock::now());
     const ReplyListing listing = list_replies(exchange::inbox_folder(*shared, kOwnInbox),
                                               exchange::inbox_folder(*shared, kOmbrantInbox));
