@@ -351,6 +351,10 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
     g.sections[1].end = Dims{0.900 * in, 0, 0, 0};
     const std::string closed_note = "The core is closed at the head end, so its mandrel can only come out the nozzle "
                                     "end, and it is ";
+    // BurnSim takes one burn rate range, named by the pressure at ignition.
+    Motor two_ranges = test_motors::bates_motor();
+    const BurnTab tab = two_ranges.propellant.tabs[0];
+    two_ranges.propellant.tabs = {{tab.a, tab.n, 0.0, 1e6}, {tab.a, tab.n, 1e6, 1e9}};
     struct Case {
         const Motor& motor;
         std::string kind;
@@ -363,6 +367,8 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
         {taper, "bs4", "imperial", {"the step in the core 10 in from its forward end", "delivered c* of 4647 ft/s."}},
         {closed, "stl", "si", {closed_note + "0.013 mm too big to come out"}},
         {closed, "stl", "imperial", {closed_note + "0.00050 in too big to come out"}},
+        {two_ranges, "bsx", "si", {" MPa, the pressure at ignition, is used."}},
+        {two_ranges, "bsx", "imperial", {" psi, the pressure at ignition, is used."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.units.dump());
@@ -372,7 +378,8 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
         ASSERT_TRUE(a.ok()) << a.error_text();
         const std::string warnings = answer_json(a)["warnings"].dump();
         for (const std::string& text : c.wanted) EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
-        EXPECT_FALSE(std::regex_search(warnings, std::regex(c.units == "imperial" ? "\\d mm\\b" : "\\d in\\b"))) << warnings;
+        EXPECT_FALSE(std::regex_search(
+            warnings, std::regex(c.units == "imperial" ? "\\d (mm|MPa)\\b" : "\\d (in|psi)\\b"))) << warnings;
     }
     auto metric = call("export_file", {{"motor", *parse_json(write_motor_compact(taper))}, {"kind", "ric"},
                                        {"options", Json::object()}, {"units", "metric"}});
