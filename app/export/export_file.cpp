@@ -183,10 +183,11 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
 
 // An openMotor or BurnSim motor: written before the dialog, so a design the
 // writer refuses never opens one.
-Outcome export_motor_file(const Motor& motor, ExportKind kind, double throat_d, const std::string& stem,
+Outcome export_motor_file(const Motor& motor, ExportKind kind, const SimResult& run, const std::string& stem,
                           const AppHandle& app, UnitSystem units) {
+    const double throat_d = run.summary.throat_d;
     auto written = kind == ExportKind::bsx ? write_burnsim_motor(motor, throat_d, units)
-                                           : write_ric_motor(motor, throat_d, units);
+                                           : write_ric_motor(motor, throat_d, units, run.steps);
     if (!written) return std::move(written).take_error();
     // Ketterly opens these files itself (a .ric as a design, both for their
     // propellant): never write one its readers would refuse.
@@ -243,7 +244,7 @@ Outcome run_export(const Motor& motor, std::string_view kind_text, const ExportO
         case ExportKind::ric:
         case ExportKind::bs4:
         case ExportKind::bsx:
-            return export_motor_file(motor, *kind, (*run)->result.summary.throat_d, stem, app, units);
+            return export_motor_file(motor, *kind, (*run)->result, stem, app, units);
     }
     return fail("Unknown export: " + std::string(kind_text));
 }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <numbers>
 #include <regex>
 
+#include "ballistics/nozzle_flow.hpp"
 #include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "design/motor_json.hpp"
@@ -42,9 +45,10 @@ uint32_t facet_count(const std::string& stl) {
 }
 
 struct ExportFile : testing_support::ScriptedRouterTest {
-    CommandAnswer export_file(const Motor& motor, const std::string& kind, Json options = Json::object()) {
+    CommandAnswer export_file(const Motor& motor, const std::string& kind, Json options = Json::object(),
+                              const std::string& units = "si") {
         return call("export_file", {{"motor", *parse_json(write_motor_compact(motor))}, {"kind", kind},
-                                    {"options", std::move(options)}});
+                                    {"options", std::move(options)}, {"units", units}});
     }
 };
 
@@ -117,6 +121,77 @@ TEST_F(ExportFile, SuggestedNamesComeFromTheSafeMotorName) {
         EXPECT_FALSE(d.folder);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);  // the answers alone
+}
+
+// The taper + finocyl template's exit, of area ratio 11.4, has its flow leave
+// the wall at sea level below about 3.6 MPa, most of its burn. At 1.63 MPa
+// Ketterly's nozzle, cut back there, gives 497 N, and openMotor's, the whole
+// exit against the air outside, 403 N; its run of the file gave 8.7% less
+// impulse than Ketterly's, this and its 1 to 2% of nozzle losses. The note
+// says so in the page's units. The double taper's flow separates only late
+// (openMotor ran it 1.6% lower), the end burner's never.
+TEST_F(ExportFile, AnOpenMotorFileSaysWhatTheSeparatedFlowCostsOpenMotorsRun) {
+    const std::vector<TemplateEntry> entries = template_entries();
+    const auto motor_of = [&](const std::string& id) {
+        return std::find_if(entries.begin(), entries.end(), [&](const TemplateEntry& e) { return e.id == id; })->motor;
+    };
+    const Motor taper = motor_of("taper-finocyl");
+    auto run = standard_result(taper);
+    ASSERT_TRUE(run.ok()) << run.error();
+    // The thrust, as run and with the whole exit, where the pressure falls through 1.63 MPa.
+    const double gamma = taper.propellant.gamma, pa = taper.limits.ambient_pressure, pc = 1.63e6;
+    const double divergence = (1.0 + std::cos(taper.nozzle.div_half_angle * std::numbers::pi / 180.0)) / 2.0;
+    const auto full_exit_thrust = [&](const SimStep& st) {
+        const double eps = std::pow(taper.nozzle.exit_d / st.throat_d, 2);
+        const double cf = full_exit_thrust_coefficient(gamma, eps, exit_pressure_ratio(eps, gamma), st.pressure, pa);
+        return cf * divergence * taper.nozzle.efficiency * st.pressure * std::numbers::pi * st.throat_d * st.throat_d / 4.0;
+    };
+    const auto falling = std::adjacent_find(run->steps.begin(), run->steps.end(), [&](const SimStep& a, const SimStep& b) {
+        return a.pressure >= pc && b.pressure < pc && a.t > run->summary.burn_time / 2.0;
+    });
+    ASSERT_NE(falling, run->steps.end());
+    const SimStep &a = *falling, &b = *(falling + 1);
+    const double f = (a.pressure - pc) / (a.pressure - b.pressure);
+    EXPECT_NEAR(a.thrust + (b.thrust - a.thrust) * f, 497.0, 2.0);
+    EXPECT_NEAR(full_exit_thrust(a) + (full_exit_thrust(b) - full_exit_thrust(a)) * f, 403.0, 2.0);
+
+    const std::string cut = " Ketterly cuts the nozzle back to where the flow separates; openMotor does not (it only warns), "
+                            "so its thrust and impulse come out lower, the total impulse by ";
+    struct Case {
+        std::string id, units;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"taper-finocyl", "si",
+         "The nozzle's flow separates from its wall while the chamber pressure is below 3.61 MPa, for 4.7 s of this "
+         "burn." + cut + "6.1% on this burn."},
+        {"taper-finocyl", "imperial",
+         "The nozzle's flow separates from its wall while the chamber pressure is below 524 psi, for 4.7 s of this "
+         "burn." + cut + "6.1% on this burn."},
+        {"double-taper", "si",
+         "The nozzle's flow separates from its wall while the chamber pressure is below 0.54 MPa, for 0.24 s of this "
+         "burn." + cut + "0.1% on this burn."},
+        {"end-burner", "si", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id + " " + c.units);
+        answer(root / "motor.ric");
+        auto answered = export_file(motor_of(c.id), "ric", Json::object(), c.units);
+        ASSERT_TRUE(answered.ok()) << answered.error_text();
+        const auto notes = answer_json(answered)["warnings"].get<std::vector<std::string>>();
+        const auto loss = std::find_if(notes.begin(), notes.end(),
+                                       [](const std::string& n) { return n.starts_with("openMotor also takes off"); });
+        ASSERT_NE(loss, notes.end());
+        const auto separation = std::find_if(notes.begin(), notes.end(), [](const std::string& n) {
+            return n.starts_with("The nozzle's flow separates");
+        });
+        if (!c.note) {
+            EXPECT_EQ(separation, notes.end());
+            continue;
+        }
+        ASSERT_EQ(separation, loss + 1);
+        EXPECT_EQ(*separation, *c.note);
+    }
 }
 
 TEST_F(ExportFile, MotorFilesAreWrittenBeforeTheDialogWithTheSizedThroat) {
@@ -351,6 +426,10 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
     g.sections[1].end = Dims{0.900 * in, 0, 0, 0};
     const std::string closed_note = "The core is closed at the head end, so its mandrel can only come out the nozzle "
                                     "end, and it is ";
+    // BurnSim takes one burn rate range, named by the pressure at ignition.
+    Motor two_ranges = test_motors::bates_motor();
+    const BurnTab tab = two_ranges.propellant.tabs[0];
+    two_ranges.propellant.tabs = {{tab.a, tab.n, 0.0, 1e6}, {tab.a, tab.n, 1e6, 1e9}};
     struct Case {
         const Motor& motor;
         std::string kind;
@@ -363,6 +442,8 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
         {taper, "bs4", "imperial", {"the step in the core 10 in from its forward end", "delivered c* of 4647 ft/s."}},
         {closed, "stl", "si", {closed_note + "0.013 mm too big to come out"}},
         {closed, "stl", "imperial", {closed_note + "0.00050 in too big to come out"}},
+        {two_ranges, "bsx", "si", {" MPa, the pressure at ignition, is used."}},
+        {two_ranges, "bsx", "imperial", {" psi, the pressure at ignition, is used."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.units.dump());
@@ -372,7 +453,8 @@ TEST_F(ExportFile, WarningsAreInThePagesUnits) {
         ASSERT_TRUE(a.ok()) << a.error_text();
         const std::string warnings = answer_json(a)["warnings"].dump();
         for (const std::string& text : c.wanted) EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
-        EXPECT_FALSE(std::regex_search(warnings, std::regex(c.units == "imperial" ? "\\d mm\\b" : "\\d in\\b"))) << warnings;
+        EXPECT_FALSE(std::regex_search(
+            warnings, std::regex(c.units == "imperial" ? "\\d (mm|MPa)\\b" : "\\d (in|psi)\\b"))) << warnings;
     }
     auto metric = call("export_file", {{"motor", *parse_json(write_motor_compact(taper))}, {"kind", "ric"},
                                        {"options", Json::object()}, {"units", "metric"}});

@@ -3,6 +3,8 @@
 // relations the simulation needs for thrust, the nozzle check and the
 // suggested exit diameter.
 
+#include <optional>
+
 namespace ketterly {
 
 // Exit pressure below this share of the ambient pressure separates the flow
@@ -23,6 +25,11 @@ double exit_pressure_ratio(double eps, double gamma);
 // number is held at 1 or more.
 double expansion_area_ratio(double pc, double p, double gamma);
 
+// The area ratio the nozzle is cut back to where its flow separates from the
+// wall (the exit pressure below kSeparationPressureShare of `pa`), or none
+// when it flows full: no air outside, or the exit pressure high enough.
+std::optional<double> separation_area_ratio(double gamma, double eps, double exit_ratio, double pc, double pa);
+
 // Thrust coefficient with its pressure term. With a positive ambient pressure
 // an overexpanded nozzle is cut back to where the flow separates. The result
 // may be negative; callers clamp the thrust.
@@ -31,5 +38,8 @@ double thrust_coefficient(double gamma, double eps, double pc, double pa);
 // the caller, who keeps it while eps stays the same: its Mach number takes
 // some eighty powers.
 double thrust_coefficient(double gamma, double eps, double exit_ratio, double pc, double pa);
+// The thrust coefficient of the whole exit against `pa`, never cut back: what
+// a model without flow separation gives.
+double full_exit_thrust_coefficient(double gamma, double eps, double exit_ratio, double pc, double pa);
 
 }  // namespace ketterly

@@ -58,6 +58,14 @@ TEST(NozzleFlow, SeparationCutRaisesThrustOfOverexpandedNozzle) {
     const double cf = thrust_coefficient(g, eps, pc, pa);
     EXPECT_NEAR(cf, momentum_term(g, r_sep) + eps_sep * (r_sep * pc - pa) / pc, 1e-12);
     EXPECT_GT(cf, uncut);
+    // The whole exit against the air outside, as a model without separation takes it.
+    EXPECT_NEAR(full_exit_thrust_coefficient(g, eps, r, pc, pa), uncut, 1e-12);
+    EXPECT_NEAR(*separation_area_ratio(g, eps, r, pc, pa), eps_sep, 1e-12);
+    // At a chamber pressure where the exit holds 35% of the air outside, the flow stays on the wall.
+    const double full_pc = 0.36 * pa / r;
+    EXPECT_EQ(separation_area_ratio(g, eps, r, full_pc, pa), std::nullopt);
+    EXPECT_EQ(thrust_coefficient(g, eps, full_pc, pa), full_exit_thrust_coefficient(g, eps, r, full_pc, pa));
+    EXPECT_EQ(separation_area_ratio(g, eps, r, pc, 0.0), std::nullopt);
 }
 
 TEST(NozzleFlow, ChamberBelowSeparationPressureIsSonic) {

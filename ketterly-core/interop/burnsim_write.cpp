@@ -10,6 +10,7 @@
 #include "propellant/burn_law.hpp"
 #include "propellant/gas_properties.hpp"
 #include "support/text.hpp"
+#include "support/unit_words.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -52,7 +53,8 @@ std::optional<std::string> unwritable_shape(const std::vector<Grain>& grains) {
 }
 
 // BurnSim takes one burn-rate law: the range holding the pressure at ignition.
-Result<BurnTab> ignition_burn_tab(const Motor& motor, double throat_d, std::vector<std::string>& notes) {
+Result<BurnTab> ignition_burn_tab(const Motor& motor, double throat_d, UnitSystem units,
+                                  std::vector<std::string>& notes) {
     double surface = 0.0;
     for (const Grain& g : motor.grains) surface += grain_burn_surface(g);
     const double kn = surface / (std::numbers::pi * (throat_d / 2.0) * (throat_d / 2.0));
@@ -61,9 +63,8 @@ Result<BurnTab> ignition_burn_tab(const Motor& motor, double throat_d, std::vect
     auto tab = select_burn_tab(motor.propellant.tabs, *pressure);
     if (!tab) return std::move(tab).take_error();
     if (motor.propellant.tabs.size() >= 2) {
-        // In BurnSim's own unit, whichever the page shows.
         notes.push_back("BurnSim takes a single burn rate law, so the one for the range covering " +
-                        whole_number_text(*pressure / kPascalsPerPsi) + " psi, the pressure at ignition, is used.");
+                        pressure_words(*pressure, 2, units) + ", the pressure at ignition, is used.");
     }
     return **tab;
 }
@@ -136,7 +137,7 @@ Result<WrittenMotor> write_burnsim_motor(const Motor& motor, double throat_d, Un
     const Propellant& p = motor.propellant;
     std::string name(trim_unicode_space(p.name));
     if (name.empty()) name = "Propellant";
-    auto tab = ignition_burn_tab(motor, throat_d, notes);
+    auto tab = ignition_burn_tab(motor, throat_d, units, notes);
     if (!tab) return std::move(tab).take_error();
     const std::string propellant = propellant_element(p, name, *tab);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "ballistics/test_motors.hpp"
@@ -101,12 +102,23 @@ TEST(WriteBurnSimMotor, TheRangeHoldingTheIgnitionPressureIsWritten) {
     m.propellant.tabs = {{0.9 * middle.a, middle.n, 0, p / 2},
                          {middle.a, middle.n, p / 2, 2 * p},
                          {1.1 * middle.a, middle.n, 2 * p, 1e9}};
-    auto w = write_burnsim_motor(m, kThroat);
-    ASSERT_TRUE(w.ok()) << w.error();
-    EXPECT_EQ(count_of(w->text, "BallisticA=\"0.0660167\" BallisticN=\"0.319\""), 2u);
-    ASSERT_EQ(w->notes.size(), 1u);
-    EXPECT_EQ(w->notes[0], "BurnSim takes a single burn rate law, so the one for the range covering " +
-                               std::to_string(std::lround(p / kPsi)) + " psi, the pressure at ignition, is used.");
+    // The note names the pressure in the page's units; the file is in BurnSim's own either way.
+    char mpa[32];
+    std::snprintf(mpa, sizeof mpa, "%.2f MPa", p / 1e6);
+    const struct {
+        UnitSystem units;
+        std::string pressure;
+    } cases[] = {{UnitSystem::si, mpa}, {UnitSystem::imperial, std::to_string(std::lround(p / kPsi)) + " psi"}};
+    for (const auto& c : cases) {
+        auto w = write_burnsim_motor(m, kThroat, c.units);
+        ASSERT_TRUE(w.ok()) << w.error();
+        EXPECT_EQ(count_of(w->text, "BallisticA=\"0.0660167\" BallisticN=\"0.319\""), 2u);
+        ASSERT_EQ(w->notes.size(), 1u);
+        EXPECT_EQ(w->notes[0], "BurnSim takes a single burn rate law, so the one for the range covering " +
+                                   c.pressure + ", the pressure at ignition, is used.");
+    }
+    EXPECT_EQ(write_burnsim_motor(m, kThroat, UnitSystem::si)->text,
+              write_burnsim_motor(m, kThroat, UnitSystem::imperial)->text);
     EXPECT_GT(p / kPsi, 100.0);
 }
 

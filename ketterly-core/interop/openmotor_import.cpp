@@ -1,5 +1,6 @@
 #include "interop/openmotor_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
@@ -29,6 +30,15 @@ std::string percent_one_decimal(double fraction) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", fraction * 100.0);
     return text;
+}
+
+// Whether `grain`, closed at its head end, goes on the end burner that the
+// grains read so far end with: a solid grain of the same diameter.
+bool joins_end_burner(const std::vector<Grain>& grains, const Grain& grain) {
+    if (grains.empty() || !starts_without_core(grain)) return false;
+    const Grain& before = grains.back();
+    const auto solid = [](const Section& s) { return s.kind == CoreShape::solid; };
+    return before.od == grain.od && std::all_of(before.sections.begin(), before.sections.end(), solid);
 }
 
 constexpr const char* kTypes =
@@ -169,6 +179,21 @@ Result<Motor> import_openmotor_motor(std::string_view file_bytes) {
             grain.inhibit_top = grain.inhibit_bottom = true;
         }
         grain.sections.push_back(section);
+        if (joins_end_burner(motor.grains, grain)) {
+            // openMotor stacks an end burner and the core that opens behind it
+            // as two grains; Ketterly holds them as one, the solid end first,
+            // as only the grain at the head of the motor may start closed.
+            Grain& before = motor.grains.back();
+            before.length += grain.length;
+            before.sections.push_back(section);
+            before.inhibit_bottom = grain.inhibit_bottom;
+            if (auto finding = validate_grain(before)) return fail(prefix_message(label, *finding));
+            notes.push_back(label + ": read as one grain with the end burner before it, which Ketterly holds as the "
+                                    "grain's solid head end. openMotor burns the end burner's whole face from "
+                                    "ignition; Ketterly burns that face only where the flame reaches it, so it starts "
+                                    "with less burning area than openMotor.");
+            continue;
+        }
         if (auto finding = validate_grain(grain)) return fail(prefix_message(label, *finding));
         motor.grains.push_back(std::move(grain));
     }

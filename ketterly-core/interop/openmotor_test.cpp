@@ -7,6 +7,7 @@
 #include "interop/openmotor_import.hpp"
 #include "interop/openmotor_read.hpp"
 #include "interop/openmotor_star.hpp"
+#include "validation/motor_validation.hpp"
 
 namespace ketterly {
 namespace {
@@ -158,6 +159,67 @@ TEST(OpenMotorImport, GrainShapesAndEnds) {
     ASSERT_TRUE(newer.ok());
     EXPECT_TRUE(newer->grains[2].inhibit_top);
     EXPECT_FALSE(newer->grains[2].inhibit_bottom);
+}
+
+// openMotor holds a grain closed at its head end behind an end burner as a
+// grain of its own; Ketterly burns a grain closed at its head end only at the
+// head of the motor, so the end burner and what follows it in the same
+// diameter are read as one grain, solid end first. Anything else stays a
+// grain of its own.
+TEST(OpenMotorImport, AGrainClosedAtItsHeadEndGoesOnTheEndBurnerBeforeIt) {
+    const std::string end_burner = "  - type: End Burner\n    properties: {diameter: 0.038, length: 0.13}\n";
+    const auto cone = [](const std::string& diameter, const std::string& ends) {
+        return "  - type: Conical\n    properties: {diameter: " + diameter +
+               ", length: 0.02, forwardCoreDiameter: 0.0, aftCoreDiameter: 0.025, inhibitedEnds: " + ends + "}\n";
+    };
+    const std::string bates_38 =
+        "  - type: BATES\n    properties: {diameter: 0.038, length: 0.1, coreDiameter: 0.012, inhibitedEnds: Neither}\n";
+    const std::string joined_note =
+        ": read as one grain with the end burner before it, which Ketterly holds as the grain's solid head end. "
+        "openMotor burns the end burner's whole face from ignition; Ketterly burns that face only where the flame "
+        "reaches it, so it starts with less burning area than openMotor.";
+    struct Case {
+        std::string what, grains;
+        std::vector<std::vector<CoreShape>> kinds;  // per grain read
+        std::string notes;
+    };
+    const Case cases[] = {
+        {"a cone from nothing", end_burner + cone("0.038", "Top"), {{CoreShape::solid, CoreShape::round}},
+         "Imported from openMotor.\nGrain 2 (Conical)" + joined_note},
+        {"its forward face left bare", end_burner + cone("0.038", "Neither"), {{CoreShape::solid, CoreShape::round}},
+         "Imported from openMotor.\nGrain 2 (Conical)" + joined_note},
+        {"two end burners", end_burner + end_burner + cone("0.038", "Top"),
+         {{CoreShape::solid, CoreShape::solid, CoreShape::round}},
+         "Imported from openMotor.\nGrain 2 (End Burner)" + joined_note + "\nGrain 3 (Conical)" + joined_note},
+        {"an open core", end_burner + bates_38, {{CoreShape::solid}, {CoreShape::round}}, "Imported from openMotor."},
+        {"another diameter", end_burner + cone("0.04", "Top"), {{CoreShape::solid}, {CoreShape::round}},
+         "Imported from openMotor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto motor = import_openmotor_motor(ric(c.grains));
+        ASSERT_TRUE(motor.ok()) << motor.error();
+        std::vector<std::vector<CoreShape>> kinds;
+        for (const Grain& g : motor->grains) {
+            kinds.emplace_back();
+            for (const Section& s : g.sections) kinds.back().push_back(s.kind);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(motor->notes, c.notes);
+    }
+    auto motor = import_openmotor_motor(ric(end_burner + cone("0.038", "Neither")));
+    ASSERT_TRUE(motor.ok()) << motor.error();
+    ASSERT_EQ(motor->grains.size(), 1u);
+    const Grain& g = motor->grains[0];
+    EXPECT_EQ(g.od, 0.038);
+    EXPECT_DOUBLE_EQ(g.length, 0.15);
+    EXPECT_TRUE(g.inhibit_top);
+    EXPECT_FALSE(g.inhibit_bottom);
+    EXPECT_EQ(g.sections[0].length, 0.13);
+    EXPECT_EQ(g.sections[1].length, 0.02);
+    EXPECT_EQ(g.sections[1].start.core_d, 0.0);
+    EXPECT_EQ(g.sections[1].end, (Dims{0.025, 0, 0, 0}));
+    EXPECT_EQ(validate_motor(*motor), std::nullopt);
 }
 
 TEST(OpenMotorRead, DocumentsAndVersions) {

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "ballistics/flow_separation.hpp"
 #include "interop/number_text.hpp"
 #include "interop/openmotor_star.hpp"
 #include "propellant/gas_properties.hpp"
@@ -30,13 +31,6 @@ constexpr double kSmallLength = 3.0;  // m
 constexpr const char* kNozzleLossNote =
     "openMotor also takes off throat and nozzle-skin losses that Ketterly leaves to the nozzle efficiency, so its "
     "thrust and impulse come out 1 to 2% lower.";
-
-// Read back by Ketterly's own import, a conical grain simulates as the taper it
-// came from; openMotor's own runs of tapered designs came out this much lower.
-constexpr const char* kConicalCoreNote =
-    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
-    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
-    "propellant mass. The file carries the taper as Ketterly has it.";
 
 // The larger of two values, skipping one that is not a number.
 double larger(double a, double b) { return std::isnan(b) ? a : std::max(a, b); }
@@ -71,6 +65,25 @@ double clamp_with_note(std::string_view what, NoteUnit shown, double value, doub
                         range_number_text(clamped * shown.per_si) + u + ".");
     }
     return clamped;
+}
+
+// openMotor takes the whole exit against the air outside all through the
+// burn, where Ketterly cuts the nozzle back to where its flow separates: by
+// Ketterly's own run, this much less impulse.
+std::optional<std::string> separation_note(const Motor& motor, std::span<const SimStep> run, UnitSystem units) {
+    const SeparationEffect effect = separation_effect(motor, run);
+    if (!(effect.separated_seconds > 0.0 && effect.impulse > 0.0)) return std::nullopt;
+    // Most runs separate for a moment as the chamber empties; that costs
+    // openMotor's run nothing worth a note.
+    const double percent = (1.0 - effect.full_exit_impulse / effect.impulse) * 100.0;
+    if (!(percent >= 0.05)) return std::nullopt;
+    const bool throat_moves = run.front().throat_d != run.back().throat_d;
+    return "The nozzle's flow separates from its wall while the chamber pressure is below " +
+           pressure_words(effect.separates_below, 2, units) + (throat_moves ? " at the start of the burn" : "") +
+           ", for " + sig_digits_text(effect.separated_seconds, 2) +
+           " s of this burn. Ketterly cuts the nozzle back to where the flow separates; openMotor does not (it only "
+           "warns), so its thrust and impulse come out lower, the total impulse by " +
+           fixed_decimals(percent, 1) + "% on this burn.";
 }
 
 std::string inhibited_ends(const ExportGrain& g) {
@@ -306,7 +319,8 @@ Result<std::string> write_ric_propellant(const Propellant& p, std::vector<std::s
     return out;
 }
 
-Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units) {
+Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units,
+                                     std::span<const SimStep> run) {
     if (auto problem = validate_motor(motor)) return fail(*problem);
     if (!(std::isfinite(throat_d) && throat_d > 0.0)) return fail("The nozzle needs a throat diameter above zero.");
     const Nozzle& nozzle = motor.nozzle;
@@ -378,8 +392,8 @@ Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSy
     out += "    throat: " + number_text(throat_d) + "\n";
     out += "    throatLength: 0.0\n";
     notes.push_back(kNozzleLossNote);
-    const auto conical = [](const ExportGrain& g) { return std::holds_alternative<ConeCore>(g.shape); };
-    if (std::any_of(grains.begin(), grains.end(), conical)) notes.push_back(kConicalCoreNote);
+    if (!run.empty())
+        if (auto note = separation_note(motor, run, units)) notes.push_back(std::move(*note));
 
     auto propellant = write_ric_propellant(motor.propellant, notes, units);
     if (!propellant) return std::move(propellant).take_error();

@@ -5,11 +5,13 @@
 // quietly replace refuse the export with a sentence naming the value and the
 // range openMotor accepts.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "ballistics/sim_result.hpp"
 #include "design/motor.hpp"
 #include "interop/stepped_cores.hpp"
 #include "support/result.hpp"
@@ -18,8 +20,11 @@ namespace ketterly {
 
 // The whole file for the design, with `throat_d` (m) the sized throat at the
 // start of the burn; the design's own throat field is not read. The notes give
-// their quantities in `units`.
-Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units = UnitSystem::si);
+// their quantities in `units`. `run`, the steps of the design's standard run,
+// gives the notes that weigh openMotor's run against Ketterly's; without it
+// they are left out.
+Result<WrittenMotor> write_ric_motor(const Motor& motor, double throat_d, UnitSystem units = UnitSystem::si,
+                                     std::span<const SimStep> run = {});
 
 // Appends one grain block: its properties sorted by key, then its type.
 void write_ric_grain(std::string& out, std::string_view type, std::vector<std::pair<std::string, std::string>> properties);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "ballistics/flow_separation.hpp"
+#include "ballistics/run_motor_test_support.hpp"
 #include "ballistics/test_motors.hpp"
 #include "interop/openmotor_import.hpp"
 #include "interop/openmotor_read.hpp"
@@ -438,38 +441,73 @@ TEST(WriteRicMotor, OwnImportReadsTheGrainsAndNozzleBack) {
               std::tie(kThroat, m.nozzle.exit_d, m.nozzle.efficiency, m.nozzle.div_half_angle));
 }
 
-constexpr const char* kConeNote =
-    "With a tapered core the gap is larger: openMotor burns a conical core back by its own model, and its runs of "
-    "tapered designs have given about 8 to 9% less total impulse than Ketterly's, with a shorter burn, from the same "
-    "propellant mass. The file carries the taper as Ketterly has it.";
-
-// openMotor's own run of a conical core falls short of Ketterly's by more than
-// its nozzle losses: the motor with a cone says so, once, after those.
-TEST(WriteRicMotor, AConicalCoreAddsTheGapOpenMotorShowsForIt) {
+// openMotor takes the whole nozzle exit against the air outside where
+// Ketterly cuts it back to where the flow separates. A run whose flow
+// separates says so after the nozzle losses, with the impulse openMotor's way
+// of taking the nozzle costs on that run, worked out from the same chamber
+// history; a cone alone says nothing.
+TEST(WriteRicMotor, ARunWhoseFlowSeparatesAddsTheImpulseOpenMotorLosesToIt) {
     Motor cone = test_motors::bates_motor(2);
     cone.grains[0].sections[0].end = Dims{0.03, 0, 0, 0};
     cone.grains[1].sections[0].end = Dims{0.025, 0, 0, 0};
-    Motor stepped_star = test_motors::bates_motor(1);
-    stepped_star.grains[0] = test_motors::star_grain(0.054, 0.1, Dims{0.014, 0.03, 0, 0});
-    struct Case {
-        const char* what;
-        const Motor& motor;
-        bool noted;
+    Motor cone_in_vacuum = cone;
+    cone_in_vacuum.limits.ambient_pressure = 0.0;
+    // Its chamber at 3 to 4.5 MPa, the exit's area ratio of 17 separates below 4.7 MPa.
+    Motor wide_exit = test_motors::bates_motor(2);
+    wide_exit.nozzle.throat_d = 0.012;
+    wide_exit.nozzle.exit_d = 0.05;
+    const auto loss_at = [](const WrittenMotor& w) {
+        return std::find_if(w.notes.begin(), w.notes.end(),
+                            [](const std::string& n) { return n.starts_with("openMotor also takes off"); });
     };
-    const Case cases[] = {
-        {"two conical grains", cone, true},
-        {"straight round cores", test_motors::bates_motor(2), false},
-        {"a star taper, written as straight steps", stepped_star, false},
-    };
-    for (const Case& c : cases) {
-        auto w = write_ric_motor(c.motor, kThroat);
+    const auto about_separation = [](const std::string& n) { return n.starts_with("The nozzle's flow separates"); };
+
+    // On a 40 mm exit the BATES motor's flow separates only for a moment as
+    // its chamber empties, which costs openMotor's run nothing to speak of.
+    Motor bates = test_motors::bates_motor(2);
+    bates.nozzle.exit_d = 0.04;
+    for (const Motor* quiet : {&cone_in_vacuum, &bates}) {
+        auto run = standard_result(*quiet);
+        ASSERT_TRUE(run.ok()) << run.error();
+        if (quiet == &bates) EXPECT_GT(separation_effect(bates, run->steps).separated_seconds, 0.0);
+        auto w = write_ric_motor(*quiet, kThroat, UnitSystem::si, run->steps);
         ASSERT_TRUE(w.ok()) << w.error();
-        const auto loss = std::find_if(w->notes.begin(), w->notes.end(),
-                                       [](const std::string& n) { return n.starts_with("openMotor also takes off"); });
-        ASSERT_NE(loss, w->notes.end()) << c.what;
-        EXPECT_EQ(std::count(w->notes.begin(), w->notes.end(), kConeNote), c.noted ? 1 : 0) << c.what;
-        if (c.noted) EXPECT_EQ(*(loss + 1), kConeNote) << c.what;
+        ASSERT_NE(loss_at(*w), w->notes.end());
+        for (const std::string& n : w->notes) {
+            EXPECT_FALSE(about_separation(n)) << n;
+            EXPECT_EQ(n.find("conical"), std::string::npos) << n;
+        }
     }
+    auto run = standard_result(wide_exit);
+    ASSERT_TRUE(run.ok()) << run.error();
+    const SeparationEffect effect = separation_effect(wide_exit, run->steps);
+    ASSERT_GT(effect.impulse, 1.01 * effect.full_exit_impulse);
+    char percent[32], seconds[32], mpa[32];
+    std::snprintf(percent, sizeof percent, "%.1f", (1.0 - effect.full_exit_impulse / effect.impulse) * 100.0);
+    std::snprintf(seconds, sizeof seconds, "%.2g", effect.separated_seconds);
+    std::snprintf(mpa, sizeof mpa, "%.2f MPa", effect.separates_below / 1e6);
+    const std::string psi = std::to_string(std::lround(effect.separates_below / 6894.757293168)) + " psi";
+    std::string si_text;
+    for (const auto& [units, pressure] : {std::pair{UnitSystem::si, std::string(mpa)}, std::pair{UnitSystem::imperial, psi}}) {
+        auto w = write_ric_motor(wide_exit, run->summary.throat_d, units, run->steps);
+        ASSERT_TRUE(w.ok()) << w.error();
+        const auto loss = loss_at(*w);
+        ASSERT_NE(loss, w->notes.end());
+        ASSERT_NE(loss + 1, w->notes.end());
+        EXPECT_EQ(*(loss + 1), "The nozzle's flow separates from its wall while the chamber pressure is below " +
+                                   pressure + ", for " + seconds +
+                                   " s of this burn. Ketterly cuts the nozzle back to where the flow separates; "
+                                   "openMotor does not (it only warns), so its thrust and impulse come out lower, the "
+                                   "total impulse by " + percent + "% on this burn.");
+        EXPECT_EQ(std::count_if(w->notes.begin(), w->notes.end(), about_separation), 1);
+        if (si_text.empty()) si_text = w->text;
+        else EXPECT_EQ(w->text, si_text);
+    }
+    // Without the run there is nothing to weigh it by.
+    auto without = write_ric_motor(wide_exit, run->summary.throat_d);
+    ASSERT_TRUE(without.ok()) << without.error();
+    EXPECT_EQ(std::count_if(without->notes.begin(), without->notes.end(), about_separation), 0);
+    EXPECT_EQ(without->text, si_text);
 }
 
 // Every note gives its quantities in the units the user chose; the file

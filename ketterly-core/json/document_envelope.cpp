@@ -76,7 +76,16 @@ Result<DocumentEnvelope> check_envelope(DocumentEnvelope seen, const EnvelopeRul
     return seen;
 }
 
-Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules) {
+namespace {
+
+// What a document of the kind says of itself: its tag and version, the
+// version `lowest` where it states none (nullopt for a document of another
+// kind); `stated` tells whether it stated one.
+struct SeenEnvelope {
+    DocumentEnvelope envelope;
+    bool stated = false;
+};
+std::optional<SeenEnvelope> seen_envelope(const Json& doc, const EnvelopeRules& rules) {
     const Json* tag = member_of(doc, rules.format_key);
     const Json* version = member_of(doc, rules.version_key);
     const Json* generator = member_of(doc, "generator");
@@ -84,13 +93,24 @@ Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeR
         tag = doc.empty() ? nullptr : &doc[0];
         version = doc.size() < 2 ? nullptr : &doc[1];
     }
-    if (!is_text(tag, rules.format)) return fail(std::string(rules.other_kind));
-    DocumentEnvelope seen{std::string(rules.format), rules.lowest, {}};
+    if (!is_text(tag, rules.format)) return std::nullopt;
+    SeenEnvelope seen{{std::string(rules.format), rules.lowest, {}}};
     // The parser keeps a plain whole number as unsigned, and nothing else.
-    if (version && version->is_number_unsigned()) seen.version = version->get<uint64_t>();
-    else if (rules.version_required) return fail(std::string(rules.no_version));
-    if (generator && generator->is_string()) seen.generator = generator->get<std::string>();
-    return check_envelope(std::move(seen), rules);
+    if (version && version->is_number_unsigned()) {
+        seen.envelope.version = version->get<uint64_t>();
+        seen.stated = true;
+    }
+    if (generator && generator->is_string()) seen.envelope.generator = generator->get<std::string>();
+    return seen;
+}
+
+}  // namespace
+
+Result<DocumentEnvelope> read_document_envelope(const Json& doc, const EnvelopeRules& rules) {
+    std::optional<SeenEnvelope> seen = seen_envelope(doc, rules);
+    if (!seen) return fail(std::string(rules.other_kind));
+    if (!seen->stated && rules.version_required) return fail(std::string(rules.no_version));
+    return check_envelope(std::move(seen->envelope), rules);
 }
 
 std::string filled_in(std::string_view sentence, std::string_view name, std::string_view with) {
@@ -127,6 +147,17 @@ Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules) {
             rules.repeated_name ? rules.repeated_name(pointer) : std::optional<std::string>(pointer);
         if (name) return fail(filled_in(rules.repeated_key, "{key}", *name));
     }
+    return {};
+}
+
+Status check_before_record(const ParsedDocument& parsed, const DocumentRules& rules) {
+    if (!rules.record_first) return check_parsed(parsed, rules);
+    // A newer version may have changed the record: whatever its record holds,
+    // such a document is told as newer, as the envelope-first kinds tell it.
+    if (!rules.checks_envelope || version_given_twice(parsed, rules.envelope)) return {};
+    const std::optional<SeenEnvelope> seen = seen_envelope(parsed.value, rules.envelope);
+    if (seen && seen->envelope.version > rules.envelope.highest)
+        return fail(newer_sentence(seen->envelope, rules.envelope));
     return {};
 }
 

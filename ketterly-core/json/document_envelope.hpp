@@ -83,7 +83,8 @@ struct DocumentRules {
     // carry no envelope at all: only text that is no JSON is refused.
     bool checks_envelope = true;
     // True for kinds whose record holds the envelope: the record is read
-    // first, so that its fault is told before the envelope's and the repeats'.
+    // first, so that its fault is told before the envelope's and the repeats',
+    // except that a document from a newer version is told so first.
     bool record_first = false;
     // For kinds that point at a fault's place in the text: given the text
     // (past any byte-order marks, where the parser's places count from), its
@@ -135,6 +136,9 @@ struct ParsedDocument {
 ParsedDocument parse_document(std::string_view bytes, const DocumentRules& rules);
 // The envelope and the repeats of a parsed document, as the kind checks them.
 Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules);
+// What is told before the record is read: all of check_parsed, or for kinds
+// that read the record first, only a version newer than the reader's.
+Status check_before_record(const ParsedDocument& parsed, const DocumentRules& rules);
 // What is left to tell once the record is read: its fault (null when it
 // read), and for kinds that read the record first, the envelope and repeats.
 Status check_record(std::string_view bytes, const ParsedDocument& parsed, const DocumentRules& rules,
@@ -146,8 +150,7 @@ template <class R>
 Result<R> read_document(std::string_view bytes, const DocumentRules& rules, const RecordShape<R>& shape) {
     auto parsed = detail::parse_document(bytes, rules);
     if (!parsed.verdict) return std::move(parsed.verdict).take_error();
-    if (!rules.record_first)
-        if (auto checked = detail::check_parsed(parsed, rules); !checked) return std::move(checked).take_error();
+    if (auto checked = detail::check_before_record(parsed, rules); !checked) return std::move(checked).take_error();
     auto record = read_record(shape, parsed.value);
     if (auto checked = detail::check_record(bytes, parsed, rules, record ? nullptr : &record.error()); !checked)
         return std::move(checked).take_error();

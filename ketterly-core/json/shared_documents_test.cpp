@@ -89,7 +89,7 @@ TEST(SharedDocuments, EveryKindReadsOneWay) {
         {"Ombrant reply (why it is not listed)", [](std::string_view t) { return unreadable_reply_reason(t); },
          R"({"format":"brennock.inbox-reply","version":1{KEY}})",
          "It does not have the parts a reply needs (the suggestion id and the propellant).",
-         "It is not a Ombrant reply.",
+         "It is not an Ombrant reply.",
          "It is version 9 of the reply format, from a newer Ombrant. Update Ketterly to read it."},
         {"waiting case request", as_waiting_request,
          R"({"format":"brennock.case-request","version":1,"motor":{"id":")" + std::string(kDesign) + R"("}{KEY}})",

@@ -97,15 +97,26 @@ MandrelPlan general_path(const Grain& grain, double handle, bool for_export, Uni
         const double z = good[good.size() / 2].z;  // the middle one of a run that all work
         return {split(z), two_pieces_note(z, units), true};
     }
-    Candidate best{length * 0.5, head[n - 1]};
-    if (!candidates.empty()) {
-        best = *std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            return std::strong_order(a.score, b.score) < 0;
-        });
+    // Nothing comes out: the plan that misses by least is shown, the whole
+    // mandrel out either end weighed with every split. On a tie a split
+    // stands, then the first of them; the head end before the nozzle end.
+    const auto less = [](double a, double b) { return std::strong_order(a, b) < 0; };
+    const bool whole_aft = less(nozzle[0], head[n - 1]);
+    const double whole = whole_aft ? nozzle[0] : head[n - 1];
+    const auto best = std::min_element(candidates.begin(), candidates.end(),
+                                       [&](const Candidate& a, const Candidate& b) { return less(a.score, b.score); });
+    if (best == candidates.end() || less(whole, best->score)) {
+        MandrelPlan plan = one_piece_plan(grain, handle, for_export, whole_aft, "");
+        plan.note = std::string("This core cannot be pulled out in one piece or two; use a printed or lost core. The "
+                                "nearest plan, the whole mandrel out the ") +
+                    (whole_aft ? "nozzle" : "head") + " end, still leaves it " + overhang_text(whole, units) +
+                    " too big to slide out.";
+        plan.extractable = false;
+        return plan;
     }
-    return {split(best.z),
+    return {split(best->z),
             "This core cannot be pulled out in two pieces; use a printed or lost core. The best split, at " +
-                position_text(best.z, units) + ", still leaves a piece " + overhang_text(best.score, units) +
+                position_text(best->z, units) + ", still leaves a piece " + overhang_text(best->score, units) +
                 " too big to slide out.",
             false};
 }

@@ -123,6 +123,45 @@ TEST(Mandrel, WidestInTheMiddleHasNoGoodSplit) {
     expect_closed_pieces(plan);
 }
 
+// The taper + finocyl grain with its taper ending at 1.501 in against the
+// fins' 1.500 in core: every split leaves a piece with a fin in it to draw
+// past the round core (some 0.6 mm), while the whole mandrel drawn out the
+// nozzle end misses only by the taper's last half thousandth of an inch.
+// The note names that plan and its miss, and the piece is that plan's.
+TEST(Mandrel, AOnePiecePlanThatMissesLeastIsTheOneShown) {
+    const double in = 0.0254;
+    const Grain g = grain({round(10 * in, 1.1 * in, 1.501 * in),
+                           section(CoreShape::finocyl, 6 * in, {1.5 * in, 2.4 * in, 0.25 * in, 0}, std::nullopt, 6)},
+                          3.0 * in, true);
+    ASSERT_EQ(validate_grain(g), std::nullopt);
+    const std::string lead = "This core cannot be pulled out in one piece or two; use a printed or lost core. The "
+                             "nearest plan, the whole mandrel out the nozzle end, still leaves it ";
+    for (const auto& [units, miss] : {std::pair{UnitSystem::si, "0.013 mm"}, std::pair{UnitSystem::imperial, "0.00050 in"}}) {
+        for (bool for_export : {false, true}) {
+            const MandrelPlan plan = mesh_mandrel(g, 0.01, for_export, units);
+            EXPECT_EQ(plan.note, lead + miss + " too big to slide out.");
+            EXPECT_FALSE(plan.extractable);
+            ASSERT_EQ(plan.pieces.size(), 1u);
+            EXPECT_TRUE(plan.pieces[0].aft);
+            EXPECT_EQ(plan.pieces[0].from, 0.0);
+            EXPECT_EQ(plan.pieces[0].to, g.length);
+            // The handle is on the exit end, the nozzle end.
+            EXPECT_FLOAT_EQ(z_range(plan.pieces[0].mesh).second, static_cast<float>(g.length + 0.01));
+            expect_closed_pieces(plan);
+        }
+    }
+    // The same core turned end for end misses least out the head end.
+    const Grain reversed = grain({section(CoreShape::finocyl, 6 * in, {1.5 * in, 2.4 * in, 0.25 * in, 0}, std::nullopt, 6),
+                                  round(10 * in, 1.501 * in, 1.1 * in)},
+                                 3.0 * in);
+    ASSERT_EQ(validate_grain(reversed), std::nullopt);
+    const MandrelPlan head = mesh_mandrel(reversed, 0.0, false);
+    EXPECT_EQ(head.note, "This core cannot be pulled out in one piece or two; use a printed or lost core. The nearest "
+                         "plan, the whole mandrel out the head end, still leaves it 0.013 mm too big to slide out.");
+    ASSERT_EQ(head.pieces.size(), 1u);
+    EXPECT_FALSE(head.pieces[0].aft);
+}
+
 // A taper of 0.901 in against 0.900 in overhangs by half a thousandth of an
 // inch: the note says by how much, in the chosen units, rather than "0.0 mm".
 TEST(Mandrel, ANotesLengthsAreInTheChosenUnitsAndASmallOverhangStillShows) {

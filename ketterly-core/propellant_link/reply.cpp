@@ -77,7 +77,7 @@ constexpr DocumentRules kReplyRules{
     .envelope = {.format = kReplyFormat,
                  .highest = kNewestReplyVersion,
                  .lowest = 1,
-                 .other_kind = "It is not a Ombrant reply.",
+                 .other_kind = "It is not an Ombrant reply.",
                  .no_version = kLacksParts,
                  .newer = "It is version {version} of the reply format, from a newer Ombrant. Update Ketterly to "
                           "read it.",

@@ -171,9 +171,9 @@ std::string describe_suggestion(const Json& sent, const FieldNames& names) {
             const std::string* method = text_member(item, "method");
             const std::string method_text = method ? *method : "erosive";
             if (*kind == "validation") {
-                phrases.push_back("The " + method_text + " validation");
+                phrases.push_back("the " + method_text + " validation");
             } else if (*kind == "erosive_calibration") {
-                phrases.push_back("The " + method_text + " calibration");
+                phrases.push_back("the " + method_text + " calibration");
             }
         }
     }
@@ -186,7 +186,10 @@ std::string describe_suggestion(const Json& sent, const FieldNames& names) {
         phrases.push_back(std::to_string(keys.size()) + " value" + (keys.size() == 1 ? "" : "s") + " (" + joined + ")");
     }
     if (phrases.empty()) return "A suggestion";
-    return english_list(phrases);
+    // A description starts a line on the page; only its first phrase takes the capital.
+    std::string what = english_list(phrases);
+    if (what.starts_with("the ")) what[0] = 'T';
+    return what;
 }
 
 std::string suggestion_subject(const fs::path& own_inbox, std::string_view id, const FieldNames& names) {

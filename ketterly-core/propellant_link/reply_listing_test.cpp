@@ -79,15 +79,15 @@ TEST_F(InboxFolders, DamagedAndForeignFilesAreToldApartFromReplies) {
     };
     const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
     const Row want[] = {
-        {"kts_arr9.json", "It is not a Ombrant reply.", "kts_arr9"},
+        {"kts_arr9.json", "It is not an Ombrant reply.", "kts_arr9"},
         {"kts_bom.json", "It is not JSON.", "kts_bom"},
-        {"kts_kind.json", "It is not a Ombrant reply.", "kts_kind"},
+        {"kts_kind.json", "It is not an Ombrant reply.", "kts_kind"},
         {"kts_new.json", "It is version 3 of the reply format, from a newer Ombrant. Update Ketterly to read it.",
          "kts_new"},
         {"kts_old.json", parts, "kts_old"},
         {"kts_tail.json", "It is not JSON.", "kts_tail"},
         {"kts_twice.json", parts, "kts_twice"},
-        {"kts_x-1.json", "It is not a Ombrant reply.", std::nullopt},
+        {"kts_x-1.json", "It is not an Ombrant reply.", std::nullopt},
     };
     ASSERT_EQ(listing.unreadable.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -337,10 +337,10 @@ TEST(SuggestionDescription, NamesResultsThenValues) {
     const Case cases[] = {
         {R"({"values":[{"key":"a"}]})", "1 value (a)"},
         {R"({"items":[{"kind":"validation"},{"kind":"validation","method":"M-KG"},{"kind":"other"}]})",
-         "The erosive validation and The M-KG validation"},
+         "The erosive validation and the M-KG validation"},
         {R"({"items":[{"kind":"erosive_calibration","method":"M-TL"},{"kind":"validation","method":"M-TL"},)"
          R"({"kind":"value","key":"a"},{"kind":"value","key":"b"}]})",
-         "The M-TL calibration, The M-TL validation and 2 values (a, b)"},
+         "The M-TL calibration, the M-TL validation and 2 values (a, b)"},
         {R"({"values":[{"key":1}]})", "A suggestion"},
     };
     for (const Case& c : cases) EXPECT_EQ(describe_suggestion(*parse_json(c.sent)), c.what) << c.sent;

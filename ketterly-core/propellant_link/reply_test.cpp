@@ -30,7 +30,7 @@ TEST(ReplyRecord, TheFourRequiredMembersAloneReadWithEmptyLists) {
 TEST(ReplyRecord, DamagedRepliesAreRefusedWholeInTheListingsWords) {
     const std::string prop = R"("propellant":{"id":"bkp_x","revision_seen":3})";
     const std::string not_json = "It is not JSON.";
-    const std::string other = "It is not a Ombrant reply.";
+    const std::string other = "It is not an Ombrant reply.";
     const std::string parts = "It does not have the parts a reply needs (the suggestion id and the propellant).";
     struct Case {
         std::string text;

@@ -78,9 +78,16 @@ TEST(ResearchFile, RefusalsInTheirOrder) {
          "This is not a Ketterly research result."},
         // The tag is judged before the version, the whole structure before both.
         {"wrong tag, newer", file_text(bench_a, "7", "\"brennock.other\""), "This is not a Ketterly research result."},
-        // A missing member is reported where its object closes.
+        // A newer version may have changed the result's members: it is told as newer, whatever it holds.
         {"newer, no label", file_text(R"({"kind":"modeled"})", "7"),
-         not_ours + "it has no \"label\" entry" + ending(file_text(R"({"kind":"modeled"})", "7"), R"({"kind":"modeled"})")},
+         "This research result is from a newer version; update Ketterly to open it."},
+        {"newer, array form, result changed", R"(["brennock.research-result",2,{"curve":[1,2]}])",
+         "This research result is from a newer version; update Ketterly to open it."},
+        {"newer, no result", R"({"format":"brennock.research-result","version":3})",
+         "This research result is from a newer version; update Ketterly to open it."},
+        // A missing member is reported where its object closes.
+        {"no label", file_text(R"({"kind":"modeled"})"),
+         not_ours + "it has no \"label\" entry" + ending(file_text(R"({"kind":"modeled"})"), R"({"kind":"modeled"})")},
         {"no result", R"({"format":"brennock.research-result","version":1})",
          not_ours + "it has no \"result\" entry (line 1, column 49)"},
         {"no version, empty result", R"({"format":"brennock.research-result","result":{}})",

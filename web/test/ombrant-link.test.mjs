@@ -91,7 +91,7 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
       { id: 'kts_t', propellant_id: ID, what: 'The M-TL calibration', sent: '', in_inbox: false, fields: [] },
       { id: 'kts_u', propellant_id: ID, what: 'The M-TL calibration and 2 values (mu_gas, k_solid)', sent: '2026-12-18', in_inbox: true,
         fields: [{ key: 'mu_gas', label: 'Gas viscosity', symbol: '\u03bc' }, { key: 'k_solid', label: null, symbol: null }] }],
-    unreadable: [{ file: 'kts_x.json', reason: 'It is not JSON.', id: 'kts_x', digest: 'd-x' }, { file: 'odd-1.json', reason: 'It is not a Ombrant reply.', id: null, digest: 'd-o' },
+    unreadable: [{ file: 'kts_x.json', reason: 'It is not JSON.', id: 'kts_x', digest: 'd-x' }, { file: 'odd-1.json', reason: 'It is not an Ombrant reply.', id: null, digest: 'd-o' },
       // Not read, so nothing tells that the file filed away would be this one.
       { file: 'kts_y.json', reason: 'The file could not be opened: Permission denied.', id: 'kts_y', digest: null }],
   };
@@ -107,7 +107,7 @@ test('replies, waiting suggestions and unreadable files are said in words, and e
     'Waiting for Ombrant. The M-TL calibration, has not been answered. Ombrant has taken it out of its inbox without answering. Open Ombrant to see what it says about it.',
     'Waiting for Ombrant. The M-TL calibration and 2 values (Gas viscosity \u03bc, k_solid), sent Dec 18, 2026, has not been answered. Open Blue 7 in Ombrant and press Review to accept or decline it.',
     'A reply from Ombrant could not be read (kts_x.json): It is not JSON.',
-    'A reply from Ombrant could not be read (odd-1.json): It is not a Ombrant reply.',
+    'A reply from Ombrant could not be read (odd-1.json): It is not an Ombrant reply.',
     'A reply from Ombrant could not be read (kts_y.json): The file could not be opened: Permission denied.',
   ]);
   assert.equal(box('lk-design').hidden, false);
