@@ -3,8 +3,8 @@
 // the prediction and the row that offers it to Ombrant. A result holds only
 // for the design and propellant numbers it was worked out for: it is dropped,
 // with a note, as soon as either changes. The state lives in P (eb-prediction.js).
-import { siShown } from './units.js';
-import { fmtList, fqu } from './format.js';
+import { siShown, unitSystem } from './units.js';
+import { fqu } from './format.js';
 import { $, el, invoke, listen } from './base.js';
 import { registerPart } from './parts.js';
 import { S, deepCopy } from './design-state.js';
@@ -26,9 +26,6 @@ const FIT_MISMATCH_TEXT = 'The predicted curve does not follow the measurement c
 const FIT_EXHAUSTED_TEXT = 'The search ran out of attempts before settling, so these are the best parameters it reached rather than the best there are.';
 const FIT_SENT_REASON = 'Already sent; waiting for Ombrant. Accept or decline it there.';
 const FIT_APPLY_TIP = 'Predict with these parameters instead of the propellant\'s own.';
-const FIT_OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; ';
-// The unit a threshold mass flux is fitted in.
-const FLUX_UNIT = 'kg/(m2 s)';
 const FIT_FAILED_VALIDATION_TEXT = 'A failed validation is a useful result: it tells you this method should not be trusted for this propellant without more evidence. Try another method, or calibrate Lenoir–Robillard from the same firings.';
 
 // ---------------------------------------------------------------- pure parts
@@ -100,130 +97,36 @@ function fitConstantText(fit, name) {
   return fitValueText(shown.value) + (shown.unit ? ' ' + shown.unit : '');
 }
 
-// The erosion below which firings show none: the fit's residual, never finer
-// than a thousandth of the burn rate, which no pressure trace resolves.
-const FIT_FINEST_EROSION = 1e-3;
-
-// True when the fit's peak erosive ratio is 1 within its tolerance: the
-// firings then show no erosion up to their highest flux and determine none of
-// the method's constants.
-function fitNoErosion(fit) {
-  const peak = fit.peak_eps == null ? NaN : Number(fit.peak_eps);
-  if (!Number.isFinite(peak)) return false;
-  const rms = Number(fit.rms_rel);
-  return !(peak - 1 > (Number.isFinite(rms) ? Math.max(rms, FIT_FINEST_EROSION) : FIT_FINEST_EROSION));
+// What the native side found of the fit's constants and said of them
+// ({ units, constants, no_erosion, …_text, refusal }): the page judges
+// nothing of a fit itself.
+function fitDeterminacy(fit) {
+  const found = fit && fit.determinacy;
+  return found && typeof found === 'object' ? found : {};
 }
 
-// The fitted constants the firings did not determine, by key: every one when
-// the firings show no erosion ("no_erosion"); else one on an edge of its
-// search range ("lower", "upper"), or a mass flux above the highest the
-// firings reached ("above_flux"), as a threshold no firing crossed.
-function fitUndetermined(fit) {
-  const names = Object.keys(fit.params || {});
-  if (fitNoErosion(fit)) return names.map((name) => [name, 'no_erosion']);
-  const edges = fit.at_bound && typeof fit.at_bound === 'object' ? fit.at_bound : {};
-  const units = fit.units || {};
-  const reached = Array.isArray(fit.valid_g) ? Number(fit.valid_g[1]) : NaN;
-  const onEdge = names.filter((name) => edges[name] === 'lower' || edges[name] === 'upper').map((name) => [name, edges[name]]);
-  const above = Number.isFinite(reached) ? names.filter((name) => !onEdge.some(([n]) => n === name) && units[name] === FLUX_UNIT
-    && Number(fit.params[name]) > reached).map((name) => [name, 'above_flux']) : [];
-  return [...onEdge, ...above];
+// The fitted constants the firings did not determine, in the fit's order.
+function fitOpenNames(fit) {
+  const constants = fitDeterminacy(fit).constants;
+  if (!constants || typeof constants !== 'object') return [];
+  return Object.keys(fit.params || {}).filter((name) => typeof constants[name] === 'string' && constants[name] !== 'determined');
 }
 
-// What a constant stopped on an edge of its range says of the firings, by
-// key, for its lower and its upper edge: a larger beta blows more of the
-// erosion away, a larger k_G steepens it above the threshold G_th.
-const FIT_EDGE_MEANINGS = {
-  beta: ['more_erosion', 'less_erosion'],
-  G_th: ['threshold_at_or_below', 'threshold_at_or_above'],
-  k_G: ['less_erosion', 'more_erosion'],
-};
-
-function fitEdgeReading(name, edge) {
-  const meaning = Object.prototype.hasOwnProperty.call(FIT_EDGE_MEANINGS, name) ? FIT_EDGE_MEANINGS[name] : null;
-  return meaning ? meaning[edge === 'lower' ? 0 : 1] : 'search_limit';
+// One of the fit's sentences in the page's words, or null.
+function fitSaid(fit, key) {
+  const text = fitDeterminacy(fit)[key];
+  return typeof text === 'string' && text ? eiWords(text) : null;
 }
 
-const FIT_HIGHER_FLUX = 'fit again with firings that reach a higher mass flux';
-
-// What the user can do about a constant left open.
-function fitAdvice(name, where) {
-  if (where === 'above_flux' || where === 'no_erosion') return FIT_HIGHER_FLUX;
-  const reading = fitEdgeReading(name, where);
-  if (reading === 'less_erosion' || reading === 'threshold_at_or_above') return FIT_HIGHER_FLUX;
-  if (reading === 'threshold_at_or_below') return 'fit again with firings that include a lower mass flux, below where the erosion begins';
-  if (reading === 'more_erosion') return 'check that the design on screen is the motor that was fired';
-  return 'fit again with firings at other mass fluxes';
-}
-
-// The sentence for one constant on an edge of its range, in the chosen units.
-function fitEdgeSentence(fit, name, edge) {
-  const ended = name + ' ended at ' + fitConstantText(fit, name) + ', the ' + edge + ' end of the range it was searched over';
-  const reading = fitEdgeReading(name, edge);
-  if (reading === 'less_erosion' || reading === 'more_erosion') {
-    return ended + ': the firings show ' + (reading === 'less_erosion' ? 'less' : 'more') + ' erosion than ' + fit.method
-      + ' gives anywhere in that range, so they do not determine it.';
-  }
-  if (reading === 'threshold_at_or_below') return ended + ': the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it.';
-  if (reading === 'threshold_at_or_above') return ended + ': the firings show no erosion below it, so the threshold lies at or above it and they do not determine it.';
-  return ended + ', so the firings do not determine it.';
-}
-
-// "{name} is {value}, above the {flux} the firings reached, …", in the chosen units.
-function fitAboveFluxSentence(fit, name) {
-  return name + ' is ' + fitConstantText(fit, name) + ', above the ' + fqu('flux', fit.valid_g[1]) + ' the firings reached, so they do not determine it.';
-}
-
-// "do not determine beta", "determine neither G_th nor k_G".
-function fitDetermineNoneOf(names) {
-  if (names.length === 1) return 'do not determine ' + names[0];
-  if (names.length === 2) return 'determine neither ' + names[0] + ' nor ' + names[1];
-  return 'determine none of ' + fmtList(names);
-}
-
-// The sentence for firings that show no erosion, in the chosen units, or null.
-function fitNoErosionText(fit) {
-  if (!fitNoErosion(fit)) return null;
-  const g = Array.isArray(fit.valid_g) ? fit.valid_g[1] : null;
-  return eiWords('These firings show no erosion up to their highest mass flux, ' + fqu('flux', g) + ': at the constants fitted to them '
-    + fit.method + ' burns the propellant at most ' + Number(fit.peak_eps).toFixed(5) + ' times its own rate, which is 1 within the fit\'s tolerance, so they '
-    + fitDetermineNoneOf(Object.keys(fit.params || {})) + '.');
-}
-
-// The sentences for the constants that ended on an edge of their search
-// range, or null: such a value is where the search stopped, not a fit.
-function fitBoundText(fit) {
-  const edges = fitUndetermined(fit).filter(([, where]) => where === 'lower' || where === 'upper');
-  return edges.length ? eiWords(edges.map(([name, edge]) => fitEdgeSentence(fit, name, edge)).join(' ')) : null;
-}
-
-// The caution for a threshold above every flux the firings reached, or null.
-function fitAboveFluxText(fit) {
-  const names = fitUndetermined(fit).filter(([, where]) => where === 'above_flux').map(([name]) => name);
-  return names.length ? eiWords(names.map((name) => fitAboveFluxSentence(fit, name)).join(' ')) : null;
-}
-
-// Why the fit is no calibration to send, or null: what the firings left
-// open, in the chosen units, and what to do about it.
+// Why the fit is no calibration to send, or null.
 function fitUndeterminedReason(fit) {
-  const open = fitUndetermined(fit);
-  if (!open.length) return null;
-  const said = fitNoErosionText(fit) || [fitBoundText(fit), fitAboveFluxText(fit)].filter(Boolean).join(' ');
-  const advice = [];
-  for (const [name, where] of open) {
-    const what = fitAdvice(name, where);
-    if (!advice.includes(what)) advice.push(what);
-  }
-  return said + ' ' + FIT_OPEN_TAIL + fmtList(advice) + '.';
+  return fitSaid(fit, 'refusal');
 }
 
 // The tooltip of "Predict with these", with the caution when the firings left a constant open.
 function fitApplyTip(fit) {
-  const open = fitUndetermined(fit).map(([name]) => name);
-  if (!open.length) return FIT_APPLY_TIP;
-  const one = open.length === 1;
-  return FIT_APPLY_TIP + ' ' + eiWords('The firings did not determine ' + open.join(' or ') + ', so a prediction with '
-    + (one ? 'it' : 'them') + ' shows what ' + (one ? 'that value does' : 'those values do') + ', not what the firings say.');
+  const caution = fitSaid(fit, 'prediction_text');
+  return caution ? FIT_APPLY_TIP + ' ' + caution : FIT_APPLY_TIP;
 }
 
 // The texts of a calibration: { heading, rows: [[label, value]], judgement, noErosion, bound, aboveFlux, exhausted, provenance }.
@@ -239,9 +142,9 @@ function fitSummary(fit) {
     heading: 'Calibrated ' + fit.method + ' to ' + tests.length + ' firing' + (tests.length === 1 ? '' : 's') + ': ' + tests.join(', ') + '.',
     rows,
     judgement: Number(fit.rms_rel) < 0.02 ? FIT_MATCH_TEXT : FIT_MISMATCH_TEXT,
-    noErosion: fitNoErosionText(fit),
-    bound: fitBoundText(fit),
-    aboveFlux: fitAboveFluxText(fit),
+    noErosion: fitSaid(fit, 'no_erosion_text'),
+    bound: fitSaid(fit, 'bound_text'),
+    aboveFlux: fitSaid(fit, 'above_flux_text'),
     exhausted: fit.exhausted ? FIT_EXHAUSTED_TEXT : null,
     provenance: 'Provenance: ' + String(fit.provenance || 'unknown').replace(/_/g, ' ') + '. A fit to synthetic or fictitious traces is make-believe however well it fits, and fit quality is not provenance.',
   };
@@ -342,7 +245,7 @@ async function runFit() {
       // hold up the run's first progress reports and its Stop by a second.
       renderFit();
       if (route.command === 'calibrate_erosive') {
-        P.fit = await invoke('calibrate_erosive', { ...args, method: P.method });
+        P.fit = await invoke('calibrate_erosive', { ...args, method: P.method, units: unitSystem() });
         P.validation = null;
       } else {
         P.validation = await invoke('validate_erosive', { ...args, tolerancePc: null });
@@ -363,6 +266,25 @@ async function runFit() {
   eiUpdatePredict();
   renderPrediction();
   redrawFit(drawn);
+  // The units may have changed while it ran.
+  fitInChosenUnits();
+}
+
+// Has the native side word the held fit again when the units it was worded
+// in are no longer the chosen ones; its sentences carry numbers.
+async function fitInChosenUnits() {
+  const fit = P.fit;
+  const units = unitSystem();
+  if (!fit || fitDeterminacy(fit).units === units) return;
+  let determinacy;
+  try {
+    determinacy = await invoke('fit_determinacy', { fit, units });
+  } catch (_) {
+    return;  // the sentences stay as they were worded
+  }
+  if (P.fit !== fit || unitSystem() !== units || !determinacy || typeof determinacy !== 'object') return;
+  P.fit = { ...fit, determinacy };
+  renderFit();
 }
 
 // Predicts with the fitted constants in place of the propellant's own.
@@ -473,7 +395,7 @@ function renderValidation(reports) {
 
 function renderCalibration(fit) {
   const said = fitSummary(fit);
-  const open = new Set(fitUndetermined(fit).map(([name]) => name));
+  const open = new Set(fitOpenNames(fit));
   const names = Object.keys(fit.params || {});  // the first rows, in order
   return el('div', { class: 'eb-status-box fit-calibration', role: 'status' },
     el('h3', null, said.heading),
@@ -574,5 +496,6 @@ registerPart('firings-fit', {
   checklistAnswered: () => renderFit(),
   // Ombrant may have been installed or opened, or have answered, meanwhile.
   linkRead: () => renderFit(),
+  unitsChanged: fitInChosenUnits,
   resultsHandOff,
 });

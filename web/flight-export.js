@@ -398,7 +398,7 @@ async function exportFlight(to, button) {
     el('div', { class: 'export-saved' }, el('b', null, 'Saved '), String(answer.path || ''),
       shared ? [' ', el('button', { type: 'button', class: 'small', title: 'Open the folder Skarrow lists your motors from.', onclick: openFlightFolder }, 'Open folder')] : null),
     el('div', { class: 'muted' }, shared
-      ? 'Skarrow lists it on its Motors page, under Motors from your Brennock apps. From now on, saving this design sends it again.'
+      ? ['Skarrow lists it on its Motors page, under Motors from your Brennock apps.', el('span', { class: 'fx-save-sends' }, ' From now on, saving this design sends it again.')]
       : 'In Skarrow, open it with Motors → Load motor file….'),
     notes.length ? el('div', { class: 'warn export-warn' }, notes.join(' ')) : null,
   ].filter(Boolean));
@@ -476,6 +476,9 @@ registerPart('flight-export', {
     fxFill();
   },
   saved: () => {
+    // The note of a send promised what this save has now done: the status says how it went.
+    const note = globalThis.document ? $('export-note') : null;
+    if (note) for (const said of note.querySelectorAll('.fx-save-sends')) said.remove();
     renderFlightState();
     resendFlight();
   },

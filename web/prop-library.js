@@ -119,7 +119,8 @@ export function renderLibraryAdd() {
     : 'Add this propellant to the library as one of Ketterly\'s own. It replaces an earlier copy Ketterly added under the same name; a propellant Ombrant published is never replaced.';
 }
 
-function drawLibrary(prefix = '') {
+// Draws the library from the listing last read; `prefix` goes before the folder line.
+export function drawLibrary(prefix = '') {
   if (!LIB) return;
   const design = designProp();
   const entries = LIB.entries;

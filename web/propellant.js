@@ -15,7 +15,7 @@ import { currentView, showView } from './shell.js';
 import { efficiencyFromPercent } from './nozzle-limits.js';
 import { SIM, tile } from './results.js';
 import { designProp, propTabs } from './propellant-record.js';
-import { LIB, renderLibrary, renderLibraryAdd } from './prop-library.js';
+import { LIB, drawLibrary, renderLibrary, renderLibraryAdd } from './prop-library.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -599,9 +599,13 @@ registerPart('propellant', {
     renderDesignProp();
     renderPropellant(true);
   },
-  shown: () => {
+  // Opened, the page reads the library's folder; drawn again in view (an
+  // undo, another design, a unit change) it draws the listing it has, which
+  // marks the propellant now in use.
+  shown: (again) => {
     renderPropellant(false);
-    renderLibrary();
+    if (again) drawLibrary();
+    else renderLibrary();
   },
   resized: () => { if (currentView() === 'propellant') renderPropellant(false); },
   libraryRead: refreshPropSteps,

@@ -1,9 +1,11 @@
 #include "fitting/fitting_commands.hpp"
 
+#include "eb/fitted_constants.hpp"
 #include "firings/fit_json.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "firings/validation_report_json.hpp"
 #include "fitting/calibration_run.hpp"
+#include "fitting/fit_determinacy.hpp"
 #include "fitting/validation_run.hpp"
 #include "studies/progress_events.hpp"
 #include "studies/study_runner.hpp"
@@ -39,6 +41,12 @@ void emit_fit_progress(const AppHandle& app, const FitProgressReport& report) {
     (void)emit_study_progress(app, report.evaluations, best, StudyStage{report.phase, FitProgressReport::phases});
 }
 
+// What the firings behind the fit determine, judged against its method's
+// search ranges, and the sentences saying so, with their numbers in `units`.
+OrderedJson determinacy_json(const Fit& fit, UnitSystem units) {
+    return write_fit_determinacy(fit_determinacy(fit, method_fitted_constants(fit.method), units));
+}
+
 }  // namespace
 
 CommandAnswer validate_erosive_command(const CommandCall& call) {
@@ -66,14 +74,28 @@ CommandAnswer calibrate_erosive_command(const CommandCall& call) {
     if (!traces) return CommandAnswer::error(traces.error());
     auto hardware = hardware_arg(call);
     if (!hardware) return CommandAnswer::error(hardware.error());
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return CommandAnswer::error(units.error());
     const CalibrationRequest request{call.args.motor(), call.args.text("method"), std::move(*traces),
                                      call.args.run_in_or_null(), std::move(*hardware)};
     return run_study(call, [&](const StudyRun& run) -> Result<std::string> {
         auto fit = calibrate_erosive_body(run.app, request, &run.context.cancel,
                                           [&](const FitProgressReport& report) { emit_fit_progress(run.app, report); });
         if (!fit) return std::move(fit).take_error();
-        return write_fit(*fit).dump();
+        // The page shows what the fit's determinacy says; the record itself
+        // is what comes back to be sent.
+        OrderedJson answer = write_fit(*fit);
+        answer["determinacy"] = determinacy_json(*fit, *units);
+        return answer.dump();
     });
+}
+
+CommandAnswer fit_determinacy_command(const CommandCall& call) {
+    auto fit = read_fit(call.args.json("fit"));
+    if (!fit) return CommandAnswer::error(invalid_args_text(call.name, "fit", fit.error()));
+    auto units = read_units_arg(call.name, call.args.json("units"));
+    if (!units) return CommandAnswer::error(units.error());
+    return CommandAnswer::value(determinacy_json(*fit, *units));
 }
 
 }  // namespace ketterly

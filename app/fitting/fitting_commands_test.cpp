@@ -141,9 +141,11 @@ TEST_F(FittingCommands, ACalibrationFromFiringsWithoutErosionSaysTheyDetermineNo
     // Fired as the propellant's own law predicts, with no erosion at all.
     const ErosiveModel& none = base_law_model();
     const std::vector<LoadedTrace> traces{firing_at(0.0115, none, {}, "HI"), firing_at(0.0135, none, {}, "MID")};
-    auto a = call("calibrate_erosive", args(traces, {{"method", "M-TL"}}));
+    auto a = call("calibrate_erosive", args(traces, {{"method", "M-TL"}, {"units", "imperial"}}));
     ASSERT_TRUE(a.ok()) << a.error_text();
-    auto fit = read_fit(*parse_json(a.take_json_text()));
+    const Json answer = *parse_json(a.take_json_text());
+    // The answer that comes back to be sent reads as the fit, whatever it carries beside it.
+    auto fit = read_fit(answer);
     ASSERT_TRUE(fit.ok()) << fit.error();
     ASSERT_TRUE(fit->peak_eps.has_value()) << write_fit(*fit).dump();
     EXPECT_TRUE(shows_no_erosion(*fit)) << write_fit(*fit).dump();
@@ -154,6 +156,73 @@ TEST_F(FittingCommands, ACalibrationFromFiringsWithoutErosionSaysTheyDetermineNo
                                    "no calibration for Ombrant to keep; fit again with firings that reach a higher "
                                    "mass flux."))
         << *refusal;
+    // The page is told the same, with the flux in the units it chose.
+    const Json& told = answer["determinacy"];
+    EXPECT_EQ(told["units"], "imperial");
+    EXPECT_EQ(told["constants"], Json::parse(R"({"G_th":"no_erosion","k_G":"no_erosion"})"));
+    EXPECT_EQ(told["no_erosion"], true);
+    const std::string said = told["no_erosion_text"].get<std::string>();
+    EXPECT_TRUE(said.starts_with("These firings show no erosion up to their highest mass flux, ")) << said;
+    EXPECT_NE(said.find(" lb/in²·s: at the constants fitted to them M-TL"), std::string::npos) << said;
+    EXPECT_EQ(told["refusal"], said + " A constant the firings do not determine is no calibration for Ombrant to keep; "
+                                      "fit again with firings that reach a higher mass flux.");
+}
+
+// A fit the page holds, as the calibration answered it, with what it says of
+// itself: a label that beta ended on an edge, where it ended inside its range.
+Json held_fit() {
+    Fit fit;
+    fit.method = "M-LR";
+    fit.method_version = "1";
+    fit.params = {{"beta", 118.7}};
+    fit.units = {{"beta", "-"}};
+    fit.rms_rel = 0.004;
+    fit.valid_g = {0.0, 950.0};
+    fit.peak_eps = 1.3;
+    fit.at_bound = {{"beta", "upper"}};
+    return Json::parse(write_fit(fit).dump());
+}
+
+TEST_F(FittingCommands, AHeldFitIsWordedAgainInTheUnitsAskedForFromItsValues) {
+    Json inside = held_fit();
+    auto a = call("fit_determinacy", Json{{"fit", inside}, {"units", "imperial"}});
+    ASSERT_TRUE(a.ok()) << a.error_text();
+    EXPECT_EQ(*parse_json(a.take_json_text()),
+              Json::parse(R"({"units":"imperial","constants":{"beta":"determined"},"no_erosion":false,)"
+                          R"("no_erosion_text":null,"bound_text":null,"above_flux_text":null,"prediction_text":null,)"
+                          R"("refusal":null})"));
+
+    // A threshold above the flux reached, worded in each system; with no units, in SI.
+    Json above = inside;
+    above["method"] = "M-TL";
+    above["params"] = Json{{"G_th", 1057.4166}, {"k_G", 2e-4}};
+    above["units"] = Json{{"G_th", "kg/(m2 s)"}, {"k_G", "m2 s/kg"}};
+    above["valid_g"] = Json::array({0.0, 625.7319});
+    above.erase("at_bound");
+    above["determinacy"] = Json{{"units", "si"}, {"constants", Json::object()}};  // what it said before counts for nothing
+    struct Case {
+        Json units;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"imperial", "G_th is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached, so they do not determine it."},
+        {"si", "G_th is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so they do not determine it."},
+        {nullptr, "G_th is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so they do not determine it."},
+    };
+    for (const Case& c : cases) {
+        auto worded = call("fit_determinacy", Json{{"fit", above}, {"units", c.units}});
+        ASSERT_TRUE(worded.ok()) << worded.error_text();
+        const Json told = *parse_json(worded.take_json_text());
+        EXPECT_EQ(told["constants"], Json::parse(R"({"G_th":"above_flux","k_G":"determined"})")) << c.units;
+        EXPECT_EQ(told["above_flux_text"], c.said) << c.units;
+    }
+
+    EXPECT_EQ(call("fit_determinacy", Json{{"fit", inside}, {"units", "metric"}}).error_text(),
+              "invalid args `units` for command `fit_determinacy`: unknown variant `metric`, expected `si` or "
+              "`imperial`");
+    const std::string fit_refused = call("fit_determinacy", Json{{"fit", Json::object()}}).error_text();
+    EXPECT_TRUE(fit_refused.starts_with("invalid args `fit` for command `fit_determinacy`: missing field `"))
+        << fit_refused;
 }
 
 // Stops every running study at the first "study-progress" event, as the

@@ -119,7 +119,7 @@ TEST_F(ReferenceCommandsTest, TheRequestHasFourMembersAndTheUnitsComeBesideIt) {
     }
     EXPECT_TRUE(files_in_plans().empty());
 
-    const std::string si = "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa";
+    const std::string si = "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m max grain length, 10 MPa";
     const std::string imperial =
         "The hardware profile is still Ketterly's placeholder: 1.97 in grain OD, 23.62 in max grain length, 1450 psi";
     struct Case {
@@ -227,7 +227,7 @@ TEST_F(ReferenceCommandsTest, OpeningAsADesign) {
     Json weak = own_hardware();
     weak["safety_factor"] = 0.5;
     const Blocked blocked[] = {
-        {nullptr, "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, "
+        {nullptr, "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m max grain length, 10 MPa case rating, "
                   "safety factor 1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel."},
         {weak, "The safety factor must be at least 1."},
     };

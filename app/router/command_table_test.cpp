@@ -55,7 +55,8 @@ TEST(CommandTable, EveryRowInByteOrderOfName) {
         "app_version router",
         "archive_reply sync id:text file:text_or_null digest:text_or_null",
         "burn_field async motor:design detail:text_or_null",
-        "calibrate_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null study",
+        "calibrate_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null "
+        "units:any_or_null study",
         "can_update router",
         "case_request_preview async motor:design",
         "case_request_waiting async id:text",
@@ -77,7 +78,9 @@ TEST(CommandTable, EveryRowInByteOrderOfName) {
         "export_skarrow async motor:design curve:text erosive:object_or_null path:text_or_null to:text units:any_or_null",
         "file_case_suggestion async file:text",
         "firings_list async",
-        "fit_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null study",
+        "fit_determinacy sync fit:record units:any_or_null",
+        "fit_erosive async motor:design method:text traces:list run:erosive_inputs_or_null hardware:object_or_null "
+        "units:any_or_null study",
         "flight_state async motor:design propellantMass:number erosive:object_or_null",
         "flux_taper async motor:design grain:integer target:number minCoreD:number points:integer study",
         "install_update async updater",

@@ -32,7 +32,7 @@ struct RouterTest : ::testing::Test {
     Router router{handle_of(state), RouterOptions{1, 2}};
 };
 
-TEST(CommandTable, HasEightyFiveCommandsOfThreeKinds) {
+TEST(CommandTable, HasEightySixCommandsOfThreeKinds) {
     const auto& table = command_table();
     int sync = 0, routed = 0, async = 0;
     std::set<std::string_view> names;
@@ -46,8 +46,8 @@ TEST(CommandTable, HasEightyFiveCommandsOfThreeKinds) {
             case CommandKind::asynchronous: ++async; break;
         }
     }
-    EXPECT_EQ(names.size(), 85u);
-    EXPECT_EQ(sync, 23);
+    EXPECT_EQ(names.size(), 86u);
+    EXPECT_EQ(sync, 24);
     EXPECT_EQ(routed, 7);
     EXPECT_EQ(async, 55);
 }

@@ -76,11 +76,11 @@ std::vector<std::string> hardware_blockers(const Hardware& h, UnitSystem units) 
     // Written so that a NaN, which compares false, counts as failing.
     const auto above_zero = [](double v) { return v > 0.0; };
     if (h.placeholder) {
-        // The placeholder's own numbers, whatever the profile holds; in inches
-        // and psi each is named as its box on the page is.
+        // The placeholder's own numbers, whatever the profile holds, each
+        // named as its box on the page is.
         const Hardware p = placeholder_hardware();
         const std::string numbers = units == UnitSystem::si
-                                        ? "50 mm grain OD, 0.6 m, 10 MPa case rating"
+                                        ? "50 mm grain OD, 0.6 m max grain length, 10 MPa case rating"
                                         : length_words(p.grain_od_m, 0, units) + " grain OD, " +
                                               length_words(p.max_grain_len_m, 0, units) + " max grain length, " +
                                               pressure_words(p.case_rating_pa, 0, units) + " case rating";

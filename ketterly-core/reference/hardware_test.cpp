@@ -10,7 +10,7 @@ namespace ketterly {
 namespace {
 
 const std::string kPlaceholderText =
-    "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m, 10 MPa case rating, safety factor "
+    "The hardware profile is still Ketterly's placeholder: 50 mm grain OD, 0.6 m max grain length, 10 MPa case rating, safety factor "
     "1.5. Enter your own case, mandrels and drills before sending a test plan to Tamsel.";
 
 Json user_profile() {

@@ -68,6 +68,7 @@ std::string temperature_span_words(double low_c, double high_c, UnitSystem units
 double inches_of(double m) { return m / kMetresPerInch; }
 double psi_of(double pa) { return pa / kPascalsPerPsi; }
 double lb_per_in2_s_of(double kg_per_m2_s) { return kg_per_m2_s / kFluxPerImperial; }
+double in2_s_per_lb_of(double m2_s_per_kg) { return m2_s_per_kg * kFluxPerImperial; }
 double fahrenheit_of(double kelvin) { return (kelvin - 273.15) * 9.0 / 5.0 + 32.0; }
 double feet_per_second_of(double m_per_s) { return m_per_s / 0.3048; }
 

@@ -30,10 +30,12 @@ std::string mass_words(double kg, int g_decimals, UnitSystem units);
 // "20 to 25 °C" or "68 to 77 °F", whole degrees.
 std::string temperature_span_words(double low_c, double high_c, UnitSystem units);
 
-// SI values in the imperial units the page shows: in, psi, lb/in²·s, °F, ft/s.
+// SI values in the imperial units the page shows: in, psi, lb/in²·s, in²·s/lb, °F, ft/s.
 double inches_of(double m);
 double psi_of(double pa);
 double lb_per_in2_s_of(double kg_per_m2_s);
+// The inverse of a mass flux, m² s/kg, in in² s/lb.
+double in2_s_per_lb_of(double m2_s_per_kg);
 double fahrenheit_of(double kelvin);
 double feet_per_second_of(double m_per_s);
 

@@ -3,7 +3,8 @@
 // simulation and the 3D model, and undo, redo and the view buttons the model
 // of the grains now on screen. Undo and redo re-ask only what the step
 // undone can change: the propellant's link and checklist for a propellant,
-// and so does an edit of the propellant on its page.
+// on its page too, where the library is read only as the page opens, and so
+// does an edit of the propellant on its page.
 // The shared folder (Wendle's cases and its side) is read once when the
 // design's case link changes or another design comes in, and never for an
 // edit, an undo or a unit change: with a Wendle suggestion waiting, a grain's
@@ -117,6 +118,9 @@ test('undo and redo re-ask only what the step undone can change, and a unit chan
     ['its redo', redo, ofPropellant],
     ['the Propellant page opened', nav('propellant'), ['library_list']],
     ['a propellant keystroke', propellantKeystroke, ['erosive_inputs', 'propellant_edited', 'propellant_link', 'simulate']],
+    // Undone on its page, the propellant's library is drawn from the listing read when the page opened.
+    ['its undo on the Propellant page', undo, ofPropellant],
+    ['its redo on the Propellant page', redo, ofPropellant],
     ['another propellant keystroke', propellantKeystroke, ['erosive_inputs', 'propellant_edited', 'propellant_link', 'simulate']],
     ['back to the Design page', nav('design'), []],
   ];

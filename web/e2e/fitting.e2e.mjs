@@ -256,7 +256,7 @@ async function heldThresholdFit(page, method, overrides) {
     const trace = (id, samples, throatD) => ({ id, dt: 0.001, p_head: samples, p_amb: 101325, test_type: 'erosive_characterization',
       provenance: 'synthetic', path: folder + '/' + id + '/samples.csv', truth_peak_pa: null, design_id: motor.id, throat_d_m: throatD });
     const traces = [trace('HI', hi, throat), trace('MID', mid, throat * 1.15)];
-    const fit = await pg.invoke('calibrate_erosive', { motor, traces, run: null, hardware: null, method: 'M-TL' });
+    const fit = await pg.invoke('calibrate_erosive', { motor, traces, run: null, hardware: null, method: 'M-TL', units: pg.unitSystem() });
     delete fit.basis_missing;
     fit.basis = { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 1, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } };
     Object.assign(pg.P, { fit, validation: null, sent: null, dropped: null, fitError: null, fitFor: pg.currentFitKey(), traces });

@@ -91,10 +91,16 @@ test('a save that changes nothing leaves Skarrow\'s copy alone and says Skarrow 
   const id = await page.evaluate(() => pg.S.motor.id);
   const file = path.join(session.program.documents, 'Brennock', 'Thrust Curves', 'Ketterly', `${id}.bkmotor`);
   const before = fs.readFileSync(file, 'utf8');
+  const promise = 'From now on, saving this design sends it again.';
+  assert.ok((await page.textContent('#export-note')).includes(promise));
   await saveDesign(null);
   await waitForPage(page, 'the resend to answer', () => /already has/.test(document.getElementById('status').textContent), undefined, WAIT_MS);
   assert.equal(await page.textContent('#status'), 'Saved. Skarrow already has this motor: revision 1 with the standard simulation.');
   assert.equal(fs.readFileSync(file, 'utf8'), before, 'the copy is not written again');
+  // The send's note promised what the save has done: the promise goes, the rest of the note stays.
+  const note = await page.textContent('#export-note');
+  assert.ok(!note.includes(promise), note);
+  assert.match(note, /^Saved .*\.bkmotor.*Skarrow lists it on its Motors page, under Motors from your Brennock apps\./);
   session.assertNoProblems();
 });
 
@@ -126,6 +132,6 @@ test('with Skarrow\'s copy written by a newer Ketterly the page says a save leav
   assert.equal(await page.textContent('#bk-skarrow .bk-state'),
     'Skarrow has revision 1; the design is now revision 2. A newer Ketterly wrote that copy (flight motor version 99), so this one leaves it as it is: saving the design does not send it again. Update Ketterly, or remove that file to send this motor again.');
   assert.equal(await page.isDisabled('#bk-skarrow button'), true);
-  assert.doesNotMatch(await page.textContent('#view-export'), /Saving the design sends it again|saving it sends the motor again/);
+  assert.doesNotMatch(await page.textContent('#view-export'), /[Ss]aving (the|this) design sends it again|saving it sends the motor again/);
   session.assertNoProblems();
 });

@@ -156,20 +156,22 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
     return { state: node.querySelector('.bk-state').textContent, disabled: node.querySelector('button').disabled,
       title: node.querySelector('button').title };
   });
-  // A calibration on the Burn page, as a run from firings leaves it.
-  const hold = (extra) => page.evaluate(([more, t1]) => {
+  // A calibration on the Burn page, as a run from firings leaves it: what
+  // its firings determine is the program's to say.
+  const hold = (extra) => page.evaluate(async ([more, t1]) => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
+    const fit = {
+      method: 'M-TL', method_version: '1.0', params: { G_th: 300, k_G: 2e-4 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
+      evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured',
+      units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure', peak_eps: 1.1,
+      basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
+      ...more,
+    };
+    fit.determinacy = await pg.invoke('fit_determinacy', { fit, units: pg.unitSystem() });
     Object.assign(pg.P, {
-      method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
+      method: 'M-TL', sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(), fit,
       traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: t1, truth_peak_pa: null }],
-      fit: {
-        method: 'M-TL', method_version: '1.0', params: { G_th: 300, k_G: 2e-4 }, rms_rel: 0.05, per_test: [], tests: ['T1'],
-        evaluations: 40, exhausted: false, valid_g: [0, 800], valid_p_pa: [1e6, 6e6], provenance: 'measured',
-        units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, notes: [], held: {}, settings: {}, window: 'early_erosive', metric: 'log_pressure', peak_eps: 1.1,
-        basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
-        ...more,
-      },
     });
   }, [extra, tracePath('T1')]);
 
@@ -185,7 +187,8 @@ test('the Export page sends a calibration to Ombrant from its own line, says it 
   assert.equal((await line()).state, 'The propellant is an edited copy, so Ombrant has no published law to hold this against.');
   assert.equal((await line()).disabled, true);
 
-  await hold({});
+  // Labelled on an edge by the fit itself, inside its range by the program: the page goes by the program.
+  await hold({ at_bound: { G_th: 'upper' } });
   await page.click('button.nav[data-view="design"]');
   await page.click('button.nav[data-view="export"]');
   assert.deepEqual(await line(), { state: 'A calibration or validation from your firings is ready to send.', disabled: false,
@@ -208,7 +211,7 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
   const { page, session } = file;
   // G_th of 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s (the page shows imperial units here): no firing
   // crossed the threshold, so the firings show no erosion at all.
-  const fit = await page.evaluate((t1) => {
+  const fit = await page.evaluate(async (t1) => {
     const p = pg.S.motor.propellant;
     const law = p.burn_rate_laws.find((l) => l.active) || p.burn_rate_laws[0];
     const held = {
@@ -218,6 +221,8 @@ test('a fit whose firings left a constant open is not offered as a calibration, 
       peak_eps: 1,
       basis: { propellant: { id: p.id, revision: p.revision, name: p.name }, law: { a_mm_s: law.a_mm_s, n: law.n, p_ref_Pa: law.p_ref_Pa } },
     };
+    // What its firings left open, as the calibration's answer says it.
+    held.determinacy = await pg.invoke('fit_determinacy', { fit: held, units: pg.unitSystem() });
     Object.assign(pg.P, {
       method: 'M-TL', fit: held, sent: null, validation: null, dropped: null, fitFor: pg.currentFitKey(),
       traces: [{ id: 'T1', dt: 0.001, p_head: [101325], p_amb: 101325, test_type: 'erosive_characterization', provenance: 'measured', path: t1, truth_peak_pa: null }],

@@ -52,7 +52,7 @@ test('switching units with the Burn page shown writes nothing, keeps the placeho
   const placeholder = await page.evaluate(() => pg.RM.hardware);
   assert.equal(placeholder.placeholder, true);
   for (const [units, boxes, words] of [
-    ['si', ['50', '600', '10', '1.5', '3', '0.1'], '50 mm grain OD, 0.6 m, 10 MPa case rating'],
+    ['si', ['50', '600', '10', '1.5', '3', '0.1'], '50 mm grain OD, 0.6 m max grain length, 10 MPa case rating'],
     ['imperial', imperialBoxes, '1.97 in grain OD, 23.62 in max grain length, 1450 psi case rating'],
   ]) {
     await page.selectOption('#unit-system', units);

@@ -36,14 +36,38 @@ function design() {
   };
 }
 
-const FIT = {
+// A fit answer as the native side gives it: the record, and beside it what
+// its firings determine of each constant and the sentences saying so, in the
+// units asked for; every constant determined unless `found` says otherwise.
+function answered(fit, found = {}) {
+  const determined = Object.fromEntries(Object.keys(fit.params).map((name) => [name, 'determined']));
+  return {
+    ...fit,
+    determinacy: {
+      units: 'si', no_erosion: false, no_erosion_text: null, bound_text: null, above_flux_text: null, prediction_text: null, refusal: null,
+      ...found, constants: { ...determined, ...(found.constants || {}) },
+    },
+  };
+}
+
+const FIT = answered({
   method: 'M-LR', method_version: '1', params: { beta: 118.7 }, rms_rel: 0.0134,
   per_test: [{ id: 'HI', rms_rel: 0.01, samples: 40 }, { id: 'MID', rms_rel: 0.02, samples: 35 }],
   tests: ['HI', 'MID'], evaluations: 61, exhausted: false, valid_g: [0, 950], valid_p_pa: [2e5, 4.5e6],
   provenance: 'synthetic', units: { beta: '-' }, notes: ['HI: the design on screen was used.'],
   settings: { alpha_mode: 'computed' }, window: 'early_erosive', metric: 'log_pressure', peak_eps: 1.3,
   basis_missing: 'The propellant has no Ombrant id and revision, so there is no published law to send this against.',
-};
+});
+
+// What the native side says of beta on the upper end of its range, and the
+// fit answer that says it.
+const BETA_UPPER = 'beta ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it.';
+const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; ';
+const HIGHER_FLUX = 'fit again with firings that reach a higher mass flux.';
+const betaUpper = (fit = FIT) => answered({ ...fit, params: { beta: 500 } }, {
+  constants: { beta: 'upper_edge' }, bound_text: BETA_UPPER, refusal: BETA_UPPER + ' ' + OPEN_TAIL + HIGHER_FLUX,
+  prediction_text: 'The firings did not determine beta, so a prediction with it shows what that value does, not what the firings say.',
+});
 
 function report(method, pass) {
   return {
@@ -129,72 +153,113 @@ test('the progress line of a running calibration or validation', () => {
 });
 
 test('a constant that ended on an edge of its range is said to be no fit, with what that edge means, in the chosen units', () => {
+  // The sentences as the native side words them, in the units the page asked for, naming constants by their keys.
   const tl = {
     ...FIT, method: 'M-TL', params: { G_th: 5000, k_G: 1e-7 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
   };
   const atOrAbove = ': the firings show no erosion below it, so the threshold lies at or above it and they do not determine it.';
   const atOrBelow = ': the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it.';
+  const kGLower = 'ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it.';
   const cases = [
-    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, ['Blowing constant β', '500.00'],
+    ['si', betaUpper(), ['Blowing constant β', '500.00'],
       'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it.'],
-    ['si', { ...FIT, params: { beta: 5 }, at_bound: { beta: 'lower' } }, ['Blowing constant β', '5.0000'],
-      'Blowing constant β ended at 5.0000, the lower end of the range it was searched over: the firings show more erosion than M-LR gives anywhere in that range, so they do not determine it.'],
-    ['si', { ...tl, at_bound: { G_th: 'upper', k_G: 'lower' } }, ['Threshold mass flux', '5000.0 kg/m²·s'],
-      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over' + atOrAbove
-      + ' Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it.'],
-    ['imperial', { ...tl, at_bound: { G_th: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
-      'Threshold mass flux ended at 7.1117 lb/in²·s, the upper end of the range it was searched over' + atOrAbove],
-    ['imperial', { ...tl, at_bound: { k_G: 'upper' } }, ['Threshold mass flux', '7.1117 lb/in²·s'],
-      'Slope above the threshold ended at 7.0307e-5 in²·s/lb, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it.'],
+    ['si', answered({ ...FIT, params: { beta: 5 } }, { constants: { beta: 'lower_edge' },
+      bound_text: 'beta ended at 5.0000, the lower end of the range it was searched over: the firings show more erosion than M-LR gives anywhere in that range, so they do not determine it.' }),
+    ['Blowing constant β', '5.0000'],
+    'Blowing constant β ended at 5.0000, the lower end of the range it was searched over: the firings show more erosion than M-LR gives anywhere in that range, so they do not determine it.'],
+    ['si', answered(tl, { constants: { G_th: 'upper_edge', k_G: 'lower_edge' },
+      bound_text: 'G_th ended at 5000.0 kg/m²·s, the upper end of the range it was searched over' + atOrAbove + ' k_G ' + kGLower }),
+    ['Threshold mass flux', '5000.0 kg/m²·s'],
+    'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over' + atOrAbove + ' Slope above the threshold ' + kGLower],
+    ['imperial', answered(tl, { units: 'imperial', constants: { G_th: 'upper_edge' },
+      bound_text: 'G_th ended at 7.1117 lb/in²·s, the upper end of the range it was searched over' + atOrAbove }),
+    ['Threshold mass flux', '7.1117 lb/in²·s'],
+    'Threshold mass flux ended at 7.1117 lb/in²·s, the upper end of the range it was searched over' + atOrAbove],
+    ['imperial', answered({ ...tl, params: { G_th: 5000, k_G: 0.01 } }, { units: 'imperial', constants: { k_G: 'upper_edge' },
+      bound_text: 'k_G ended at 7.0307 in²·s/lb, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it.' }),
+    ['Threshold mass flux', '7.1117 lb/in²·s'],
+    'Slope above the threshold ended at 7.0307 in²·s/lb, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it.'],
     // Eroding firings that take the threshold down to the lowest value searched.
-    ['si', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, ['Threshold mass flux', '10.000 kg/m²·s'],
-      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over' + atOrBelow],
-    ['imperial', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, ['Threshold mass flux', '0.014223 lb/in²·s'],
-      'Threshold mass flux ended at 0.014223 lb/in²·s, the lower end of the range it was searched over' + atOrBelow],
+    ['si', answered({ ...tl, params: { G_th: 10, k_G: 2e-4 } }, { constants: { G_th: 'lower_edge' },
+      bound_text: 'G_th ended at 10.000 kg/m²·s, the lower end of the range it was searched over' + atOrBelow }),
+    ['Threshold mass flux', '10.000 kg/m²·s'],
+    'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over' + atOrBelow],
+    ['imperial', answered({ ...tl, params: { G_th: 10, k_G: 2e-4 } }, { units: 'imperial', constants: { G_th: 'lower_edge' },
+      bound_text: 'G_th ended at 0.014223 lb/in²·s, the lower end of the range it was searched over' + atOrBelow }),
+    ['Threshold mass flux', '0.014223 lb/in²·s'],
+    'Threshold mass flux ended at 0.014223 lb/in²·s, the lower end of the range it was searched over' + atOrBelow],
     ['si', FIT, ['Blowing constant β', '118.70'], null],
-    ['si', { ...FIT, at_bound: { beta: 'middle', gamma: 'upper' } }, ['Blowing constant β', '118.70'], null],
   ];
   for (const [units, fit, row, bound] of cases) {
     const said = plain(pure(units)('fitSummary')(fit));
-    assert.deepEqual(said.rows[0], row, units + ' ' + JSON.stringify(fit.at_bound));
-    assert.equal(said.bound, bound, units + ' ' + JSON.stringify(fit.at_bound));
-    assert.equal(said.noErosion, null, units + ' ' + JSON.stringify(fit.at_bound));
+    const what = units + ' ' + JSON.stringify(fit.determinacy.constants);
+    assert.deepEqual(said.rows[0], row, what);
+    assert.equal(said.bound, bound, what);
+    assert.equal(said.noErosion, null, what);
   }
 });
 
-const OPEN_TAIL = 'A constant the firings do not determine is no calibration for Ombrant to keep; ';
-const HIGHER_FLUX = 'fit again with firings that reach a higher mass flux.';
+test('the page follows what the native side found of each constant, whatever the fit\'s own labels say', () => {
+  const get = pure('si');
+  // Labelled on an edge, found determined: nothing is said, nothing is marked, nothing held back.
+  const labelled = answered({ ...FIT, at_bound: { beta: 'upper' } });
+  const said = plain(get('fitSummary')(labelled));
+  assert.equal(said.bound, null);
+  assert.equal(get('fitUndeterminedReason')(labelled), null);
+  assert.equal(get('fitApplyTip')(labelled), 'Predict with these parameters instead of the propellant\'s own.');
+  assert.deepEqual(plain(get('fitOpenNames')(labelled)), []);
+  // Unlabelled, found on its upper edge: said, marked and held back as the native side words it.
+  const unlabelled = betaUpper();
+  assert.equal(unlabelled.at_bound, undefined);
+  assert.ok(plain(get('fitSummary')(unlabelled)).bound.startsWith('Blowing constant β ended at 500.00, the upper end'));
+  assert.equal(get('fitUndeterminedReason')(unlabelled), 'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX);
+  assert.deepEqual(plain(get('fitOpenNames')(unlabelled)), ['beta']);
+  // A refusal the native side gives with no constant open holds the fit back too.
+  const unsaid = answered({ ...FIT, peak_eps: undefined }, { refusal: 'This calibration does not say how much erosion its constants predict in the firings, so it cannot be sent. Run it again.' });
+  assert.equal(get('fitUndeterminedReason')(unsaid), unsaid.determinacy.refusal);
+});
 
 test('a constant on an edge of its search, or a threshold above the flux the firings reached, is no calibration to send', () => {
   // G_th 1.504 lb/in²·s over firings that reached 0.89 lb/in²·s.
   const tl = { ...FIT, method: 'M-TL', params: { G_th: 1057.4166, k_G: 2e-4 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' }, valid_g: [0, 625.7319] };
-  const above = 'Threshold mass flux is 1.5040 lb/in²·s, above the 0.89 lb/in²·s the firings reached, so they do not determine it.';
-  const aboveSi = 'Threshold mass flux is 1057.4 kg/m²·s, above the 626 kg/m²·s the firings reached, so they do not determine it.';
+  const aboveWords = (value, flux) => 'is ' + value + ', above the ' + flux + ' the firings reached, so they do not determine it.';
+  const above = 'Threshold mass flux ' + aboveWords('1.5040 lb/in²·s', '0.89 lb/in²·s');
+  const aboveSi = 'Threshold mass flux ' + aboveWords('1057.4 kg/m²·s', '626 kg/m²·s');
+  const kGLower = 'ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it.';
+  const gThLowerWords = 'ended at 10.000 kg/m²·s, the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it.';
+  const kGUpperWords = 'ended at 0.010000 m²·s/kg, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it.';
+  const lowerAdvice = 'fit again with firings that include a lower mass flux, below where the erosion begins';
+  const predictionWords = (names) => 'The firings did not determine ' + names + (names.includes(' or ')
+    ? ', so a prediction with them shows what those values do, not what the firings say.'
+    : ', so a prediction with it shows what that value does, not what the firings say.');
   const cases = [
-    ['imperial', tl, above, above + ' ' + OPEN_TAIL + HIGHER_FLUX,
-      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
-    ['si', { ...tl, params: { G_th: 1057.4166, k_G: 1e-7 }, at_bound: { k_G: 'lower' } }, aboveSi,
-      'Slope above the threshold ended at 1.0000e-7 m²·s/kg, the lower end of the range it was searched over: the firings show less erosion than M-TL gives anywhere in that range, so they do not determine it. '
-      + aboveSi + ' ' + OPEN_TAIL + HIGHER_FLUX,
-      'The firings did not determine slope above the threshold or threshold mass flux, so a prediction with them shows what those values do, not what the firings say.'],
-    ['si', { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' } }, null,
+    ['imperial', answered(tl, { units: 'imperial', constants: { G_th: 'above_flux' }, above_flux_text: 'G_th ' + aboveWords('1.5040 lb/in²·s', '0.89 lb/in²·s'),
+      refusal: 'G_th ' + aboveWords('1.5040 lb/in²·s', '0.89 lb/in²·s') + ' ' + OPEN_TAIL + HIGHER_FLUX, prediction_text: predictionWords('G_th') }),
+    above, above + ' ' + OPEN_TAIL + HIGHER_FLUX,
+    'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    ['si', answered({ ...tl, params: { G_th: 1057.4166, k_G: 1e-7 } }, { constants: { G_th: 'above_flux', k_G: 'lower_edge' },
+      bound_text: 'k_G ' + kGLower, above_flux_text: 'G_th ' + aboveWords('1057.4 kg/m²·s', '626 kg/m²·s'),
+      refusal: 'k_G ' + kGLower + ' G_th ' + aboveWords('1057.4 kg/m²·s', '626 kg/m²·s') + ' ' + OPEN_TAIL + HIGHER_FLUX,
+      prediction_text: predictionWords('k_G or G_th') }),
+    aboveSi, 'Slope above the threshold ' + kGLower + ' ' + aboveSi + ' ' + OPEN_TAIL + HIGHER_FLUX,
+    'The firings did not determine slope above the threshold or threshold mass flux, so a prediction with them shows what those values do, not what the firings say.'],
+    ['si', betaUpper(), null,
       'Blowing constant β ended at 500.00, the upper end of the range it was searched over: the firings show less erosion than M-LR gives anywhere in that range, so they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX,
       'The firings did not determine blowing constant β, so a prediction with it shows what that value does, not what the firings say.'],
-    // Below the flux reached, and a threshold at an edge is said once, as an edge.
-    ['si', { ...tl, params: { G_th: 300, k_G: 2e-4 } }, null, null, null],
-    ['si', { ...tl, params: { G_th: 5000, k_G: 2e-4 }, at_bound: { G_th: 'upper' } }, null,
-      'Threshold mass flux ended at 5000.0 kg/m²·s, the upper end of the range it was searched over: the firings show no erosion below it, so the threshold lies at or above it and they do not determine it. ' + OPEN_TAIL + HIGHER_FLUX,
-      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    // Below the flux reached: nothing open.
+    ['si', answered({ ...tl, params: { G_th: 300, k_G: 2e-4 } }), null, null, null],
     // A lower edge asks for firings below where the erosion begins; each edge brings its own advice, said once.
-    ['si', { ...tl, params: { G_th: 10, k_G: 2e-4 }, at_bound: { G_th: 'lower' } }, null,
-      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it. '
-      + OPEN_TAIL + 'fit again with firings that include a lower mass flux, below where the erosion begins.',
-      'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
-    ['si', { ...tl, params: { G_th: 10, k_G: 0.01 }, at_bound: { G_th: 'lower', k_G: 'upper' } }, null,
-      'Threshold mass flux ended at 10.000 kg/m²·s, the lower end of the range it was searched over: the firings erode from the lowest mass flux they reach, so the threshold lies at or below it and they do not determine it. '
-      + 'Slope above the threshold ended at 0.010000 m²·s/kg, the upper end of the range it was searched over: the firings show more erosion than M-TL gives anywhere in that range, so they do not determine it. '
-      + OPEN_TAIL + 'fit again with firings that include a lower mass flux, below where the erosion begins and check that the design on screen is the motor that was fired.',
-      'The firings did not determine threshold mass flux or slope above the threshold, so a prediction with them shows what those values do, not what the firings say.'],
+    ['si', answered({ ...tl, params: { G_th: 10, k_G: 2e-4 } }, { constants: { G_th: 'lower_edge' }, bound_text: 'G_th ' + gThLowerWords,
+      refusal: 'G_th ' + gThLowerWords + ' ' + OPEN_TAIL + lowerAdvice + '.', prediction_text: predictionWords('G_th') }),
+    null, 'Threshold mass flux ' + gThLowerWords + ' ' + OPEN_TAIL + lowerAdvice + '.',
+    'The firings did not determine threshold mass flux, so a prediction with it shows what that value does, not what the firings say.'],
+    ['si', answered({ ...tl, params: { G_th: 10, k_G: 0.01 } }, { constants: { G_th: 'lower_edge', k_G: 'upper_edge' },
+      bound_text: 'G_th ' + gThLowerWords + ' k_G ' + kGUpperWords,
+      refusal: 'G_th ' + gThLowerWords + ' k_G ' + kGUpperWords + ' ' + OPEN_TAIL + lowerAdvice + ' and check that the design on screen is the motor that was fired.',
+      prediction_text: predictionWords('G_th or k_G') }),
+    null,
+    'Threshold mass flux ' + gThLowerWords + ' Slope above the threshold ' + kGUpperWords + ' ' + OPEN_TAIL + lowerAdvice + ' and check that the design on screen is the motor that was fired.',
+    'The firings did not determine threshold mass flux or slope above the threshold, so a prediction with them shows what those values do, not what the firings say.'],
   ];
   const tip = 'Predict with these parameters instead of the propellant\'s own.';
   for (const [units, fit, caution, reason, applyCaution] of cases) {
@@ -211,15 +276,18 @@ test('firings that show no erosion up to their highest flux determine no constan
   // threshold below the highest flux, and erodes by 0.015% there.
   const flat = { ...FIT, method: 'M-TL', params: { G_th: 533, k_G: 1.6e-6 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' },
     valid_g: [0, 627.3], rms_rel: 0.004, peak_eps: 1.00015 };
-  const none = (flux) => 'These firings show no erosion up to their highest mass flux, ' + flux + ': at the constants fitted to them M-TL burns the propellant at most 1.00015 times its own rate, which is 1 within the fit\'s tolerance, so they determine neither threshold mass flux nor slope above the threshold.';
+  const none = (flux, names) => 'These firings show no erosion up to their highest mass flux, ' + flux + ': at the constants fitted to them M-TL burns the propellant at most 1.00015 times its own rate, which is 1 within the fit\'s tolerance, so they determine neither ' + names + '.';
+  const noneFound = (units, flux) => answered(flat, { units, no_erosion: true, constants: { G_th: 'no_erosion', k_G: 'no_erosion' },
+    no_erosion_text: none(flux, 'G_th nor k_G'), refusal: none(flux, 'G_th nor k_G') + ' ' + OPEN_TAIL + HIGHER_FLUX,
+    prediction_text: 'The firings did not determine G_th or k_G, so a prediction with them shows what those values do, not what the firings say.' });
   const cases = [
-    ['si', flat, none('627 kg/m²·s')],
-    ['imperial', flat, none('0.89 lb/in²·s')],
-    // Finer than any trace: a thousandth still counts as none.
-    ['si', { ...flat, rms_rel: 2e-6 }, none('627 kg/m²·s')],
-    ['si', { ...flat, peak_eps: 1.0041 }, null],
-    ['si', { ...flat, peak_eps: undefined }, null],
-    ['si', { ...FIT, rms_rel: 0.004, peak_eps: 1.0002 }, 'These firings show no erosion up to their highest mass flux, 950 kg/m²·s: at the constants fitted to them M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit\'s tolerance, so they do not determine blowing constant β.'],
+    ['si', noneFound('si', '627 kg/m²·s'), none('627 kg/m²·s', 'threshold mass flux nor slope above the threshold')],
+    ['imperial', noneFound('imperial', '0.89 lb/in²·s'), none('0.89 lb/in²·s', 'threshold mass flux nor slope above the threshold')],
+    ['si', answered({ ...flat, peak_eps: 1.0041 }), null],
+    ['si', answered({ ...FIT, rms_rel: 0.004, peak_eps: 1.0002 }, { no_erosion: true, constants: { beta: 'no_erosion' },
+      no_erosion_text: 'These firings show no erosion up to their highest mass flux, 950 kg/m²·s: at the constants fitted to them M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit\'s tolerance, so they do not determine beta.',
+      refusal: 'These firings show no erosion up to their highest mass flux, 950 kg/m²·s: at the constants fitted to them M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit\'s tolerance, so they do not determine beta. ' + OPEN_TAIL + HIGHER_FLUX }),
+    'These firings show no erosion up to their highest mass flux, 950 kg/m²·s: at the constants fitted to them M-LR burns the propellant at most 1.00020 times its own rate, which is 1 within the fit\'s tolerance, so they do not determine blowing constant β.'],
   ];
   for (const [units, fit, said] of cases) {
     const get = pure(units);
@@ -227,9 +295,10 @@ test('firings that show no erosion up to their highest flux determine no constan
     const summary = plain(get('fitSummary')(fit));
     assert.equal(summary.noErosion, said, what);
     if (!said) continue;
-    // Nothing else to say of the constants, and nothing to send.
+    // Nothing else to say of the constants, every one of them open, and nothing to send.
     assert.equal(summary.bound, null, what);
     assert.equal(summary.aboveFlux, null, what);
+    assert.deepEqual(plain(get('fitOpenNames')(fit)), Object.keys(fit.params), what);
     assert.equal(get('fitUndeterminedReason')(fit), said + ' ' + OPEN_TAIL + HIGHER_FLUX, what);
   }
 });
@@ -258,9 +327,10 @@ async function fitPage(answers = {}, { chooser = true, units = 'si' } = {}) {
     select.value = code;
     select.dispatchEvent(new document.defaultView.Event('change'));
   };
-  const click = async (id) => { document.getElementById(id).click(); for (let i = 0; i < 6; i++) await settle(); };
+  const settled = async () => { for (let i = 0; i < 6; i++) await settle(); };
+  const click = async (id) => { document.getElementById(id).click(); await settled(); };
   const box = () => document.getElementById('eb-fit-result');
-  return { ...page, b, calls, pick, click, box };
+  return { ...page, b, calls, pick, click, box, settled };
 }
 
 test('a calibration shows its fit, and a change of the propellant drops it with a note', async () => {
@@ -277,6 +347,7 @@ test('a calibration shows its fit, and a change of the propellant drops it with 
   assert.equal(sent[0].method, 'M-LR');
   assert.deepEqual(sent[0].traces.map((t) => t.id), ['T1', 'T2']);
   assert.equal(sent[0].hardware, null);
+  assert.equal(sent[0].units, 'si', 'its sentences are worded in the chosen units');
   assert.equal(box().querySelector('h3').textContent, 'Calibrated M-LR to 2 firings: HI, MID.');
   assert.equal(box().querySelector('td').textContent, '118.70');
   assert.ok(box().textContent.includes('Not sent to Ombrant. The propellant has no Ombrant id'));
@@ -289,6 +360,38 @@ test('a calibration shows its fit, and a change of the propellant drops it with 
   get('renderFit()');
   assert.equal(get('P.fit'), null);
   assert.equal(box().textContent, 'The M-LR calibration was dropped: it was worked out for another design or another revision of the propellant, not the one now on screen. Run it again from your firings.');
+});
+
+test('a change of units has the native side word the fit again in the new units, and keeps what it found', async () => {
+  const atOrAbove = ', the upper end of the range it was searched over: the firings show no erosion below it, so the threshold lies at or above it and they do not determine it.';
+  // With a basis, so that what the firings left open is why it is not sent.
+  const { basis_missing: _, ...own } = FIT;
+  const basis = { propellant: { id: 'bkp_0123456789abcdef01234567', revision: 3, name: 'KNSB' }, law: { a_mm_s: 5, n: 0.3, p_ref_Pa: 1e6 } };
+  const fit = answered({ ...own, basis, method: 'M-TL', params: { G_th: 5000, k_G: 2e-4 }, units: { G_th: 'kg/(m2 s)', k_G: 'm2 s/kg' } },
+    { constants: { G_th: 'upper_edge' }, bound_text: 'G_th ended at 5000.0 kg/m²·s' + atOrAbove, refusal: 'G_th ended at 5000.0 kg/m²·s' + atOrAbove + ' ' + OPEN_TAIL + HIGHER_FLUX });
+  const { pick, click, box, calls, document, window, settled } = await fitPage({
+    calibrate_erosive: fit,
+    fit_determinacy: (args) => ({ ...args.fit.determinacy, units: args.units, bound_text: 'G_th ended at 7.1117 lb/in²·s' + atOrAbove,
+      refusal: 'G_th ended at 7.1117 lb/in²·s' + atOrAbove + ' ' + OPEN_TAIL + HIGHER_FLUX }),
+  });
+  pick('M-LR');
+  await click('eb-fit');
+  assert.equal(box().querySelector('.fit-bound').textContent, 'G_th ended at 5000.0 kg/m²·s' + atOrAbove);
+  assert.ok(box().querySelector('.fit-send').textContent.includes('5000.0 kg/m²·s'));
+  assert.deepEqual(calls('fit_determinacy'), [], 'a fit worded in the chosen units is not worded again');
+
+  const select = document.getElementById('unit-system');
+  select.value = 'imperial';
+  select.dispatchEvent(new window.Event('change'));
+  await settled();
+  const asked = calls('fit_determinacy');
+  assert.equal(asked.length, 1);
+  assert.equal(asked[0].units, 'imperial');
+  assert.deepEqual(asked[0].fit.params, fit.params);
+  assert.equal(box().querySelector('.fit-bound').textContent, 'G_th ended at 7.1117 lb/in²·s' + atOrAbove);
+  assert.ok(box().querySelector('.fit-send').textContent.includes('7.1117 lb/in²·s'));
+  assert.equal(box().querySelector('td').textContent, '7.1117 lb/in²·s');
+  assert.equal(box().querySelector('tbody tr').classList.contains('eb-r-caveat'), true);
 });
 
 test('a validation shows one block per report and one send row; a failure shows its sentence', async () => {
@@ -311,7 +414,7 @@ test('a validation shows one block per report and one send row; a failure shows 
 test('a fit on the edge of its range is marked, and its notes follow the unit choice', async () => {
   const notes = ['Grain temperature: the 298.15 K recorded with the firings was used.',
     'Batch bkb_01234567 has no measured density, so the recipe\'s density, 1841 kg/m3, was used.'];
-  const fit = { ...FIT, params: { beta: 500 }, at_bound: { beta: 'upper' }, notes };
+  const fit = { ...betaUpper(), notes };
   const cases = [
     ['imperial', ['Grain temperature: the 77 °F recorded with the firings was used.',
       'Batch bkb_01234567 has no measured density, so the recipe\'s density, 0.06651 lb/in³, was used.']],
@@ -573,8 +676,8 @@ test('the Export page\'s Ombrant line: nothing to send, no basis, ready, then se
     [withBasis, true, READY, true],
     ['validation', true, 'No basis.', false],
     // A constant on the edge of its search is no calibration, whether or not Ombrant takes results.
-    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, true, BETA_OPEN, false],
-    [{ ...withBasis, params: { beta: 500 }, at_bound: { beta: 'upper' } }, false, BETA_OPEN, false],
+    [betaUpper(withBasis), true, BETA_OPEN, false],
+    [betaUpper(withBasis), false, BETA_OPEN, false],
   ];
   for (const [ran, accepts, state, enabled] of cases) {
     const page = await fitPage({ calibrate_erosive: ran === 'validation' ? FIT : ran, ombrant_presence: presence(accepts),
