@@ -324,6 +324,7 @@ function folderLine(listing) {
   const groups = (listing.shared_ids || []).map((group) => fmtList(group.files) +
     ' are copies of one design, so a firing recorded on it cannot tell them apart. Open one and use Save As to make it a separate design');
   if (groups.length) parts.push(groups.join('. ') + '.');
+  if (listing.not_listed) parts.push(listing.not_listed);
   if (listing.index_error) parts.push(listing.index_error);
   return parts.join(' · ');
 }

@@ -68,21 +68,38 @@ OrderedJson core_profile(const std::vector<Grain>& grains) {
     return points;
 }
 
+std::string listed_text(std::string_view text) { return text_excerpt(text, kListedTextChars, kShortenedMark); }
+
+namespace {
+
+std::size_t section_count(const std::vector<Grain>& grains) {
+    std::size_t sections = 0;
+    for (const Grain& g : grains) sections += g.sections.size();
+    return sections;
+}
+
+}  // namespace
+
 OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const std::optional<Saved>& summary,
                               const std::string& modified_utc) {
     OrderedJson e = OrderedJson::object();
     e["file"] = page_text_of_path(file);
-    if (motor.id) e["id"] = *motor.id;
+    if (motor.id) e["id"] = listed_text(*motor.id);
     if (motor.revision) e["revision"] = *motor.revision;
-    e["name"] = motor.name;
+    e["name"] = listed_text(motor.name);
     e["modified_utc"] = modified_utc;
     OrderedJson propellant = OrderedJson::object();
-    propellant["name"] = motor.propellant.name;
-    if (motor.propellant.id) propellant["id"] = *motor.propellant.id;
+    propellant["name"] = listed_text(motor.propellant.name);
+    if (motor.propellant.id) propellant["id"] = listed_text(*motor.propellant.id);
     if (motor.propellant.revision) propellant["revision"] = *motor.propellant.revision;
     e["propellant"] = std::move(propellant);
-    if (motor.case_ref) e["case"] = write_case_ref(*motor.case_ref);
-    e["designation"] = summary ? summary->designation : std::string();
+    if (motor.case_ref) {
+        CaseRef ref = *motor.case_ref;
+        ref.id = listed_text(ref.id);
+        ref.name = listed_text(ref.name);
+        e["case"] = write_case_ref(ref);
+    }
+    e["designation"] = summary ? listed_text(summary->designation) : std::string();
     e["total_impulse"] = summary ? summary->total_impulse : 0.0;
     e["burn_time"] = summary ? or_null(summary->burn_time) : OrderedJson(nullptr);
     e["avg_thrust"] = summary ? or_null(summary->avg_thrust) : OrderedJson(nullptr);
@@ -101,67 +118,121 @@ OrderedJson motor_index_entry(const std::string& file, const Motor& motor, const
     e["stack_length"] = stack;
     e["throat_d"] = summary && summary->throat_d ? *summary->throat_d : motor.nozzle.throat_d;
     e["exit_d"] = motor.nozzle.exit_d;
-    e["core_profile"] = core_profile(motor.grains);
+    // No motor has a thousand core sections; a file that claims so would
+    // make every copy of it in the index as large as the file.
+    if (section_count(motor.grains) <= kMostIndexedSections) e["core_profile"] = core_profile(motor.grains);
     return e;
 }
 
 namespace {
 
-// The scan, within `budget` when there is one.
+// What a reason quoted from the design reader may run to in the listing.
+constexpr std::size_t kListedReasonChars = 400;
+
+// A design file of the folder and its last-write time, none when that
+// cannot be read.
+struct DesignFileAt {
+    const FolderEntry* entry = nullptr;
+    std::optional<fs::file_time_type> written;
+    std::int64_t modified = 0;  // whole seconds since 1970
+};
+
+// The folder's design files newest first, by whole seconds; equal times keep
+// the folder's order. Only the folder is looked at: no file is opened.
+std::vector<DesignFileAt> design_files_newest_first(const std::vector<FolderEntry>& entries) {
+    std::vector<DesignFileAt> files;
+    for (const FolderEntry& entry : entries) {
+        if (!has_extension(entry.name, "kty")) continue;
+        std::error_code ec;
+        const auto written = fs::last_write_time(entry.path, ec);
+        if (ec) files.push_back({&entry, std::nullopt, 0});
+        else files.push_back({&entry, written, unix_seconds(written)});
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const DesignFileAt& a, const DesignFileAt& b) { return a.modified > b.modified; });
+    return files;
+}
+
+// The design in one file, or the sentence saying why it could not be read.
+Result<DesignFile> read_library_design(const FolderEntry& entry, ByteBudget* budget) {
+    auto bytes = budget ? read_whole_file(entry.path, *budget, kMaxDesignFileBytes)
+                        : read_whole_file(entry.path, kMaxDesignFileBytes);
+    if (!bytes) return fail(unreadable_file_reason(bytes.error()));
+    return read_design_file(*bytes);
+}
+
+std::string modified_utc_of(const std::optional<fs::file_time_type>& written) {
+    const auto since_1970 = written ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::file_clock::to_sys(*written).time_since_epoch())
+                                    : std::chrono::nanoseconds(0);
+    return modified_utc_text(kTicksTo1970 + since_1970.count() / 100);
+}
+
+DesignEntry design_entry(const DesignFileAt& at, const DesignFile& design) {
+    const Motor& motor = design.motor;
+    const std::string& file = at.entry->name;
+    DesignEntry d;
+    d.file = file;
+    d.path = at.entry->path.string();
+    d.name = listed_text(is_blank(motor.name) ? file_stem(file) : std::string_view(motor.name));
+    d.propellant = listed_text(motor.propellant.name);
+    d.grains = motor.grains.size();
+    for (const auto& g : motor.grains) {
+        d.od = std::max(d.od, g.od);
+        d.length += g.length;
+    }
+    d.designation = design.summary ? listed_text(design.summary->designation) : std::string();
+    d.total_impulse = design.summary ? design.summary->total_impulse : 0.0;
+    d.modified = at.modified;
+    if (motor.id) d.id = listed_text(*motor.id);
+    d.revision = motor.revision;
+    if (motor.propellant.id) d.propellant_id = listed_text(*motor.propellant.id);
+    d.propellant_revision = motor.propellant.revision;
+    return d;
+}
+
+// What the listing holds for an entry, its index entry and its place in the
+// answer: a little for the numbers and keys, its texts, and each point of
+// the core profile as JSON holds it.
+std::uint64_t kept_bytes(const DesignEntry& d, const OrderedJson& index) {
+    const std::uint64_t texts = d.file.size() + d.path.size() + d.name.size() + d.propellant.size() +
+                                d.designation.size() + d.id.value_or("").size() + d.propellant_id.value_or("").size();
+    const auto profile = index.find("core_profile");
+    const std::uint64_t points = profile == index.end() ? 0 : profile->size();
+    return 4096 + 3 * texts + 160 * points;
+}
+
+std::uint64_t kept_bytes(const UnreadableDesign& u) { return 256 + 2 * (u.file.size() + u.reason.size()); }
+
+// The scan, its reads within `budget` when there is one.
 DesignListing scan(const fs::path& folder, ByteBudget* budget) {
     DesignListing listing;
     listing.folder = folder;
     auto entries = list_folder(folder);
     if (!entries) return listing;
-    for (const FolderEntry& entry : *entries) {
-        const std::string& file = entry.name;
-        if (!has_extension(file, "kty")) continue;
-
-        auto bytes = budget ? read_whole_file(entry.path, *budget, kMaxDesignFileBytes)
-                            : read_whole_file(entry.path, kMaxDesignFileBytes);
-        if (!bytes) {
-            listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
-            continue;
-        }
-        auto design = read_design_file(*bytes);
+    const std::vector<DesignFileAt> files = design_files_newest_first(*entries);
+    ByteBudget kept(kMostListedDesignBytes);
+    std::size_t read = 0;
+    for (; read < files.size(); ++read) {
+        const DesignFileAt& at = files[read];
+        const std::string& file = at.entry->name;
+        auto design = read_library_design(*at.entry, budget);
         if (!design) {
-            listing.unreadable.push_back({file, design.error()});
+            UnreadableDesign u{file, text_excerpt(design.error(), kListedReasonChars)};
+            if (!take_bytes(kept, kept_bytes(u))) break;
+            listing.unreadable.push_back(std::move(u));
             continue;
         }
-        const Motor& motor = design->motor;
-        const std::optional<Saved>& summary = design->summary;
-
-        std::error_code time_ec;
-        auto written = fs::last_write_time(entry.path, time_ec);
-        const std::int64_t modified = time_ec ? 0 : unix_seconds(written);
-        const auto since_1970 = time_ec ? std::chrono::nanoseconds(0)
-                                        : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::file_clock::to_sys(written).time_since_epoch());
-        const std::int64_t ticks = kTicksTo1970 + since_1970.count() / 100;
-        listing.index_entries.emplace_back(file, motor_index_entry(file, motor, summary, modified_utc_text(ticks)));
-
-        DesignEntry d;
-        d.file = file;
-        d.path = entry.path.string();
-        d.name = is_blank(motor.name) ? std::string(file_stem(file)) : motor.name;
-        d.propellant = motor.propellant.name;
-        d.grains = motor.grains.size();
-        for (const auto& g : motor.grains) {
-            d.od = std::max(d.od, g.od);
-            d.length += g.length;
-        }
-        d.designation = summary ? summary->designation : std::string();
-        d.total_impulse = summary ? summary->total_impulse : 0.0;
-        d.modified = modified;
-        d.id = motor.id;
-        d.revision = motor.revision;
-        d.propellant_id = motor.propellant.id;
-        d.propellant_revision = motor.propellant.revision;
+        DesignEntry d = design_entry(at, *design);
+        OrderedJson index = motor_index_entry(file, design->motor, design->summary, modified_utc_of(at.written));
+        if (!take_bytes(kept, kept_bytes(d, index))) break;
+        listing.index_entries.emplace_back(file, std::move(index));
         listing.entries.push_back(std::move(d));
     }
+    // The files were read newest first, so the entries stand in that order
+    // and what is left unread is the oldest.
+    listing.not_listed = files.size() - read;
 
-    std::stable_sort(listing.entries.begin(), listing.entries.end(),
-                     [](const DesignEntry& a, const DesignEntry& b) { return a.modified > b.modified; });
     std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
                      [](const UnreadableDesign& a, const UnreadableDesign& b) {
                          return case_blind_less(a.file, b.file);
@@ -172,6 +243,20 @@ DesignListing scan(const fs::path& folder, ByteBudget* budget) {
     for (auto& [id, files] : by_id)
         if (files.size() > 1) listing.shared_ids.push_back({id, std::move(files)});
     return listing;
+}
+
+// "The 3 oldest design files …", or none when every file was read.
+std::optional<std::string> not_listed_text(std::size_t files) {
+    if (files == 0) return std::nullopt;
+    if (files == 1)
+        return std::string(
+            "The oldest design file in the library is not listed here, nor in the index Wendle and Tamsel read: the "
+            "library holds more than Ketterly lists at once. It still opens with Browse for a file…, and Wendle's "
+            "links to it still find it. Move designs you no longer need out of the folder to list it.");
+    return "The " + std::to_string(files) +
+           " oldest design files in the library are not listed here, nor in the index Wendle and Tamsel read: the "
+           "library holds more than Ketterly lists at once. They still open with Browse for a file…, and Wendle's "
+           "links to them still find them. Move designs you no longer need out of the folder to list them.";
 }
 
 }  // namespace
@@ -186,12 +271,24 @@ const DesignEntry* newest_design_with_id(const DesignListing& listing, std::stri
     return nullptr;
 }
 
+std::optional<fs::path> newest_design_file_with_id(const fs::path& folder, std::string_view id) {
+    auto entries = list_folder(folder);
+    if (!entries) return std::nullopt;
+    for (const DesignFileAt& at : design_files_newest_first(*entries)) {
+        auto design = read_library_design(*at.entry, nullptr);
+        if (design && design->motor.id == id) return at.entry->path;
+    }
+    return std::nullopt;
+}
+
 DesignListing write_motor_index(const fs::path& folder) {
     DesignListing listing = scan_design_library(folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return listing;
 
-    auto entries = listing.index_entries;
+    // The index takes the entries over: the listing answers without them.
+    auto entries = std::move(listing.index_entries);
+    listing.index_entries.clear();
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return case_blind_less(a.first, b.first); });
     OrderedJson doc = OrderedJson::object();
@@ -248,6 +345,7 @@ OrderedJson write_design_listing(const DesignListing& listing) {
     }
     out["shared_ids"] = std::move(shared);
     out["index_error"] = or_null(listing.index_error);
+    out["not_listed"] = or_null(not_listed_text(listing.not_listed));
     return out;
 }
 

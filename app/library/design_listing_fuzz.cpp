@@ -2,8 +2,8 @@
 // Motors folder: the file is listed once, as a design or as unreadable with a
 // reason; the listing the page is given and the index entry are JSON that
 // reads back (a sum too large for a number written as null); a design listed
-// with an id is one the scan by id finds as well; and a scan within a
-// listing's budget lists the file as the scan without one does.
+// with an id kept whole is one the scans by id find as well; and a scan
+// within a listing's budget lists the file as the scan without one does.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!parse_json(to_pretty(entry))) std::abort();
     for (const DesignEntry& e : listing.entries) {
         if (e.file != "fuzz.kty") std::abort();
-        if (e.id && designs_with_ids(folder, {*e.id}).size() != 1) std::abort();
+        // An id longer than the listing keeps is listed shortened, so longer
+        // than kListedTextChars bytes.
+        if (!e.id || e.id->size() > kListedTextChars) continue;
+        if (designs_with_ids(folder, {*e.id}).size() != 1) std::abort();
+        if (newest_design_file_with_id(folder, *e.id) != folder / "fuzz.kty") std::abort();
     }
     // Within a listing's budget the file reads as it does without one, and
     // the design named by its id is this one.

@@ -78,9 +78,7 @@ Result<std::optional<std::string>> remove_library_design(const AppHandle& app, c
 
     std::vector<std::string> notes;
     if (id) {
-        DesignListing rest = scan_design_library(*motors);
-        bool copy_remains = false;
-        for (const auto& e : rest.entries) copy_remains = copy_remains || e.id == id;
+        const bool copy_remains = newest_design_file_with_id(*motors, *id).has_value();
         if (!copy_remains && platform::is_design_id(*id)) {
             const fs::path loads = exchange::subfolder(*shared, exchange::kCaseLoads) / (*id + ".json");
             if (auto error = remove_if_there(loads)) notes.push_back("Could not remove " + loads.string() + ": " + *error);
@@ -108,9 +106,8 @@ Result<std::optional<std::string>> find_design_for_link(const AppHandle& app, co
     auto motors = motors_folder(app);
     if (!motors) return std::move(motors).take_error();
     if (!platform::is_design_id(id)) return std::optional<std::string>{};
-    const DesignListing listing = scan_design_library(*motors);
-    if (const DesignEntry* found = newest_design_with_id(listing, id))
-        return std::optional<std::string>{page_text_of_path(found->path)};
+    if (auto found = newest_design_file_with_id(*motors, id))
+        return std::optional<std::string>{page_text_of_path(found->string())};
     return std::optional<std::string>{};
 }
 

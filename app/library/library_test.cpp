@@ -15,6 +15,7 @@
 #include "files/page_paths.hpp"
 #include "files/read_file.hpp"
 #include "json/parse.hpp"
+#include "json/write.hpp"
 #include "library/design_listing.hpp"
 #include "library/library_files.hpp"
 #include "support/name_order.hpp"
@@ -439,6 +440,105 @@ TEST_F(LibraryTest, LinkLookupFindsTheNewestCopyOfWellFormedIds) {
     }
 }
 
+TEST_F(LibraryTest, ADesignWithAnOverLongNameLinkedManyTimesIsListedShortenedAndFoundById) {
+    Motor big = bates();
+    big.name = std::string(300'000, 'N');
+    big.propellant.name = std::string(300'000, 'P');
+    Json saved = save(big, (motors / "Big.kty").string());
+    for (int i = 0; i < 100; ++i) fs::create_hard_link(motors / "Big.kty", motors / ("Big " + std::to_string(i) + ".kty"));
+    const std::string shortened_name = std::string(kListedTextChars, 'N') + "… (shortened)";
+    const std::string shortened_propellant = std::string(kListedTextChars, 'P') + "… (shortened)";
+
+    // What the scan keeps of each design is bounded, whatever its file holds.
+    const DesignListing scanned = scan_design_library(motors);
+    ASSERT_EQ(scanned.entries.size(), 101u);
+    // (Compared as truths: a failure would otherwise print the whole names.)
+    for (const DesignEntry& e : scanned.entries) {
+        ASSERT_TRUE(e.name == shortened_name) << e.file << ": a name of " << e.name.size() << " bytes";
+        ASSERT_TRUE(e.propellant == shortened_propellant) << e.file << ": " << e.propellant.size() << " bytes";
+    }
+    for (const auto& [file, entry] : scanned.index_entries) ASSERT_LT(to_compact(entry).size(), 3'000u) << file;
+
+    auto answer = call("designs_list");
+    ASSERT_TRUE(answer.ok()) << answer.error_text();
+    const std::string text = answer.json()->dump();
+    EXPECT_LT(text.size(), 101u * 2'000u);  // each entry's 600 kB of names answered as 0.6 kB
+    Json list = Json::parse(text);
+    ASSERT_EQ(list["entries"].size(), 101u);
+    EXPECT_TRUE(list["entries"][0]["name"] == shortened_name);
+    EXPECT_TRUE(list["not_listed"].is_null());
+    EXPECT_EQ(list["shared_ids"][0]["files"].size(), 101u);
+
+    const std::string index_text = *read_whole_file(motors / "index.json");
+    EXPECT_LT(index_text.size(), 101u * 3'000u);
+    Json index = *parse_json(index_text);
+    ASSERT_EQ(index["motors"].size(), 101u);
+    EXPECT_TRUE(index["motors"][0]["name"] == shortened_name);
+    EXPECT_TRUE(index["motors"][0]["propellant"]["name"] == shortened_propellant);
+
+    // The design is still found by its id, and opens whole.
+    auto found = call("design_for_link", {{"id", saved["id"]}});
+    ASSERT_TRUE(found.ok()) << found.error_text();
+    ASSERT_TRUE(found.json()->is_string());
+    auto opened = call("open_design", {{"path", *found.json()}});
+    ASSERT_TRUE(opened.ok()) << opened.error_text();
+    EXPECT_EQ(Json::parse(opened.take_json_text())["motor"]["name"].get<std::string>().size(), 300'000u);
+}
+
+TEST_F(LibraryTest, ALibraryLargerThanAListingKeepsListsTheNewestAndStillFindsTheRestById) {
+    // A design of a thousand core sections, whose index entry carries its
+    // whole profile, linked many times: the newest of the library.
+    Motor heavy = bates();
+    heavy.grains.resize(1);
+    const Section section = heavy.grains[0].sections[0];
+    heavy.grains[0].sections.assign(kMostIndexedSections, section);
+    std::ofstream(motors / "Heavy.kty") << *write_design_file(heavy, std::nullopt);
+    const int links = 80;
+    for (int i = 0; i < links; ++i)
+        fs::create_hard_link(motors / "Heavy.kty", motors / ("Heavy " + std::to_string(i) + ".kty"));
+    // Older designs of their own.
+    Motor own = bates();
+    own.id = "ktd_0123456789abcdef01234567";
+    std::ofstream(motors / "Old.kty") << *write_design_file(own, std::nullopt);
+    { std::ofstream(motors / "Old broken.kty") << "not json"; }
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(motors / "Heavy.kty", now - std::chrono::hours(1));
+    fs::last_write_time(motors / "Old.kty", now - std::chrono::hours(48));
+    fs::last_write_time(motors / "Old broken.kty", now - std::chrono::hours(48));
+
+    Json list = Json::parse(call("designs_list").json()->dump());
+    const std::size_t listed = list["entries"].size();
+    ASSERT_GT(listed, 0u);
+    ASSERT_LT(listed, links + 1u);
+    for (const auto& e : list["entries"]) EXPECT_TRUE(e["file"].get<std::string>().starts_with("Heavy")) << e["file"];
+    EXPECT_EQ(list["unreadable"], Json::array());
+    const std::size_t left = links + 3 - listed;
+    EXPECT_EQ(list["not_listed"],
+              "The " + std::to_string(left) +
+                  " oldest design files in the library are not listed here, nor in the index Wendle and Tamsel read: "
+                  "the library holds more than Ketterly lists at once. They still open with Browse for a file…, and "
+                  "Wendle's links to them still find them. Move designs you no longer need out of the folder to list "
+                  "them.");
+    Json index = *parse_json(*read_whole_file(motors / "index.json"));
+    EXPECT_EQ(index["motors"].size(), listed);
+
+    auto found = call("design_for_link", {{"id", *own.id}});
+    ASSERT_TRUE(found.ok()) << found.error_text();
+    EXPECT_EQ(*found.json(), (motors / "Old.kty").string());
+}
+
+TEST(LibraryIndex, ACoreOfMoreSectionsThanTheIndexHoldsIsIndexedWithoutItsProfile) {
+    Motor m = template_entries()[1].motor;
+    m.grains.resize(1);
+    const Section section = m.grains[0].sections[0];
+    m.grains[0].sections.assign(kMostIndexedSections, section);
+    EXPECT_EQ(motor_index_entry("x.kty", m, std::nullopt, "t")["core_profile"].size(), 2 * kMostIndexedSections);
+    m.grains[0].sections.push_back(section);
+    const OrderedJson over = motor_index_entry("x.kty", m, std::nullopt, "t");
+    EXPECT_FALSE(over.contains("core_profile"));
+    EXPECT_EQ(over["grains"], 1u);
+}
+
 TEST_F(LibraryTest, NoDocumentsFolder) {
     AppHandle lost = app;
     lost.documents_folder = nullptr;
@@ -523,6 +623,9 @@ TEST_F(LibraryTest, AScanWithinABudgetReadsOnlyTheFilesThatFitAndListsTheRestUnr
     save(longer, (motors / "B.kty").string());
     const std::uintmax_t size = fs::file_size(motors / "A.kty");
     ASSERT_GT(fs::file_size(motors / "B.kty"), size);
+    // One time for all three, so that they are read in the folder's order.
+    const auto written = fs::last_write_time(motors / "A.kty");
+    for (const char* file : {"B.kty", "C.kty"}) fs::last_write_time(motors / file, written);
 
     // A takes half of it, B does not fit in the rest, C does.
     ByteBudget budget(2 * size);

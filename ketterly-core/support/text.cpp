@@ -142,7 +142,7 @@ std::string well_formed_utf8(std::string_view text) {
     return out;
 }
 
-std::string text_excerpt(std::string_view text, std::size_t max_chars) {
+std::string text_excerpt(std::string_view text, std::size_t max_chars, std::string_view mark) {
     std::size_t end = 0;
     for (std::size_t chars = 0; end < text.size() && chars < max_chars; ++chars) {
         char32_t code = 0;
@@ -150,7 +150,7 @@ std::string text_excerpt(std::string_view text, std::size_t max_chars) {
         end += length == 0 ? 1 : length;
     }
     std::string out = well_formed_utf8(text.substr(0, end));
-    if (end < text.size()) out += "…";
+    if (end < text.size()) out += mark;
     return out;
 }
 

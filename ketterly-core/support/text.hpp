@@ -29,9 +29,9 @@ bool is_utf8(std::string_view text);
 // for texts from files that promise UTF-8 and may not keep the promise.
 std::string well_formed_utf8(std::string_view text);
 
-// At most `max_chars` characters of the text made well-formed, with "…" in
-// place of the rest, for quoting what a file holds in a sentence.
-std::string text_excerpt(std::string_view text, std::size_t max_chars);
+// At most `max_chars` characters of the text made well-formed, with `mark`
+// in place of the rest, for quoting what a file holds in a sentence.
+std::string text_excerpt(std::string_view text, std::size_t max_chars, std::string_view mark = "…");
 
 // ASCII letters lower-cased; every other byte, UTF-8 included, as it is. File
 // extensions, header names and the like compare this way, never by locale.

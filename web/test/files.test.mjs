@@ -239,6 +239,7 @@ const LISTING = {
   unreadable: [{ file: 'bad.kty', reason: 'It is not JSON.' }, { file: 'worse.kty', reason: '' }],
   shared_ids: [{ id: 'ktd_0123456789abcdef01234567', files: ['a.kty', 'c.kty', 'd.kty'] }],
   index_error: 'The shared index could not be written.',
+  not_listed: 'The 3 oldest design files in the library are not listed here.',
 };
 
 test('the Open dialog lists each design with its facts, unreadable files and the folder line', async () => {
@@ -261,7 +262,8 @@ test('the Open dialog lists each design with its facts, unreadable files and the
   assert.equal(bad.hidden, false);
   assert.deepEqual([...bad.children].map((c) => c.textContent), ['bad.kty cannot be opened. It is not JSON.', 'worse.kty cannot be opened.']);
   assert.equal(document.getElementById('designs-folder').textContent, 'Folder: /home/u/Documents/Brennock/Motors · a.kty, c.kty and d.kty are copies of one ' +
-    'design, so a firing recorded on it cannot tell them apart. Open one and use Save As to make it a separate design. · The shared index could not be written.');
+    'design, so a firing recorded on it cannot tell them apart. Open one and use Save As to make it a separate design. · ' +
+    'The 3 oldest design files in the library are not listed here. · The shared index could not be written.');
 });
 
 test('a failed listing shows its text in place of the folder and no designs', async () => {

@@ -392,33 +392,54 @@ private:
     std::string held_;
 };
 
-// The heads of a connection's requests as the HTTP library reads them, each
-// without a Range the library cannot read: the library answers such a header
-// 416 itself, before any handler, where a range in a unit other than bytes,
-// or one that ends before it starts, is to be ignored and the whole answer
-// given. The library reads a head a byte at a time, so the head is passed on
-// line by line; the body passes untouched.
-class WithoutUnreadableRanges final : public httplib::Stream {
+// The heads of a connection's requests as the HTTP library reads them:
+// each read whole before the library sees it, within the limits of a head,
+// and without a Range the library cannot read. The library keeps every line
+// of a head it reads, and answers such a Range 416 itself, before any
+// handler, where a range in a unit other than bytes, or one that ends before
+// it starts, is to be ignored and the whole answer given. The body passes
+// untouched.
+class RequestHeads final : public httplib::Stream {
 public:
-    explicit WithoutUnreadableRanges(httplib::Stream& inner) : inner_(inner) {}
+    RequestHeads(httplib::Stream& inner, const ServeLimits& limits) : inner_(inner), limits_(limits) {}
 
-    // A new request's head comes next.
-    void begin_request() {
-        in_head_ = true;
-        line_.clear();
+    // Reads the next request's head, up to the blank line that ends it or the
+    // connection's end; false, with no byte read past the limit, when it has
+    // more header lines or bytes than a head may.
+    bool read_head() {
+        head_.clear();
         at_ = 0;
+        std::size_t bytes = 0, lines = 0;
+        std::string line;
+        for (;;) {
+            line.clear();
+            char c = 0;
+            while (c != '\n') {
+                if (bytes == limits_.head_bytes) return false;
+                if (inner_.read(&c, 1) <= 0) {
+                    // Cut short: the library finds the head unfinished.
+                    take(line);
+                    return true;
+                }
+                ++bytes;
+                line.push_back(c);
+            }
+            if (line == "\r\n" || line == "\n") {
+                head_ += line;
+                return true;
+            }
+            // The request line, then the header lines.
+            if (++lines > limits_.head_lines + 1) return false;
+            take(line);
+        }
     }
 
-    bool is_readable() const override { return at_ < line_.size() || inner_.is_readable(); }
+    bool is_readable() const override { return at_ < head_.size() || inner_.is_readable(); }
     bool is_writable() const override { return inner_.is_writable(); }
     ssize_t read(char* ptr, size_t size) override {
-        if (at_ == line_.size() && in_head_) {
-            const ssize_t n = next_line();
-            if (n <= 0) return n;
-        }
-        if (at_ == line_.size()) return inner_.read(ptr, size);
-        const std::size_t take = std::min(size, line_.size() - at_);
-        std::memcpy(ptr, line_.data() + at_, take);
+        if (at_ == head_.size()) return inner_.read(ptr, size);
+        const std::size_t take = std::min(size, head_.size() - at_);
+        std::memcpy(ptr, head_.data() + at_, take);
         at_ += take;
         return static_cast<ssize_t>(take);
     }
@@ -441,32 +462,14 @@ private:
         return !httplib::detail::parse_range_header(std::string(value), ranges);
     }
 
-    // Reads the head's next line that the library is to see into line_; what
-    // the connection's read answered when no byte came.
-    ssize_t next_line() {
-        for (;;) {
-            line_.clear();
-            at_ = 0;
-            char c = 0;
-            while (line_.size() < kLongestLine && c != '\n') {
-                const ssize_t n = inner_.read(&c, 1);
-                if (n <= 0) {
-                    if (line_.empty()) return n;
-                    break;
-                }
-                line_.push_back(c);
-            }
-            // The blank line ends the head; a line too long for the library
-            // is passed on for it to refuse, and the rest passes untouched.
-            if (line_ == "\r\n" || line_ == "\n" || line_.size() >= kLongestLine) in_head_ = false;
-            if (!unreadable_range(line_)) return static_cast<ssize_t>(line_.size());
-        }
+    // Passes a line of the head on to the library, unless it is such a Range.
+    void take(std::string_view line) {
+        if (!unreadable_range(line)) head_ += line;
     }
 
-    static constexpr std::size_t kLongestLine = 8192;
     httplib::Stream& inner_;
-    bool in_head_ = true;
-    std::string line_;  // of the head, being passed on
+    const ServeLimits& limits_;
+    std::string head_;  // the head being passed on
     std::size_t at_ = 0;
 };
 
@@ -630,15 +633,29 @@ private:
 constexpr std::string_view kTooManyConnections =
     "Ketterly has as many connections open as it takes at once. Close other Ketterly pages or tabs, then reload "
     "this one.";
+constexpr std::string_view kHeadTooLarge =
+    "This request's head had more header lines, or more bytes, than Ketterly takes, and was refused.";
+
+// An answer that ends its connection, written as bytes: for a request the
+// HTTP library is not to read. `status` is the status line's code and text;
+// `headers` are more header lines, each ending in CRLF.
+std::string closing_answer(std::string_view status, std::string_view message, std::string_view headers = {}) {
+    const std::string body = to_compact(Json(std::string(message)));
+    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n" + std::string(headers) + "Connection: close\r\n\r\n" + body;
+}
+
+// The refusal of a head longer than a head may be, the rest of it unread.
+void refuse_head(httplib::Stream& connection) {
+    const std::string answer = closing_answer("431 Request Header Fields Too Large", kHeadTooLarge);
+    connection.write(answer.data(), answer.size());
+}
 
 // The answer to a connection beyond the number open at most, sent without
 // waiting: its request is not read, and a send buffer that is full (it never
 // is on a new connection) loses the answer, not the accept loop's time.
 void refuse_connection(int sock) {
-    const std::string body = to_compact(Json(std::string(kTooManyConnections)));
-    const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                               "Content-Length: " + std::to_string(body.size()) +
-                               "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+    const std::string answer = closing_answer("503 Service Unavailable", kTooManyConnections, "Retry-After: 1\r\n");
     [[maybe_unused]] const auto sent = ::send(sock, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(sock, SHUT_WR);
     // What the client has sent already is taken, so that closing ends the
@@ -684,11 +701,14 @@ public:
 
     std::string answer_raw(std::string_view requests) {
         MemoryConnection connection(requests);
-        WithoutUnreadableRanges filtered(connection);
+        RequestHeads heads(connection, limits_);
         for (int served = 0; served < 64 && !connection.exhausted(); ++served) {
             bool closed = false;
-            filtered.begin_request();
-            if (!process_request(filtered, false, closed, prepare) || closed) break;
+            if (!heads.read_head()) {
+                refuse_head(connection);
+                break;
+            }
+            if (!process_request(heads, false, closed, prepare) || closed) break;
         }
         return connection.take_written();
     }
@@ -711,7 +731,7 @@ private:
         const int on = 1;
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         SocketConnection connection(sock, stop_fd_, limits_);
-        WithoutUnreadableRanges filtered(connection);
+        RequestHeads heads(connection, limits_);
         // A new connection's wait began when it connected: many idle ones
         // queued for the workers are closed as soon as each is reached,
         // instead of each holding a worker for the idle time.
@@ -726,9 +746,13 @@ private:
             if (!wait_ready(sock, POLLIN, Clock::now() + limits_.idle_time - silent, stop_fd_)) break;
             if (queue && !queue->take_request()) break;
             connection.begin_request();
-            filtered.begin_request();
+            if (!heads.read_head()) {
+                refuse_head(connection);
+                connection.flush();
+                break;
+            }
             bool closed = false;
-            const bool answered = process_request(filtered, stopping_ || served == 99, closed, setup);
+            const bool answered = process_request(heads, stopping_ || served == 99, closed, setup);
             if (!connection.flush()) break;
             if (!answered || closed || connection.read_failed() || connection.answer_closes()) break;
             if (queue) queue->idle_again();
@@ -761,6 +785,11 @@ constexpr std::string_view kTwoHosts = "This request named its host more than on
 constexpr std::string_view kTwoOrigins = "This request named its origin more than once and was refused.";
 constexpr std::string_view kLengthAndChunks =
     "This request gave its body's length and also sent the body in chunks, and was refused.";
+constexpr std::string_view kZeroByte =
+    "This request's head held a zero byte, which no header may hold, and was refused.";
+constexpr std::string_view kNotChunked =
+    "This request sent its body in a transfer encoding other than chunked, which Ketterly does not take, and was "
+    "refused.";
 constexpr std::string_view kPastTheEnd =
     "This request asked for a part of a page file that lies past its end and was refused.";
 constexpr std::string_view kTooManyStreams =
@@ -822,6 +851,24 @@ bool conflicting_lengths(const httplib::Request& req) {
     for (std::size_t i = 1; i < count; ++i)
         if (header_text(req, "Content-Length", i) != header_text(req, "Content-Length")) return true;
     return false;
+}
+
+// Whether a header's name or value holds a zero byte. The HTTP library reads
+// the values it acts on itself (Transfer-Encoding, Expect, Content-Encoding,
+// Connection) as C strings, cut at the first zero byte: "chunked\0x" would be
+// taken as "chunked".
+bool holds_zero_byte(const httplib::Request& req) {
+    return std::any_of(req.headers.begin(), req.headers.end(), [](const auto& header) {
+        return header.first.find('\0') != std::string::npos || header.second.find('\0') != std::string::npos;
+    });
+}
+
+// Whether the body's transfer encoding, its value whole, is anything but
+// chunked, the one the HTTP library reads: given twice, or a coding it would
+// not undo, the body's end would be a guess.
+bool other_transfer_encoding(const httplib::Request& req) {
+    const std::size_t count = req.get_header_value_count("Transfer-Encoding");
+    return count > 1 || (count == 1 && !equals_ignoring_ascii_case(header_text(req, "Transfer-Encoding"), "chunked"));
 }
 
 // Whether the request frames its body both by a length and by chunks: a
@@ -919,6 +966,8 @@ struct ServeServer::Impl {
             return std::pair{403, std::string(kNoToken)};
         if (req.path == "/events" && !same_secret(req.get_param_value("token"), token))
             return std::pair{403, std::string(kNoToken)};
+        if (holds_zero_byte(req)) return std::pair{400, std::string(kZeroByte)};
+        if (other_transfer_encoding(req)) return std::pair{501, std::string(kNotChunked)};
         if (carries_body(req) && !(req.method == "POST" && is_command_path(req.path)))
             return std::pair{400, std::string(kNoBodyHere)};
         if (announces_too_much(req, limits.max_body)) return std::pair{413, too_large_text(limits.max_body)};

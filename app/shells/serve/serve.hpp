@@ -99,6 +99,12 @@ struct ServeLimits {
     // Event streams open at once: each holds one of the connections' workers
     // for as long as it is open, so they may never take them all.
     std::size_t event_streams = 8;
+    // A request's head: its header lines, and its bytes, the request line
+    // and the blank line that ends it included. A browser sends a few dozen
+    // lines, a few KiB; a head that passes either is refused (431) as soon
+    // as it does, the rest unread, and its connection ends.
+    std::size_t head_lines = 100;
+    std::size_t head_bytes = std::size_t{64} << 10;
 };
 
 class ServeServer {

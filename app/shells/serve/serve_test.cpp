@@ -715,6 +715,18 @@ TEST(Serve, HeadsAreReadOneWayOnly) {
         {request("POST /invoke/echo", host + token + "range: items=0-5\r\n" + two, "{}"), "HTTP/1.1 200",
          R"({"echo":{}})"},
         {request("GET /index.html", host + "Range: bytes=0-4\r\n"), "HTTP/1.1 206", "\r\n\r\n" + file.substr(0, 5)},
+        // The values the HTTP library acts on itself are judged whole too.
+        {request("POST /invoke/echo", host + token + "Transfer-Encoding: chunked" + '\0' + "x\r\n", "2\r\n{}\r\n0\r\n\r\n"),
+         "HTTP/1.1 400", "held a zero byte"},
+        {request("POST /invoke/echo", host + token + "Expect: 100-continue" + '\0' + "x\r\n" + two, "{}"),
+         "HTTP/1.1 400", "held a zero byte"},
+        {request("POST /invoke/echo", host + token + "Content-Encoding: gzip" + '\0' + "x\r\n" + two, "{}"),
+         "HTTP/1.1 400", "held a zero byte"},
+        {request("POST /invoke/echo", host + token + "Transfer-Encoding: gzip\r\n", "{}"), "HTTP/1.1 501",
+         "transfer encoding other than chunked"},
+        {request("POST /invoke/echo", host + token + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
+                 "2\r\n{}\r\n0\r\n\r\n"),
+         "HTTP/1.1 501", "transfer encoding other than chunked"},
     };
     for (const Case& c : cases) {
         RawClient client(s.port);
@@ -725,6 +737,43 @@ TEST(Serve, HeadsAreReadOneWayOnly) {
         EXPECT_NE(answer->find(c.holds), std::string::npos) << c.request << "\n" << answer->substr(0, 300);
     }
     EXPECT_EQ(s.calls, 2);
+}
+
+// A head with more header lines or bytes than a head may have is refused as
+// soon as it passes the limit, before its end has come, and its connection
+// ends; a head within both is served.
+TEST(Serve, HeadsBeyondTheirLimitsAreRefusedBeforeTheirEnd) {
+    const ServeLimits limits;
+    Served s(limits);
+    // Four header lines.
+    const std::string start = "POST /invoke/echo HTTP/1.1\r\nHost: " + s.host() + "\r\nX-Ketterly-Token: " + s.token +
+                              "\r\nConnection: close\r\nContent-Length: 2\r\n";
+    const auto padded = [&](std::size_t lines, std::size_t length) {
+        std::string head = start;
+        for (std::size_t i = 0; i < lines; ++i) head += "X-Pad-" + std::to_string(i) + ": " + std::string(length, 'a') + "\r\n";
+        return head;
+    };
+    const std::string too_many_lines = padded(limits.head_lines - 4 + 1, 1);
+    const std::string too_many_bytes = padded(limits.head_bytes / 8000 + 1, 8000);
+    ASSERT_LT(too_many_bytes.size(), limits.head_bytes + 8100);
+    for (const std::string& head : {too_many_lines, too_many_bytes}) {
+        RawClient client(s.port);
+        ASSERT_TRUE(client.send_text(head));  // the blank line that would end it never comes
+        const auto answer = client.read_to_close();
+        ASSERT_TRUE(answer) << "no refusal came before the head ended";
+        EXPECT_TRUE(answer->starts_with("HTTP/1.1 431 Request Header Fields Too Large\r\n")) << answer->substr(0, 300);
+        EXPECT_NE(answer->find("\r\nConnection: close\r\n"), std::string::npos) << *answer;
+        EXPECT_NE(answer->find("more header lines, or more bytes, than Ketterly takes"), std::string::npos) << *answer;
+    }
+    EXPECT_EQ(s.calls, 0);
+
+    RawClient client(s.port);
+    ASSERT_TRUE(client.send_text(padded(limits.head_lines - 4, 1) + "\r\n{}"));
+    const auto answer = client.read_to_close();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << answer->substr(0, 300);
+    EXPECT_TRUE(answer->ends_with(R"({"echo":{}})")) << *answer;
+    EXPECT_EQ(s.calls, 1);
 }
 
 // A request that names its body's length twice, differently, is refused before
