@@ -3,6 +3,7 @@
 import { U } from './units.js';
 import { unitWords } from './format.js';
 import { BkSteps } from './steps.js';
+import { untilAnswered } from './timers.js';
 
 // Calls the native command `name` with the argument object; resolves to its
 // JSON answer, rejects with its error text.
@@ -11,7 +12,8 @@ export function invoke(name, args = {}) {
   if (!shell || typeof shell.invoke !== 'function') {
     return Promise.reject('Ketterly\'s window is not connected to this page, so "' + name + '" cannot run.');
   }
-  return shell.invoke(name, args);
+  const answer = shell.invoke(name, args);
+  return answer && typeof answer.then === 'function' ? untilAnswered(answer) : answer;
 }
 
 // Subscribes to the native event `name`; the handler gets {payload}.
@@ -20,13 +22,6 @@ export function listen(name, handler) {
   const shell = globalThis.ketterly;
   if (!shell || typeof shell.listen !== 'function') return () => {};
   return shell.listen(name, (payload) => handler({ payload }));
-}
-
-// Runs fn once the browser has painted what is on the page now: the frame's
-// callback runs before its paint, a task queued from it after.
-export function afterPaint(fn) {
-  const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 0);
-  frame(() => setTimeout(fn, 0));
 }
 
 export function $(id) {

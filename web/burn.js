@@ -5,7 +5,8 @@
 // S.sim and the native side; nothing here computes the motor again.
 import { U, fromDisp, toDisp } from './units.js';
 import { fmt, fqu, ft, inputNum, setInput } from './format.js';
-import { $, afterPaint, cssVar, el, invoke, setTextOf } from './base.js';
+import { $, cssVar, el, invoke, setTextOf } from './base.js';
+import { afterPaint } from './timers.js';
 import { askParts, registerPart, tellParts } from './parts.js';
 import { S, deepCopy } from './design-state.js';
 import { VIRIDIS, chartWidth, lineChart } from './chart.js';

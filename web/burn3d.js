@@ -12,6 +12,7 @@ import { burnMoment } from './burn-moment.js';
 import { linerUncoveredAt, svBaselineLiner } from './side-view.js';
 import { P, predictionShowsErosion } from './prediction-state.js';
 import { makeViewer } from './viewer.js';
+import { afterPaint, cancelLater, later } from './timers.js';
 
 const B3_LEVELS = ['draft', 'normal', 'fine'];
 const B3_MOVING_MS = 180;   // a slider moved more recently than this is moving
@@ -27,7 +28,7 @@ export const B3 = {
   viewer: null,
   cache: { draft: b3EmptyCache(), normal: b3EmptyCache(), fine: b3EmptyCache() },
   drawn: null,         // the field being drawn and its key
-  frame: null,         // the pending animation frame
+  frame: null,         // 'asked' while a redraw waits for the next frame
   scratch: {},         // the mesher's arrays and the node values, reused
   extra: { pred: null, value: 0 },  // the largest extra web and its prediction
   movedAt: -Infinity,  // when a slider last moved (ms)
@@ -511,8 +512,11 @@ function b3ChooseField(level, now) {
   const chosen = b3Ready(level);
   if (chosen && chosen.error) return { error: chosen.error, level };
   if (moving && level !== 'draft') {
-    clearTimeout(B3.settle);
-    B3.settle = setTimeout(renderBurn3d, B3_SETTLE_MS);
+    cancelLater(B3.settle);
+    B3.settle = later(() => {
+      B3.settle = null;
+      renderBurn3d();
+    }, B3_SETTLE_MS);
   }
   if (chosen && !moving) return { field: chosen.field, level };
   const order = level === 'fine' && !moving ? ['normal', 'draft'] : ['draft', level, 'normal'];
@@ -589,14 +593,14 @@ function b3Message(text) {
 // Asks for one redraw at the next animation frame however often it is called.
 export function renderBurn3d() {
   if (B3.frame !== null) return;
-  const next = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f) => setTimeout(f, 16);
   // The drawing takes a good part of a frame in software: it runs just after
   // the frame is painted, so that what was drawn with it (the charts of a new
   // prediction) shows first.
-  B3.frame = next(() => setTimeout(() => {
+  B3.frame = 'asked';
+  afterPaint(() => {
     B3.frame = null;
     drawBurn3d();
-  }, 0));
+  });
 }
 
 // Starts the card's viewer on the first draw; false while it cannot draw.

@@ -14,9 +14,10 @@ import { S, beforeChange, deepCopy, setDirty } from './design-state.js';
 import { gotoBurnPart, openBurnPartOf, refreshBurnSteps } from './burn.js';
 import { EB_CHECKING, EB_NO_PROPELLANT, EB_STATE_ICON, EB_STATE_WORD, EI } from './erosive-inputs.js';
 import { P } from './prediction-state.js';
-import { SIM, SIM_DELAY_MS, renderErosionNote } from './results.js';
+import { SIM_DELAY_MS, renderErosionNote } from './results.js';
 import { lkAnswered, lkCanLink, lkCanSuggest } from './ombrant-state.js';
 import { errorText, plainFileFault } from './file-faults.js';
+import { TIMERS, cancelLater, later } from './timers.js';
 
 const EI_ICON = EB_STATE_ICON;
 const EI_WORD = EB_STATE_WORD;
@@ -541,10 +542,10 @@ function eiKey() {
 // Asks for the checklist again after the page's usual pause, so that typing
 // elsewhere makes one request when it stops.
 function eiSchedule() {
-  if (EI.timer != null) SIM.clock.clear(EI.timer);
-  EI.timer = SIM.clock.set(() => {
+  cancelLater(EI.timer);
+  EI.timer = later(() => {
     EI.timer = null;
-    eiRefresh(false);
+    return eiRefresh(false);
   }, SIM_DELAY_MS);
 }
 
@@ -939,8 +940,8 @@ export function eiGotoMissing() {
   const target = row.querySelector('input, button, select');
   if (target) target.focus({ preventScroll: true });
   row.classList.add('eb-flash');
-  if (EI.flash != null) SIM.clock.clear(EI.flash);
-  EI.flash = SIM.clock.set(() => {
+  if (EI.flash != null) TIMERS.clock.clear(EI.flash);
+  EI.flash = TIMERS.clock.set(() => {
     EI.flash = null;
     row.classList.remove('eb-flash');
   }, EI_FLASH_MS);

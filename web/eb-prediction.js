@@ -18,7 +18,8 @@ import { renderAlongCore } from './along-core.js';
 import { eiGotoMissing, eiRefresh, eiRun, eiSentence, eiUpdatePredict } from './eb-checklist.js';
 import { refreshResearch, rrRender, syncResearchModel } from './research-results.js';
 import { errorText } from './file-faults.js';
-import { SIM, renderResults } from './results.js';
+import { renderResults } from './results.js';
+import { cancelLater, later } from './timers.js';
 import { alertBox } from './files.js';
 
 // A live prediction runs again this long after the last change, so typing
@@ -92,20 +93,15 @@ export function livePrediction() {
   return P.forKey === currentMotorKey() ? P.prediction : null;
 }
 
-function predictionClock() {
-  return SIM.clock;
-}
-
 // Asks for a re-run of a live prediction once the design has rested.
 function schedulePrediction() {
   if (!P.live || !P.method) return;
   const entry = methodEntry(P.methods, P.method);
   if (entry && entry.computes === false) return;  // a provisional method computes nothing
-  const clock = predictionClock();
-  if (P.timer != null) clock.clear(P.timer);
-  P.timer = clock.set(() => {
+  cancelLater(P.timer);
+  P.timer = later(() => {
     P.timer = null;
-    if (P.forKey !== currentMotorKey()) runPrediction();
+    return P.forKey !== currentMotorKey() ? runPrediction() : null;
   }, PREDICTION_DELAY_MS);
 }
 
@@ -154,7 +150,7 @@ export async function runPrediction() {
 }
 
 export function clearPrediction() {
-  if (P.timer != null) predictionClock().clear(P.timer);
+  cancelLater(P.timer);
   Object.assign(P, { prediction: null, error: null, forKey: null, live: false, timer: null });
   redrawPrediction();
   tellParts('predicted');

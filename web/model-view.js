@@ -8,6 +8,7 @@ import { registerPart } from './parts.js';
 import { S, deepCopy, stackShape } from './design-state.js';
 import { inUnits } from './results.js';
 import { Viewer } from './viewer.js';
+import { cancelLater, later } from './timers.js';
 
 // Requests wait for a pause in the typing this long.
 const MESH_DELAY_MS = 260;
@@ -96,10 +97,10 @@ function mvViewer() {
 function scheduleMeshes(refit = false) {
   MV.refit = MV.refit || Boolean(refit);
   MV.owed = true;
-  clearTimeout(MV.timer);
-  MV.timer = setTimeout(() => {
+  cancelLater(MV.timer);
+  MV.timer = later(() => {
     MV.timer = null;
-    rebuildModel();
+    return rebuildModel();
   }, MESH_DELAY_MS);
 }
 

@@ -13,9 +13,10 @@ import { BkSteps } from './steps.js';
 import { StepWords } from './step-words.js';
 import { currentView, showView } from './shell.js';
 import { efficiencyFromPercent } from './nozzle-limits.js';
-import { SIM, tile } from './results.js';
+import { tile } from './results.js';
 import { designProp, propTabs } from './propellant-record.js';
 import { LIB, drawLibrary, renderLibrary, renderLibraryAdd } from './prop-library.js';
+import { cancelLater, later } from './timers.js';
 
 // A range with an upper limit this high or higher has none; "no limit" is stored as NO_LIMIT_PA.
 const OPEN_ENDED_PA = 1e8;
@@ -438,10 +439,10 @@ function propMarkEdited() {
   if (!p) return;
   markEditedCopy(p);
   const seq = ++PROP_EDIT.seq;
-  if (PROP_EDIT.timer != null) SIM.clock.clear(PROP_EDIT.timer);
-  PROP_EDIT.timer = SIM.clock.set(() => {
+  cancelLater(PROP_EDIT.timer);
+  PROP_EDIT.timer = later(() => {
     PROP_EDIT.timer = null;
-    bringLawsInLine(p, seq);
+    return bringLawsInLine(p, seq);
   }, LAWS_DELAY_MS);
   tellParts('propellantEdited');
 }

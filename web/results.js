@@ -3,7 +3,7 @@
 // Results card, the flux chart and the views that read the answer are redrawn.
 import { U, toDisp } from './units.js';
 import { MISSING_TEXT, fmt, fq, fqu } from './format.js';
-import { $, afterPaint, cssVar, el, invoke } from './base.js';
+import { $, cssVar, el, invoke } from './base.js';
 import { askParts, registerPart, tellParts } from './parts.js';
 import { S, deepCopy, stackLengthOf } from './design-state.js';
 import { lineChart } from './chart.js';
@@ -11,6 +11,7 @@ import { showView } from './shell.js';
 import { P, predictionShowsErosion } from './prediction-state.js';
 import { EI } from './erosive-inputs.js';
 import { errorText } from './file-faults.js';
+import { TIMERS, afterPaint, cancelLater, later } from './timers.js';
 
 // A run starts this long after the last edit, so a burst of typing makes one run.
 export const SIM_DELAY_MS = 180;
@@ -23,14 +24,9 @@ const WORSE_PC = 5;
 const FLUX_WARN_SHARE = 0.7;
 const FLUX_CHART_HEIGHT = 240;
 
-// The pending run and the clock it waits on; tests put a clock of their own here.
+// The pending run.
 export const SIM = {
   timer: null,
-  clock: {
-    set: (fn, ms) => setTimeout(fn, ms),
-    clear: (id) => clearTimeout(id),
-    now: () => Date.now(),
-  },
 };
 
 const TILE_TIPS = {
@@ -65,13 +61,13 @@ function markResultsStale(stale) {
 }
 
 export function scheduleSim() {
-  if (SIM.timer != null) SIM.clock.clear(SIM.timer);
+  cancelLater(SIM.timer);
   setSimStatus('Simulating…');
   markResultsStale(true);
   S.simPending = true;
-  SIM.timer = SIM.clock.set(() => {
+  SIM.timer = later(() => {
     SIM.timer = null;
-    runSim();
+    return runSim();
   }, SIM_DELAY_MS);
 }
 
@@ -84,7 +80,7 @@ async function runSim() {
   }
   const seq = ++S.seq;
   const motor = deepCopy(S.motor);
-  const started = SIM.clock.now();
+  const started = TIMERS.clock.now();
   let answer = null;
   let failure = null;
   try {
@@ -96,7 +92,7 @@ async function runSim() {
   if (failure == null) {
     S.sim = answer;
     S.simError = null;
-    setSimStatus(((SIM.clock.now() - started) / 1000).toFixed(2) + ' s');
+    setSimStatus(((TIMERS.clock.now() - started) / 1000).toFixed(2) + ' s');
   } else {
     S.sim = null;
     S.simError = failure;
@@ -402,7 +398,7 @@ function noteAction(entry) {
       title: 'Go to the Erosive inputs panel on the Burn page, at the first thing this method still needs.',
       onclick: () => {
         showView('burn');
-        SIM.clock.set(() => tellParts('gotoMissingInput'), 300);
+        later(() => tellParts('gotoMissingInput'), 300);
       } }, missing + (missing > 1 ? ' inputs' : ' input') + ' needed for ' + name + ' — show me');
   }
   return el('button', { type: 'button', class: 'small primary',

@@ -7,6 +7,7 @@ import { $, labelUnits } from './base.js';
 import { partRegistered, registerPart, tellParts, tellView } from './parts.js';
 import { S, redo, undo, updateUndoButtons } from './design-state.js';
 import { HELP_HTML } from './help.js';
+import { cancelLater, later } from './timers.js';
 
 const PAGE_VIEWS = ['design', 'burn', 'studies', 'propellant', 'export', 'help'];
 
@@ -147,8 +148,8 @@ export function bindShell() {
   document.addEventListener('beforeinput', refuseOthersHistory, true);
   let resizeTimer = null;
   window.addEventListener('resize', () => {
-    clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(() => tellParts('resized'), RESIZE_SETTLE_MS);
+    cancelLater(resizeTimer);
+    resizeTimer = later(() => tellParts('resized'), RESIZE_SETTLE_MS);
   });
   // The help text is the page's own static markup, never text from a file.
   const help = $('help-body');

@@ -35,11 +35,12 @@ export function watchCommands() {
 // Nothing more to come of the last edit: its simulation answered, drawn and
 // heard by every part, the model asked for or let be (or owed while the
 // Design page is not in view), the Case card, the Ombrant link and the
-// erosive checklist done, every command answered.
+// erosive checklist done, no timer of the page still due to send a command,
+// every command answered.
 export async function waitForQuiet(page) {
   await waitForResults(page);
   await waitForPage(page, 'the page done with the edit', () => !pg.S.simPending && window.__commands.heard === pg.S.seq &&
-    pg.MV.timer === null && (!pg.MV.owed || !pg.MV.onScreen) && !pg.CS.busy && !pg.LK.busy && pg.EI.timer === null && !pg.EI.busy &&
+    (!pg.MV.owed || !pg.MV.onScreen) && !pg.CS.busy && !pg.LK.busy && !pg.EI.busy && pg.sendsDue() === 0 &&
     window.__commands.open === 0);
 }
 

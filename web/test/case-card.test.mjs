@@ -38,7 +38,7 @@ async function casePage(m, answers = {}, { units = 'si' } = {}) {
   }
   // The design's simulation waits on this clock, so it never runs of itself in
   // the middle of a test: its answer would start a refresh of its own.
-  page.get('SIM').clock = fakeClock();
+  page.get('TIMERS').clock = fakeClock();
   page.get('tellParts')('bind');
   page.get('load')(m, m.id ? '/home/u/Documents/Brennock/Motors/M.kty' : null);
   await settle();

@@ -53,7 +53,7 @@ async function casePage(m, answers = {}, { units = 'si' } = {}) {
   };
   const page = loadPage(SCRIPTS, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
-  page.get('SIM').clock = fakeClock();
+  page.get('TIMERS').clock = fakeClock();
   page.get('tellParts')('bind');
   page.get('load')(m, '/home/u/Motors/test.kty');
   await page.get('crRefresh')();

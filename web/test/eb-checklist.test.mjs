@@ -93,7 +93,7 @@ async function checklistPage(answers = {}, { units = 'si', design = {} } = {}) {
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
   const clock = fakeClock();
-  get('SIM').clock = clock;
+  get('TIMERS').clock = clock;
   get('S').motor = { name: 'M', grains: [], nozzle: {}, limits: {}, propellant: { name: 'Wimpy Red', id: 'bkp_1', revision: 8, density: 1729.39 }, ...design };
   get('eiFromMotor()');
   await settle(); await settle();

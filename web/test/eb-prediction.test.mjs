@@ -206,7 +206,7 @@ async function predictionPage(answers = {}, units = 'si') {
   const page = await loadIndex({ bridge: b, storage: { 'ketterly-units': units } });
   const { get, document } = page;
   const clock = fakeClock();
-  get('SIM').clock = clock;
+  get('TIMERS').clock = clock;
   get('S').motor = design();
   get('S').sim = simAnswer();
   await settle(); await settle();

@@ -40,7 +40,7 @@ async function exportPage(m, { units = 'si', answers = {} } = {}) {
   if (page.document.readyState === 'loading') {
     await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   }
-  page.get('SIM').clock = fakeClock();
+  page.get('TIMERS').clock = fakeClock();
   page.get('tellParts')('bind');
   page.get('load')(m, null);
   page.get('showView')('export');

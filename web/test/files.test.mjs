@@ -34,7 +34,7 @@ function filesPage(answers = {}) {
     listen: () => () => {},
   };
   const page = loadPage(SCRIPTS, { html: HTML, bridge });
-  page.get('SIM.clock = { set: () => 0, clear: () => {}, now: () => 0 }');  // no simulation runs here
+  page.get('TIMERS.clock = { set: () => 0, clear: () => {}, now: () => 0 }');  // no simulation runs here
   page.get('bindFiles()');
   const names = () => calls.map((c) => c[0]).filter((n) => n !== 'set_dirty');
   const dirtyReports = () => calls.filter((c) => c[0] === 'set_dirty').map((c) => c[1].dirty);

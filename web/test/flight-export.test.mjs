@@ -45,7 +45,7 @@ async function flightPage(m, { units = 'si', answers = {} } = {}) {
   if (page.document.readyState === 'loading') {
     await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   }
-  page.get('SIM').clock = fakeClock();
+  page.get('TIMERS').clock = fakeClock();
   page.get('tellParts')('bind');
   page.get('load')(m, null);
   page.get('S').sim = { summary: { propellant_mass: 0.8, designation: 'H100' }, steps: [] };

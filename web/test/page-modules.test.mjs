@@ -16,7 +16,7 @@ import { JSDOM } from 'jsdom';
 import { webDir } from './scripts.mjs';
 
 // What a browser gives every page and jsdom does not.
-const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext'];
+const BROWSER_ONLY = ['ResizeObserver', 'IntersectionObserver', 'matchMedia', 'WebGLRenderingContext', 'TextDecoder'];
 
 // What one module declares, imports and uses: `top` (its own top-level names),
 // `exports`, `imports` ([{ name, from }], `from` relative to web/), `free` (names

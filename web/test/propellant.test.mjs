@@ -43,7 +43,7 @@ async function propPage(prop, { units = 'imperial', answers = {} } = {}) {
     await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
   }
   const clock = fakeClock();
-  page.get('SIM').clock = clock;
+  page.get('TIMERS').clock = clock;
   page.get('tellParts')('bind');
   const m = motor([grain(0.0508, 0.1)]);
   m.propellant = prop;
@@ -253,6 +253,39 @@ test('the laws are brought in line 300 ms after the last edit, and an answer to 
   answerFor();
   await settle();
   assert.deepEqual(plain(page.S.motor.propellant.burn_rate_laws), [{ label: 'new' }], 'the stale answer changed nothing');
+});
+
+test('after the density is typed the page has commands due until the laws\' own is answered, however soon the simulation answers', async () => {
+  let answerLaws = null;
+  const page = await propPage(published({ burn_rate_laws: [{ label: 'old' }] }), {
+    answers: {
+      simulate: { summary: {}, steps: [] },
+      propellant_edited: (args) => new Promise((resolve) => { answerLaws = () => resolve(args.propellant); }),
+    },
+  });
+  page.window.Viewer = { ready: false };  // a 3D view that cannot draw asks for no model
+  const due = () => page.get('sendsDue()');
+  const lawsSent = () => page.names().filter((n) => n === 'propellant_edited').length;
+  // The browser's next paint, and the task queued after it: what the page left to do after its paint has run by then.
+  const painted = () => new Promise((resolve) => page.window.requestAnimationFrame(() => page.window.setTimeout(resolve, 0)));
+  const settled = async () => { await settle(); await painted(); await settle(); };
+  page.clock.advance(10000);
+  await settled();
+  assert.equal(due(), 0, 'nothing due before the edit');
+  type(page, page.$('prop-density'), '0.061');
+  page.clock.advance(page.get('SIM_DELAY_MS'));
+  await settled();
+  assert.ok(page.names().includes('simulate'));
+  assert.equal(page.S.simPending, false, 'the simulation has answered');
+  assert.equal(lawsSent(), 0);
+  assert.equal(due(), 2, 'the laws\' timer and the model\'s are still due to send');
+  page.clock.advance(10000);
+  await settled();
+  assert.equal(lawsSent(), 1);
+  assert.equal(due(), 2, 'the laws\' timer and its command wait for the answer');
+  answerLaws();
+  await settled();
+  assert.equal(due(), 0);
 });
 
 // ---------------------------------------------------------------------------

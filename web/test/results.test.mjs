@@ -46,7 +46,7 @@ function resultsPage({ units = 'imperial' } = {}) {
   const page = loadPage(SCRIPTS, { html: CARD, bridge, storage: { 'ketterly-units': units } });
   const clock = fakeClock();
   page.window.__clock = clock;
-  page.get('SIM.clock = globalThis.__clock');
+  page.get('TIMERS.clock = globalThis.__clock');
   page.get('S.motor = ' + JSON.stringify(MOTOR));
   const sims = () => calls.filter((c) => c.name === 'simulate');
   // The browser's frames come when the test says: a frame, then what the page queued after its paint.

@@ -12,10 +12,11 @@ import * as acorn from 'acorn';
 
 export const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
-// Every page script registers itself with the page's parts (parts.js), which
-// the page loads before them: a test's list of scripts gets it first.
+// Every page script registers itself with the page's parts (parts.js) and
+// sets its timers through timers.js, which the page loads before them: a
+// test's list of scripts gets them first.
 export function withParts(scripts) {
-  return scripts.includes('parts.js') ? scripts : ['parts.js', ...scripts];
+  return [...['timers.js', 'parts.js'].filter((first) => !scripts.includes(first)), ...scripts];
 }
 
 // A page module as the text of a script of the same lines and columns: its

@@ -186,7 +186,7 @@ async function studiesPage({ answers = {}, units = 'si', m = motor([grain(50 * m
   };
   const page = loadPage(scripts, { html, storage: { 'ketterly-units': units }, bridge });
   if (page.document.readyState === 'loading') await new Promise((resolve) => page.document.addEventListener('DOMContentLoaded', resolve));
-  page.get('SIM').clock = fakeClock();
+  page.get('TIMERS').clock = fakeClock();
   page.get('bindShell')();
   page.get('tellParts')('bind');
   page.get('load')(m, null);
@@ -259,7 +259,7 @@ test('a search shows progress while it runs, its table, and applies as one undo 
   assert.equal(page.$('st-apply').hidden, true);
   assert.equal(S.undo.length, 1, 'one undo step');
   // Once the design taken is simulated, the Now column is that design.
-  page.get('SIM').clock.advance(page.get('SIM_DELAY_MS'));
+  page.get('TIMERS').clock.advance(page.get('SIM_DELAY_MS'));
   await settle();
   assert.equal(page.get('S').sim.summary.total_impulse, 2100);
   page.get('tellParts')('simulated');  // as the Results card does once the answer has painted
@@ -474,7 +474,7 @@ test('a design used is simulated once, and undo offers it again while redo takes
     assert.equal(page.$('st-apply').hidden, want.applied, what);
     assert.equal(page.$('st-sens').hidden, want.applied, what);
     assert.equal(page.$('st-apply').classList.contains('primary'), !want.applied, `${what}: the button to press next`);
-    page.get('SIM').clock.advance(page.get('SIM_DELAY_MS'));
+    page.get('TIMERS').clock.advance(page.get('SIM_DELAY_MS'));
     await settle();
     page.get('tellParts')('simulated');
     assert.equal(simulations() - asked, 1, `${what}: one simulation`);
