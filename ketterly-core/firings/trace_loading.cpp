@@ -156,41 +156,62 @@ Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view 
     if (!t_col) return fail(no_time_column_text(header, file));
     if (!p_col) return fail("No P_head_Pa column: a fit needs the head-end pressure.");
 
-    std::vector<double> times, pressures;
-    std::vector<size_t> rows;
-    if (first_lf != std::string_view::npos) {
-        size_t start = first_lf + 1, number = 2;
+    // Two passes over the text, so that a trace holds little more than its
+    // file's bytes while it is read: the first reads every sample, keeping
+    // only the pressures, the second checks the times against the interval
+    // the first found. Only the text's lines are counted ahead, to reserve.
+    const size_t body = first_lf == std::string_view::npos ? text.size() : first_lf + 1;
+    const auto each_sample = [&](auto&& take) -> Status {
+        size_t start = body, number = 2;
         while (start < text.size()) {
             const auto lf = text.find('\n', start);
             const std::string_view line = without_cr(text.substr(start, lf == std::string_view::npos ? text.npos : lf - start));
             start = lf == std::string_view::npos ? text.size() : lf + 1;
             const size_t row = number++;
             if (is_blank(line)) continue;
-            const std::string_view t_cell = cell_at(line, *t_col);
-            const auto t = read_cell(t_cell);
-            if (!t) return fail(row_text(row, t_cell, "time"));
-            const std::string_view p_cell = cell_at(line, *p_col);
-            const auto p = read_cell(p_cell);
-            if (!p) return fail(row_text(row, p_cell, "pressure"));
-            times.push_back(*t);
-            pressures.push_back(*p);
-            rows.push_back(row);
+            KETTERLY_TRY(take(row, line));
         }
-    }
+        return {};
+    };
 
-    const size_t n = times.size();
+    std::vector<double> pressures;
+    pressures.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(body), text.end(), '\n')) + 1);
+    double first_time = 0.0, last_time = 0.0;
+    KETTERLY_TRY(each_sample([&](size_t row, std::string_view line) -> Status {
+        const std::string_view t_cell = cell_at(line, *t_col);
+        const auto t = read_cell(t_cell);
+        if (!t) return fail(row_text(row, t_cell, "time"));
+        const std::string_view p_cell = cell_at(line, *p_col);
+        const auto p = read_cell(p_cell);
+        if (!p) return fail(row_text(row, p_cell, "pressure"));
+        if (pressures.empty()) first_time = *t;
+        last_time = *t;
+        pressures.push_back(*p);
+        return {};
+    }));
+
+    const size_t n = pressures.size();
     if (n < kFewestTraceSamples) return fail("A fit needs a recorded trace, and this one has almost no samples.");
-    const double dt = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    const double dt = (last_time - first_time) / static_cast<double>(n - 1);
     if (!(dt > 0.0)) return fail("The sample times do not advance.");
     if (!std::isfinite(dt))
         return fail("The sample times span more than Ketterly can compute with. Check the t_s column.");
-    for (size_t k = 0; k + 1 < n; ++k) {
-        const double step = times[k + 1] - times[k];
-        // A step too large to compute is as uneven as one a quarter off.
-        if (!std::isfinite(step) || std::fabs(step - dt) > 0.25 * dt)
-            return fail("The samples are not evenly spaced (row " + std::to_string(rows[k]) +
-                        "). Ketterly's analysis assumes a fixed sample rate.");
-    }
+    std::optional<double> previous;
+    size_t previous_row = 0;
+    KETTERLY_TRY(each_sample([&](size_t row, std::string_view line) -> Status {
+        // Every time read in the first pass.
+        const double t = *read_cell(cell_at(line, *t_col));
+        if (previous) {
+            const double step = t - *previous;
+            // A step too large to compute is as uneven as one a quarter off.
+            if (!std::isfinite(step) || std::fabs(step - dt) > 0.25 * dt)
+                return fail("The samples are not evenly spaced (row " + std::to_string(previous_row) +
+                            "). Ketterly's analysis assumes a fixed sample rate.");
+        }
+        previous = t;
+        previous_row = row;
+        return {};
+    }));
     return thinned(TraceSamples{dt, std::move(pressures)});
 }
 
