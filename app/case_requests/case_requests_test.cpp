@@ -354,6 +354,31 @@ TEST_F(SharedFolder, PreviewNotesAndTargets) {
     EXPECT_TRUE(c.at("rate_note").is_null());
 }
 
+// The linked case's own file is read whatever else the Cases folder holds;
+// one that cannot be read stops the preview with why, rather than a preview
+// made as if the design had no case.
+TEST_F(SharedFolder, ThePreviewTakesTheLinkedCasesOwnFileOrSaysWhyNot) {
+    Motor m = saved_motor();
+    m.limits.ambient_pressure = 101325.0;
+    m.limits.max_pressure = 6.2e6 + 101325.0;
+    m.case_ref = CaseRef{kCase, 4, "Tube"};
+    put("Cases/a-junk.wndl", std::string(kListingBytes - 20, ' '));
+    put("Cases/" + std::string(kCase) + ".wndl",
+        R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" + std::string(kCase) +
+            R"(","revision":4,"name":"Tube"},"interface":{"pressure_basis":"gauge","meop":6200000}})");
+    auto preview = case_request_preview_body(m, shared, quick_steps());
+    ASSERT_TRUE(preview.ok()) << preview.error();
+    EXPECT_EQ(parse_json(*preview)->at("limit_is_case_rating"), true);
+
+    put("Cases/" + std::string(kCase) + ".wndl", "[");
+    preview = case_request_preview_body(m, shared, quick_steps());
+    ASSERT_FALSE(preview.ok());
+    EXPECT_EQ(preview.error(), "Ketterly could not read the linked case's file " +
+                                   (shared / "Cases" / (std::string(kCase) + ".wndl")).string() +
+                                   ". It is not valid JSON: it ends before its JSON does (line 1, column 1). The "
+                                   "request depends on its rating and liner, so it is not shown.");
+}
+
 TEST_F(SharedFolder, SuggestionsListedAndJudgedForTheOpenDesign) {
     put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_aaaaaaaaaaaaaaaaaaaaaaaa","revision":1})"));
     put("Inbox/Ketterly/wnd_b.json", "{");

@@ -172,7 +172,7 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
         return fail(std::move(message));
     };
 
-    auto bytes = read_whole_file(claimed.path);
+    auto bytes = exchange::read_claimed_file(claimed);
     if (!bytes) return given_back(gone);
     auto read = read_case_suggestion_file(*bytes);
     auto* suggestion = std::get_if<Suggestion>(&read);
