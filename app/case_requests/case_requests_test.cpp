@@ -423,6 +423,27 @@ TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
                          {"wnd_a", "Long BATES"}, {"wnd_b", nullptr}, {"wnd_c", nullptr}}));
 }
 
+// Case loads far larger than Ketterly writes are not read for a name, which
+// comes from the library's design file instead: the suggestions are asked for
+// at every keystroke in the grain's outside diameter.
+TEST_F(SharedFolder, ASuggestionForAnotherDesignIsNotNamedFromLoadsOfAnotherSize) {
+    share_loads(shared, "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES");
+    const fs::path loads = shared / "CaseLoads" / "ktd_bbbbbbbbbbbbbbbbbbbbbbbb.json";
+    put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})"));
+    const auto named = [&] {
+        return parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting")[0].at("motor_name");
+    };
+    EXPECT_EQ(named(), "Long BATES");
+    // The same document padded to just under what Ketterly reads of a file.
+    std::ofstream(loads, std::ios::app) << std::string(kMaxDocumentBytes - fs::file_size(loads) - 16, ' ');
+    EXPECT_EQ(named(), nullptr);
+    Motor other = saved_motor();
+    other.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
+    other.name = "Long BATES, as saved";
+    put("Motors/Long.kty", *write_design_file(other, std::nullopt));
+    EXPECT_EQ(named(), "Long BATES, as saved");
+}
+
 TEST_F(SharedFolder, ASuggestionForAnotherDesignNoLoadsNameIsNamedFromItsDesignFileWhateverTheIndexSays) {
     const fs::path motors = shared / "Motors";
     const auto save = [&](const std::string& file, const std::string& id, const std::string& name) {
