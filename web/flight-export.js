@@ -129,7 +129,8 @@ function fxValueWords(field, sourced) {
   return field.name + ' ' + fxNumberText(toDisp(field.q, sourced.value), 3) + ' ' + U(field.q).u;
 }
 
-// The line that says which values are not typed: from the linked case, or estimates.
+// The line that says which values are not typed: from the linked case, or
+// estimates, after why the linked case's file could not be read, when it could not.
 function fxSourcesText(state) {
   if (!state) return '';
   const fromCase = [];
@@ -141,6 +142,7 @@ function fxSourcesText(state) {
     else if (sourced.source === 'estimate') estimates.push(fxValueWords(f, sourced));
   }
   const parts = [];
+  if (typeof state.case_unread === 'string') parts.push(state.case_unread);
   if (fromCase.length) {
     const link = S.motor && S.motor.case;
     const name = link && link.name ? link.name : 'the linked case';

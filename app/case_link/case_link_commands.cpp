@@ -33,12 +33,15 @@ Result<fs::path> cases_folder(const AppHandle& app) {
     return exchange::subfolder(*shared, exchange::kCases);
 }
 
-// The linked case's liner is bonded, as the case program's file says. A link
-// whose id is no case id names no file there, so the folder is not read.
-bool linked_liner_bonded(const Motor& motor, const fs::path& shared) {
-    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return false;
-    const auto linked = linked_case_design(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
-    return linked && linked->interface.liner_case_bonded;
+// The linked case's liner is bonded, as the case program's file says; a
+// linked case whose file cannot be read leaves it unknown, which is refused.
+Result<bool> linked_liner_bonded(const Motor& motor, const fs::path& shared) {
+    const LinkedCase linked = find_linked_case(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
+    if (!linked.unread.empty())
+        return fail(linked.unread +
+                    " Ketterly cannot tell whether the case's liner is bonded, which the loads depend on, so they "
+                    "were not written.");
+    return linked.design && linked.design->interface.liner_case_bonded;
 }
 
 // Equal in everything but the time it was made: a run made again a second
@@ -98,7 +101,9 @@ Result<std::optional<CaseLoadsWritten>> write_case_loads(const AppHandle& app, c
     auto shared = shared_folder(app);
     if (!shared) return std::move(shared).take_error();
     if (!motor.id || !is_design_id(*motor.id)) return std::optional<CaseLoadsWritten>{};
-    auto inputs = build_case_loads(motor, linked_liner_bonded(motor, *shared), runs_of(app));
+    auto bonded = linked_liner_bonded(motor, *shared);
+    if (!bonded) return std::move(bonded).take_error();
+    auto inputs = build_case_loads(motor, *bonded, runs_of(app));
     if (!inputs) return std::move(inputs).take_error();
     auto written =
         write_case_loads_file(*inputs, motor, exchange::subfolder(*shared, exchange::kCaseLoads), kGeneratorText);

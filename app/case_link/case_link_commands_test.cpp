@@ -19,6 +19,7 @@
 #include "platform/fake_platform_test_support.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
 #include "router/router.hpp"
+#include "support/byte_budget.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -220,6 +221,30 @@ TEST_F(CaseLinkTest, LinerBondedOnlyWhenTheLinkedCaseSaysSo) {
         EXPECT_EQ(doc["runs"][0].contains("bonded_area"), row.bonded) << row.link;
         EXPECT_EQ(doc["case"]["id"], row.link);
     }
+}
+
+// The linked case's own file is read whatever else the Cases folder holds,
+// so that its bonded liner reaches the loads; when it cannot be read, the
+// loads are refused, naming it, rather than written for an unbonded liner.
+TEST_F(CaseLinkTest, TheLinkedCasesOwnFileDecidesTheLinerOrRefusesTheLoads) {
+    write_case("a-junk.wndl", kCaseB, 1, "Junk", R"(,"pad":")" + std::string(kListingBytes - 200, ' ') + "\"");
+    write_case(kCaseA + ".wndl", kCaseA, 1, "Bonded", R"(,"interface":{"liner_case_bonded":true})");
+    const fs::path loads = shared / "CaseLoads" / (std::string(kDesignId) + ".json");
+    Motor m = saved_motor();
+    m.erosive_run.reset();
+    m.case_ref = CaseRef{kCaseA, 1, "Bonded"};
+    answer("write_case_loads", {{"motor", motor_json(m)}, {"path", nullptr}});
+    EXPECT_TRUE(parse_json(bytes(loads))->at("runs")[0].contains("bonded_area"));
+
+    fs::remove(loads);
+    std::ofstream(cases / (kCaseA + ".wndl"), std::ios::trunc) << "{";
+    auto refused = call("write_case_loads", {{"motor", motor_json(m)}, {"path", nullptr}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error_text(),
+              "Ketterly could not read the linked case's file " + (cases / (kCaseA + ".wndl")).string() +
+                  ". It is not valid JSON: it ends before its JSON does (line 1, column 1). Ketterly cannot tell "
+                  "whether the case's liner is bonded, which the loads depend on, so they were not written.");
+    EXPECT_FALSE(fs::exists(loads));
 }
 
 TEST_F(CaseLinkTest, SameRunMadeLaterDoesNotRewriteTheDesignFile) {

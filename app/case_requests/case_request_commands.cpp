@@ -28,9 +28,14 @@ namespace {
 
 constexpr std::string_view kRequestTag = "brennock.case-request/1";
 
-// The linked case among the case designs of the shared Cases folder.
-std::optional<CaseDesign> linked_case_design(const Motor& motor, const fs::path& shared) {
-    return linked_case_design(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
+// The linked case among the case designs of the shared Cases folder; a
+// linked case whose file cannot be read is refused, with `unread_then` saying
+// what was not done, rather than taken for no case.
+Result<std::optional<CaseDesign>> linked_case_design(const Motor& motor, const fs::path& shared,
+                                                     std::string_view unread_then) {
+    LinkedCase linked = find_linked_case(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
+    if (!linked.unread.empty()) return fail(linked.unread + " " + std::string(unread_then));
+    return std::move(linked.design);
 }
 
 std::string mpa_text(double pa) {
@@ -95,7 +100,9 @@ CommandAnswer wendle_state_command(const CommandCall& call) {
 
 Result<std::string> case_request_preview_body(const Motor& motor, const fs::path& shared,
                                               const CaseLoadsSteps& steps) {
-    const std::optional<CaseDesign> linked = linked_case_design(motor, shared);
+    auto found = linked_case_design(motor, shared, "The request depends on its rating and liner, so it is not shown.");
+    if (!found) return std::move(found).take_error();
+    const std::optional<CaseDesign>& linked = *found;
     auto loads = steps.build(motor, linked && linked->interface.liner_case_bonded);
     if (!loads) return std::move(loads).take_error();
 
@@ -175,10 +182,9 @@ Result<SentCaseRequest> send_case_request_body(const Motor& motor, const fs::pat
     if (auto refused = wendle_refusal(presence)) return fail(*refused);
     if (auto refused = check_case_choices(wants)) return fail(*refused);
 
-    bool bonded = false;
-    if (motor.case_ref && is_case_id(motor.case_ref->id))
-        if (auto linked = linked_case_design(motor, shared)) bonded = linked->interface.liner_case_bonded;
-    auto loads = steps.build(motor, bonded);
+    auto linked = linked_case_design(motor, shared, "The request depends on its rating and liner, so nothing was sent.");
+    if (!linked) return std::move(linked).take_error();
+    auto loads = steps.build(motor, *linked && (*linked)->interface.liner_case_bonded);
     if (!loads) return std::move(loads).take_error();
     KETTERLY_TRY(steps.write(*loads, motor, exchange::subfolder(shared, exchange::kCaseLoads),
                              std::string(kGeneratorText)));

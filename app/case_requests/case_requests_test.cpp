@@ -357,6 +357,31 @@ TEST_F(SharedFolder, PreviewNotesAndTargets) {
     EXPECT_TRUE(c.at("rate_note").is_null());
 }
 
+// The linked case's own file is read whatever else the Cases folder holds;
+// one that cannot be read stops the preview with why, rather than a preview
+// made as if the design had no case.
+TEST_F(SharedFolder, ThePreviewTakesTheLinkedCasesOwnFileOrSaysWhyNot) {
+    Motor m = saved_motor();
+    m.limits.ambient_pressure = 101325.0;
+    m.limits.max_pressure = 6.2e6 + 101325.0;
+    m.case_ref = CaseRef{kCase, 4, "Tube"};
+    put("Cases/a-junk.wndl", std::string(kListingBytes - 20, ' '));
+    put("Cases/" + std::string(kCase) + ".wndl",
+        R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" + std::string(kCase) +
+            R"(","revision":4,"name":"Tube"},"interface":{"pressure_basis":"gauge","meop":6200000}})");
+    auto preview = case_request_preview_body(m, shared, quick_steps());
+    ASSERT_TRUE(preview.ok()) << preview.error();
+    EXPECT_EQ(parse_json(*preview)->at("limit_is_case_rating"), true);
+
+    put("Cases/" + std::string(kCase) + ".wndl", "[");
+    preview = case_request_preview_body(m, shared, quick_steps());
+    ASSERT_FALSE(preview.ok());
+    EXPECT_EQ(preview.error(), "Ketterly could not read the linked case's file " +
+                                   (shared / "Cases" / (std::string(kCase) + ".wndl")).string() +
+                                   ". It is not valid JSON: it ends before its JSON does (line 1, column 1). The "
+                                   "request depends on its rating and liner, so it is not shown.");
+}
+
 TEST_F(SharedFolder, SuggestionsListedAndJudgedForTheOpenDesign) {
     put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_aaaaaaaaaaaaaaaaaaaaaaaa","revision":1})"));
     put("Inbox/Ketterly/wnd_b.json", "{");
@@ -399,6 +424,27 @@ TEST_F(SharedFolder, ASuggestionForAnotherDesignNamesItAsItsCaseLoadsDo) {
     for (const Json& view : listed.at("waiting")) names.emplace_back(view.at("id").get<std::string>(), view.at("motor_name"));
     EXPECT_EQ(names, (std::vector<std::pair<std::string, Json>>{
                          {"wnd_a", "Long BATES"}, {"wnd_b", nullptr}, {"wnd_c", nullptr}}));
+}
+
+// Case loads far larger than Ketterly writes are not read for a name, which
+// comes from the library's design file instead: the suggestions are asked for
+// at every keystroke in the grain's outside diameter.
+TEST_F(SharedFolder, ASuggestionForAnotherDesignIsNotNamedFromLoadsOfAnotherSize) {
+    share_loads(shared, "ktd_bbbbbbbbbbbbbbbbbbbbbbbb", "Long BATES");
+    const fs::path loads = shared / "CaseLoads" / "ktd_bbbbbbbbbbbbbbbbbbbbbbbb.json";
+    put("Inbox/Ketterly/wnd_a.json", suggestion("wnd_a", R"({"id":"ktd_bbbbbbbbbbbbbbbbbbbbbbbb"})"));
+    const auto named = [&] {
+        return parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting")[0].at("motor_name");
+    };
+    EXPECT_EQ(named(), "Long BATES");
+    // The same document padded to just under what Ketterly reads of a file.
+    std::ofstream(loads, std::ios::app) << std::string(kMaxDocumentBytes - fs::file_size(loads) - 16, ' ');
+    EXPECT_EQ(named(), nullptr);
+    Motor other = saved_motor();
+    other.id = "ktd_bbbbbbbbbbbbbbbbbbbbbbbb";
+    other.name = "Long BATES, as saved";
+    put("Motors/Long.kty", *write_design_file(other, std::nullopt));
+    EXPECT_EQ(named(), "Long BATES, as saved");
 }
 
 TEST_F(SharedFolder, ASuggestionForAnotherDesignNoLoadsNameIsNamedFromItsDesignFileWhateverTheIndexSays) {

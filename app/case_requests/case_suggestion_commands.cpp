@@ -15,6 +15,7 @@
 #include "json/write.hpp"
 #include "library/design_listing.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_file.hpp"
 #include "support/text.hpp"
 #include "support/utc_time.hpp"
 
@@ -54,10 +55,18 @@ std::optional<std::string> revision_note(const Suggestion& s, const Motor& desig
     return std::nullopt;
 }
 
+// The most bytes of one design's case loads read for its name: a few times
+// what Ketterly writes for a design of many grains, so that a file of
+// another size, which could take a second to read and parse at every
+// keystroke that asks for the suggestions, is passed over for the library's
+// files. All the loads read for names at once take one listing's budget.
+constexpr std::uint64_t kMostLoadsBytesForName = 2 * 1024 * 1024;
+
 // The name of the design `id` in the case loads Ketterly keeps for Wendle,
 // written at its last save, or none.
-std::optional<std::string> design_name_in_loads(const fs::path& shared, std::string_view id) {
-    auto bytes = read_whole_file(exchange::subfolder(shared, exchange::kCaseLoads) / (std::string(id) + ".json"));
+std::optional<std::string> design_name_in_loads(const fs::path& shared, std::string_view id, ByteBudget& budget) {
+    auto bytes = read_file_in(exchange::subfolder(shared, exchange::kCaseLoads), std::string(id) + ".json", budget,
+                              kMostLoadsBytesForName);
     if (!bytes) return std::nullopt;
     auto loads = read_case_loads_document(*bytes);
     if (!loads || loads->motor.id != id || loads->motor.name.empty()) return std::nullopt;
@@ -71,11 +80,12 @@ std::optional<std::string> design_name_in_loads(const fs::path& shared, std::str
 struct DesignNames {
     fs::path shared;
     std::optional<DesignListing> library;
+    ByteBudget loads_read;
 };
 
 std::optional<std::string> design_name(DesignNames& names, std::string_view id) {
     if (!is_design_id(id)) return std::nullopt;
-    if (auto named = design_name_in_loads(names.shared, id)) return named;
+    if (auto named = design_name_in_loads(names.shared, id, names.loads_read)) return named;
     if (!names.library) {
         ByteBudget budget;
         names.library = scan_design_library(exchange::subfolder(names.shared, exchange::kMotors), budget);
@@ -132,7 +142,7 @@ std::string case_suggestions_body(const Motor& design, const fs::path& shared) {
     const SuggestionListing listing = list_case_suggestions(inbox);
     OrderedJson out = OrderedJson::object();
     OrderedJson waiting = OrderedJson::array();
-    DesignNames names{shared, std::nullopt};
+    DesignNames names{shared, std::nullopt, ByteBudget{}};
     for (const Suggestion& s : listing.waiting) waiting.push_back(suggestion_view(s, design, listing, names));
     out["waiting"] = std::move(waiting);
     OrderedJson unreadable = OrderedJson::array();
@@ -174,7 +184,7 @@ Result<CaseAnswer> answer_case_suggestion_body(const Motor& design, const fs::pa
         return fail(std::move(message));
     };
 
-    auto bytes = read_whole_file(claimed.path);
+    auto bytes = exchange::read_claimed_file(claimed);
     if (!bytes) return given_back(gone);
     auto read = read_case_suggestion_file(*bytes);
     auto* suggestion = std::get_if<Suggestion>(&read);

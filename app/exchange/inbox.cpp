@@ -12,6 +12,7 @@
 #include "json/document_envelope.hpp"
 #include "json/record.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_file.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
@@ -190,6 +191,10 @@ Result<std::optional<ClaimedFile>> claim_inbox_file(const fs::path& folder, std:
     return std::optional<ClaimedFile>{std::move(claimed)};
 }
 
+Result<std::string> read_claimed_file(const ClaimedFile& claimed) {
+    return read_file_in(claimed.folder, claimed.path.filename());
+}
+
 void give_back(const ClaimedFile& claimed) {
     const std::error_code ec = rename_without_replacing(claimed.path, claimed.folder / claimed.file_name);
     if (ec != std::errc::file_exists) return;
@@ -296,16 +301,23 @@ bool is_whole_item(std::string_view bytes, std::string_view id) {
 
 namespace {
 
+// Whether a read's failure says that no regular file of the folder's own
+// stands at the name: nothing, a link (never followed) or a folder, say.
+bool no_plain_file(const std::string& error) {
+    return is_missing_file_text(error) || is_link_text(error) || error == kNotRegularFileText;
+}
+
 // The item's copy from the abandoned temporary file of its sent copy.
 void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,
                         std::string_view id) {
     std::optional<std::string> copy;
     std::error_code ec;
-    const fs::path delivered = target.inbox / file_name;
-    if (fs::symlink_status(delivered, ec).type() == fs::file_type::regular) {
-        if (auto bytes = read_whole_file(delivered)) copy = std::move(*bytes);
-    } else if (auto bytes = read_whole_file(temporary.path); bytes && is_whole_item(*bytes, id)) {
-        copy = std::move(*bytes);
+    auto delivered = read_file_in(target.inbox, file_name);
+    if (delivered) {
+        copy = std::move(*delivered);
+    } else if (no_plain_file(delivered.error())) {
+        if (auto bytes = read_file_in(target.sent, temporary.name); bytes && is_whole_item(*bytes, id))
+            copy = std::move(*bytes);
     }
     if (copy && !create_file_atomic(target.sent / file_name, *copy)) return;
     fs::remove(temporary.path, ec);
@@ -317,7 +329,7 @@ void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary,
 void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
                          std::string_view id) {
     std::error_code ec;
-    auto bytes = read_whole_file(pending.path);
+    auto bytes = read_file_in(target.sent, pending.name);
     if (!bytes) return;
     const fs::path sent_copy = target.sent / file_name;
     const fs::path item = target.inbox / file_name;
@@ -331,10 +343,11 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     const bool taken = is_plain_file_at(target.inbox / std::string(kInboxDone) / file_name);
     bool delivered = false;
     if (is_whole_item(*bytes, id) && !fs::exists(fs::symlink_status(sent_copy, ec))) {
-        if (is_plain_file_at(item)) {
-            auto there = read_whole_file(item);
-            if (!there) return;
+        auto there = read_file_in(target.inbox, file_name);
+        if (there) {
             delivered = *there == *bytes;
+        } else if (!no_plain_file(there.error())) {
+            return;
         } else if (answered || filed_away || taken) {
             delivered = true;
         } else {

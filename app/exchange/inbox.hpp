@@ -140,6 +140,11 @@ inline constexpr std::string_view kClaimEnding = ".claimed";
 // item.", and "Could not take <path>: <error>".
 Result<std::optional<ClaimedFile>> claim_inbox_file(const std::filesystem::path& folder, std::string_view file_name);
 
+// The bytes of a claimed file, opened in its inbox without following a
+// link: a link that stood at the name when it was claimed is refused with
+// kSymbolicLinkText, never read. The failures of read_whole_file besides.
+Result<std::string> read_claimed_file(const ClaimedFile& claimed);
+
 // Puts a claimed file back under its name. When a newer file took the name
 // meanwhile, that one waits and the claimed one is filed into done as
 // unread_file_name. A failure leaves the claim for return_abandoned_claims.

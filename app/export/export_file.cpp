@@ -24,6 +24,7 @@
 #include "json/record.hpp"
 #include "meshes/mandrel_plan.hpp"
 #include "meshes/mesh_parts.hpp"
+#include "support/exchange_folders.hpp"
 #include "validation/motor_validation.hpp"
 
 namespace ketterly {
@@ -149,10 +150,12 @@ Outcome export_eng(const Motor& motor, const ExportOptions& options, const Motor
 
     std::vector<std::string> notes;
     if (curve->method_label) notes.push_back("The thrust curve is the erosive prediction (method " + *curve->method_label + ").");
-    std::optional<CaseDesign> linked;
-    if (auto folder = shared_folder(app)) linked = find_linked_case(*folder, motor);
+    LinkedCase linked;
+    if (auto folder = shared_folder(app))
+        linked = find_linked_case(motor.case_ref, exchange::subfolder(*folder, exchange::kCases));
+    if (!linked.unread.empty()) notes.push_back(linked.unread + " Its outside diameter, length and mass were not used.");
     const double propellant = summary.propellant_mass;
-    const MotorDimensions dims = resolve_motor_dimensions(motor.grains, propellant, settings, linked);
+    const MotorDimensions dims = resolve_motor_dimensions(motor.grains, propellant, settings, linked.design);
     if (auto note = estimates_note(dims)) notes.push_back(std::move(*note));
 
     std::string designation(trim_unicode_space(settings.designation));

@@ -9,6 +9,7 @@
 #include "firings/firing_fixture_test_support.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
+#include "support/link_swap_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -82,9 +83,10 @@ TEST_F(FiringsCommands, LoadTracesReadsOnlyFiringFoldersAndChosenFiles) {
     }
 }
 
-// A path in Firings is judged where it really leads: a link there to a file
-// or a folder elsewhere is refused like the file's own path, and the refusal
-// quotes nothing the file holds.
+// A path in Firings is opened from that folder without following a link: a
+// link there to a file or a folder, elsewhere or in Firings itself, is
+// refused like a path outside, saying it is a link, and the refusal quotes
+// nothing the file holds.
 TEST_F(FiringsCommands, LinksOutOfTheFiringFoldersAreRefusedUnread) {
     const fs::path secret = put(root / "etc" / "passwd", "root:x:0:0:root:/root:/bin/bash\n");
     const fs::path outside_run = put(root / "elsewhere" / "run" / "samples.csv", samples_text(60));
@@ -92,21 +94,56 @@ TEST_F(FiringsCommands, LinksOutOfTheFiringFoldersAreRefusedUnread) {
     fs::create_directories(firings / "run_1");
     fs::create_symlink(secret, firings / "run_1" / "samples.csv");
     fs::create_directory_symlink(outside_run.parent_path(), firings / "run_2");
-    for (const fs::path& path : {firings / "run_1" / "samples.csv", firings / "run_2" / "samples.csv"}) {
-        auto a = call("load_traces", {{"paths", {path.string()}}});
-        ASSERT_FALSE(a.ok()) << path;
-        EXPECT_EQ(a.error_text().rfind("Ketterly loads traces only from the firing folders in " + firings.string(), 0),
-                  0u)
-            << a.error_text();
-        EXPECT_EQ(a.error_text().find("root:x"), std::string::npos) << a.error_text();
-    }
-    // A link that stays inside Firings leads to a firing like any other.
+    // A link that stays inside Firings is no way to a firing either.
     const fs::path a = firing("a", record_text("T-1", R"("test_number":"1")"));
     fs::create_directory_symlink(a.parent_path(), firings / "again");
-    Json v = value_of(call("load_traces", {{"paths", {(firings / "again" / "samples.csv").string()}}}));
+    const struct {
+        fs::path path;
+        std::string why;
+    } cases[] = {
+        {firings / "run_1" / "samples.csv", "it is a symbolic link, which Ketterly does not follow"},
+        {firings / "run_2" / "samples.csv", "its folder run_2 is a symbolic link, which Ketterly does not follow"},
+        {firings / "again" / "samples.csv", "its folder again is a symbolic link, which Ketterly does not follow"},
+    };
+    for (const auto& c : cases) {
+        auto answer = call("load_traces", {{"paths", {c.path.string()}}});
+        ASSERT_FALSE(answer.ok()) << c.path;
+        EXPECT_EQ(answer.error_text(), "Ketterly loads traces only from the firing folders in " + firings.string() +
+                                           " and from files you chose, and " + c.path.string() + " is neither: " +
+                                           c.why + ". Use Choose files instead… to pick it.");
+    }
+    Json v = value_of(call("load_traces", {{"paths", {a.string()}}}));
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0]["id"], "1");
-    EXPECT_EQ(v[0]["path"], (firings / "again" / "samples.csv").string());
+}
+
+// A sibling that swaps a firing's samples.csv with a link to a file outside,
+// each swap one atomic step, while the page loads it: no answer ever quotes
+// the outside file or loads it as the trace.
+TEST_F(FiringsCommands, ALinkSwappedInWhileTracesLoadIsNeverFollowed) {
+    const fs::path secret = put(root / "etc" / "passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    std::string outside_samples = "t_s,P_head_Pa\n";
+    for (int i = 0; i < 60; ++i) outside_samples += std::to_string(i * 0.001) + ",777777\n";
+    const fs::path outside = put(root / "elsewhere" / "samples.csv", outside_samples);
+    const fs::path trace = firing("run_1", record_text("T-1", R"("test_number":"1")"));
+    for (const fs::path& target : {secret, outside}) {
+        fs::create_symlink(target, trace.parent_path() / "swap");
+        test_support::LinkSwapper swapper(trace, trace.parent_path() / "swap");
+        size_t loaded = 0;
+        for (int i = 0; i < 300; ++i) {
+            auto answer = call("load_traces", {{"paths", {trace.string()}}});
+            if (!answer.ok()) {
+                ASSERT_EQ(answer.error_text().find("root:x"), std::string::npos) << answer.error_text();
+                continue;
+            }
+            const std::string text = answer.take_json_text();
+            ASSERT_EQ(text.find("777777"), std::string::npos);
+            ++loaded;
+        }
+        EXPECT_GT(swapper.stop(), 0u);
+        EXPECT_GT(loaded, 0u);
+        fs::remove(trace.parent_path() / "swap");
+    }
 }
 
 TEST_F(FiringsCommands, OpenTestTracesTakesSeveralFilesAndCancelAnswersAnEmptyList) {

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "files/page_paths.hpp"
 #include "files/shared_folders.hpp"
@@ -29,10 +28,10 @@ struct NamedTrace {
     std::string firings_text;
 };
 
-Error outside_firings(const NamedTrace& named, const std::string& leads) {
+Error outside_firings(const NamedTrace& named, const std::string& why = {}) {
     return fail("Ketterly loads traces only from the firing folders in " + named.firings_text +
-                " and from files you chose, and " + named.shown + leads +
-                " is neither. Use Choose files instead… to pick it.");
+                " and from files you chose, and " + named.shown + " is neither" + (why.empty() ? "" : ": " + why) +
+                ". Use Choose files instead… to pick it.");
 }
 
 Result<NamedTrace> named_trace(const AppHandle& app, std::string_view text) {
@@ -43,24 +42,38 @@ Result<NamedTrace> named_trace(const AppHandle& app, std::string_view text) {
     if (!named.path.is_absolute())
         return fail("Ketterly opens traces only by their full path, and " + named.shown + " is not one.");
     if (has_parent_step(named.path)) return fail("Ketterly does not follow \"..\" in a path: " + named.shown + ".");
-    if (app.state && app.state->chosen_paths.contains(named.path)) return named;
+    // A path in Firings is read as the folder's own even when the user chose
+    // it: the test program writes there, and a link it leaves is not the
+    // user's choice.
     auto shared = shared_folder(app);
-    if (!shared) return outside_firings(named, "");
-    named.firings = exchange::subfolder(*shared, exchange::kFirings);
-    named.firings_text = named.firings->string();
-    if (!lies_beneath(named.path, *named.firings))
-        return outside_firings(named, "");
-    return named;
+    if (shared) {
+        named.firings = exchange::subfolder(*shared, exchange::kFirings);
+        named.firings_text = named.firings->string();
+        if (lies_beneath(named.path, *named.firings)) return named;
+    }
+    if (app.state && app.state->chosen_paths.contains(named.path)) {
+        named.firings.reset();
+        return named;
+    }
+    return outside_firings(named);
 }
 
-// Judged again where the path really leads: a link inside Firings to a file
-// elsewhere is as far outside as the file itself.
-Result<TracePath> really_within(const NamedTrace& named, TracePath trace) {
-    if (!named.firings) return trace;
-    std::error_code ec;
-    const fs::path real_firings = fs::canonical(*named.firings, ec);
-    if (!ec && lies_beneath(trace.real, real_firings)) return trace;
-    return outside_firings(named, " (a link to " + page_text_of_path(trace.real.native()) + ")");
+// The trace opened: a file chosen this run where its links lead, a path in
+// Firings from that folder's own descriptor, no link inside it followed, so
+// that nothing swapped in after the path was judged is ever read. A link is
+// refused as leading outside the firing folders; any other failure is the
+// system's clause.
+struct Opened {
+    Result<TracePath> trace;
+    bool link = false;
+};
+
+Opened opened_trace(const NamedTrace& named) {
+    if (!named.firings) return {resolve_trace_path(named.path)};
+    auto trace = open_trace_within(*named.firings, named.path);
+    if (trace) return {std::move(trace)};
+    if (is_link_text(trace.error())) return {outside_firings(named, trace.error()), true};
+    return {fail("Could not read " + named.shown + ": " + trace.error())};
 }
 
 }  // namespace
@@ -68,9 +81,7 @@ Result<TracePath> really_within(const NamedTrace& named, TracePath trace) {
 Result<TracePath> trace_path_from_page(const AppHandle& app, std::string_view text) {
     auto named = named_trace(app, text);
     if (!named) return std::move(named).take_error();
-    auto trace = resolve_trace_path(named->path);
-    if (!trace) return trace;
-    return really_within(*named, std::move(*trace));
+    return opened_trace(*named).trace;
 }
 
 Result<std::vector<LoadedTrace>> traces_from_page(const AppHandle& app, std::vector<LoadedTrace> traces) {
@@ -78,15 +89,14 @@ Result<std::vector<LoadedTrace>> traces_from_page(const AppHandle& app, std::vec
         if (t.path.empty()) continue;
         auto named = named_trace(app, t.path);
         if (!named) return std::move(named).take_error();
-        auto trace = resolve_trace_path(named->path);
-        if (!trace) {
+        Opened opened = opened_trace(*named);
+        if (opened.link) return std::move(opened.trace).take_error();
+        if (!opened.trace) {
             // Nothing is there now, so there is nothing beside it to read.
             t.path.clear();
             continue;
         }
-        auto within = really_within(*named, std::move(*trace));
-        if (!within) return std::move(within).take_error();
-        t.path = within->real.native();
+        t.path = (opened.trace->folder.path / opened.trace->file_name).native();
     }
     return traces;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The trace paths the page sends, judged before anything at them or beside
-// them is read: a path must name a file in the shared Firings folder, and
-// still lie there once every link on the way is followed, or name a file the
-// user chose in a dialog this run.
+// them is read: a path must name a file in the shared Firings folder, reached
+// from that folder without a link on the way, or name a file the user chose
+// in a dialog this run.
 #include <string_view>
 #include <vector>
 
@@ -13,9 +13,10 @@
 
 namespace ketterly {
 
-// A trace path the page sends: absolute, without NUL or "..", and leading,
-// links followed, into the shared Firings folder, or chosen by the user in a
-// dialog this run. Answers it with where it really lies, which is what is read.
+// A trace path the page sends: absolute, without NUL or "..", and lying in
+// the shared Firings folder with no link on its way there, or chosen by the
+// user in a dialog this run. Answers it opened, which is what is read: a
+// link in Firings is refused unread, as a path outside it is.
 Result<TracePath> trace_path_from_page(const AppHandle& app, std::string_view text);
 
 // The loaded traces the page sends back, to be fitted or sent on, each path

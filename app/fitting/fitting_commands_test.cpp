@@ -342,7 +342,8 @@ TEST_F(FittingCommands, ValidationToleranceAndRefusals) {
 // A trace outside the firing folders, named plainly, through ".." or through
 // a linked folder in Firings, is refused before anything beside it is read:
 // the record there, which names another propellant and a batch, is neither
-// opened nor quoted. A link that stays inside Firings leads to its firing.
+// opened nor quoted. A link that stays inside Firings is refused as well: a
+// firing is read only where it lies.
 TEST_F(FittingCommands, TracesOutsideTheFiringFoldersAreRefusedUnread) {
     const fs::path outside = root / "elsewhere" / "run";
     fs::create_directories(outside);
@@ -386,7 +387,13 @@ TEST_F(FittingCommands, TracesOutsideTheFiringFoldersAreRefusedUnread) {
 
     LoadedTrace linked = hi;
     linked.path = (firings() / "again" / "samples.csv").string();
-    auto a = call("validate_erosive", args({linked, mid}));
+    EXPECT_EQ(call("validate_erosive", args({linked, mid})).error_text(),
+              outside_firings + linked.path +
+                  " is neither: its folder again is a symbolic link, which Ketterly does not follow. Use Choose "
+                  "files instead… to pick it.");
+    LoadedTrace own = hi;
+    own.path = (firings() / "a" / "samples.csv").string();
+    auto a = call("validate_erosive", args({own, mid}));
     ASSERT_TRUE(a.ok()) << a.error_text();
     const Json reports = *parse_json(a.take_json_text());
     ASSERT_GE(reports.size(), 1u);

@@ -71,7 +71,9 @@ std::string flight_motor_text(const Json& document) { return to_pretty(document)
 FlightState flight_state_body(const fs::path& shared, const Motor& motor, double propellant_mass,
                               const std::optional<Live>& live) {
     FlightState state;
-    const std::optional<CaseDesign> linked = find_linked_case(shared, motor);
+    const LinkedCase found = find_linked_case(motor.case_ref, exchange::subfolder(shared, exchange::kCases));
+    const std::optional<CaseDesign>& linked = found.design;
+    if (!found.unread.empty()) state.case_unread = found.unread;
     const FlightExport settings = motor.flight_export.value_or(FlightExport{});
     state.dimensions = resolve_motor_dimensions(motor.grains, propellant_mass, settings, linked);
     // The copy in Skarrow's folder, read once for what it holds and for which Ketterly wrote it.
@@ -97,6 +99,7 @@ OrderedJson write_flight_state(const FlightState& state) {
     write_sourced_value_field(out, "length", state.dimensions.length);
     write_sourced_value_field(out, "loaded_mass", state.dimensions.loaded_mass);
     out["case"] = or_null(state.case_text);
+    out["case_unread"] = or_null(state.case_unread);
     out["curve"] = state.curve;
     out["erosive_method"] = or_null(state.erosive_method);
     write_curve_source_field(out, "last", state.last);

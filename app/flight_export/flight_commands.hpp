@@ -23,6 +23,7 @@ std::vector<CommandEntry> flight_export_command_rows();
 struct FlightState {
     MotorDimensions dimensions;
     std::optional<std::string> case_text;  // "Tube (revision 2)"
+    std::optional<std::string> case_unread;  // why the linked case's file could not be read
     std::string curve;                     // "standard" or "erosive"
     std::optional<std::string> erosive_method;
     std::optional<WrittenFlightMotor> last;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ballistics/simulate_command.hpp"
@@ -14,6 +15,7 @@
 #include "flight_export/export_curve.hpp"
 #include "json/parse.hpp"
 #include "platform/recording_dialogs_test_support.hpp"
+#include "support/byte_budget.hpp"
 
 namespace ketterly {
 namespace {
@@ -344,6 +346,41 @@ TEST_F(FlightCommands, FlightStateTellsWhereEachValueComesFrom) {
     EXPECT_EQ(missing.error_text(),
               "invalid args `propellantMass` for command `flight_state`: command flight_state missing required key "
               "propellantMass");
+}
+
+// A file of the Cases folder that takes all a listing reads, sorting first,
+// leaves the linked case's own file read all the same; a linked case whose
+// file cannot be read is said to be so, naming it, never to be absent.
+TEST_F(FlightCommands, TheLinkedCaseIsReadByItsOwnNameWhateverElseTheFolderHolds) {
+    const fs::path cases = documents / "Brennock" / "Cases";
+    fs::create_directories(cases);
+    std::ofstream(cases / "a-junk.wndl") << std::string(kListingBytes - 20, ' ');
+    const fs::path own = cases / (std::string(kCaseId) + ".wndl");
+    std::ofstream(own) << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << kCaseId
+                       << R"(","revision":2,"name":"Tube"},"interface":{"case_od":0.08,"hardware_mass":1.2}})";
+    Motor m = saved_motor(4);
+    m.flight_export->diameter.reset();
+    m.case_ref = CaseRef{kCaseId, 2, "Tube"};
+    m.content_sha256 = compute_design_id(m);
+    const auto state = [&] { return answer_of(call("flight_state", {{"motor", motor_arg(m)}, {"propellantMass", 0.8}})); };
+    Json s = state();
+    EXPECT_EQ(s["diameter"], (Json{{"value", 0.08}, {"source", "case"}}));
+    EXPECT_TRUE(s["case_unread"].is_null());
+    Json sent = send(m);
+    EXPECT_EQ((*parse_json(read_bytes(copy_path())))["motor"]["diameter_m"], 0.08);
+    for (const Json& note : sent["notes"]) EXPECT_EQ(note.get<std::string>().find("Cases"), std::string::npos) << note;
+
+    std::ofstream(own, std::ios::trunc) << R"({"format":"brennock.wendle.design",)";
+    const std::string unread = "Ketterly could not read the linked case's file " + own.string() +
+                               ". It is not valid JSON: it ends before its JSON does (line 1, column 35).";
+    s = state();
+    EXPECT_EQ(s["diameter"]["source"], "estimate");
+    EXPECT_EQ(s["case_unread"], unread);
+    sent = send(m);
+    EXPECT_NE(std::find(sent["notes"].begin(), sent["notes"].end(),
+                        Json(unread + " Its mass, length and centre of mass were not used.")),
+              sent["notes"].end())
+        << sent["notes"];
 }
 
 // The desktop as open_flight_folder meets it: the folders it was asked to show.

@@ -207,7 +207,7 @@ Status archive_reply(const fs::path& own_inbox, std::string_view id, const std::
             exchange::give_back(claimed);
             return fail(std::move(message));
         };
-        auto bytes = read_whole_file(claimed.path);
+        auto bytes = exchange::read_claimed_file(claimed);
         if (!bytes) return given_back("Could not file " + (own_inbox / reply_name).string() + ": " + bytes.error());
         // A file named apart from the suggestion is filed under the id only
         // when it is the reply to it: no other file of the inbox (a case

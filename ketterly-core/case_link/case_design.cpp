@@ -9,6 +9,7 @@
 #include "design/case_ref_json.hpp"
 #include "json/document_envelope.hpp"
 #include "json/record.hpp"
+#include "support/folder_file.hpp"
 #include "support/folder_listing.hpp"
 #include "support/name_order.hpp"
 #include "support/read_file.hpp"
@@ -106,9 +107,9 @@ bool is_case_design_file_name(std::string_view name) {
 }
 
 // A case design, or the file set aside with the reason.
-std::variant<CaseDesign, UnreadableFile> read_case_design_file(const fs::path& path, std::string file,
-                                                              ByteBudget& budget) {
-    auto bytes = read_whole_file(path, budget);
+std::variant<CaseDesign, UnreadableFile> read_case_design_file(const OpenFolder& folder, const std::string& name,
+                                                              std::string file, ByteBudget& budget) {
+    auto bytes = read_file_in(folder, name, budget);
     if (!bytes && bytes.error() == kPastBudgetText)
         return UnreadableFile{std::move(file),
                               "Ketterly reads at most " + byte_size_text(budget.total) +
@@ -164,6 +165,8 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
                      .newer = "It was saved by a newer Wendle (design format version {version}). Update Ketterly to "
                               "read it."},
         .not_json = "It is not valid JSON: {fault}.",
+        // Said only of an envelope given twice: the file is read leniently.
+        .unreadable = "It is damaged: {fault}.",
     };
     // Read leniently, so that a file set aside still tells the case it names.
     const auto read = read_document_leniently(bytes, rules, case_design_file_shape());
@@ -204,8 +207,9 @@ bool is_assumed(const Interface& interface) {
 CaseDesignListing read_case_design(const fs::path& folder) {
     CaseDesignListing listing;
     listing.folder = folder.string();
+    auto open = open_folder(folder);
     auto entries = list_folder(folder);
-    if (!entries) return listing;
+    if (!open || !entries) return listing;
     std::vector<CaseDesign> designs;
     ByteBudget budget;
     for (const FolderEntry& entry : *entries) {
@@ -214,7 +218,7 @@ CaseDesignListing read_case_design(const fs::path& folder) {
         // Folders are passed over; anything else that is not a regular file
         // goes to the reader, which refuses it without waiting on it.
         if (entry.kind == EntryKind::folder) continue;
-        auto read = read_case_design_file(entry.path, file, budget);
+        auto read = read_case_design_file(*open, entry.name, file, budget);
         if (auto* design = std::get_if<CaseDesign>(&read)) designs.push_back(std::move(*design));
         else listing.unreadable.push_back(std::move(std::get<UnreadableFile>(read)));
     }
@@ -242,12 +246,44 @@ CaseDesignListing read_case_design(const fs::path& folder) {
     return listing;
 }
 
-std::optional<CaseDesign> linked_case_design(const std::optional<CaseRef>& link, const fs::path& folder) {
-    if (!link) return std::nullopt;
+LinkedCase find_linked_case(const std::optional<CaseRef>& link, const fs::path& folder) {
+    if (!link || !is_case_id(link->id)) return {};
+    const auto not_read = [&](const std::string& file, const std::string& reason) {
+        return "Ketterly could not read the linked case's file " + well_formed_utf8((folder / file).string()) + ". " +
+               reason;
+    };
+    std::optional<CaseDesign> found;
+    std::string unread;
+    // The case's own file, whatever the rest of the folder holds.
+    const std::string own = link->id + "." + std::string(kCaseDesignExtension);
+    if (auto bytes = read_file_in(folder, own)) {
+        auto read = read_case_design_text(*bytes, own);
+        if (auto* design = std::get_if<CaseDesign>(&read)) {
+            if (design->case_ref.id == link->id) found = std::move(*design);
+        } else {
+            unread = not_read(own, std::get<UnreadableFile>(read).reason);
+        }
+    } else if (!is_missing_file_text(bytes.error())) {
+        unread = not_read(own, "It could not be opened (" + bytes.error() + ").");
+    }
+
+    // Another file of the folder may hold a later revision of the case.
     CaseDesignListing listing = read_case_design(folder);
     for (CaseDesign& design : listing.cases)
-        if (design.case_ref.id == link->id) return std::move(design);
-    return std::nullopt;
+        if (design.case_ref.id == link->id && (!found || preferred(design, *found))) found = std::move(design);
+    if (found) return {std::move(found), {}};
+    if (!unread.empty()) return {std::nullopt, std::move(unread)};
+    for (const UnreadableFile& file : listing.unreadable)
+        if (file.id == link->id) return {std::nullopt, not_read(file.file, file.reason)};
+    // A file left unread tells no case id: the linked case may be one.
+    std::vector<std::string> unknown;
+    for (const UnreadableFile& file : listing.unreadable)
+        if (!file.id) unknown.push_back(file.file);
+    if (!unknown.empty())
+        return {std::nullopt, "The linked case is not among the case files Ketterly could read in " +
+                                  well_formed_utf8(folder.string()) + ", and it may be in " + english_list(unknown) +
+                                  ", which could not be read."};
+    return {};
 }
 
 }  // namespace ketterly

@@ -119,10 +119,17 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
 // than one listing reads; a file past that is unreadable, saying so.
 CaseDesignListing read_case_design(const std::filesystem::path& folder);
 
-// The case design the link names, among those of the Cases folder: the listed
-// one whose case id is the link's, byte for byte; none without a link or when
-// it is not listed.
-std::optional<CaseDesign> linked_case_design(const std::optional<CaseRef>& link,
-                                             const std::filesystem::path& folder);
+// The case design a case link names, found one way for every command: the
+// file named after the case id ("<id>.wndl") read first, by its own name and
+// outside any listing's budget, then the folder's other files of that id as
+// its listing reads them, the preferred design of the id taken (the latest
+// revision). A link whose id is no case id names none.
+struct LinkedCase {
+    std::optional<CaseDesign> design;
+    // With no design: why the linked case could not be read, in sentences
+    // naming its file; empty when the folder holds no file of that case.
+    std::string unread;
+};
+LinkedCase find_linked_case(const std::optional<CaseRef>& link, const std::filesystem::path& folder);
 
 }  // namespace ketterly

@@ -8,6 +8,8 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "support/byte_budget.hpp"
+#include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -169,6 +171,66 @@ TEST_F(CaseFolder, MotorBlockIsKeptOnlyForADesignId) {
     EXPECT_EQ(listing.cases[0].motor->extra, Json::parse(R"({"x":[1]})"));
     EXPECT_FALSE(listing.cases[1].motor.has_value());
     EXPECT_FALSE(listing.cases[2].motor.has_value());
+}
+
+// The linked case is the folder's file of the link's id, byte for byte,
+// whatever revision the folder holds and whatever its file's name.
+TEST_F(CaseFolder, TheLinkedCaseIsFoundByTheLinksId) {
+    write("tube.wndl", design(kA, "5", "Tube", R"(,"interface":{"case_od":0.08})"));
+    EXPECT_FALSE(find_linked_case(std::nullopt, folder).design);
+    auto found = find_linked_case(CaseRef{kA, 1, ""}, folder);
+    ASSERT_TRUE(found.design);
+    EXPECT_EQ(found.design->case_ref.revision, 5u);
+    EXPECT_EQ(found.design->interface.case_od, 0.08);
+    for (const std::string& other : {kB, std::string("WCC_aaaaaaaaaaaaaaaaaaaaaaaa")}) {
+        const LinkedCase none = find_linked_case(CaseRef{other, 1, ""}, folder);
+        EXPECT_FALSE(none.design) << other;
+        EXPECT_EQ(none.unread, "") << other;
+    }
+    EXPECT_FALSE(find_linked_case(CaseRef{kA, 1, ""}, folder / "nowhere").design);
+    // A later revision under the case's own name wins, and so does one under another name.
+    write(kA + ".wndl", design(kA, "6", "Tube"));
+    EXPECT_EQ(find_linked_case(CaseRef{kA, 1, ""}, folder).design->case_ref.revision, 6u);
+    write("tube.wndl", design(kA, "7", "Tube"));
+    EXPECT_EQ(find_linked_case(CaseRef{kA, 1, ""}, folder).design->case_ref.revision, 7u);
+}
+
+// A file that takes what a listing of the folder reads, sorting first, leaves
+// the linked case's own file still read, by its own name; a case file that
+// cannot be read is named with why, never taken for a case that is not there.
+TEST_F(CaseFolder, TheLinkedCaseIsReadByItsOwnNameAndItsFaultTold) {
+    write("a-junk.wndl", std::string(kListingBytes - 20, ' '));
+    write(kA + ".wndl", design(kA, "3", "Tube", R"(,"interface":{"case_od":0.0762,"liner_case_bonded":true})"));
+    const LinkedCase found = find_linked_case(CaseRef{kA, 3, "Tube"}, folder);
+    ASSERT_TRUE(found.design) << found.unread;
+    EXPECT_EQ(found.design->interface.case_od, 0.0762);
+    EXPECT_TRUE(found.design->interface.liner_case_bonded);
+
+    const std::string own = (folder / (kA + ".wndl")).string();
+    struct Case {
+        std::string text;
+        std::string unread;
+    } cases[] = {
+        {R"({"format":"brennock.wendle.design","version":1,"case":)",
+         "Ketterly could not read the linked case's file " + own +
+             ". It is not valid JSON: it ends before its JSON does (line 1, column 54)."},
+        {std::string(kMaxDocumentBytes + 1, ' '),
+         "Ketterly could not read the linked case's file " + own +
+             ". It could not be opened (it is over 8 MiB, more than Ketterly reads of one file)."},
+    };
+    for (const Case& c : cases) {
+        write(kA + ".wndl", c.text);
+        const LinkedCase unread = find_linked_case(CaseRef{kA, 3, "Tube"}, folder);
+        EXPECT_FALSE(unread.design);
+        EXPECT_EQ(unread.unread, c.unread);
+    }
+    // A link where the case's file belongs is not followed.
+    fs::remove(folder / (kA + ".wndl"));
+    write("elsewhere.json", design(kA, "3", "Tube"));
+    fs::create_symlink(folder / "elsewhere.json", folder / (kA + ".wndl"));
+    EXPECT_EQ(find_linked_case(CaseRef{kA, 3, "Tube"}, folder).unread,
+              "Ketterly could not read the linked case's file " + own +
+                  ". It could not be opened (it is a symbolic link, which Ketterly does not follow).");
 }
 
 TEST(CaseInterface, WrongKindsCostOnlyThemselves) {

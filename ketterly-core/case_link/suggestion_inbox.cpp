@@ -10,6 +10,7 @@
 #include "design/design_id.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/inbox_files.hpp"
+#include "support/folder_file.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -47,7 +48,7 @@ void unreadable(SuggestionListing& listing, std::string file, std::string reason
 
 void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file, ByteBudget& budget) {
     const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
-    auto bytes = read_whole_file(path, budget);
+    auto bytes = read_file_in(path.parent_path(), path.filename(), budget);
     if (!bytes && bytes.error() == kPastBudgetText) {
         ++listing.not_read;
         // Another program's file is never offered to be filed away unseen.

@@ -11,6 +11,7 @@
 #include "json/write.hpp"
 #include "support/exchange_folders.hpp"
 #include "support/inbox_files.hpp"
+#include "support/folder_file.hpp"
 #include "support/read_file.hpp"
 
 namespace ketterly {
@@ -50,7 +51,7 @@ std::optional<WaitingCaseRequest> find_waiting_case_request(const fs::path& inbo
     if (!files) return std::nullopt;
     for (const exchange::InboxFile& file : *files) {
         if (!file.id.starts_with(exchange::kCaseRequestIdPrefix)) continue;
-        auto bytes = read_whole_file(inbox / file.file_name);
+        auto bytes = read_file_in(inbox, file.file_name);
         if (!bytes) continue;
         if (auto request = read_waiting_request(*bytes, file.file_name, design_id))
             found.push_back(std::move(*request));

@@ -9,6 +9,7 @@
 #include "json/document_envelope.hpp"
 #include "propellant/propellant_identity.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_file.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -210,14 +211,10 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
     if (!is_batch_id(id)) return fail("\"" + well_formed_utf8(id) + "\" is not a batch id.");
     const fs::path path = batches / (id + ".json");
     const std::string shown = well_formed_utf8(path.string());
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec)) && !ec) {
-        missing = true;
-        return fail("");
-    }
-    auto bytes = read_whole_file(path, kMaxDocumentBytes);
+    // The folder's own file, opened without following a link.
+    auto bytes = read_file_in(batches, id + ".json", kMaxDocumentBytes);
     if (!bytes) {
-        if (!fs::exists(path, ec)) {
+        if (is_missing_file_text(bytes.error())) {
             missing = true;
             return fail("");
         }
@@ -231,6 +228,8 @@ Result<BatchFile> read_batch_file(const fs::path& batches, const std::string& id
                               "version {highest}). Update Ketterly.",
                      .version_required = false},
         .not_json = "is not valid JSON: {fault}.",
+        // Said only of an envelope given twice: the batch is read leniently.
+        .unreadable = "is damaged: {fault}.",
     };
     auto batch = read_document_leniently(*bytes, rules, batch_file_shape());
     if (!batch.verdict) return fail(shown + " " + batch.verdict.error());

@@ -8,6 +8,7 @@
 #include "json/document_envelope.hpp"
 #include "json/record.hpp"
 #include "support/exchange_folders.hpp"
+#include "support/folder_file.hpp"
 #include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
@@ -24,70 +25,27 @@ bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The real path of a folder, or none when it cannot be told.
-std::optional<fs::path> real_path(const fs::path& path) {
-    std::error_code ec;
-    auto real = fs::canonical(path, ec);
-    if (ec) return std::nullopt;
-    return real;
-}
-
-bool is_within(const fs::path& inner, const fs::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
-        if (i == inner.end() || *i != *o) return false;
-    return true;
-}
-
-// The paths of the entries of `folder` that `keep` takes, by name; none when
+// The names of the entries of `folder` that `keep` takes, sorted; none when
 // it cannot be read, and the ones read so far when the listing breaks off.
 template <class Keep>
-std::vector<fs::path> sorted_entries(const fs::path& folder, Keep keep) {
-    std::vector<fs::path> out;
+std::vector<FolderEntry> sorted_entries(const fs::path& folder, Keep keep) {
+    std::vector<FolderEntry> out;
     auto entries = list_folder(folder);
     if (!entries) return out;
-    for (const FolderEntry& e : *entries)
-        if (keep(e)) out.push_back(e.path);
+    for (FolderEntry& e : *entries)
+        if (keep(e)) out.push_back(std::move(e));
     return out;
 }
 
-// The folders among the entries of `folder` (links followed), by path. A link
-// back to the folder itself or above it, or to a folder already listed, is
-// passed over, so that linked folders neither loop nor count twice; a link to
-// a folder outside it is marked, since no trace is loaded from outside it.
-struct Subfolder {
-    fs::path path;
-    std::optional<fs::path> leads_to;  // where a link to a folder outside leads
-};
-
-std::vector<Subfolder> list_subfolders(const fs::path& folder) {
-    auto out = sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
-    const auto own = real_path(folder);
-    std::vector<fs::path> seen;
-    std::vector<Subfolder> kept;
-    for (auto& path : out) {
-        const auto real = real_path(path);
-        if (real) {
-            if (own && is_within(*own, *real)) continue;
-            if (own && !is_within(*real, *own)) {
-                kept.push_back({std::move(path), *real});
-                continue;
-            }
-            if (std::find(seen.begin(), seen.end(), *real) != seen.end()) continue;
-            seen.push_back(*real);
-        }
-        kept.push_back({std::move(path), std::nullopt});
-    }
-    return kept;
+// The folders among the entries of `folder`, and its links to folders, which
+// are never followed: a firing is read only where it lies in Firings, so a
+// link neither loops, nor counts a firing twice, nor leads outside.
+std::vector<FolderEntry> list_subfolders(const fs::path& folder) {
+    return sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
 }
 
-std::vector<fs::path> list_json_files(const fs::path& folder) {
+std::vector<FolderEntry> list_json_files(const fs::path& folder) {
     return sorted_entries(folder, [](const FolderEntry& e) { return name_extension(e.name) == "json"; });
-}
-
-bool is_samples_file(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && !ec;
 }
 
 struct Found {
@@ -262,20 +220,27 @@ FiringsListing list_firings(const fs::path& root) {
     ByteBudget found(kMostListedFiringBytes);
     std::set<std::string> left_out;
 
-    // Firing folders, grouped by test id.
+    // Firing folders, grouped by test id, each opened from the Firings
+    // folder's descriptor.
     std::map<std::string, std::vector<Found>> groups;
-    for (const Subfolder& subfolder : list_subfolders(exchange::subfolder(root, exchange::kFirings))) {
-        const fs::path& folder = subfolder.path;
-        const std::string name = folder.filename().string();
+    const fs::path firings_path = exchange::subfolder(root, exchange::kFirings);
+    auto firings = open_folder(firings_path);
+    for (const FolderEntry& subfolder : firings ? list_subfolders(firings_path) : std::vector<FolderEntry>{}) {
+        const fs::path& path = subfolder.path;
+        const std::string& name = subfolder.name;
         const std::string lowered = ascii_lowercase(name);
         if (ends_with(lowered, ".part") || ends_with(lowered, ".old")) continue;
-        if (subfolder.leads_to) {
-            listing.unreadable.push_back(display(folder) + ": it is a link to " + display(*subfolder.leads_to) +
-                                         ", outside the Firings folder, and Ketterly loads traces only from inside "
-                                         "it. Move the firing folder into Firings.");
+        auto folder = open_folder_in(*firings, name);
+        if (!folder) {
+            std::error_code ec;
+            const fs::path target = fs::read_symlink(path, ec);
+            if (is_link_text(folder.error()) && !ec)
+                listing.unreadable.push_back(display(path) + ": it is a link to " + display(target) +
+                                             ", and Ketterly loads traces only from the folders in Firings itself, "
+                                             "never through a link. Move the firing folder into Firings.");
             continue;
         }
-        auto lookup = find_test_record(folder, kSamplesFile, reads);
+        auto lookup = find_test_record(*folder, kSamplesFile, reads);
         if (lookup.past_budget) {
             ++folders_not_read;
             continue;
@@ -285,18 +250,18 @@ FiringsListing list_firings(const fs::path& root) {
             continue;
         }
         if (!lookup.found) {
-            listing.unreadable.push_back(display(folder) + ": no Tamsel test record");
+            listing.unreadable.push_back(display(path) + ": no Tamsel test record");
             continue;
         }
         if (auto version = newer_record_version(lookup.found->record)) {
-            listing.unreadable.push_back(display(folder) + ": " + newer_record_clause(*version));
+            listing.unreadable.push_back(display(path) + ": " + newer_record_clause(*version));
             continue;
         }
-        if (!is_samples_file(folder / kSamplesFile)) {
-            listing.unreadable.push_back(display(folder) + ": no samples.csv");
+        if (!holds_plain_file(*folder, kSamplesFile)) {
+            listing.unreadable.push_back(display(path) + ": no samples.csv");
             continue;
         }
-        FiringRecord firing = read_firing_folder(folder, lookup.found->record);
+        FiringRecord firing = read_firing_folder(path, lookup.found->record);
         if (!take_bytes(found, listed_bytes(firing))) {
             left_out.insert(firing.test_id);
             continue;
@@ -330,7 +295,10 @@ FiringsListing list_firings(const fs::path& root) {
     // Campaign status documents.
     std::set<std::string> claimed;
     ByteBudget copies(kMostCampaignListingBytes);
-    for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
+    const fs::path campaigns_path = exchange::subfolder(root, exchange::kCampaigns);
+    auto campaigns = open_folder(campaigns_path);
+    for (const FolderEntry& entry : campaigns ? list_json_files(campaigns_path) : std::vector<FolderEntry>{}) {
+        const fs::path& file = entry.path;
         // Another kind of document shares the folder: it is passed over, unnamed.
         static constexpr DocumentRules rules{
             .envelope = {.format = kCampaignStatusFormat,
@@ -340,8 +308,10 @@ FiringsListing list_firings(const fs::path& root) {
                          .newer = "it was written by a newer Tamsel (campaign status version {version}; this "
                                   "Ketterly reads version {highest}). Update Ketterly."},
             .not_json = "not readable",
+            // Said only of an envelope given twice: the campaigns are read leniently.
+            .unreadable = "it is damaged: {fault}.",
         };
-        auto bytes = read_whole_file(file, reads, kMaxDocumentBytes);
+        auto bytes = read_file_in(*campaigns, entry.name, reads, kMaxDocumentBytes);
         if (!bytes && bytes.error() == kPastBudgetText) {
             ++campaigns_not_read;
             continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "firings/firing_fixture_test_support.hpp"
 #include "firings/firings_listing_json.hpp"
@@ -80,6 +81,8 @@ TEST(CanonicalFolderName, Table) {
     EXPECT_FALSE(is_canonical_folder_name("run_7_ab12cd34_b", "AB12-CD34-EF56"));
 }
 
+// A link to a folder is never followed, so it neither loops nor counts a
+// firing twice; it is named, since a trace is never loaded through it.
 TEST_F(Listing, FolderLinksNeitherLoopNorCountTwice) {
     firing("a", record_text("A-1"));
     fs::create_directory_symlink(root / "Firings", root / "Firings" / "loop");
@@ -88,7 +91,75 @@ TEST_F(Listing, FolderLinksNeitherLoopNorCountTwice) {
     const auto l = list_firings(root);
     ASSERT_EQ(l.loose.size(), 1u);
     EXPECT_TRUE(l.warnings.empty());
-    EXPECT_TRUE(l.unreadable.empty()) << l.unreadable.front();
+    std::vector<std::string> named;
+    for (const char* link : {"loop", "up", "z_again"}) {
+        const fs::path target = fs::read_symlink(root / "Firings" / link);
+        named.push_back((root / "Firings" / link).string() + ": it is a link to " + target.string() +
+                        ", and Ketterly loads traces only from the folders in Firings itself, never through a link. "
+                        "Move the firing folder into Firings.");
+    }
+    EXPECT_EQ(l.unreadable, named);
+}
+
+// The listing's work grows with the number of folders in Firings, not with
+// its square: sixteen times the folders take about sixteen times as long,
+// where a look back over the folders seen took hundreds of times. Timed by
+// the thread's own processor clock and judged only as a ratio with a wide
+// margin, so that neither a busy machine nor a sanitizer decides it.
+TEST_F(Listing, TheTimeToListGrowsWithTheNumberOfFoldersNotItsSquare) {
+    // Thousands of folders are made and removed in memory where the system
+    // has a memory file system: on a busy disk their removal alone can take
+    // a minute.
+    const fs::path shm = "/dev/shm";
+    std::error_code ec;
+    const fs::path base = (fs::is_directory(shm, ec) ? shm : fs::temp_directory_path()) /
+                          ("ketterly-many-firings-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const auto processor_seconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    };
+    int made = 0;
+    // Lists the folder once it holds `folders` empty firing folders.
+    const auto time_to_list = [&](int folders) {
+        for (; made < folders; ++made) fs::create_directories(base / "Firings" / ("run_" + std::to_string(made)));
+        const double start = processor_seconds();
+        const FiringsListing listing = list_firings(base);
+        const double seconds = processor_seconds() - start;
+        EXPECT_EQ(listing.unreadable.size() + listing.loose.size(), static_cast<size_t>(folders));
+        return seconds;
+    };
+    const double few = time_to_list(1500);
+    const double many = time_to_list(16 * 1500);
+    fs::remove_all(base);
+    EXPECT_LT(many, 64 * few) << few << " s for 1,500 folders, " << many << " s for 24,000";
+}
+
+// A link where a firing's test record may be, or a record that gives its
+// version twice, is named with why, never passed over as no record at all.
+TEST_F(Listing, ARecordThatIsALinkOrDamagedIsNamedWithWhy) {
+    const fs::path outside = write("Elsewhere/record.json", record_text("T-OUT"));
+    write("Firings/a/samples.csv", test_support::samples_text(60));
+    fs::create_symlink(outside, root / "Firings" / "a" / "samples.evidence.json");
+    write("Firings/b/samples.csv", test_support::samples_text(60));
+    write("Firings/b/samples.json",
+          R"({"schema":"brennock.erosive","schema_version":1,"schema_version":2,"test_id":"T-B"})");
+    write("Firings/c/samples.csv", test_support::samples_text(60));
+    write("Firings/c/samples.json", R"({"schema":"brennock.other","schema":"brennock.erosive","test_id":"T-C"})");
+    const auto l = list_firings(root);
+    EXPECT_TRUE(l.loose.empty());
+    const std::string advice =
+        " Ketterly cannot tell whether it is this firing's test record; put the record itself, as Tamsel wrote it, in "
+        "the firing folder.";
+    EXPECT_EQ(l.unreadable,
+              (std::vector<std::string>{
+                  (root / "Firings/a/samples.evidence.json").string() +
+                      ": it is a symbolic link, which Ketterly does not follow." + advice,
+                  (root / "Firings/b/samples.json").string() +
+                      ": it is damaged: duplicate field `schema_version`." + advice,
+                  (root / "Firings/c/samples.json").string() + ": it is damaged: duplicate field `schema`." + advice,
+              }));
 }
 
 TEST_F(Listing, CampaignsClaimTheirFirings) {
@@ -281,8 +352,8 @@ TEST_F(Listing, AFolderLinkedInFromOutsideIsNamedNotListed) {
     EXPECT_EQ(l.unreadable, (std::vector<std::string>{
                                 (root / "Firings" / "b").string() + ": it is a link to " +
                                 (root / "Elsewhere" / "run").string() +
-                                ", outside the Firings folder, and Ketterly loads traces only from inside it. Move "
-                                "the firing folder into Firings."}));
+                                ", and Ketterly loads traces only from the folders in Firings itself, never through "
+                                "a link. Move the firing folder into Firings."}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "design/design_identity.hpp"
 #include "json/document_envelope.hpp"
 #include "support/folder_listing.hpp"
+#include "support/folder_file.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -152,14 +153,52 @@ const RecordShape<TestRecord>& test_record_shape() {
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 
+// What a file's bytes hold as a test record: the record, or none, with the
+// sentence for a record damaged in its envelope (its schema or version given
+// twice), which is a record that cannot be read rather than another file.
+struct RecordReading {
+    std::optional<TestRecord> record;
+    std::string damage;
+};
+
+RecordReading read_record_text(std::string_view bytes) {
+    if (!is_utf8(bytes)) return {};
+    // A newer record is still found, so that its finder can say it is newer.
+    static constexpr DocumentRules rules = [] {
+        DocumentRules r = any_version_of(kTestRecordSchema, "schema", "schema_version");
+        r.unreadable = "it is damaged: {fault}.";
+        return r;
+    }();
+    auto read = read_document_leniently(bytes, rules, test_record_shape());
+    if (!read.verdict) return {std::nullopt, read.verdict.error()};
+    // A record is one only when its test id is a text.
+    if (!read.notes.was_read("/test_id")) return {};
+    return {std::move(read.record), {}};
+}
+
 // Reads the file once, unless the budget has no room for it: false then.
-bool read_record_file(RecordFile& file, ByteBudget& budget) {
+bool read_record_file(const OpenFolder& folder, RecordFile& file, ByteBudget& budget) {
     if (file.read) return true;
-    auto bytes = read_whole_file(file.path, budget, kMaxDocumentBytes);
+    auto bytes = read_file_in(folder, file.path.filename(), budget, kMaxDocumentBytes);
     if (!bytes && bytes.error() == kPastBudgetText) return false;
     file.read = true;
-    if (bytes) file.record = read_test_record_text(*bytes);
+    if (bytes) {
+        RecordReading reading = read_record_text(*bytes);
+        file.record = std::move(reading.record);
+        file.unusable = std::move(reading.damage);
+    } else if (bytes.error() == kSymbolicLinkText) {
+        // Swapped for a link since the folder was listed.
+        file.unusable = std::string(kSymbolicLinkText) + ".";
+    }
     return true;
+}
+
+// Why a file that may be the record cannot be used, as the lookup refuses:
+// "<file>: it is a symbolic link, …".
+std::string unusable_record_text(const RecordFile& file) {
+    return display(file.path) + ": " + file.unusable +
+           " Ketterly cannot tell whether it is this firing's test record; put the record itself, as Tamsel wrote "
+           "it, in the firing folder.";
 }
 
 }  // namespace
@@ -184,36 +223,35 @@ Result<Advisory> read_advisory(const Json& element) {
     return a;
 }
 
-std::optional<TestRecord> read_test_record_text(std::string_view bytes) {
-    if (!is_utf8(bytes)) return std::nullopt;
-    // A newer record is still found, so that its finder can say it is newer.
-    static constexpr DocumentRules rules = any_version_of(kTestRecordSchema, "schema", "schema_version");
-    auto read = read_document_leniently(bytes, rules, test_record_shape());
-    // A record is one only when its test id is a text.
-    if (!read.verdict || !read.notes.was_read("/test_id")) return std::nullopt;
-    return std::move(read.record);
-}
+std::optional<TestRecord> read_test_record_text(std::string_view bytes) { return read_record_text(bytes).record; }
 
-std::vector<RecordFile> record_files(const fs::path& folder) {
+std::vector<RecordFile> record_files(const OpenFolder& folder) {
     std::vector<RecordFile> files;
-    auto entries = list_folder(folder);
+    auto entries = list_folder(folder.path);
     if (!entries) return files;
     for (const FolderEntry& entry : *entries) {
         if (!equals_ignoring_ascii_case(name_extension(entry.name), "json") || entry.name == kSyntheticTestFile) continue;
         // The folder's own files only: a link could bring in any file, and
-        // what a record says may be quoted in a refusal. The size the listing
-        // reports keeps large files unopened; the reader checks again.
-        if (!entry.is_plain_file()) continue;
+        // what a record says may be quoted in a refusal. A link is never
+        // read, but it may stand where the record belongs, which the lookup
+        // says when its choice depends on it.
+        if (entry.link) {
+            files.push_back({entry.path, true, std::string(kSymbolicLinkText) + ".", std::nullopt});
+            continue;
+        }
+        // The size the listing reports keeps large files unopened; the reader
+        // checks the file it opens again.
+        if (entry.kind != EntryKind::regular_file) continue;
         std::error_code size_ec;
         const auto size = fs::file_size(entry.path, size_ec);
         if (size_ec || size > kMaxDocumentBytes) continue;
-        files.push_back({entry.path, false, std::nullopt});
+        files.push_back({entry.path, false, {}, std::nullopt});
     }
     return files;
 }
 
-RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>& files, std::string_view trace_name,
-                                ByteBudget& budget) {
+RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile>& files,
+                                std::string_view trace_name, ByteBudget& budget) {
     const bool trace_text_ok = !trace_name.empty() && is_utf8(trace_name);
     const std::string stem = trace_text_ok ? std::string(name_stem(trace_name)) : std::string();
     // The files by what their names say, each group in name order.
@@ -225,25 +263,33 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
         if (own == stem + ".evidence") evidence_named.push_back(i);
         else if (own == stem) plain_named.push_back(i);
     }
-    // The records among a group, reading each; none when the budget ran out.
+    // The records among a group, reading each; none when the budget ran out
+    // or a file the choice depends on cannot be used (`unusable` says which).
+    const RecordFile* unusable = nullptr;
     auto records_among = [&](const std::vector<size_t>& group) -> std::optional<std::vector<size_t>> {
         std::vector<size_t> records;
         for (size_t i : group) {
-            if (!read_record_file(files[i], budget)) return std::nullopt;
+            if (!read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (!files[i].unusable.empty()) {
+                unusable = &files[i];
+                return std::nullopt;
+            }
             if (files[i].record) records.push_back(i);
         }
         return records;
     };
-    const RecordChoice past_budget{nullptr, {}, true};
+    const auto not_told = [&] {
+        return unusable ? RecordChoice{nullptr, unusable_record_text(*unusable)} : RecordChoice{nullptr, {}, true};
+    };
 
     // A record named after the trace settles the choice without the others.
     const auto evidence = records_among(evidence_named);
-    if (!evidence) return past_budget;
+    if (!evidence) return not_told();
     if (evidence->size() == 1) return {&files[evidence->front()], {}};
     std::optional<std::vector<size_t>> plain = std::vector<size_t>{};
     if (evidence->empty()) {
         plain = records_among(plain_named);
-        if (!plain) return past_budget;
+        if (!plain) return not_told();
         if (plain->size() == 1) return {&files[plain->front()], {}};
     }
 
@@ -251,27 +297,33 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
     std::vector<size_t> every(files.size());
     for (size_t i = 0; i < every.size(); ++i) every[i] = i;
     const auto candidates = records_among(every);
-    if (!candidates) return past_budget;
+    if (!candidates) return not_told();
     if (candidates->empty()) return {};
     if (candidates->size() == 1) return {&files[candidates->front()], {}};
 
     const std::string trace = trace_text_ok ? std::string(trace_name) : std::string("the CSV");
     const std::vector<size_t>& named = evidence->empty() ? *plain : *evidence;
     if (named.empty())
-        return {nullptr, display(folder) + " holds " + std::to_string(candidates->size()) +
+        return {nullptr, display(folder.path) + " holds " + std::to_string(candidates->size()) +
                              " Tamsel test records and none is named after " + trace +
                              ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
                              "or name the record after the CSV."};
     std::vector<std::string> names;
     for (size_t k : named) names.push_back(display(files[k].path.filename()));
     const std::string which = english_list(names);
-    return {nullptr, display(folder) + " holds " + std::to_string(candidates->size()) +
+    return {nullptr, display(folder.path) + " holds " + std::to_string(candidates->size()) +
                          " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
                          ") are named after " + trace +
                          ", so Ketterly cannot tell which firing this trace is. Keep one record per trace."};
 }
 
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name, ByteBudget& budget) {
+    auto open = open_folder(folder);
+    if (!open) return {};
+    return find_test_record(*open, trace_name, budget);
+}
+
+RecordLookup find_test_record(const OpenFolder& folder, std::string_view trace_name, ByteBudget& budget) {
     std::vector<RecordFile> files = record_files(folder);
     RecordChoice choice = choose_test_record(folder, files, trace_name, budget);
     if (!choice.found) return {std::nullopt, std::move(choice.refusal), choice.past_budget};

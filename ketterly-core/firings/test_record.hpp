@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "support/byte_budget.hpp"
+#include "support/folder_file.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -113,24 +114,31 @@ struct RecordLookup {
 };
 
 // Finds the test record of the trace named `trace_name` in `folder`.
-// Candidates are the folder's own regular files (not links) with the
-// extension "json" in any letter case, but synthetic-test.json, of at most
-// 8 MiB, that read as UTF-8 JSON objects whose "schema" is
-// "brennock.erosive" and whose "test_id" is a text. Of these the one named
-// <stem>.evidence.json is taken, else the one named <stem>.json (stem: the
-// trace's name without its last extension), else a single candidate whatever
-// its name; otherwise the lookup refuses with a sentence naming the folder,
-// the count and the trace. Files are read in that order, each only when the
-// answer still depends on it, and each taken from `budget`. The version of
-// the record taken is not judged here.
+// Candidates are the folder's own regular files with the extension "json" in
+// any letter case, but synthetic-test.json, of at most 8 MiB, that read as
+// UTF-8 JSON objects whose "schema" is "brennock.erosive" and whose
+// "test_id" is a text. Of these the one named <stem>.evidence.json is taken,
+// else the one named <stem>.json (stem: the trace's name without its last
+// extension), else a single candidate whatever its name; otherwise the lookup
+// refuses with a sentence naming the folder, the count and the trace. Files
+// are read in that order, each only when the answer still depends on it, and
+// each taken from `budget`, opened from the folder's descriptor. A symbolic
+// link, never followed, and a record damaged in its envelope (its schema or
+// version given twice) stand where a record may be: when the choice depends
+// on one, the lookup refuses, naming it and why. The version of the record
+// taken is not judged here.
+RecordLookup find_test_record(const OpenFolder& folder, std::string_view trace_name, ByteBudget& budget);
+// The same for the folder at `folder`, with a budget given or of its own.
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name, ByteBudget& budget);
-// The same with a budget of its own.
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name);
 
 // One file of a folder that may hold its test record, read at most once.
 struct RecordFile {
     std::filesystem::path path;
     bool read = false;
+    // Once read: why it cannot be used though it may be the record (a link,
+    // or a damaged record), a clause ending in a full stop; else empty.
+    std::string unusable;
     std::optional<TestRecord> record;  // once read: the record it holds, if any
 };
 
@@ -138,13 +146,13 @@ struct RecordFile {
 // folder and so reads each of its files once: the files that may hold a
 // record, by name and none read yet, then the one of a trace among them
 // (pointing into `files`), reading what the choice needs.
-std::vector<RecordFile> record_files(const std::filesystem::path& folder);
+std::vector<RecordFile> record_files(const OpenFolder& folder);
 struct RecordChoice {
     const RecordFile* found = nullptr;  // none: no record, or the refusal says why
     std::string refusal;
     bool past_budget = false;
 };
-RecordChoice choose_test_record(const std::filesystem::path& folder, std::vector<RecordFile>& files,
+RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile>& files,
                                 std::string_view trace_name, ByteBudget& budget);
 
 // The record a file's bytes hold: UTF-8 JSON, an object whose "schema" is

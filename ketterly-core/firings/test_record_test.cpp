@@ -110,12 +110,24 @@ TEST_F(TestRecordFolder, ALookupReadsOnlyWhatTheChoiceNeeds) {
     }
 }
 
-// A record linked into the folder from elsewhere is not the folder's own.
+// A record linked into the folder from elsewhere is not the folder's own:
+// never read, and named when the choice depends on it.
 TEST_F(TestRecordFolder, ALinkedRecordIsNotTheFoldersOwn) {
     const fs::path outside = write("elsewhere.json", record_text("OUT"));
     fs::create_directories(folder());
     fs::create_symlink(outside, folder() / "samples.evidence.json");
-    EXPECT_EQ(found_name(), "(none)");
+    auto lookup = find_test_record(folder(), "samples.csv");
+    EXPECT_FALSE(lookup.found);
+    EXPECT_EQ(lookup.refusal, (folder() / "samples.evidence.json").string() +
+                                  ": it is a symbolic link, which Ketterly does not follow. Ketterly cannot tell "
+                                  "whether it is this firing's test record; put the record itself, as Tamsel wrote "
+                                  "it, in the firing folder.");
+    put("samples.evidence.JSON", record_text("OWN"));
+    EXPECT_FALSE(find_test_record(folder(), "samples.csv").found);
+    // Settled by a record of its own named before it, the choice needs no look at the link.
+    fs::remove(folder() / "samples.evidence.json");
+    fs::create_symlink(outside, folder() / "samples.json");
+    EXPECT_EQ(found_name(), "samples.evidence.JSON");
 }
 
 // Files that do not fit what is left of the budget leave the lookup unable

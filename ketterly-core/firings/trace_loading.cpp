@@ -16,7 +16,6 @@
 #include "json/record.hpp"
 #include "json/write.hpp"
 #include "propellant/provenance_json.hpp"
-#include "support/folder_listing.hpp"
 #include "support/read_file.hpp"
 #include "support/text.hpp"
 
@@ -156,41 +155,62 @@ Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view 
     if (!t_col) return fail(no_time_column_text(header, file));
     if (!p_col) return fail("No P_head_Pa column: a fit needs the head-end pressure.");
 
-    std::vector<double> times, pressures;
-    std::vector<size_t> rows;
-    if (first_lf != std::string_view::npos) {
-        size_t start = first_lf + 1, number = 2;
+    // Two passes over the text, so that a trace holds little more than its
+    // file's bytes while it is read: the first reads every sample, keeping
+    // only the pressures, the second checks the times against the interval
+    // the first found. Only the text's lines are counted ahead, to reserve.
+    const size_t body = first_lf == std::string_view::npos ? text.size() : first_lf + 1;
+    const auto each_sample = [&](auto&& take) -> Status {
+        size_t start = body, number = 2;
         while (start < text.size()) {
             const auto lf = text.find('\n', start);
             const std::string_view line = without_cr(text.substr(start, lf == std::string_view::npos ? text.npos : lf - start));
             start = lf == std::string_view::npos ? text.size() : lf + 1;
             const size_t row = number++;
             if (is_blank(line)) continue;
-            const std::string_view t_cell = cell_at(line, *t_col);
-            const auto t = read_cell(t_cell);
-            if (!t) return fail(row_text(row, t_cell, "time"));
-            const std::string_view p_cell = cell_at(line, *p_col);
-            const auto p = read_cell(p_cell);
-            if (!p) return fail(row_text(row, p_cell, "pressure"));
-            times.push_back(*t);
-            pressures.push_back(*p);
-            rows.push_back(row);
+            KETTERLY_TRY(take(row, line));
         }
-    }
+        return {};
+    };
 
-    const size_t n = times.size();
+    std::vector<double> pressures;
+    pressures.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(body), text.end(), '\n')) + 1);
+    double first_time = 0.0, last_time = 0.0;
+    KETTERLY_TRY(each_sample([&](size_t row, std::string_view line) -> Status {
+        const std::string_view t_cell = cell_at(line, *t_col);
+        const auto t = read_cell(t_cell);
+        if (!t) return fail(row_text(row, t_cell, "time"));
+        const std::string_view p_cell = cell_at(line, *p_col);
+        const auto p = read_cell(p_cell);
+        if (!p) return fail(row_text(row, p_cell, "pressure"));
+        if (pressures.empty()) first_time = *t;
+        last_time = *t;
+        pressures.push_back(*p);
+        return {};
+    }));
+
+    const size_t n = pressures.size();
     if (n < kFewestTraceSamples) return fail("A fit needs a recorded trace, and this one has almost no samples.");
-    const double dt = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    const double dt = (last_time - first_time) / static_cast<double>(n - 1);
     if (!(dt > 0.0)) return fail("The sample times do not advance.");
     if (!std::isfinite(dt))
         return fail("The sample times span more than Ketterly can compute with. Check the t_s column.");
-    for (size_t k = 0; k + 1 < n; ++k) {
-        const double step = times[k + 1] - times[k];
-        // A step too large to compute is as uneven as one a quarter off.
-        if (!std::isfinite(step) || std::fabs(step - dt) > 0.25 * dt)
-            return fail("The samples are not evenly spaced (row " + std::to_string(rows[k]) +
-                        "). Ketterly's analysis assumes a fixed sample rate.");
-    }
+    std::optional<double> previous;
+    size_t previous_row = 0;
+    KETTERLY_TRY(each_sample([&](size_t row, std::string_view line) -> Status {
+        // Every time read in the first pass.
+        const double t = *read_cell(cell_at(line, *t_col));
+        if (previous) {
+            const double step = t - *previous;
+            // A step too large to compute is as uneven as one a quarter off.
+            if (!std::isfinite(step) || std::fabs(step - dt) > 0.25 * dt)
+                return fail("The samples are not evenly spaced (row " + std::to_string(previous_row) +
+                            "). Ketterly's analysis assumes a fixed sample rate.");
+        }
+        previous = t;
+        previous_row = row;
+        return {};
+    }));
     return thinned(TraceSamples{dt, std::move(pressures)});
 }
 
@@ -279,19 +299,17 @@ std::string folder_files_past_budget_text(const ByteBudget& budget) {
            " Ketterly reads for one load. Choose fewer firings, or move other files out of their folders.";
 }
 
-Result<FolderFiles> read_folder_files(const fs::path& folder, ByteBudget& budget) {
+Result<FolderFiles> read_folder_files(const OpenFolder& folder, ByteBudget& budget) {
     FolderFiles files;
-    // The folder's own description only: what a link leads to is not its.
-    const fs::path synthetic = folder / kSyntheticTestFile;
-    if (is_plain_file_at(synthetic)) {
-        auto bytes = read_whole_file(synthetic, budget, kMaxDocumentBytes);
-        if (!bytes && bytes.error() == kPastBudgetText) return fail(folder_files_past_budget_text(budget));
-        if (bytes) {
-            // The description carries no envelope. A file that parses is read,
-            // whatever it holds: anything but an object describes nothing.
-            auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
-            if (read.verdict) files.synthetic = std::move(read.record);
-        }
+    // The folder's own description only: what a link leads to is not its,
+    // and a file that is not there describes nothing.
+    auto bytes = read_file_in(folder, kSyntheticTestFile, budget, kMaxDocumentBytes);
+    if (!bytes && bytes.error() == kPastBudgetText) return fail(folder_files_past_budget_text(budget));
+    if (bytes) {
+        // The description carries no envelope. A file that parses is read,
+        // whatever it holds: anything but an object describes nothing.
+        auto read = read_document_leniently(*bytes, any_json_text, synthetic_test_shape());
+        if (read.verdict) files.synthetic = std::move(read.record);
     }
     files.records = record_files(folder);
     return files;
@@ -365,7 +383,7 @@ namespace {
 // The trace file's samples made a LoadedTrace, before its folder is read.
 Result<LoadedTrace> read_trace_file(const TracePath& trace_path) {
     const std::string shown = display(trace_path.named);
-    auto bytes = read_whole_file(trace_path.real, kMaxTraceBytes);
+    auto bytes = read_opened_file(trace_path.file.fd.get(), kMaxTraceBytes);
     if (!bytes) return fail("Could not read " + shown + ": " + bytes.error());
     if (!is_utf8(*bytes)) return fail("Could not read " + shown + ": it is not UTF-8 text");
     auto samples = read_trace_samples(*bytes, shown);
@@ -380,9 +398,9 @@ Result<LoadedTrace> read_trace_file(const TracePath& trace_path) {
 }
 
 // Takes over what the files of the trace's folder say of it.
-Status take_folder_files(LoadedTrace& trace, const fs::path& real, FolderFiles& files, ByteBudget& budget) {
+Status take_folder_files(LoadedTrace& trace, const TracePath& trace_path, FolderFiles& files, ByteBudget& budget) {
     if (files.synthetic) take_synthetic_test(trace, *files.synthetic);
-    const RecordChoice choice = choose_test_record(real.parent_path(), files.records, real.filename().string(), budget);
+    const RecordChoice choice = choose_test_record(trace_path.folder, files.records, trace_path.file_name, budget);
     if (choice.past_budget) return fail(folder_files_past_budget_text(budget));
     if (!choice.refusal.empty()) return fail(choice.refusal);
     if (choice.found)
@@ -400,26 +418,26 @@ size_t text_bytes(const LoadedTrace& trace) {
 // whatever order its traces come in.
 struct TraceLoad {
     std::vector<LoadedTrace> traces;
-    std::set<fs::path> seen;  // real paths
-    std::map<fs::path, FolderFiles> folders;
+    std::set<FileIdentity> seen;  // the trace files
+    std::map<FileIdentity, FolderFiles> folders;
     size_t samples = 0, text = 0;
 };
 
 Status load_into(TraceLoad& load, ByteBudget& budget, const TracePath& trace_path) {
     // A firing named twice, by whatever path, is one firing: answered once,
     // where first named.
-    if (!load.seen.insert(trace_path.real).second) return {};
+    if (!load.seen.insert(trace_path.file.identity).second) return {};
     auto trace = read_trace_file(trace_path);
     if (!trace) return std::move(trace).take_error();
     if (trace_path.named.has_parent_path()) {
-        const fs::path folder = trace_path.real.parent_path();
+        const FileIdentity folder = trace_path.folder.identity;
         auto files = load.folders.find(folder);
         if (files == load.folders.end()) {
-            auto read = read_folder_files(folder, budget);
+            auto read = read_folder_files(trace_path.folder, budget);
             if (!read) return std::move(read).take_error();
             files = load.folders.emplace(folder, std::move(*read)).first;
         }
-        KETTERLY_TRY(take_folder_files(*trace, trace_path.real, files->second, budget));
+        KETTERLY_TRY(take_folder_files(*trace, trace_path, files->second, budget));
     }
     load.samples += trace->p_head.size();
     if (load.samples > kMostLoadedSamples)
@@ -439,10 +457,29 @@ Status load_into(TraceLoad& load, ByteBudget& budget, const TracePath& trace_pat
 }  // namespace
 
 Result<TracePath> resolve_trace_path(const fs::path& named) {
+    const auto refused = [&](const std::string& why) { return fail("Could not read " + display(named) + ": " + why); };
     std::error_code ec;
-    fs::path real = fs::canonical(named, ec);
-    if (ec) return fail("Could not read " + display(named) + ": " + ec.message());
-    return TracePath{named, std::move(real)};
+    const fs::path real = fs::canonical(named, ec);
+    if (ec) return refused(ec.message());
+    auto folder = open_folder(real.parent_path());
+    if (!folder) return refused(folder.error());
+    auto file = open_file_in(*folder, real.filename());
+    if (!file) return refused(file.error());
+    return TracePath{named, std::move(*folder), std::move(*file), real.filename().string()};
+}
+
+Result<TracePath> open_trace_within(const fs::path& within, const fs::path& named) {
+    const fs::path relative = named.lexically_normal().lexically_relative(within.lexically_normal());
+    if (relative.empty() || !relative.has_filename()) return fail(std::make_error_code(std::errc::invalid_argument).message());
+    auto root = open_folder(within);
+    if (!root) return std::move(root).take_error();
+    auto folder = open_folder_in(*root, relative.parent_path());
+    if (!folder) return std::move(folder).take_error();
+    // Messages name the folder as the page did.
+    folder->path = named.parent_path();
+    auto file = open_file_in(*folder, relative.filename());
+    if (!file) return std::move(file).take_error();
+    return TracePath{named, std::move(*folder), std::move(*file), relative.filename().string()};
 }
 
 Result<LoadedTrace> load_trace(const fs::path& path) {

@@ -5,12 +5,14 @@
 // trace. Only reads.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "firings/loaded_trace.hpp"
 #include "firings/test_record.hpp"
 #include "support/byte_budget.hpp"
+#include "support/folder_file.hpp"
 #include "support/result.hpp"
 
 namespace ketterly {
@@ -46,15 +48,27 @@ struct TraceSamples {
 // file where a message describes what it holds.
 Result<TraceSamples> read_trace_samples(std::string_view text, std::string_view file = "the file");
 
-// A trace file as it was named, and where it really lies, every link on the
-// way resolved. The file read is the real one; the named path is the one the
-// answer and its messages show.
+// A trace file as it was named, opened once where it lies: the file itself
+// and the folder it was found in, each by its descriptor, so that what is
+// read, the trace and the files beside it, is what was judged when the path
+// was opened, whatever is swapped at its names later. The named path is the
+// one the answer and its messages show.
 struct TracePath {
     std::filesystem::path named;
-    std::filesystem::path real;
+    OpenFolder folder;
+    OpenFile file;
+    std::string file_name;  // the file's own name in its folder
 };
-// "Could not read <path>: <the system's reason>" when the path leads nowhere.
+// The trace a user chose, every link on the way followed: the file and the
+// folder where it really lies. "Could not read <path>: <the system's
+// reason>" when the path leads nowhere.
 Result<TracePath> resolve_trace_path(const std::filesystem::path& named);
+// The trace `named` inside the folder `within` (the shared Firings folder),
+// opened from that folder's descriptor without following a link on any step;
+// `named` must lie beneath `within` as written. The failure is a lower-case
+// clause, for the caller to set in its own sentence: the system's error
+// text, a link's clause (is_link_text), kNotRegularFileText.
+Result<TracePath> open_trace_within(const std::filesystem::path& within, const std::filesystem::path& named);
 
 // The trace at `path` made a LoadedTrace, with what synthetic-test.json and
 // the folder's test record say about the firing.
@@ -74,7 +88,7 @@ Status check_trace_record(LoadedTrace& trace, const TestRecord& record, const st
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths);
 // The same, the files beside the traces taken from `budget`.
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<std::filesystem::path>& paths, ByteBudget& budget);
-// The same for paths already resolved, read where they really lie.
+// The same for traces already opened, read from their descriptors.
 Result<std::vector<LoadedTrace>> load_resolved_traces(const std::vector<TracePath>& traces);
 
 }  // namespace ketterly

@@ -9,6 +9,7 @@
 #include "firings/firing_fixture_test_support.hpp"
 #include "firings/loaded_trace_json.hpp"
 #include "json/write.hpp"
+#include "support/link_swap_test_support.hpp"
 
 namespace ketterly {
 namespace {
@@ -449,17 +450,65 @@ TEST_F(TraceFolder, AFiringReachedThroughLinkedFoldersLoadsOnce) {
 
 // The record and the description of a trace are the files of its folder: a
 // link to a file elsewhere is not one of them, so nothing of what it holds
-// reaches the answer or a refusal.
+// reaches the answer or a refusal. A description behind a link describes
+// nothing; a link where the record may be refuses the load, saying so,
+// rather than loading the trace as if the firing had no record.
 TEST_F(TraceFolder, FilesLinkedInFromElsewhereAreNotTheFiringsOwn) {
     put("samples.csv", samples_text(60));
     const fs::path record = write("elsewhere/record.json", record_text("OUT", R"("sample_rate_hz":500)"));
     const fs::path synthetic = write("elsewhere/synthetic.json", R"({"test":{"id":"OUTSIDE"}})");
-    fs::create_symlink(record, trace().parent_path() / "samples.evidence.json");
     fs::create_symlink(synthetic, trace().parent_path() / "synthetic-test.json");
     auto t = load_trace(trace());
     ASSERT_TRUE(t.ok()) << t.error();
     EXPECT_EQ(t->id, "samples");
     EXPECT_FALSE(t->record_id);
+
+    fs::create_symlink(record, trace().parent_path() / "samples.evidence.json");
+    EXPECT_EQ(load_error(), (trace().parent_path() / "samples.evidence.json").string() +
+                                ": it is a symbolic link, which Ketterly does not follow. Ketterly cannot tell whether "
+                                "it is this firing's test record; put the record itself, as Tamsel wrote it, in the "
+                                "firing folder.");
+    // A record of the folder's own named after the trace settles the choice
+    // without the link, which may be anything.
+    fs::remove(trace().parent_path() / "samples.evidence.json");
+    fs::create_symlink(record, trace().parent_path() / "notes.json");
+    put("samples.json", record_text("T-1", R"("test_number":"1")"));
+    t = load_trace(trace());
+    ASSERT_TRUE(t.ok()) << t.error();
+    EXPECT_EQ(t->id, "1");
+}
+
+// A sibling that swaps the record or the description of a trace with a link
+// to a file outside, each swap one atomic step, while traces load: no load
+// ever takes a byte of the outside files, as a record or in a refusal. (The
+// trace itself, a file the user chose, is read where its links lead; one in
+// Firings is opened as the page's paths are, which its tests race.)
+TEST_F(TraceFolder, ALinkSwappedInWhileLoadingIsNeverFollowed) {
+    put("samples.csv", samples_text(60));
+    put("samples.evidence.json", record_text("T-1", R"("test_number":"1")"));
+    const fs::path outside_record = write("elsewhere/record.json", record_text("SECRET", R"("test_number":"SECRET")"));
+    const fs::path outside_synthetic = write("elsewhere/synthetic.json", R"({"test":{"id":"SECRET"}})");
+    put("synthetic-test.json", R"({"test":{"id":"own"}})");
+    const fs::path folder = trace().parent_path();
+    fs::create_symlink(outside_record, folder / "swap.json.link");
+    fs::create_symlink(outside_synthetic, folder / "swap-synthetic.link");
+    for (const auto& [name, link] : {std::pair{"samples.evidence.json", "swap.json.link"},
+                                     std::pair{"synthetic-test.json", "swap-synthetic.link"}}) {
+        test_support::LinkSwapper swapper(folder / name, folder / link);
+        size_t loaded = 0;
+        for (int i = 0; i < 300; ++i) {
+            auto t = load_trace(trace());
+            if (!t) {
+                ASSERT_EQ(t.error().find("SECRET"), std::string::npos) << t.error();
+                continue;
+            }
+            ++loaded;
+            ASSERT_NE(t->id, "SECRET");
+            ASSERT_NE(t->record_id, std::optional<std::string>("SECRET"));
+        }
+        EXPECT_GT(swapper.stop(), 0u) << name;
+        EXPECT_GT(loaded, 0u) << name;
+    }
 }
 
 }  // namespace

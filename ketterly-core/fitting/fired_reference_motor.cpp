@@ -6,6 +6,7 @@
 
 #include "reference/reference_motor.hpp"
 #include "reference/sizing.hpp"
+#include "support/folder_file.hpp"
 #include "support/read_file.hpp"
 
 namespace ketterly {
@@ -29,17 +30,13 @@ FiringPlan find_firing_plan(const fs::path& firing_folder) {
     // Without a firing folder there is no plan beside the firing.
     if (firing_folder.empty()) return {};
     for (const char* name : kFiringPlanFiles) {
-        const fs::path path = firing_folder / name;
-        std::error_code ec;
-        const auto status = fs::symlink_status(path, ec);
-        if (!ec && !fs::exists(status)) continue;
-        // The folder's own plan only: a link may lead anywhere.
-        if (fs::is_symlink(status))
-            return {std::nullopt, std::string(name) + " is a link to another file, and Ketterly reads a firing's test "
-                                                      "plan only from the firing's own folder"};
-        auto bytes = read_whole_file(path, kMaxDocumentBytes);
+        // The folder's own plan only, opened without following a link: a link may lead anywhere.
+        auto bytes = read_file_in(firing_folder, name, kMaxDocumentBytes);
         if (!bytes) {
-            if (!fs::exists(path, ec)) continue;
+            if (is_missing_file_text(bytes.error())) continue;
+            if (bytes.error() == kSymbolicLinkText)
+                return {std::nullopt, std::string(name) + " is a link to another file, and Ketterly reads a firing's "
+                                                          "test plan only from the firing's own folder"};
             return {std::nullopt, std::string(name) + " could not be opened (" + bytes.error() + ")"};
         }
         auto plan = read_test_plan_file(name, *bytes);

@@ -190,8 +190,10 @@ Result<BuiltFlightMotor> build_flight_motor(const Motor& motor, const SimResult&
         notes.push_back("Built for Wendle case " + case_label(*motor.case_ref) + " (revision " +
                         std::to_string(motor.case_ref->revision) + ").");
         advisories.push_back(
-            "The linked case is not in Documents/Brennock/Cases on this computer, so its mass, length and centre of "
-            "mass were not used.");
+            in.linked_case_unread.empty()
+                ? "The linked case is not in Documents/Brennock/Cases on this computer, so its mass, length and "
+                  "centre of mass were not used."
+                : in.linked_case_unread + " Its mass, length and centre of mass were not used.");
     }
 
     std::optional<std::string> method;

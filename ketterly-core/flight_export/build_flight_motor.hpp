@@ -29,6 +29,7 @@ inline constexpr const char* kSaveBeforeSkarrow =
 struct FlightBuildInput {
     std::optional<Json> params;             // the erosive method's parameter overrides
     std::optional<CaseDesign> linked_case;  // found in the case program's folder
+    std::string linked_case_unread;         // without one: why the linked case's file could not be read
     std::string designation;                // as typed; empty when unset
     std::string delays;                     // as typed, not yet read
     std::vector<std::string> estimated;     // "diameter_m", "length_m", "loaded_mass_kg"

@@ -60,14 +60,6 @@ std::string loaded_mass_source_words(DimensionSource source) {
                         trimmed_decimal(kEstimatedMassPerPropellant, 2) + " times the propellant mass");
 }
 
-std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor) {
-    if (!motor.case_ref || !is_case_id(motor.case_ref->id)) return std::nullopt;
-    CaseDesignListing listing = read_case_design(exchange::subfolder(shared_folder, exchange::kCases));
-    for (CaseDesign& c : listing.cases)
-        if (c.case_ref.id == motor.case_ref->id) return std::move(c);
-    return std::nullopt;
-}
-
 MotorDimensions resolve_motor_dimensions(const std::vector<Grain>& grains, double propellant_mass,
                                          const FlightExport& settings, const std::optional<CaseDesign>& linked_case) {
     double widest = 0.0, stack = 0.0;

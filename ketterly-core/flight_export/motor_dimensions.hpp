@@ -34,11 +34,6 @@ struct MotorDimensions {
     SourcedValue loaded_mass;  // kg
 };
 
-// The case design of the folder's Cases files whose case id is the design's
-// case link's, whatever revision the folder holds; none when the link is not
-// a case id or no readable file carries it.
-std::optional<CaseDesign> find_linked_case(const std::filesystem::path& shared_folder, const Motor& motor);
-
 // Typed values are taken only when finite and above zero (the export refuses
 // others before it gets here). Estimates: widest grain + 6 mm, grain stack +
 // 50 mm, 1.8 times the propellant mass. Never fails.

@@ -99,28 +99,5 @@ TEST(SourcedValueField, NumberOrNullThenSource) {
                                   R"("source":"case"},"loaded_mass":{"value":1.5,"source":"estimate"}})");
 }
 
-TEST(FindLinkedCase, ByTheLinksIdInTheCasesFolder) {
-    const auto shared = std::filesystem::temp_directory_path() / ("ketterly-linked-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(shared);
-    std::filesystem::create_directories(shared / "Cases");
-    const std::string id = "wcc_0123456789abcdef01234567";
-    std::ofstream(shared / "Cases" / "tube.wndl")
-        << R"({"format":"brennock.wendle.design","version":1,"case":{"id":")" << id
-        << R"(","revision":5},"interface":{"case_od":0.08}})";
-    Motor m = test_motors::bates_motor();
-    EXPECT_FALSE(find_linked_case(shared, m));  // no link
-    m.case_ref = CaseRef{id, 1, ""};
-    auto found = find_linked_case(shared, m);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->case_ref.revision, 5u);
-    EXPECT_EQ(found->interface.case_od, 0.08);
-    m.case_ref->id = "wcc_0123456789abcdef01234568";
-    EXPECT_FALSE(find_linked_case(shared, m));
-    m.case_ref->id = "WCC_0123456789abcdef01234567";
-    EXPECT_FALSE(find_linked_case(shared, m));
-    EXPECT_FALSE(find_linked_case(shared / "nowhere", Motor{}));
-    std::filesystem::remove_all(shared);
-}
-
 }  // namespace
 }  // namespace ketterly

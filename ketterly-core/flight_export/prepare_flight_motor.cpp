@@ -3,6 +3,7 @@
 #include "flight_export/export_curve.hpp"
 #include "flight_export/flight_export_check.hpp"
 #include "flight_export/motor_dimensions.hpp"
+#include "support/exchange_folders.hpp"
 
 namespace ketterly {
 
@@ -14,16 +15,17 @@ Result<BuiltFlightMotor> prepare_flight_motor(const std::filesystem::path& share
     if (auto problem = check_flight_export_inputs(settings)) return fail(std::move(*problem));
     auto curve = curve_for_export(motor, choice, live, {.memo = context.runs}, written);
     if (!curve) return std::move(curve).take_error();
-    std::optional<CaseDesign> linked = find_linked_case(shared_folder, motor);
+    LinkedCase linked = find_linked_case(motor.case_ref, exchange::subfolder(shared_folder, exchange::kCases));
     const MotorDimensions dims =
-        resolve_motor_dimensions(motor.grains, curve->curve.summary.propellant_mass, settings, linked);
+        resolve_motor_dimensions(motor.grains, curve->curve.summary.propellant_mass, settings, linked.design);
 
     FlightBuildInput input;
     if (dims.diameter.source == DimensionSource::estimate) input.estimated.emplace_back("diameter_m");
     if (dims.length.source == DimensionSource::estimate) input.estimated.emplace_back("length_m");
     if (dims.loaded_mass.source == DimensionSource::estimate) input.estimated.emplace_back("loaded_mass_kg");
     input.params = std::move(curve->params);
-    input.linked_case = std::move(linked);
+    input.linked_case = std::move(linked.design);
+    input.linked_case_unread = std::move(linked.unread);
     input.designation = settings.designation;
     input.delays = settings.delays;
     input.file_name = context.file_name;

@@ -34,31 +34,35 @@ bool is_text(const Json* value, std::string_view text) {
     return value && value->is_string() && value->get_ref<const std::string&>() == text;
 }
 
-// Whether a document of the kind gives its version twice. Which of the two
-// its writer meant cannot be told, whichever stands last; the array form
-// gives it once, by its place.
-bool version_given_twice(const detail::ParsedDocument& parsed, const EnvelopeRules& rules) {
-    if (!names_format(parsed.value, rules.format, rules.format_key)) return false;
-    const std::string pointer = pointer_within("", rules.version_key);
-    return std::find(parsed.repeated.begin(), parsed.repeated.end(), pointer) != parsed.repeated.end();
+// The envelope's key a document of the kind gives twice, its format or its
+// version, or none. Which of the two values its writer meant cannot be told,
+// whichever stands last: a document that names the kind last may have been
+// another kind first. The array form gives each once, by its place.
+std::optional<std::string_view> envelope_key_given_twice(const detail::ParsedDocument& parsed,
+                                                         const EnvelopeRules& rules) {
+    if (!names_format(parsed.value, rules.format, rules.format_key)) return std::nullopt;
+    for (std::string_view key : {rules.format_key, rules.version_key}) {
+        const std::string pointer = pointer_within("", key);
+        if (std::find(parsed.repeated.begin(), parsed.repeated.end(), pointer) != parsed.repeated.end()) return key;
+    }
+    return std::nullopt;
 }
 
-// A version given twice makes a damaged document, told in the kind's words
-// for a member given twice, else for a record that does not read, else for a
-// document without a version, else for one of another kind. The readers that
-// only look say nothing of it, as of anything they pass over.
-std::string version_twice_sentence(const DocumentRules& rules) {
+// An envelope's key given twice makes a damaged document, told in the kind's
+// words for a member given twice, else for a record that does not read, else
+// for a document without a version, else for one of another kind. The
+// readers that only look say nothing of it, as of anything they pass over.
+std::string envelope_twice_sentence(const DocumentRules& rules, std::string_view key) {
     const EnvelopeRules& envelope = rules.envelope;
     if (!rules.repeated_key.empty()) {
-        const std::string pointer = pointer_within("", envelope.version_key);
+        const std::string pointer = pointer_within("", key);
         // A kind that names its repeats names this one too, though the record never reads it.
-        const std::string name = rules.repeated_name
-                                     ? rules.repeated_name(pointer).value_or(std::string(envelope.version_key))
-                                     : pointer;
+        const std::string name =
+            rules.repeated_name ? rules.repeated_name(pointer).value_or(std::string(key)) : pointer;
         return filled_in(rules.repeated_key, "{key}", name);
     }
     if (rules.unreadable != DocumentRules{}.unreadable)
-        return filled_in(rules.unreadable, "{fault}", "duplicate field `" + std::string(envelope.version_key) + "`");
+        return filled_in(rules.unreadable, "{fault}", "duplicate field `" + std::string(key) + "`");
     if (!envelope.no_version.empty()) return std::string(envelope.no_version);
     return std::string(envelope.other_kind);
 }
@@ -137,7 +141,8 @@ ParsedDocument parse_document(std::string_view bytes, const DocumentRules& rules
 
 Status check_parsed(const ParsedDocument& parsed, const DocumentRules& rules) {
     if (rules.checks_envelope) {
-        if (version_given_twice(parsed, rules.envelope)) return fail(version_twice_sentence(rules));
+        if (const auto key = envelope_key_given_twice(parsed, rules.envelope))
+            return fail(envelope_twice_sentence(rules, *key));
         if (auto checked = read_document_envelope(parsed.value, rules.envelope); !checked)
             return std::move(checked).take_error();
     }
@@ -184,9 +189,9 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
 bool is_document_of(std::string_view bytes, const DocumentRules& rules) {
     const auto parsed = detail::parse_document(bytes, rules);
     if (!parsed.verdict) return false;
-    // Damaged in its version, a document is of its kind still: it is its own
+    // Damaged in its envelope, a document is of its kind still: it is its own
     // program's to refuse, not a file of the listing's own.
-    if (rules.checks_envelope && version_given_twice(parsed, rules.envelope)) return true;
+    if (rules.checks_envelope && envelope_key_given_twice(parsed, rules.envelope)) return true;
     return detail::check_parsed(parsed, rules).ok();
 }
 

@@ -5,8 +5,8 @@
 // sentences, since the programs of the family word their refusals apiece.
 //
 // read_document is the one road from a shared file's bytes to its record:
-// parsed (leading byte-order marks skipped), the envelope checked (a version
-// given twice refused for every kind), repeated keys refused where the kind
+// parsed (leading byte-order marks skipped), the envelope checked (a format
+// or version given twice refused for every kind), repeated keys refused where the kind
 // refuses them, the record read by its shape.
 #include <cstdint>
 #include <optional>
@@ -71,7 +71,7 @@ struct DocumentRules {
     std::string_view not_json;
     // A member given twice; "{key}" becomes its JSON pointer ("/case/id"). Empty
     // for kinds that keep the last value, as the parser does; their envelope's
-    // version given twice is refused all the same.
+    // format or version given twice is refused all the same.
     std::string_view repeated_key;
     // A record that does not read; "{fault}" becomes the record reader's words.
     std::string_view unreadable = "{fault}";
@@ -120,7 +120,7 @@ Result<Json> read_document_value(std::string_view bytes, const DocumentRules& ru
 
 // Whether `bytes` are a document of the kind `rules` accept, for a listing
 // that passes over another program's files sharing a folder with its own;
-// one that gives its version twice is of the kind, though damaged.
+// one that gives its format or version twice is of the kind, though damaged.
 bool is_document_of(std::string_view bytes, const DocumentRules& rules);
 
 namespace detail {

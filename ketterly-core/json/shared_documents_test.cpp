@@ -231,10 +231,11 @@ TEST(SharedDocuments, RecordFirstKindsTellTheRecordsFaultFirst) {
     });
 }
 
-// A version given twice leaves the document's version unknown: every kind
-// read through the envelope refuses it as damaged, whichever value stands
-// last, in the words it has for a damaged document, and never as a newer
-// one. The readers that only look pass over it without a word.
+// A version given twice leaves the document's version unknown, and a format
+// given twice its kind: every kind read through the envelope refuses it as
+// damaged, whichever value stands last, in the words it has for a damaged
+// document, and never as a newer one or as one of its kind. The readers that
+// only look pass over it without a word.
 struct VersionGivenTwice : test_support::FiringTree {
     // A firing of a round motor, made with batch bkb_0001: what it says of the batch file.
     std::string batch_caution(std::string_view text) {
@@ -272,6 +273,15 @@ struct VersionGivenTwice : test_support::FiringTree {
     }
     std::string campaigns() const { return (root / "Campaigns" / "c.json").string(); }
 
+    // What the firings listing says of a firing whose test record is `text`.
+    std::string firing_listing(std::string_view text) {
+        firing("r", std::string(text));
+        const FiringsListing listing = list_firings(root);
+        fs::remove_all(root / "Firings");
+        return listing.unreadable.empty() ? "read: " + std::to_string(listing.loose.size()) : listing.unreadable.front();
+    }
+    std::string record_file() const { return (root / "Firings" / "r" / "samples.evidence.json").string(); }
+
     // What Ketterly's reply listing says of a file in its inbox.
     std::string reply_listing(std::string_view text) {
         write("Inbox/Ketterly/wendle.json", std::string(text));
@@ -289,6 +299,10 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
         std::string twice;    // the reading with the version given twice, in either order
         std::string newer;    // the reading of version 9 alone
         const char* key = "version";
+        const char* format_key = "format";
+        // The reading with the format given twice, another kind's first: when
+        // empty, `twice` with the format's key named for the version's.
+        std::string format_twice = {};
     };
     const Kind kinds[] = {
         {"design file", [&](std::string_view t) { return outcome(read_design_file(t)); },
@@ -305,18 +319,27 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
          R"({"format":"brennock.research-result",{V},"result":{"label":"Bench A","kind":"measured",)"
          R"("propellant":{"revision":3,"name":"P-1"},"thrust":[[0,10.5]]}})",
          "This is not a Ketterly research result: it has \"version\" twice (line 1, column 58)",
-         "This research result is from a newer version; update Ketterly to open it."},
+         "This research result is from a newer version; update Ketterly to open it.", "version", "format",
+         "This is not a Ketterly research result: it has \"format\" twice (line 1, column 35)"},
         {"Tamsel test record", as_test_record,
-         R"({"schema":"brennock.erosive",{V},"test_id":"T-1"})", "none", "read: T-1", "schema_version"},
+         R"({"schema":"brennock.erosive",{V},"test_id":"T-1"})", "none", "read: T-1", "schema_version", "schema"},
+        {"Tamsel test record, in the firings listing", [this](std::string_view t) { return firing_listing(t); },
+         R"({"schema":"brennock.erosive",{V},"test_id":"T-1"})",
+         record_file() + ": it is damaged: duplicate field `schema_version`. Ketterly cannot tell whether it is this "
+                         "firing's test record; put the record itself, as Tamsel wrote it, in the firing folder.",
+         (root / "Firings" / "r").string() +
+             ": it was written by a newer Tamsel (test record version 9; this Ketterly reads up to 2). Update "
+             "Ketterly.",
+         "schema_version", "schema"},
         {"campaign status", [this](std::string_view t) { return campaign_listing(t); },
          R"({"format":"brennock.eb-campaign-status",{V},"campaigns":[]})",
-         campaigns() + ": it has no format version, so Ketterly cannot tell how to read it.",
+         campaigns() + ": it is damaged: duplicate field `version`.",
          campaigns() + ": it was written by a newer Tamsel (campaign status version 9; this Ketterly reads version "
                        "1). Update Ketterly."},
         {"batch", [this](std::string_view t) { return batch_caution(t); },
          R"({"format":"brennock.batch",{V},"id":"bkb_0001","measured":{"rho_p":{"value":1750}}})",
          "Batch bkb_0001 could not be read, so the recipe's density, 1800 kg/m3, was used: " + batches() +
-             " is not a batch file.",
+             " is damaged: duplicate field `version`.",
          "Batch bkb_0001 could not be read, so the recipe's density, 1800 kg/m3, was used: " + batches() +
              " was written by a newer Ombrant (batch format version 9; this Ketterly reads version 1). Update "
              "Ketterly."},
@@ -367,7 +390,7 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
              if (const auto* unreadable = std::get_if<UnreadableFile>(&read)) return unreadable->reason;
              return std::string("read");
          },
-         R"({"format":"brennock.wendle.design",{V}})", "It has no format version Ketterly knows.",
+         R"({"format":"brennock.wendle.design",{V}})", "It is damaged: duplicate field `version`.",
          "It was saved by a newer Wendle (design format version 9). Update Ketterly to read it."},
         {"flight motor", [&](std::string_view t) { return outcome(read_flight_motor_document(t)); },
          R"({"format":"brennock.flight-motor",{V}})", "it cannot be read: duplicate field `version`",
@@ -386,6 +409,15 @@ TEST_F(VersionGivenTwice, IsADamagedDocumentInEitherOrder) {
         EXPECT_EQ(kind.read(with(kind.text, "{V}", key + "9," + key + "1")), kind.twice) << kind.name << ", 1 last";
         EXPECT_EQ(kind.read(with(kind.text, "{V}", key + "1," + key + "1")), kind.twice) << kind.name << ", 1 twice";
         EXPECT_EQ(kind.read(with(kind.text, "{V}", key + "9")), kind.newer) << kind.name << ", 9 alone";
+        // The kind named last, another first: which one its writer meant cannot be told.
+        const std::string format_key = std::string("\"") + kind.format_key + "\":";
+        const std::string once = with(kind.text, "{V}", key + "1");
+        const std::string format_twice =
+            kind.format_twice.empty()
+                ? with(kind.twice, std::string("`") + kind.key + "`", std::string("`") + kind.format_key + "`")
+                : kind.format_twice;
+        EXPECT_EQ(kind.read("{" + format_key + "\"brennock.other\"," + once.substr(1)), format_twice)
+            << kind.name << ", format twice";
     }
 }
 

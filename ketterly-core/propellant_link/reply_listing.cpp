@@ -10,7 +10,7 @@
 #include "json/write.hpp"
 #include "propellant_link/suggestion.hpp"
 #include "support/exchange_folders.hpp"
-#include "support/folder_listing.hpp"
+#include "support/folder_file.hpp"
 #include "support/inbox_files.hpp"
 #include "support/read_file.hpp"
 #include "support/sha256.hpp"
@@ -71,9 +71,9 @@ struct SentCopy {
 SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBudget& budget) {
     SentCopy copy;
     if (!has_suggestion_id_form(id)) return copy;
-    for (const fs::path& path : {own_inbox / exchange::kInboxSent / exchange::item_file_name(id),
-                                 own_inbox / exchange::kInboxDone / exchange::filed_sent_copy_name(id)}) {
-        auto bytes = read_whole_file(path, budget);
+    for (const fs::path& path : {fs::path(exchange::kInboxSent) / exchange::item_file_name(id),
+                                 fs::path(exchange::kInboxDone) / exchange::filed_sent_copy_name(id)}) {
+        auto bytes = read_file_in(own_inbox, path, budget);
         copy.past_budget = !bytes && bytes.error() == kPastBudgetText;
         if (copy.past_budget) return copy;
         if (!bytes) continue;
@@ -207,6 +207,10 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
     std::set<std::string> answered;
     std::map<std::string, SentCopy, std::less<>> copies;  // by suggestion id
 
+    // Every file is opened from the inbox's own descriptor, never through a
+    // link: what is listed, quoted or hashed is the inbox's own.
+    auto inbox = open_folder(own_inbox);
+    if (!inbox) return listing;
     for (const exchange::InboxFile& file : listed_files(own_inbox)) {
         const std::string name = well_formed_utf8(file.file_name);
         const std::string& stem = file.id;
@@ -214,7 +218,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         std::optional<std::string> id;
         if (has_suggestion_id_form(stem)) id = stem;
 
-        auto bytes = read_whole_file(own_inbox / file.file_name, budget);
+        auto bytes = read_file_in(*inbox, file.file_name, budget);
         if (!bytes && bytes.error() == kPastBudgetText) {
             // Never offered to be filed away: it was not looked at.
             listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
@@ -251,10 +255,11 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
     }
 
     const fs::path sent = own_inbox / exchange::kInboxSent;
+    auto ombrant = open_folder(ombrant_inbox);
     for (const exchange::InboxFile& file : listed_files(sent)) {
         const std::string& stem = file.id;
         if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
-        auto bytes = read_whole_file(sent / file.file_name, budget);
+        auto bytes = read_file_in(*inbox, fs::path(exchange::kInboxSent) / file.file_name, budget);
         if (!bytes && bytes.error() == kPastBudgetText) {
             // A suggestion still waiting is never dropped unsaid for want of
             // room: it is named, with nothing offered to file it away unseen.
@@ -273,7 +278,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         item.what = describe_suggestion(*doc);
         item.keys = offered_keys(*doc);
         if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
-        item.in_inbox = is_plain_file_at(ombrant_inbox / exchange::item_file_name(stem));
+        item.in_inbox = ombrant && holds_plain_file(*ombrant, exchange::item_file_name(stem));
         listing.waiting.push_back(std::move(item));
     }
     return listing;

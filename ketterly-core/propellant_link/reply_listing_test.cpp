@@ -10,6 +10,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "support/inbox_files.hpp"
+#include "support/link_swap_test_support.hpp"
 #include "support/read_file.hpp"
 #include "support/test_folder_test_support.hpp"
 
@@ -355,6 +356,38 @@ TEST(SuggestionDescription, NamesValuesByTheNamesHandedInAndOthersByTheirKeys) {
                                  R"({"kind":"value","key":"zz"}]})");
     EXPECT_EQ(describe_suggestion(*sent, names), "The M-KG validation and 2 values (Propellant density, zz)");
     EXPECT_EQ(describe_suggestion(*sent), "The M-KG validation and 2 values (rho_p, zz)");
+}
+
+}  // namespace
+}  // namespace ketterly
+
+namespace ketterly {
+namespace {
+
+// A sibling that swaps a reply, or a sent copy, with a link to a file outside
+// the inbox, each swap one atomic step, while the replies are listed: no
+// listing ever holds the outside file's digest or a word of what it says.
+TEST_F(InboxFolders, ALinkSwappedInWhileListingIsNeverFollowed) {
+    const std::string outside_reply = reply("kts_a", 1, R"(,"accepted":[{"key":"SECRET"}])");
+    write(root / "elsewhere" / "reply.json", outside_reply);
+    write(root / "elsewhere" / "sent.json", R"({"values":[{"key":"SECRET"}]})");
+    write(own / "kts_a.json", reply("kts_a", 1));
+    write(own / "sent" / "kts_a.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "sent" / "kts_b.json", R"({"values":[{"key":"rho_p"}]})");
+    fs::create_symlink(root / "elsewhere" / "reply.json", own / "swap-reply");
+    fs::create_symlink(root / "elsewhere" / "sent.json", own / "sent" / "swap-sent");
+    const std::string outside_digest = reply_digest(outside_reply);
+    for (const auto& [name, link] : {std::pair{own / "kts_a.json", own / "swap-reply"},
+                                     std::pair{own / "sent" / "kts_a.json", own / "sent" / "swap-sent"},
+                                     std::pair{own / "sent" / "kts_b.json", own / "sent" / "swap-sent"}}) {
+        test_support::LinkSwapper swapper(name, link);
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = listed();
+            ASSERT_EQ(text.find(outside_digest), std::string::npos) << text;
+            ASSERT_EQ(text.find("SECRET"), std::string::npos) << text;
+        }
+        EXPECT_GT(swapper.stop(), 0u) << name;
+    }
 }
 
 }  // namespace

@@ -20,15 +20,11 @@ struct Descriptor {
     }
 };
 
-// The file's bytes; with a budget, each byte taken from it before it is read.
-Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t limit, ByteBudget* budget) {
+// The opened file's bytes; with a budget, each byte taken from it before it is read.
+Result<std::string> read_descriptor(int fd, std::uint64_t limit, ByteBudget* budget) {
     auto error = [] { return fail(std::error_code(errno, std::system_category()).message()); };
-    if (path.native().find('\0') != std::string::npos) return fail(std::make_error_code(std::errc::invalid_argument).message());
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) return error();
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return error();
+    if (::fstat(fd, &st) != 0) return error();
     if (!S_ISREG(st.st_mode)) return fail(kNotRegularFileText);
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large_file_text(limit));
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -41,7 +37,7 @@ Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t
     std::uint64_t charged = size;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return error();
@@ -56,6 +52,15 @@ Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
+}
+
+// The file at `path`, links followed, read as read_descriptor reads it.
+Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t limit, ByteBudget* budget) {
+    if (path.native().find('\0') != std::string::npos) return fail(std::make_error_code(std::errc::invalid_argument).message());
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return fail(std::error_code(errno, std::system_category()).message());
+    return read_descriptor(file.fd, limit, budget);
 }
 
 }  // namespace
@@ -85,6 +90,12 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
 
 Result<std::string> read_whole_file(const std::filesystem::path& path, ByteBudget& budget, std::uint64_t limit) {
     return read_capped(path, limit, &budget);
+}
+
+Result<std::string> read_opened_file(int fd, std::uint64_t limit) { return read_descriptor(fd, limit, nullptr); }
+
+Result<std::string> read_opened_file(int fd, ByteBudget& budget, std::uint64_t limit) {
+    return read_descriptor(fd, limit, &budget);
 }
 
 }  // namespace ketterly

@@ -43,5 +43,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& path, std::uint
 // and fails with kPastBudgetText.
 Result<std::string> read_whole_file(const std::filesystem::path& path, ByteBudget& budget,
                                     std::uint64_t limit = kMaxDocumentBytes);
+// The same for a file opened already, judged by its descriptor rather than by
+// any path (support/folder_file.hpp opens one without following links).
+Result<std::string> read_opened_file(int fd, std::uint64_t limit = kMaxDocumentBytes);
+Result<std::string> read_opened_file(int fd, ByteBudget& budget, std::uint64_t limit = kMaxDocumentBytes);
 
 }  // namespace ketterly

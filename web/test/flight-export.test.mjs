@@ -23,7 +23,7 @@ function estimates(extra = {}) {
     diameter: { value: 0.056, source: 'estimate' },
     length: { value: 0.25, source: 'estimate' },
     loaded_mass: { value: 1.44, source: 'estimate' },
-    case: null, curve: 'standard', erosive_method: null, last: null, behind: false,
+    case: null, case_unread: null, curve: 'standard', erosive_method: null, last: null, behind: false,
     ...extra,
   };
 }
@@ -111,6 +111,15 @@ test('the engine\'s values are the placeholders and the estimates and the case a
   const only = await flightPage(bates(), { answers: { flight_state: estimates() } });
   assert.equal(only.$('eng-sources').textContent,
     'Ketterly\'s estimates, not measured: loaded mass 1.44 kg, motor diameter 56 mm and motor length 250 mm. Type the real values; until then the file says they are estimates and Skarrow marks them.');
+});
+
+test('a linked case whose file could not be read is said to be so before the estimates', async () => {
+  const m = bates();
+  m.case = { id: 'wcc_0123456789abcdef01234567', revision: 2, name: 'Tube' };
+  const unread = 'Ketterly could not read the linked case\'s file /home/u/Documents/Brennock/Cases/wcc_0123456789abcdef01234567.wndl. It is not valid JSON: it ends before its JSON does (line 1, column 2).';
+  const page = await flightPage(m, { answers: { flight_state: estimates({ case_unread: unread }) } });
+  assert.equal(page.$('eng-sources').textContent,
+    unread + ' Ketterly\'s estimates, not measured: loaded mass 1.44 kg, motor diameter 56 mm and motor length 250 mm. Type the real values; until then the file says they are estimates and Skarrow marks them.');
 });
 
 test('what Skarrow has, and what sending now would change', async () => {
