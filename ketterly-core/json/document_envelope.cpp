@@ -159,7 +159,7 @@ Status check_before_record(const ParsedDocument& parsed, const DocumentRules& ru
     if (!rules.record_first) return check_parsed(parsed, rules);
     // A newer version may have changed the record: whatever its record holds,
     // such a document is told as newer, as the envelope-first kinds tell it.
-    if (!rules.checks_envelope || version_given_twice(parsed, rules.envelope)) return {};
+    if (!rules.checks_envelope || envelope_key_given_twice(parsed, rules.envelope)) return {};
     const std::optional<SeenEnvelope> seen = seen_envelope(parsed.value, rules.envelope);
     if (seen && seen->envelope.version > rules.envelope.highest)
         return fail(newer_sentence(seen->envelope, rules.envelope));
