@@ -220,7 +220,7 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
         // Only an item is ever claimed; a file given back under another name
         // ("done", say) could stand where the inbox's own folders belong.
         if (!is_plain_file_name(name) || !inbox_item_id(name)) continue;
-        give_back(ClaimedFile{folder, std::string(name), entry.path});
+        give_back(ClaimedFile{folder, std::string(name), folder / entry.name});
     }
 }
 
@@ -246,27 +246,27 @@ bool is_whole_item(std::string_view bytes, std::string_view id) {
 namespace {
 
 // The item's copy from the abandoned temporary file of its sent copy.
-void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,
+void complete_sent_copy(const InboxTarget& target, const fs::path& temporary, const std::string& file_name,
                         std::string_view id) {
     std::optional<std::string> copy;
     std::error_code ec;
     const fs::path delivered = target.inbox / file_name;
     if (fs::symlink_status(delivered, ec).type() == fs::file_type::regular) {
         if (auto bytes = read_whole_file(delivered)) copy = std::move(*bytes);
-    } else if (auto bytes = read_whole_file(temporary.path); bytes && is_whole_item(*bytes, id)) {
+    } else if (auto bytes = read_whole_file(temporary); bytes && is_whole_item(*bytes, id)) {
         copy = std::move(*bytes);
     }
     if (copy && !create_file_atomic(target.sent / file_name, *copy)) return;
-    fs::remove(temporary.path, ec);
+    fs::remove(temporary, ec);
 }
 
 // Settles the pending copy of a send that ended before the copy took its
 // name: its item is delivered, or delivered now, and the copy takes its name,
 // or goes into done beside its reply when that was filed away meanwhile.
-void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
+void finish_pending_send(const InboxTarget& target, const fs::path& pending, const std::string& file_name,
                          std::string_view id) {
     std::error_code ec;
-    auto bytes = read_whole_file(pending.path);
+    auto bytes = read_whole_file(pending);
     if (!bytes) return;
     const fs::path sent_copy = target.sent / file_name;
     const fs::path item = target.inbox / file_name;
@@ -294,11 +294,11 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     }
     if (delivered && filed_away && !answered) {
         // In sent/ the copy would wait for a reply that is filed already.
-        (void)file_into_done(replies, pending.path, filed_sent_copy_name(id));
+        (void)file_into_done(replies, pending, filed_sent_copy_name(id));
         return;
     }
-    if (delivered && !rename_without_replacing(pending.path, sent_copy)) return;
-    fs::remove(pending.path, ec);
+    if (delivered && !rename_without_replacing(pending, sent_copy)) return;
+    fs::remove(pending, ec);
 }
 
 }  // namespace
@@ -315,11 +315,12 @@ void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs
                     temporary_target_name(entry.name, pending_writer ? kPendingEnding : std::string_view(".tmp")));
                 const auto id = inbox_item_id(file_name);
                 if (!id || !id->starts_with(prefix) || !is_plain_id(*id)) continue;
-                if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
+                const fs::path path = target.sent / entry.name;
+                if (!is_abandoned_temporary(path, *writer, now, running)) continue;
                 if (pending_writer)
-                    finish_pending_send(target, entry, file_name, *id);
+                    finish_pending_send(target, path, file_name, *id);
                 else
-                    complete_sent_copy(target, entry, file_name, *id);
+                    complete_sent_copy(target, path, file_name, *id);
             }
         }
         // The temporary files of pending copies whose writing was cut short.

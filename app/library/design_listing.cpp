@@ -116,9 +116,10 @@ DesignListing scan(const fs::path& folder, ByteBudget* budget) {
     for (const FolderEntry& entry : *entries) {
         const std::string& file = entry.name;
         if (!has_extension(file, "kty")) continue;
+        const fs::path path = folder / file;
 
-        auto bytes = budget ? read_whole_file(entry.path, *budget, kMaxDesignFileBytes)
-                            : read_whole_file(entry.path, kMaxDesignFileBytes);
+        auto bytes = budget ? read_whole_file(path, *budget, kMaxDesignFileBytes)
+                            : read_whole_file(path, kMaxDesignFileBytes);
         if (!bytes) {
             listing.unreadable.push_back({file, unreadable_file_reason(bytes.error())});
             continue;
@@ -132,7 +133,7 @@ DesignListing scan(const fs::path& folder, ByteBudget* budget) {
         const std::optional<Saved>& summary = design->summary;
 
         std::error_code time_ec;
-        auto written = fs::last_write_time(entry.path, time_ec);
+        auto written = fs::last_write_time(path, time_ec);
         const std::int64_t modified = time_ec ? 0 : unix_seconds(written);
         const auto since_1970 = time_ec ? std::chrono::nanoseconds(0)
                                         : std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -142,7 +143,7 @@ DesignListing scan(const fs::path& folder, ByteBudget* budget) {
 
         DesignEntry d;
         d.file = file;
-        d.path = entry.path.string();
+        d.path = path.string();
         d.name = is_blank(motor.name) ? std::string(file_stem(file)) : motor.name;
         d.propellant = motor.propellant.name;
         d.grains = motor.grains.size();

@@ -62,6 +62,9 @@ using LibraryFileState = std::variant<LibraryAbsent, LibraryAddedHere, LibraryPu
 // Lists the propellant files directly in `folder`. A folder that cannot be
 // opened gives two empty lists; anything but a regular file of at most the
 // document cap (a FIFO, a device, a huge file) is named unreadable, never read.
+// What is kept of each file costs one ListingBudget: the files left for want
+// of room are named last by one unreadable entry, the first of them, with a
+// sentence naming the first few and counting the rest.
 LibraryListing list_propellant_library(const std::filesystem::path& folder);
 
 // The library of the running program, or an empty listing when there is no

@@ -152,13 +152,17 @@ const RecordShape<TestRecord>& test_record_shape() {
 
 std::string display(const fs::path& path) { return well_formed_utf8(path.string()); }
 
-// Reads the file once, unless the budget has no room for it: false then.
-bool read_record_file(RecordFile& file, ByteBudget& budget) {
-    if (file.read) return true;
-    auto bytes = read_whole_file(file.path, budget, kMaxDocumentBytes);
+// Reads the file, unless it was read and what it holds is known, or the
+// budget has no room for it: false then.
+bool read_record_file(const fs::path& folder, RecordFile& file, ByteBudget& budget) {
+    if (file.read && (file.record || !file.is_record)) return true;
+    auto bytes = read_whole_file(folder / file.name, budget, kMaxDocumentBytes);
     if (!bytes && bytes.error() == kPastBudgetText) return false;
     file.read = true;
-    if (bytes) file.record = read_test_record_text(*bytes);
+    file.record.reset();
+    if (bytes)
+        if (auto record = read_test_record_text(*bytes)) file.record = std::make_unique<TestRecord>(std::move(*record));
+    file.is_record = file.record != nullptr;
     return true;
 }
 
@@ -205,9 +209,9 @@ std::vector<RecordFile> record_files(const fs::path& folder) {
         // reports keeps large files unopened; the reader checks again.
         if (!entry.is_plain_file()) continue;
         std::error_code size_ec;
-        const auto size = fs::file_size(entry.path, size_ec);
+        const auto size = fs::file_size(folder / entry.name, size_ec);
         if (size_ec || size > kMaxDocumentBytes) continue;
-        files.push_back({entry.path, false, std::nullopt});
+        files.push_back({entry.name, size, false, false, nullptr});
     }
     return files;
 }
@@ -220,8 +224,7 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
     std::vector<size_t> evidence_named, plain_named;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!trace_text_ok) continue;
-        const std::string name = files[i].path.filename().string();
-        const std::string_view own = name_stem(name);
+        const std::string_view own = name_stem(files[i].name);
         if (own == stem + ".evidence") evidence_named.push_back(i);
         else if (own == stem) plain_named.push_back(i);
     }
@@ -229,8 +232,24 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
     auto records_among = [&](const std::vector<size_t>& group) -> std::optional<std::vector<size_t>> {
         std::vector<size_t> records;
         for (size_t i : group) {
-            if (!read_record_file(files[i], budget)) return std::nullopt;
-            if (files[i].record) records.push_back(i);
+            if (!read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (files[i].is_record) records.push_back(i);
+        }
+        return records;
+    };
+    // How many records the folder holds, reading every file: only the first
+    // is kept, the one a single record would be, and those named after the
+    // trace, which a refusal names.
+    auto count_records = [&]() -> std::optional<std::vector<size_t>> {
+        std::vector<size_t> records;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const bool named = std::find(evidence_named.begin(), evidence_named.end(), i) != evidence_named.end() ||
+                               std::find(plain_named.begin(), plain_named.end(), i) != plain_named.end();
+            if (!files[i].read && !read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (!files[i].is_record) continue;
+            if (records.empty() && !files[i].record && !read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (!records.empty() && !named) files[i].record.reset();
+            records.push_back(i);
         }
         return records;
     };
@@ -248,9 +267,7 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
     }
 
     // Otherwise every record counts: a single one is taken whatever its name.
-    std::vector<size_t> every(files.size());
-    for (size_t i = 0; i < every.size(); ++i) every[i] = i;
-    const auto candidates = records_among(every);
+    const auto candidates = count_records();
     if (!candidates) return past_budget;
     if (candidates->empty()) return {};
     if (candidates->size() == 1) return {&files[candidates->front()], {}};
@@ -263,7 +280,7 @@ RecordChoice choose_test_record(const fs::path& folder, std::vector<RecordFile>&
                              ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
                              "or name the record after the CSV."};
     std::vector<std::string> names;
-    for (size_t k : named) names.push_back(display(files[k].path.filename()));
+    for (size_t k : named) names.push_back(display(files[k].name));
     const std::string which = english_list(names);
     return {nullptr, display(folder) + " holds " + std::to_string(candidates->size()) +
                          " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
@@ -276,11 +293,11 @@ RecordLookup find_test_record(const fs::path& folder, std::string_view trace_nam
     RecordChoice choice = choose_test_record(folder, files, trace_name, budget);
     if (!choice.found) return {std::nullopt, std::move(choice.refusal), choice.past_budget};
     RecordFile& file = files[static_cast<size_t>(choice.found - files.data())];
-    return {TestRecordFile{std::move(file.path), std::move(*file.record)}, {}};
+    return {TestRecordFile{folder / file.name, std::move(*file.record)}, {}};
 }
 
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
-    ByteBudget budget;
+    ByteBudget budget(kListingReadBytes);
     return find_test_record(folder, trace_name, budget);
 }
 
