@@ -276,6 +276,7 @@ LibraryListing list_propellant_library(const fs::path& folder) {
     }
     sort_listing(listing);
     // The files left unread, named last, by the first of them.
+    listing.not_listed = budget.unread.count;
     if (budget.unread.count > 0)
         listing.unreadable.push_back(
             {budget.unread.named.front(),

@@ -44,6 +44,9 @@ struct LibraryListing {
     std::string folder;  // page text
     std::vector<LibraryEntry> entries;             // by lower-cased name, then file name
     std::vector<UnreadableLibraryFile> unreadable;  // by file name
+    // Files left for want of room in the listing's budget, named by its last
+    // unreadable entry: a propellant not found may be among them.
+    std::size_t not_listed = 0;
 };
 
 // What stands at a path in the library, for replacing and removing.

@@ -256,13 +256,20 @@ TEST_F(LibraryFolderTest, OneFileLinkedUnderManyNamesIsKeptWithinTheBudget) {
     for (int i = 1; i < 40; ++i)
         fs::create_hard_link(folder / "h00.bkprop",
                              folder / ("h" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bkprop"));
+    // Ombrant's propellant, among the files left: never said to be missing.
+    put("z.bkprop", document(wimpy_red(), "Ombrant 0.66") + std::string(1u << 20, ' '));
     const LibraryListing listing = list_propellant_library(folder);
     EXPECT_EQ(listing.entries.size(), 15u);
     ASSERT_EQ(listing.unreadable.size(), 1u);
     EXPECT_EQ(listing.unreadable[0].file, "h15.bkprop");
     EXPECT_TRUE(listing.unreadable[0].reason.starts_with(
-        "Ketterly did not list h15.bkprop, h16.bkprop, h17.bkprop and 22 more this time:"))
+        "Ketterly did not list h15.bkprop, h16.bkprop, h17.bkprop and 23 more this time:"))
         << listing.unreadable[0].reason;
+    const PropellantLink link = check_propellant_link(wimpy_red(), listing);
+    EXPECT_EQ(link.state, "unreadable");
+    EXPECT_EQ(link.message,
+              "Wimpy Red may be in Ombrant's library: Ketterly did not list every file of it this time. This design "
+              "keeps its own copy, unchanged.");
 }
 
 // A folder of very many tiny files that are no propellants: each named costs
