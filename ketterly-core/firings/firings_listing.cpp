@@ -462,13 +462,15 @@ FiringsListing list_firings(const fs::path& root) {
         }
         if (!status.record.campaigns) continue;
         for (const auto& entry : *status.record.campaigns) {
-            CampaignProgress campaign =
-                read_campaign(entry.value_or(CampaignEntry{}), used, not_listed, claimed, copies);
-            // The rest of a file's campaigns are left with it once one does not fit.
+            std::set<std::string> taken;
+            CampaignProgress campaign = read_campaign(entry.value_or(CampaignEntry{}), used, not_listed, taken, copies);
+            // The rest of a file's campaigns are left with it once one does
+            // not fit; their firings are listed on their own.
             if (!take_entry(campaigns_kept, campaign_bytes(campaign))) {
                 note_unread(budget.unread, shown);
                 break;
             }
+            claimed.merge(taken);
             listing.campaigns.push_back(std::move(campaign));
         }
     }
