@@ -81,8 +81,15 @@ std::vector<Subfolder> list_subfolders(const fs::path& folder) {
     return kept;
 }
 
-std::vector<fs::path> list_json_files(const fs::path& folder) {
-    return sorted_entries(folder, [](const FolderEntry& e) { return name_extension(e.name) == "json"; });
+// The names of the JSON files of `folder`, by name: names, not paths, so that
+// a folder of a million files is listed in the memory of their names.
+std::vector<std::string> list_json_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    auto entries = list_folder(folder);
+    if (!entries) return names;
+    for (FolderEntry& e : *entries)
+        if (name_extension(e.name) == "json") names.push_back(std::move(e.name));
+    return names;
 }
 
 bool is_samples_file(const fs::path& path) {
@@ -429,7 +436,9 @@ FiringsListing list_firings(const fs::path& root) {
         if (!take_entry(campaigns_kept, sentence.size())) return note_unread(budget.unread, unread_name);
         listing.unreadable.push_back(std::move(sentence));
     };
-    for (const fs::path& file : list_json_files(exchange::subfolder(root, exchange::kCampaigns))) {
+    const fs::path campaigns = exchange::subfolder(root, exchange::kCampaigns);
+    for (const std::string& name : list_json_files(campaigns)) {
+        const fs::path file = campaigns / name;
         // Another kind of document shares the folder: it is passed over, unnamed.
         static constexpr DocumentRules rules{
             .envelope = {.format = kCampaignStatusFormat,
@@ -440,7 +449,7 @@ FiringsListing list_firings(const fs::path& root) {
                                   "Ketterly reads version {highest}). Update Ketterly."},
             .not_json = "not readable",
         };
-        const std::string shown = well_formed_utf8(std::string(exchange::kCampaigns) + "/" + file.filename().string());
+        const std::string shown = well_formed_utf8(std::string(exchange::kCampaigns) + "/" + name);
         if (!has_room_for_entry(campaigns_kept)) {
             note_unread(budget.unread, shown);
             continue;
