@@ -214,11 +214,15 @@ function fdRender() {
   for (const c of campaigns) {
     const here = c.firings || [];
     const elsewhere = c.not_here || [];
-    if (!here.length && !elsewhere.length) continue;
+    // Firings that are on this computer, or may be, but were not read: the
+    // listing's own sentences say which and why.
+    const unread = c.not_read || [];
+    if (!here.length && !elsewhere.length && !unread.length) continue;
     const n = elsewhere.length;
     sections.push(el('section', { class: 'fd-campaign' },
       fdCampaignHead(c),
       here.map((f) => fdRow(f, screen)),
+      unread.map((s) => el('p', { class: 'muted' }, plainFileFault(String(s)))),
       n ? el('p', { class: 'muted' }, n + ' more firing' + (n === 1 ? ' is' : 's are') + ' in this campaign but not on this computer yet.') : null,
       (c.blocking || []).map((s) => el('p', { class: 'muted' }, 'Tamsel: ' + s))));
   }

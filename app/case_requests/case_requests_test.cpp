@@ -509,9 +509,11 @@ TEST_F(SharedFolder, ASuggestionForAnotherDesignIsNamedOnlyFromWhatOneListingRea
         return parse_json(case_suggestions_body(saved_motor(), shared))->at("waiting")[0].at("motor_name");
     };
     EXPECT_EQ(named(), "Long BATES");
-    // A file listed before it takes all that a listing reads of the library.
-    put("Motors/Bulky.kty", "");
-    fs::resize_file(shared / "Motors" / "Bulky.kty", kListingBytes);
+    // Files listed before it take all that a listing reads of the library.
+    for (const char* bulky : {"Motors/Bulky1.kty", "Motors/Bulky2.kty"}) {
+        put(bulky, "");
+        fs::resize_file(shared / bulky, kListingBytes / 2);
+    }
     EXPECT_EQ(named(), nullptr);
 }
 

@@ -266,11 +266,12 @@ void return_abandoned_claims(const fs::path& folder, std::chrono::system_clock::
         // ("done", say) could stand where the inbox's own folders belong.
         const auto id = inbox_item_id(name);
         if (!is_plain_file_name(name) || !id) continue;
+        const fs::path claim = folder / entry.name;
         if (answers && claim_was_answered(*answers, entry.name, *id)) {
-            (void)file_into_done(folder, entry.path, answers->filed_name(*id));
+            (void)file_into_done(folder, claim, answers->filed_name(*id));
             continue;
         }
-        give_back(ClaimedFile{folder, std::string(name), entry.path});
+        give_back(ClaimedFile{folder, std::string(name), claim});
     }
 }
 
@@ -281,7 +282,7 @@ void file_copies_of_filed_replies(const fs::path& own, std::string_view prefix) 
         const auto id = inbox_item_id(entry.name);
         if (!id || !id->starts_with(prefix) || !is_plain_id(*id) || entry.name != item_file_name(*id)) continue;
         if (!entry.is_plain_file() || !is_plain_file_at(own / std::string(kInboxDone) / entry.name)) continue;
-        (void)file_into_done(own, entry.path, filed_sent_copy_name(*id));
+        (void)file_into_done(own, own / std::string(kInboxSent) / entry.name, filed_sent_copy_name(*id));
     }
 }
 
@@ -308,7 +309,7 @@ bool no_plain_file(const std::string& error) {
 }
 
 // The item's copy from the abandoned temporary file of its sent copy.
-void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary, const std::string& file_name,
+void complete_sent_copy(const InboxTarget& target, const fs::path& temporary, const std::string& file_name,
                         std::string_view id) {
     std::optional<std::string> copy;
     std::error_code ec;
@@ -316,20 +317,20 @@ void complete_sent_copy(const InboxTarget& target, const FolderEntry& temporary,
     if (delivered) {
         copy = std::move(*delivered);
     } else if (no_plain_file(delivered.error())) {
-        if (auto bytes = read_file_in(target.sent, temporary.name); bytes && is_whole_item(*bytes, id))
+        if (auto bytes = read_file_in(target.sent, temporary.filename()); bytes && is_whole_item(*bytes, id))
             copy = std::move(*bytes);
     }
     if (copy && !create_file_atomic(target.sent / file_name, *copy)) return;
-    fs::remove(temporary.path, ec);
+    fs::remove(temporary, ec);
 }
 
 // Settles the pending copy of a send that ended before the copy took its
 // name: its item is delivered, or delivered now, and the copy takes its name,
 // or goes into done beside its reply when that was filed away meanwhile.
-void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, const std::string& file_name,
+void finish_pending_send(const InboxTarget& target, const fs::path& pending, const std::string& file_name,
                          std::string_view id) {
     std::error_code ec;
-    auto bytes = read_file_in(target.sent, pending.name);
+    auto bytes = read_file_in(target.sent, pending.filename());
     if (!bytes) return;
     const fs::path sent_copy = target.sent / file_name;
     const fs::path item = target.inbox / file_name;
@@ -358,11 +359,11 @@ void finish_pending_send(const InboxTarget& target, const FolderEntry& pending, 
     }
     if (delivered && filed_away && !answered) {
         // In sent/ the copy would wait for a reply that is filed already.
-        (void)file_into_done(replies, pending.path, filed_sent_copy_name(id));
+        (void)file_into_done(replies, pending, filed_sent_copy_name(id));
         return;
     }
-    if (delivered && !rename_without_replacing(pending.path, sent_copy)) return;
-    fs::remove(pending.path, ec);
+    if (delivered && !rename_without_replacing(pending, sent_copy)) return;
+    fs::remove(pending, ec);
 }
 
 }  // namespace
@@ -379,11 +380,12 @@ void tidy_cut_short_sends(const InboxTarget& target, std::string_view prefix, fs
                     temporary_target_name(entry.name, pending_writer ? kPendingEnding : std::string_view(".tmp")));
                 const auto id = inbox_item_id(file_name);
                 if (!id || !id->starts_with(prefix) || !is_plain_id(*id)) continue;
-                if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
+                const fs::path path = target.sent / entry.name;
+                if (!is_abandoned_temporary(path, *writer, now, running)) continue;
                 if (pending_writer)
-                    finish_pending_send(target, entry, file_name, *id);
+                    finish_pending_send(target, path, file_name, *id);
                 else
-                    complete_sent_copy(target, entry, file_name, *id);
+                    complete_sent_copy(target, path, file_name, *id);
             }
         }
         // The temporary files of pending copies whose writing was cut short.

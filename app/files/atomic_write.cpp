@@ -125,11 +125,11 @@ void sweep_stale_temporaries(const fs::path& folder, std::string_view target_nam
             name.compare(name.size() - 4, 4, ".tmp") != 0)
             continue;
         std::error_code age_ec;
-        auto changed = fs::last_write_time(entry.path, age_ec);
+        auto changed = fs::last_write_time(folder / entry.name, age_ec);
         if (age_ec) continue;
         if (now - changed > std::chrono::seconds(600)) {
             std::error_code rm_ec;
-            fs::remove(entry.path, rm_ec);
+            fs::remove(folder / entry.name, rm_ec);
         }
     }
 }
@@ -217,9 +217,9 @@ void sweep_abandoned_temporaries(const fs::path& folder, fs::file_time_type now,
         if (!target_extension.empty() && !has_extension(target, target_extension)) continue;
         if (!target.starts_with(target_prefix)) continue;
         if (entry.kind != EntryKind::regular_file) continue;
-        if (!is_abandoned_temporary(entry.path, *writer, now, running)) continue;
+        if (!is_abandoned_temporary(folder / entry.name, *writer, now, running)) continue;
         std::error_code ignored;
-        fs::remove(entry.path, ignored);
+        fs::remove(folder / entry.name, ignored);
     }
 }
 

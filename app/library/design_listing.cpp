@@ -139,12 +139,12 @@ struct DesignFileAt {
 
 // The folder's design files newest first, by whole seconds; equal times keep
 // the folder's order. Only the folder is looked at: no file is opened.
-std::vector<DesignFileAt> design_files_newest_first(const std::vector<FolderEntry>& entries) {
+std::vector<DesignFileAt> design_files_newest_first(const fs::path& folder, const std::vector<FolderEntry>& entries) {
     std::vector<DesignFileAt> files;
     for (const FolderEntry& entry : entries) {
         if (!has_extension(entry.name, "kty")) continue;
         std::error_code ec;
-        const auto written = fs::last_write_time(entry.path, ec);
+        const auto written = fs::last_write_time(folder / entry.name, ec);
         if (ec) files.push_back({&entry, std::nullopt, 0});
         else files.push_back({&entry, written, unix_seconds(written)});
     }
@@ -154,9 +154,10 @@ std::vector<DesignFileAt> design_files_newest_first(const std::vector<FolderEntr
 }
 
 // The design in one file, or the sentence saying why it could not be read.
-Result<DesignFile> read_library_design(const FolderEntry& entry, ByteBudget* budget) {
-    auto bytes = budget ? read_whole_file(entry.path, *budget, kMaxDesignFileBytes)
-                        : read_whole_file(entry.path, kMaxDesignFileBytes);
+Result<DesignFile> read_library_design(const fs::path& folder, const FolderEntry& entry, ByteBudget* budget) {
+    const fs::path path = folder / entry.name;
+    auto bytes = budget ? read_whole_file(path, *budget, kMaxDesignFileBytes)
+                        : read_whole_file(path, kMaxDesignFileBytes);
     if (!bytes) return fail(unreadable_file_reason(bytes.error()));
     return read_design_file(*bytes);
 }
@@ -168,12 +169,12 @@ std::string modified_utc_of(const std::optional<fs::file_time_type>& written) {
     return modified_utc_text(kTicksTo1970 + since_1970.count() / 100);
 }
 
-DesignEntry design_entry(const DesignFileAt& at, const DesignFile& design) {
+DesignEntry design_entry(const fs::path& folder, const DesignFileAt& at, const DesignFile& design) {
     const Motor& motor = design.motor;
     const std::string& file = at.entry->name;
     DesignEntry d;
     d.file = file;
-    d.path = at.entry->path.string();
+    d.path = (folder / file).string();
     d.name = listed_text(is_blank(motor.name) ? file_stem(file) : std::string_view(motor.name));
     d.propellant = listed_text(motor.propellant.name);
     d.grains = motor.grains.size();
@@ -210,20 +211,20 @@ DesignListing scan(const fs::path& folder, ByteBudget* budget) {
     listing.folder = folder;
     auto entries = list_folder(folder);
     if (!entries) return listing;
-    const std::vector<DesignFileAt> files = design_files_newest_first(*entries);
+    const std::vector<DesignFileAt> files = design_files_newest_first(folder, *entries);
     ByteBudget kept(kMostListedDesignBytes);
     std::size_t read = 0;
     for (; read < files.size(); ++read) {
         const DesignFileAt& at = files[read];
         const std::string& file = at.entry->name;
-        auto design = read_library_design(*at.entry, budget);
+        auto design = read_library_design(folder, *at.entry, budget);
         if (!design) {
             UnreadableDesign u{file, text_excerpt(design.error(), kListedReasonChars)};
             if (!take_bytes(kept, kept_bytes(u))) break;
             listing.unreadable.push_back(std::move(u));
             continue;
         }
-        DesignEntry d = design_entry(at, *design);
+        DesignEntry d = design_entry(folder, at, *design);
         OrderedJson index = motor_index_entry(file, design->motor, design->summary, modified_utc_of(at.written));
         if (!take_bytes(kept, kept_bytes(d, index))) break;
         listing.index_entries.emplace_back(file, std::move(index));
@@ -274,9 +275,9 @@ const DesignEntry* newest_design_with_id(const DesignListing& listing, std::stri
 std::optional<fs::path> newest_design_file_with_id(const fs::path& folder, std::string_view id) {
     auto entries = list_folder(folder);
     if (!entries) return std::nullopt;
-    for (const DesignFileAt& at : design_files_newest_first(*entries)) {
-        auto design = read_library_design(*at.entry, nullptr);
-        if (design && design->motor.id == id) return at.entry->path;
+    for (const DesignFileAt& at : design_files_newest_first(folder, *entries)) {
+        auto design = read_library_design(folder, *at.entry, nullptr);
+        if (design && design->motor.id == id) return folder / at.entry->name;
     }
     return std::nullopt;
 }

@@ -54,13 +54,15 @@ std::uint64_t seconds_since_1970(const struct stat& st) {
 struct ReadFile {
     std::optional<LibraryEntry> entry;
     std::optional<UnreadableLibraryFile> unreadable;
+    std::uint64_t entry_bytes = 0;  // what the entry holds, for the listing's budget
 };
 
+// A propellant file as listed, before it is read: its name only, so that a
+// folder of a million files is listed in the memory of their names.
 struct Candidate {
-    fs::path path;
-    std::string file;
+    std::string native;  // the file name's bytes
     std::uint64_t modified = 0;
-    std::uint64_t size = 0;  // as listed, taken from the listing's budget before the file is read
+    std::uint64_t size = 0;  // as listed, taken from what the listing reads before the file is read
 };
 
 // Why a listed file is unreadable: a sentence naming it and what to do, then
@@ -79,42 +81,39 @@ std::string read_failure_detail(const std::string& error) {
     return "The file could not be opened (" + error + ").";
 }
 
-// A file left unread by the listing's budget.
-UnreadableLibraryFile past_budget_file(const Candidate& c) {
-    return {c.file,
-            "Ketterly did not read " + c.file + ": it reads at most " + byte_size_text(kListingBytes) +
-                " of the Propellants folder at once, and the files before it left too little of that. Move the "
-                "propellants you no longer use out of the folder.",
-            {},
-            {}};
+// What an unreadable file's entry holds besides kEntryBytes.
+std::uint64_t entry_bytes(const UnreadableLibraryFile& u) {
+    return u.file.size() + u.reason.size() + u.id.value_or("").size() + u.name.value_or("").size();
 }
 
 // The file, read within the bytes the listing set aside for it: one that
-// grew since it was listed is not read past them.
-ReadFile read_library_file(const Candidate& c) {
+// grew since it was listed is not read past them, and is left unread.
+ReadFile read_library_file(const fs::path& folder, const Candidate& c) {
+    const std::string file = page_text_of_path(c.native);
     ByteBudget set_aside(c.size);
-    auto bytes = read_whole_file(c.path, set_aside, kMaxPropellantFileBytes);
-    if (!bytes && bytes.error() == kPastBudgetText) return {std::nullopt, past_budget_file(c)};
+    auto bytes = read_whole_file(folder / c.native, set_aside, kMaxPropellantFileBytes);
+    if (!bytes && bytes.error() == kPastBudgetText) return {};
     if (!bytes)
         return {std::nullopt,
-                UnreadableLibraryFile{c.file, unreadable_reason(c.file, read_failure_detail(bytes.error())), {}, {}}};
+                UnreadableLibraryFile{file, unreadable_reason(file, read_failure_detail(bytes.error())), {}, {}}, 0};
     auto document = parse_propellant_document(*bytes);
     if (!document) {
-        UnreadableLibraryFile u{c.file, unreadable_reason(c.file, document.error()), {}, {}};
+        UnreadableLibraryFile u{file, unreadable_reason(file, document.error()), {}, {}};
         if (auto header = read_propellant_header(*bytes)) {
             u.id = std::move(header->id);
             u.name = std::move(header->name);
         }
-        return {std::nullopt, std::move(u)};
+        return {std::nullopt, std::move(u), 0};
     }
     LibraryEntry e;
     e.ombrant = published_by_ombrant(document->generator, document->propellant.id);
     e.propellant = std::move(document->propellant);
-    e.file = c.file;
+    e.file = file;
     e.generator = std::move(document->generator);
     e.caution = std::move(document->warning);
     e.modified = c.modified;
-    return {std::move(e), std::nullopt};
+    // What the entry holds is no more than its file does.
+    return {std::move(e), std::nullopt, bytes->size() + file.size()};
 }
 
 void sort_listing(LibraryListing& listing) {
@@ -221,40 +220,69 @@ LibraryListing list_propellant_library(const fs::path& folder) {
     if (!entries) return listing;
     std::vector<Candidate> candidates;
     for (const FolderEntry& entry : *entries) {
-        const fs::path& path = entry.path;
         const std::string& native = entry.name;
         if (!has_extension(native, kExtension)) continue;
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
+        if (::stat((folder / native).c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) continue;
         // Anything else that is not a regular file (a FIFO, a device) goes to
         // the reader, which refuses it without waiting on it.
-        candidates.push_back({path, page_text_of_path(native), seconds_since_1970(st),
-                              st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size)});
+        candidates.push_back(
+            {native, seconds_since_1970(st), st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size)});
     }
 
-    // The budget is spent in name order before the files are read side by
-    // side, so that which files it leaves out does not depend on the threads.
-    ByteBudget budget;
-    std::vector<Candidate> within;
-    for (Candidate& c : candidates) {
-        // One over the cap is read only to be named too large.
-        const std::uint64_t cost = c.size > kMaxPropellantFileBytes ? 0 : c.size;
-        if (take_bytes(budget, cost)) within.push_back(std::move(c));
-        else listing.unreadable.push_back(past_budget_file(c));
-    }
-    candidates = std::move(within);
-
-    // Each file is read and parsed on its own: a large library is read in parallel.
-    std::vector<ReadFile> read(candidates.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, candidates.size(), 8), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t i = r.begin(); i != r.end(); ++i) read[i] = read_library_file(candidates[i]);
-    });
-    for (auto& f : read) {
-        if (f.entry) listing.entries.push_back(std::move(*f.entry));
-        if (f.unreadable) listing.unreadable.push_back(std::move(*f.unreadable));
+    // The files are read side by side, a batch at a time, and what each
+    // keeps is taken from the budget in name order, so that which files are
+    // left does not depend on the threads. A batch holds no more than the
+    // listing could still keep, and the files of a batch are set aside what
+    // they read, in name order, before it is read.
+    ListingBudget budget;
+    constexpr size_t kMostInBatch = 256;
+    std::vector<size_t> batch;
+    std::vector<ReadFile> read;
+    for (size_t next = 0; next < candidates.size();) {
+        batch.clear();
+        std::uint64_t batch_bytes = 0;
+        for (; next < candidates.size() && batch.size() < kMostInBatch; ++next) {
+            const Candidate& c = candidates[next];
+            if (!has_room_for_entry(budget.kept)) {
+                note_unread(budget.unread, page_text_of_path(c.native));
+                continue;
+            }
+            // One over the cap is read only to be named too large.
+            const std::uint64_t cost = c.size > kMaxPropellantFileBytes ? 0 : c.size;
+            if (!batch.empty() && batch_bytes + cost + kEntryBytes > budget.kept.left) break;
+            if (!take_bytes(budget.reads, cost)) {
+                note_unread(budget.unread, page_text_of_path(c.native));
+                continue;
+            }
+            batch_bytes += cost + kEntryBytes;
+            batch.push_back(next);
+        }
+        read.assign(batch.size(), ReadFile{});
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, batch.size(), 8), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i != r.end(); ++i) read[i] = read_library_file(folder, candidates[batch[i]]);
+        });
+        for (size_t i = 0; i < batch.size(); ++i) {
+            ReadFile& f = read[i];
+            const std::uint64_t kept = f.entry ? f.entry_bytes : f.unreadable ? entry_bytes(*f.unreadable) : 0;
+            if ((!f.entry && !f.unreadable) || !take_entry(budget.kept, kept)) {
+                note_unread(budget.unread, page_text_of_path(candidates[batch[i]].native));
+                continue;
+            }
+            if (f.entry) listing.entries.push_back(std::move(*f.entry));
+            if (f.unreadable) listing.unreadable.push_back(std::move(*f.unreadable));
+        }
     }
     sort_listing(listing);
+    // The files left unread, named last, by the first of them.
+    listing.not_listed = budget.unread.count;
+    if (budget.unread.count > 0)
+        listing.unreadable.push_back(
+            {budget.unread.named.front(),
+             unread_sentence(budget.unread, budget, "Move the propellants you no longer use out of the folder"),
+             {},
+             {}});
     return listing;
 }
 

@@ -44,6 +44,9 @@ struct LibraryListing {
     std::string folder;  // page text
     std::vector<LibraryEntry> entries;             // by lower-cased name, then file name
     std::vector<UnreadableLibraryFile> unreadable;  // by file name
+    // Files left for want of room in the listing's budget, named by its last
+    // unreadable entry: a propellant not found may be among them.
+    std::size_t not_listed = 0;
 };
 
 // What stands at a path in the library, for replacing and removing.
@@ -62,6 +65,9 @@ using LibraryFileState = std::variant<LibraryAbsent, LibraryAddedHere, LibraryPu
 // Lists the propellant files directly in `folder`. A folder that cannot be
 // opened gives two empty lists; anything but a regular file of at most the
 // document cap (a FIFO, a device, a huge file) is named unreadable, never read.
+// What is kept of each file costs one ListingBudget: the files left for want
+// of room are named last by one unreadable entry, the first of them, with a
+// sentence naming the first few and counting the rest.
 LibraryListing list_propellant_library(const std::filesystem::path& folder);
 
 // The library of the running program, or an empty listing when there is no

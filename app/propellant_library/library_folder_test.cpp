@@ -14,6 +14,7 @@
 #include "library/templates.hpp"
 #include "propellant/burn_law.hpp"
 #include "propellant/propellant_document.hpp"
+#include "propellant_library/propellant_link.hpp"
 #include "support/test_folder_test_support.hpp"
 
 namespace ketterly {
@@ -211,11 +212,11 @@ TEST_F(LibraryFolderTest, ListingKeepsPropellantFilesAndNamesTheUnreadable) {
     }
 }
 
-// The library's files are read within one budget, spent in name order
-// before they are read side by side: those past it are named, each with a
-// sentence, whatever the threads do.
-TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
-    const std::string pad(512 * 1024, ' ');
+// What the listing keeps of the library's files is taken from one budget, in
+// name order though they are read side by side: those past it are named by
+// one entry whose sentence names the first few, whatever the threads do.
+TEST_F(LibraryFolderTest, ManyLargeFilesAreKeptWithinOneBudget) {
+    const std::string pad(1024 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
         put("p" + n + ".bkprop", document(local_propellant("P" + n), "Ketterly 0.34.0") + pad);
@@ -223,14 +224,73 @@ TEST_F(LibraryFolderTest, ManyLargeFilesAreReadWithinOneBudget) {
     const LibraryListing listing = list_propellant_library(folder);
     ASSERT_EQ(listing.entries.size(), 15u);
     EXPECT_EQ(listing.entries.back().file, "p14.bkprop");
-    std::vector<std::string> unread;
-    for (const auto& u : listing.unreadable) {
-        unread.push_back(u.file);
-        EXPECT_EQ(u.reason, "Ketterly did not read " + u.file +
-                                ": it reads at most 8 MiB of the Propellants folder at once, and the files before it "
-                                "left too little of that. Move the propellants you no longer use out of the folder.");
-    }
-    EXPECT_EQ(unread, (std::vector<std::string>{"p15.bkprop", "p16.bkprop", "p17.bkprop", "p18.bkprop", "p19.bkprop"}));
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "p15.bkprop");
+    EXPECT_EQ(listing.unreadable[0].reason,
+              "Ketterly did not list p15.bkprop, p16.bkprop, p17.bkprop and 2 more this time: the entries listed before "
+              "them took the 16 MiB that one listing keeps. Move the propellants you no longer use out of the folder, "
+              "and they are listed next time.");
+}
+
+// One file of another kind at the cap on one file, sorting first, hides no
+// propellant: it costs its read and its sentence, and a design whose library
+// copy is current is told so.
+TEST_F(LibraryFolderTest, OneFileAtTheCapSortingFirstHidesNoPropellant) {
+    const std::string head = R"({"format":"somebody.else","pad":")";
+    put("A junk.bkprop", head + std::string(kMaxPropellantFileBytes - 10 - head.size() - 2, 'x') + "\"}");
+    ASSERT_EQ(fs::file_size(folder / "A junk.bkprop"), kMaxPropellantFileBytes - 10);
+    put("Wimpy Red.bkprop", document(wimpy_red(), "Ombrant 0.66"));
+    const LibraryListing listing = list_propellant_library(folder);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "A junk.bkprop");
+    EXPECT_TRUE(listing.unreadable[0].reason.starts_with("Ketterly cannot read A junk.bkprop;"))
+        << listing.unreadable[0].reason;
+    EXPECT_EQ(check_propellant_link(wimpy_red(), listing).state, "current");
+}
+
+// One propellant file linked under many names costs what it keeps under
+// each: the listing keeps what its budget holds and names the rest.
+TEST_F(LibraryFolderTest, OneFileLinkedUnderManyNamesIsKeptWithinTheBudget) {
+    put("h00.bkprop", document(local_propellant("Linked"), "Ketterly 0.34.0") + std::string(1u << 20, ' '));
+    for (int i = 1; i < 40; ++i)
+        fs::create_hard_link(folder / "h00.bkprop",
+                             folder / ("h" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bkprop"));
+    // Ombrant's propellant, among the files left: never said to be missing.
+    put("z.bkprop", document(wimpy_red(), "Ombrant 0.66") + std::string(1u << 20, ' '));
+    const LibraryListing listing = list_propellant_library(folder);
+    EXPECT_EQ(listing.entries.size(), 15u);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "h15.bkprop");
+    EXPECT_TRUE(listing.unreadable[0].reason.starts_with(
+        "Ketterly did not list h15.bkprop, h16.bkprop, h17.bkprop and 23 more this time:"))
+        << listing.unreadable[0].reason;
+    const PropellantLink link = check_propellant_link(wimpy_red(), listing);
+    EXPECT_EQ(link.state, "unreadable");
+    EXPECT_EQ(link.message,
+              "Wimpy Red may be in Ombrant's library: Ketterly did not list every file of it this time. This design "
+              "keeps its own copy, unchanged.");
+}
+
+// A folder of very many tiny files that are no propellants: each named costs
+// the listing its entry, so that it names no more than its budget holds and
+// counts the rest, and its answer stays within the budget.
+TEST_F(LibraryFolderTest, VeryManyTinyFilesAreNamedWithinTheBudget) {
+    constexpr int kFiles = 40000;
+    for (int i = 0; i < kFiles; ++i) put(std::to_string(100000 + i) + ".bkprop", "{}");
+    const LibraryListing listing = list_propellant_library(folder);
+    ASSERT_GT(listing.unreadable.size(), 1u);
+    const size_t named = listing.unreadable.size() - 1;
+    std::uint64_t kept = 0;
+    for (size_t i = 0; i < named; ++i) kept += listing.unreadable[i].file.size() + listing.unreadable[i].reason.size() + kEntryBytes;
+    EXPECT_LE(kept, kListingBytes);
+    ASSERT_LT(named, static_cast<size_t>(kFiles));
+    EXPECT_TRUE(listing.unreadable.back().reason.starts_with("Ketterly did not list " +
+                                                             std::to_string(100000 + named) + ".bkprop"))
+        << listing.unreadable.back().reason;
+    EXPECT_NE(listing.unreadable.back().reason.find(" and " + std::to_string(kFiles - named - kUnreadNamed) + " more"),
+              std::string::npos);
+    EXPECT_LT(write_library_listing(listing).size(), kListingBytes);
 }
 
 TEST_F(LibraryFolderTest, ListingTimesAndAbsentFolder) {

@@ -93,6 +93,12 @@ PropellantLink check_propellant_link(const Propellant& design, const LibraryList
                         name + " is in Ombrant's library as " + u->file + ", but Ketterly could not read that file: " +
                             u->reason + " This design keeps its own copy, unchanged.",
                         false);
+        // Never "not in the library" for a library not listed whole.
+        if (listing.not_listed > 0)
+            return link("unreadable",
+                        name + " may be in Ombrant's library: Ketterly did not list every file of it this time. This "
+                               "design keeps its own copy, unchanged.",
+                        false);
         if (key_id == kShippedPropellantId)
             return link("missing",
                         name + " came with Ketterly. To change it, open it in Ombrant (it ships there too) and "

@@ -106,20 +106,10 @@ bool is_case_design_file_name(std::string_view name) {
     return equals_ignoring_ascii_case(name.substr(dot + 1), kCaseDesignExtension);
 }
 
-// A case design, or the file set aside with the reason.
-std::variant<CaseDesign, UnreadableFile> read_case_design_file(const OpenFolder& folder, const std::string& name,
-                                                              std::string file, ByteBudget& budget) {
-    auto bytes = read_file_in(folder, name, budget);
-    if (!bytes && bytes.error() == kPastBudgetText)
-        return UnreadableFile{std::move(file),
-                              "Ketterly reads at most " + byte_size_text(budget.total) +
-                                  " of the Cases folder at once, and the case files read before this one left too "
-                                  "little of that, so it was not read. Move the case files you no longer need out "
-                                  "of the folder.",
-                              {},
-                              {}};
-    if (!bytes) return UnreadableFile{std::move(file), "It could not be opened (" + bytes.error() + ").", {}, {}};
-    return read_case_design_text(*bytes, std::move(file));
+// About what the listing holds of a design read from a file of `bytes`:
+// no more than the file holds.
+std::uint64_t entry_bytes(const UnreadableFile& u) {
+    return u.file.size() + u.reason.size() + u.id.value_or("").size() + u.name.value_or("").size();
 }
 
 // True when `a` is preferred to `b`, two designs of the same case id.
@@ -211,14 +201,32 @@ CaseDesignListing read_case_design(const fs::path& folder) {
     auto entries = list_folder(folder);
     if (!open || !entries) return listing;
     std::vector<CaseDesign> designs;
-    ByteBudget budget;
+    ListingBudget budget;
     for (const FolderEntry& entry : *entries) {
         const std::string file = well_formed_utf8(entry.name);
         if (!is_case_design_file_name(file)) continue;
         // Folders are passed over; anything else that is not a regular file
         // goes to the reader, which refuses it without waiting on it.
         if (entry.kind == EntryKind::folder) continue;
-        auto read = read_case_design_file(*open, entry.name, file, budget);
+        // A file is read only while the listing has room for what it keeps.
+        if (!has_room_for_entry(budget.kept)) {
+            note_unread(budget.unread, file);
+            continue;
+        }
+        auto bytes = read_file_in(*open, entry.name, budget.reads);
+        if (!bytes && bytes.error() == kPastBudgetText) {
+            note_unread(budget.unread, file);
+            continue;
+        }
+        auto read = bytes ? read_case_design_text(*bytes, file)
+                          : UnreadableFile{file, "It could not be opened (" + bytes.error() + ").", {}, {}};
+        // A design costs what its file holds; a file set aside, its sentence.
+        const std::uint64_t kept =
+            std::holds_alternative<CaseDesign>(read) ? bytes->size() : entry_bytes(std::get<UnreadableFile>(read));
+        if (!take_entry(budget.kept, kept)) {
+            note_unread(budget.unread, file);
+            continue;
+        }
         if (auto* design = std::get_if<CaseDesign>(&read)) designs.push_back(std::move(*design));
         else listing.unreadable.push_back(std::move(std::get<UnreadableFile>(read)));
     }
@@ -243,6 +251,15 @@ CaseDesignListing read_case_design(const fs::path& folder) {
     std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
                      [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
     std::stable_sort(listing.shadowed.begin(), listing.shadowed.end());
+    // The files left unread, named last, by the first of them.
+    if (budget.unread.count > 0) {
+        const UnreadFiles& unread = budget.unread;
+        listing.unreadable.push_back(
+            {unread.named.front(),
+             unread_sentence(unread, budget, "Move the case files you no longer need out of the Cases folder"),
+             {},
+             {}});
+    }
     return listing;
 }
 

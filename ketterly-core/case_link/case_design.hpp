@@ -115,8 +115,9 @@ std::variant<CaseDesign, UnreadableFile> read_case_design_text(std::string_view 
 
 // Every case design file ("*.wndl", any letter case) directly in the folder.
 // Never fails: a missing folder gives empty lists. Files are read as outside
-// data: regular files only, of bounded size, and no more of them together
-// than one listing reads; a file past that is unreadable, saying so.
+// data: regular files only, of bounded size, within one ListingBudget; the
+// files left for want of room are named last by one unreadable entry, the
+// first of them, with a sentence naming the first few and counting the rest.
 CaseDesignListing read_case_design(const std::filesystem::path& folder);
 
 // The case design a case link names, found one way for every command: the

@@ -129,10 +129,11 @@ TEST_F(CaseFolder, OneFilePerCaseIdByRevisionNameAndTime) {
     EXPECT_EQ(listing.unreadable[0].file, "newer.wndl");
 }
 
-// The folder's case files are read within one budget: those past it are
-// named, each with a sentence, rather than read.
-TEST_F(CaseFolder, ManyLargeCaseFilesAreReadWithinOneBudget) {
-    const std::string pad(512 * 1024, ' ');
+// What the listing keeps of the folder's case files is taken from one
+// budget: those past it are named by one entry, the first of them, whose
+// sentence names the first few and counts the rest.
+TEST_F(CaseFolder, ManyLargeCaseFilesAreKeptWithinOneBudget) {
+    const std::string pad(1024 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::string(i < 10 ? "0" : "") + std::to_string(i);
         write("case" + n + ".wndl", design("wcc_aaaaaaaaaaaaaaaaaaaaaa" + n, "1", "Tube " + n) + pad);
@@ -140,11 +141,12 @@ TEST_F(CaseFolder, ManyLargeCaseFilesAreReadWithinOneBudget) {
     const CaseDesignListing listing = read_case_design(folder);
     ASSERT_EQ(listing.cases.size(), 15u);
     EXPECT_EQ(listing.cases.back().file, "case14.wndl");
-    ASSERT_EQ(listing.unreadable.size(), 5u);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
     EXPECT_EQ(listing.unreadable[0].file, "case15.wndl");
     EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly reads at most 8 MiB of the Cases folder at once, and the case files read before this one left "
-              "too little of that, so it was not read. Move the case files you no longer need out of the folder.");
+              "Ketterly did not list case15.wndl, case16.wndl, case17.wndl and 2 more this time: the entries listed "
+              "before them took the 16 MiB that one listing keeps. Move the case files you no longer need out of the "
+              "Cases folder, and they are listed next time.");
 }
 
 TEST_F(CaseFolder, CasesAreListedByNameThenId) {

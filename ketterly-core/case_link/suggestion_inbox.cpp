@@ -42,51 +42,63 @@ std::string plain_number(double x) {
     return std::string(text, end);
 }
 
-void unreadable(SuggestionListing& listing, std::string file, std::string reason) {
-    listing.unreadable.push_back(UnreadableFile{std::move(file), std::move(reason), std::nullopt, std::nullopt});
+// What one entry of the listing costs it besides kEntryBytes.
+std::uint64_t entry_bytes(const UnreadableFile& u) {
+    return u.file.size() + u.reason.size() + u.id.value_or("").size() + u.name.value_or("").size();
+}
+std::uint64_t entry_bytes(const Suggestion& s, std::string_view bytes) {
+    // What is kept of a suggestion is no more than its file holds, and its digest.
+    return bytes.size() + 64 + s.id.size();
 }
 
-void take_file(SuggestionListing& listing, const fs::path& path, const std::string& file, ByteBudget& budget) {
-    const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
-    auto bytes = read_file_in(path.parent_path(), path.filename(), budget);
-    if (!bytes && bytes.error() == kPastBudgetText) {
+struct SuggestionRead {
+    SuggestionListing& listing;
+    ListingBudget budget;
+
+    // Every file left unread may hold a suggestion; only those named as one
+    // are named, the inbox being shared with Ombrant's replies.
+    void left_unread(const std::string& file) {
         ++listing.not_read;
-        // Another program's file is never offered to be filed away unseen.
-        if (named_as_one)
-            unreadable(listing, file,
-                       "Ketterly reads at most " + byte_size_text(budget.total) +
-                           " of the inbox's files at once, and the files read before this one left too little of "
-                           "that, so it was not read. File away what you have dealt with, and it is read next time.");
-        return;
+        if (file.starts_with(exchange::kCaseSuggestionIdPrefix)) note_unread(budget.unread, file);
     }
-    if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
-    if (!bytes) {
-        if (named_as_one) unreadable(listing, file, "It could not be opened (" + bytes.error() + ").");
-        return;
+
+    // A file named as unreadable costs its entry: one that does not fit is
+    // left unread instead.
+    void unreadable(std::string file, std::string reason) {
+        UnreadableFile u{std::move(file), std::move(reason), std::nullopt, std::nullopt};
+        if (!take_entry(budget.kept, entry_bytes(u))) return left_unread(u.file);
+        listing.unreadable.push_back(std::move(u));
     }
-    auto read = read_case_suggestion_file(*bytes);
-    if (auto* refusal = std::get_if<SuggestionRefusal>(&read)) {
-        unreadable(listing, file, refusal->message);
-        return;
+
+    void take_file(const fs::path& path, const std::string& file) {
+        const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
+        // A file is read only while the listing has room for what it would keep.
+        if (!has_room_for_entry(budget.kept)) return left_unread(file);
+        auto bytes = read_file_in(path.parent_path(), path.filename(), budget.reads);
+        if (!bytes && bytes.error() == kPastBudgetText) return left_unread(file);
+        if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
+        if (!bytes) {
+            if (named_as_one) unreadable(file, "It could not be opened (" + bytes.error() + ").");
+            return;
+        }
+        auto read = read_case_suggestion_file(*bytes);
+        if (auto* refusal = std::get_if<SuggestionRefusal>(&read)) return unreadable(file, refusal->message);
+        if (std::holds_alternative<NotCaseSuggestion>(read)) {
+            if (named_as_one) unreadable(file, "It is named as a case suggestion and is not one Ketterly can read.");
+            return;
+        }
+        Suggestion& suggestion = std::get<Suggestion>(read);
+        // An answer finds a suggestion by its id's file name only, so one kept
+        // under another name could never be answered and would wait for ever.
+        if (file != suggestion_file_name(suggestion.id))
+            return unreadable(file, "It holds the case suggestion " + suggestion.id +
+                                        " but is not named after its id, so Ketterly cannot answer it. File it away; "
+                                        "Wendle can send the suggestion again.");
+        if (!take_entry(budget.kept, entry_bytes(suggestion, *bytes))) return left_unread(file);
+        listing.digests[suggestion.id] = suggestion_digest(*bytes);
+        listing.waiting.push_back(std::move(suggestion));
     }
-    if (std::holds_alternative<NotCaseSuggestion>(read)) {
-        if (named_as_one)
-            unreadable(listing, file, "It is named as a case suggestion and is not one Ketterly can read.");
-        return;
-    }
-    Suggestion& suggestion = std::get<Suggestion>(read);
-    // An answer finds a suggestion by its id's file name only, so one kept
-    // under another name could never be answered and would wait for ever.
-    if (file != suggestion_file_name(suggestion.id)) {
-        unreadable(listing, file,
-                   "It holds the case suggestion " + suggestion.id +
-                       " but is not named after its id, so Ketterly cannot answer it. File it away; Wendle can "
-                       "send the suggestion again.");
-        return;
-    }
-    listing.digests[suggestion.id] = suggestion_digest(*bytes);
-    listing.waiting.push_back(std::move(suggestion));
-}
+};
 
 }  // namespace
 
@@ -106,13 +118,21 @@ SuggestionListing list_case_suggestions(const fs::path& folder) {
     std::stable_partition(files->begin(), files->end(), [](const exchange::InboxFile& file) {
         return file.file_name.starts_with(exchange::kCaseSuggestionIdPrefix);
     });
-    ByteBudget budget;
-    for (const exchange::InboxFile& file : *files) take_file(listing, folder / file.file_name, file.file_name, budget);
+    SuggestionRead read{listing, {}};
+    for (const exchange::InboxFile& file : *files) read.take_file(folder / file.file_name, file.file_name);
     std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
         return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);
     });
     std::stable_sort(listing.unreadable.begin(), listing.unreadable.end(),
                      [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
+    // The files left unread, named last, by the first of them.
+    if (read.budget.unread.count > 0) {
+        const UnreadFiles& unread = read.budget.unread;
+        listing.unreadable.push_back(
+            {unread.named.front(),
+             unread_sentence(unread, read.budget, "File away the suggestions you have dealt with"),
+             std::nullopt, std::nullopt});
+    }
     return listing;
 }
 

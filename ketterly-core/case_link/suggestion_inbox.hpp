@@ -22,8 +22,8 @@ struct SuggestionListing {
     // Per waiting suggestion's id, the suggestion_digest of the file it was
     // read from: an answer names the version the user was shown by it.
     std::map<std::string, std::string> digests;
-    // Files not read because the listing's budget was spent: a newer
-    // suggestion may be among them.
+    // Files not read, or not kept, for want of room in the listing's
+    // budget: a newer suggestion may be among them.
     std::size_t not_read = 0;
 };
 
@@ -38,9 +38,11 @@ std::string suggestion_digest(std::string_view bytes);
 // Files named "wnd_..." that cannot be taken are listed as unreadable with a
 // sentence, and so is any file holding a case suggestion Ketterly refuses or
 // one not named after its own id; other files are passed over. Only regular
-// files are read, each capped in size, and all of them within one listing's
-// budget: a file past it is listed as unreadable, saying so. Never fails: a
-// missing folder gives empty lists.
+// files are read, each capped in size, within one ListingBudget: what is kept
+// of each costs the budget, and the files named as case suggestions that are
+// left for want of room are named last by one unreadable entry, the first of
+// them, with a sentence naming the first few and counting the rest. Never
+// fails: a missing folder gives empty lists.
 SuggestionListing list_case_suggestions(const std::filesystem::path& folder);
 
 // A suggestion is meant for the open design when it names no design, or names

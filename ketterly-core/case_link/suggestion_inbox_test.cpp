@@ -61,12 +61,13 @@ struct InboxFolder : ::testing::Test {
     void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
 };
 
-// The inbox's files are read within one budget, the files named as case
-// suggestions first, so that Ombrant's replies sharing the inbox never crowd
-// them out; a suggestion past the budget is named with a sentence, another
-// program's file only counted.
-TEST_F(InboxFolder, SuggestionsAreReadWithinOneBudgetBeforeTheOtherFiles) {
-    const std::string pad(512 * 1024, ' ');
+// What the listing keeps of the inbox's files is taken from one budget, the
+// files named as case suggestions first, so that Ombrant's replies sharing
+// the inbox never crowd them out; the suggestions past it are named by one
+// entry with a sentence, and a file of another program read and dropped
+// costs nothing.
+TEST_F(InboxFolder, SuggestionsAreKeptWithinOneBudgetBeforeTheOtherFiles) {
+    const std::string pad(1024 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string id = "wnd_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         put(id + ".json", suggestion_text(id) + pad);
@@ -76,12 +77,13 @@ TEST_F(InboxFolder, SuggestionsAreReadWithinOneBudgetBeforeTheOtherFiles) {
     const SuggestionListing listing = list_case_suggestions(dir);
     ASSERT_EQ(listing.waiting.size(), 15u);
     EXPECT_EQ(listing.waiting.back().id, "wnd_s14");
-    EXPECT_EQ(listing.not_read, 9u);
-    ASSERT_EQ(listing.unreadable.size(), 5u);
+    EXPECT_EQ(listing.not_read, 5u);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
     EXPECT_EQ(listing.unreadable[0].file, "wnd_s15.json");
     EXPECT_EQ(listing.unreadable[0].reason,
-              "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
-              "little of that, so it was not read. File away what you have dealt with, and it is read next time.");
+              "Ketterly did not list wnd_s15.json, wnd_s16.json, wnd_s17.json and 2 more this time: the entries listed "
+              "before them took the 16 MiB that one listing keeps. File away the suggestions you have dealt with, and "
+              "they are listed next time.");
 }
 
 TEST(JudgeCaseValue, TheCaseValuesAndTheirBoundsUnitsAndDesigns) {

@@ -50,7 +50,7 @@ std::optional<WaitingCaseRequest> find_waiting_case_request(const fs::path& inbo
     auto files = exchange::inbox_files(inbox);
     if (!files) return std::nullopt;
     for (const exchange::InboxFile& file : *files) {
-        if (!file.id.starts_with(exchange::kCaseRequestIdPrefix)) continue;
+        if (!file.id().starts_with(exchange::kCaseRequestIdPrefix)) continue;
         auto bytes = read_file_in(inbox, file.file_name);
         if (!bytes) continue;
         if (auto request = read_waiting_request(*bytes, file.file_name, design_id))

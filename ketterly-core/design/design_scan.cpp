@@ -48,9 +48,9 @@ std::vector<Motor> scan_designs(const std::filesystem::path& folder, const std::
     auto entries = list_folder(folder);
     if (!entries) return found;
     for (const FolderEntry& entry : *entries) {
-        if (!has_design_extension(entry.path)) continue;
+        if (!has_design_extension(entry.name)) continue;
         if (own_files_only && !entry.is_plain_file()) continue;
-        auto motor = motor_of_file(entry.path);
+        auto motor = motor_of_file(folder / entry.name);
         if (motor && motor->id && std::find(wanted_ids.begin(), wanted_ids.end(), *motor->id) != wanted_ids.end())
             found.push_back(std::move(*motor));
     }

@@ -44,8 +44,15 @@ std::vector<FolderEntry> list_subfolders(const fs::path& folder) {
     return sorted_entries(folder, [](const FolderEntry& e) { return e.kind == EntryKind::folder; });
 }
 
-std::vector<FolderEntry> list_json_files(const fs::path& folder) {
-    return sorted_entries(folder, [](const FolderEntry& e) { return name_extension(e.name) == "json"; });
+// The names of the JSON files of `folder`, by name: names, not paths, so that
+// a folder of a million files is listed in the memory of their names.
+std::vector<std::string> list_json_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    auto entries = list_folder(folder);
+    if (!entries) return names;
+    for (FolderEntry& e : *entries)
+        if (name_extension(e.name) == "json") names.push_back(std::move(e.name));
+    return names;
 }
 
 struct Found {
@@ -112,10 +119,10 @@ const RecordShape<CampaignStatus>& campaign_status_shape() {
     return shape;
 }
 
-// About what one listed firing takes, held and written: its texts and
-// advisories, and a little for the rest.
+// About what one listed firing takes, held and written, besides what every
+// entry costs: its texts and advisories.
 std::size_t listed_bytes(const FiringRecord& f) {
-    std::size_t bytes = 512 + f.test_id.size() + f.test_number.size() + f.folder.size() + f.samples.size() +
+    std::size_t bytes = f.test_id.size() + f.test_number.size() + f.folder.size() + f.samples.size() +
                         f.test_type.size() + f.provenance.size() + f.design.size() + f.notes.size();
     for (const Advisory& a : f.advisories) bytes += 64 + a.code.size() + a.detail.size();
     if (f.formulation) bytes += f.formulation->name.size() + f.formulation->id.value_or("").size();
@@ -123,13 +130,48 @@ std::size_t listed_bytes(const FiringRecord& f) {
     return bytes + f.excluded.value_or("").size() + f.reason_code.value_or("").size() + f.design_id.value_or("").size();
 }
 
+// What the listing knows of the firings it did not list, for the campaigns
+// that name them: a firing of a campaign that is on this computer is never
+// said to be missing.
+struct NotListed {
+    // By test id: the sentence saying why the firing was not listed.
+    std::map<std::string, std::string, std::less<>> known;
+    // By the compact test id its canonical folder name ends with: the
+    // sentence for a folder whose record could not be read.
+    std::map<std::string, std::string, std::less<>> by_folder_name;
+    ByteBudget room{1u << 20};  // what these may hold
+    bool folders_unread = false;  // some folders were not read at all
+
+    bool remember(std::map<std::string, std::string, std::less<>>& into, std::string key, std::string sentence) {
+        if (!take_entry(room, key.size() + sentence.size())) return false;
+        into.emplace(std::move(key), std::move(sentence));
+        return true;
+    }
+    // The sentence for a campaign's test not among the firings listed; none
+    // when nothing says it is on this computer.
+    std::optional<std::string> sentence(const std::string& test_id) const {
+        if (auto it = known.find(test_id); it != known.end()) return it->second;
+        if (const auto compact = compact_test_id(test_id))
+            if (auto it = by_folder_name.find(*compact); it != by_folder_name.end()) return test_id + it->second;
+        return std::nullopt;
+    }
+};
+
+// The compact test id a canonical folder name ends with ("run_7_AB12CD34"
+// gives "ab12cd34"), or none.
+std::optional<std::string> canonical_suffix(std::string_view folder_name) {
+    const std::string lowered = ascii_lowercase(folder_name);
+    if (std::count(lowered.begin(), lowered.end(), '_') != 2) return std::nullopt;
+    const std::string suffix = lowered.substr(lowered.rfind('_') + 1);
+    if (suffix.size() != 8) return std::nullopt;
+    return suffix;
+}
+
 // `copies` is what the campaigns may still list: a firing is listed again
 // for each campaign that names it, so a small campaign file naming one large
 // record many times would otherwise grow the listing without end.
-// A firing `left_out` of the listing is neither listed nor said to be missing.
 CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::string, FiringRecord>& used,
-                               const std::set<std::string>& left_out, std::set<std::string>& claimed,
-                               ByteBudget& copies) {
+                               const NotListed& not_listed, std::set<std::string>& claimed, ByteBudget& copies) {
     CampaignProgress c;
     const auto& id = entry.campaign_id;
     c.id = id.value_or("");
@@ -143,17 +185,20 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
     c.blocking = entry.blocking.value_or(std::vector<std::string>{});
     if (!entry.tests) return c;
     std::set<std::string> listed;
+    UnreadFiles unseen;  // tests that may be among the folders not read
     for (const CampaignTest& test : *entry.tests) {
         if (!test.test_id) continue;
         const std::string& test_id = *test.test_id;
         auto it = used.find(test_id);
         if (it == used.end()) {
-            if (!left_out.contains(test_id)) c.not_here.push_back(test_id);
+            if (auto why = not_listed.sentence(test_id)) c.not_read.push_back(std::move(*why));
+            else if (not_listed.folders_unread) note_unread(unseen, test_id);
+            else c.not_here.push_back(test_id);
             continue;
         }
         // A test named twice in one campaign is one firing of it.
         if (!listed.insert(test_id).second) continue;
-        if (!take_bytes(copies, listed_bytes(it->second))) {
+        if (!take_bytes(copies, listed_bytes(it->second) + kEntryBytes)) {
             claimed.insert(test_id);
             continue;
         }
@@ -164,22 +209,19 @@ CampaignProgress read_campaign(const CampaignEntry& entry, const std::map<std::s
         c.firings.push_back(std::move(firing));
         claimed.insert(test_id);
     }
+    if (unseen.count > 0)
+        c.not_read.push_back(unread_files_text(unseen) + (unseen.count == 1 ? " may be" : " may each be") +
+                             " on this computer: Ketterly did not read every firing folder this time (see the note "
+                             "below).");
     return c;
 }
 
-// "3 firing folders and 1 campaign file were not read: …", for what the
-// budget of reads left out.
-std::string not_read_text(size_t folders, size_t campaigns, const ByteBudget& reads) {
-    auto counted = [](size_t n, const char* one, const char* several) {
-        return std::to_string(n) + " " + (n == 1 ? one : several);
-    };
-    std::string what;
-    if (folders > 0) what = counted(folders, "firing folder", "firing folders");
-    if (campaigns > 0) what += (what.empty() ? "" : " and ") + counted(campaigns, "campaign file", "campaign files");
-    return what + (folders + campaigns == 1 ? " was" : " were") + " not read: Ketterly reads at most " +
-           byte_size_text(reads.total) +
-           " of Tamsel's files in one listing, and the files read before them left too little of that. Move firings "
-           "and campaigns you no longer need out of the shared folder to list the rest.";
+// What a campaign holds besides its firings, which are charged as copies.
+std::uint64_t campaign_bytes(const CampaignProgress& c) {
+    std::uint64_t bytes = c.id.size() + c.name.size() + c.purpose.size() + c.state.size();
+    for (const auto* texts : {&c.not_here, &c.not_read, &c.blocking})
+        for (const std::string& t : *texts) bytes += t.size() + sizeof t;
+    return bytes;
 }
 
 }  // namespace
@@ -212,58 +254,115 @@ bool is_canonical_folder_name(std::string_view folder_name, std::string_view tes
 FiringsListing list_firings(const fs::path& root) {
     FiringsListing listing;
     listing.root = display(root);
-    // What Tamsel's records and campaign files may take in all: each is
-    // counted by its size before it is parsed.
-    ByteBudget reads;
-    size_t folders_not_read = 0, campaigns_not_read = 0;
-    // What the firings found may take as the listing holds them.
-    ByteBudget found(kMostListedFiringBytes);
-    std::set<std::string> left_out;
+    // Tamsel's records and campaign files are read one at a time within what
+    // one listing reads; what it keeps of them, each firing, campaign and
+    // sentence, within what it keeps.
+    ListingBudget budget;
+    NotListed not_listed;
+    const fs::path firings = exchange::subfolder(root, exchange::kFirings);
+    // A sentence naming a file the listing cannot use costs its entry; one
+    // that does not fit leaves the file unread instead.
+    const auto name_unreadable = [&](std::string sentence, const std::string& unread_name) {
+        if (!take_entry(budget.kept, sentence.size())) {
+            note_unread(budget.unread, unread_name);
+            return false;
+        }
+        listing.unreadable.push_back(std::move(sentence));
+        return true;
+    };
+    const auto left_unread = [&](const std::string& unread_name) {
+        note_unread(budget.unread, unread_name);
+        not_listed.folders_unread = true;
+    };
 
     // Firing folders, grouped by test id, each opened from the Firings
     // folder's descriptor.
     std::map<std::string, std::vector<Found>> groups;
-    const fs::path firings_path = exchange::subfolder(root, exchange::kFirings);
-    auto firings = open_folder(firings_path);
-    for (const FolderEntry& subfolder : firings ? list_subfolders(firings_path) : std::vector<FolderEntry>{}) {
-        const fs::path& path = subfolder.path;
+    auto opened_firings = open_folder(firings);
+    for (const FolderEntry& subfolder : opened_firings ? list_subfolders(firings) : std::vector<FolderEntry>{}) {
         const std::string& name = subfolder.name;
+        const fs::path path = firings / name;
         const std::string lowered = ascii_lowercase(name);
         if (ends_with(lowered, ".part") || ends_with(lowered, ".old")) continue;
-        auto folder = open_folder_in(*firings, name);
+        const std::string shown = well_formed_utf8(std::string(exchange::kFirings) + "/" + name);
+        if (!has_room_for_entry(budget.kept)) {
+            left_unread(shown);
+            continue;
+        }
+        // A folder whose record could not be read, for a campaign naming the
+        // test its canonical name ends with.
+        const auto unreadable_folder = [&](const std::string& sentence) {
+            if (!name_unreadable(sentence, shown)) {
+                not_listed.folders_unread = true;
+                return;
+            }
+            if (auto suffix = canonical_suffix(name))
+                if (!not_listed.remember(not_listed.by_folder_name, *suffix,
+                                         " is on this computer but could not be read: " + with_full_stop(sentence)))
+                    not_listed.folders_unread = true;
+        };
+        auto folder = open_folder_in(*opened_firings, name);
         if (!folder) {
             std::error_code ec;
             const fs::path target = fs::read_symlink(path, ec);
             if (is_link_text(folder.error()) && !ec)
-                listing.unreadable.push_back(display(path) + ": it is a link to " + display(target) +
-                                             ", and Ketterly loads traces only from the folders in Firings itself, "
-                                             "never through a link. Move the firing folder into Firings.");
+                unreadable_folder(display(path) + ": it is a link to " + display(target) +
+                                  ", and Ketterly loads traces only from the folders in Firings itself, never "
+                                  "through a link. Move the firing folder into Firings.");
             continue;
         }
-        auto lookup = find_test_record(*folder, kSamplesFile, reads);
-        if (lookup.past_budget) {
-            ++folders_not_read;
+        std::vector<RecordFile> files = record_files(*folder);
+        const RecordChoice choice = choose_test_record(*folder, files, kSamplesFile, budget.reads);
+        if (choice.past_budget) {
+            std::uint64_t bytes = 0;
+            for (const RecordFile& f : files) bytes += f.size;
+            // A folder that holds more than a listing reads is named alone.
+            if (bytes > budget.reads.total)
+                unreadable_folder(display(path) + ": its JSON files hold more than the " +
+                                  byte_size_text(budget.reads.total) +
+                                  " Ketterly reads in one listing, so it cannot tell which is the test record. Keep "
+                                  "only Tamsel's own files in the firing folder.");
+            else
+                left_unread(shown);
             continue;
         }
-        if (!lookup.refusal.empty()) {
-            listing.unreadable.push_back(lookup.refusal);
+        if (!choice.refusal.empty()) {
+            unreadable_folder(choice.refusal);
             continue;
         }
-        if (!lookup.found) {
-            listing.unreadable.push_back(display(path) + ": no Tamsel test record");
+        if (!choice.found) {
+            unreadable_folder(display(path) + ": no Tamsel test record");
             continue;
         }
-        if (auto version = newer_record_version(lookup.found->record)) {
-            listing.unreadable.push_back(display(path) + ": " + newer_record_clause(*version));
+        const TestRecord& record = *choice.found->record;
+        // A folder whose record was read, for a campaign naming its test.
+        const auto unusable = [&](const std::string& sentence) {
+            if (!name_unreadable(sentence, shown)) {
+                not_listed.folders_unread = true;
+                return;
+            }
+            if (!not_listed.remember(not_listed.known, record.test_id,
+                                     record.test_id + " is on this computer but could not be read: " +
+                                         with_full_stop(sentence)))
+                not_listed.folders_unread = true;
+        };
+        if (auto version = newer_record_version(record)) {
+            unusable(display(path) + ": " + newer_record_clause(*version));
             continue;
         }
         if (!holds_plain_file(*folder, kSamplesFile)) {
-            listing.unreadable.push_back(display(path) + ": no samples.csv");
+            unusable(display(path) + ": no samples.csv");
             continue;
         }
-        FiringRecord firing = read_firing_folder(path, lookup.found->record);
-        if (!take_bytes(found, listed_bytes(firing))) {
-            left_out.insert(firing.test_id);
+        FiringRecord firing = read_firing_folder(path, record);
+        if (!take_entry(budget.kept, listed_bytes(firing))) {
+            note_unread(budget.unread, shown);
+            // Its test is known: only one that cannot be remembered leaves the
+            // campaigns unsure of what is here.
+            if (!not_listed.remember(not_listed.known, firing.test_id,
+                                     firing.test_id + " is on this computer, in " + shown +
+                                         ", but was not listed this time (see the note below)."))
+                not_listed.folders_unread = true;
             continue;
         }
         groups[firing.test_id].push_back({std::move(firing), name});
@@ -292,13 +391,19 @@ FiringsListing list_firings(const fs::path& root) {
         used.emplace(test_id, std::move(group[chosen].firing));
     }
 
-    // Campaign status documents.
+    // Campaign status documents, kept within a budget of their own, so that
+    // no flood of firing folders leaves the campaigns unread.
     std::set<std::string> claimed;
     ByteBudget copies(kMostCampaignListingBytes);
-    const fs::path campaigns_path = exchange::subfolder(root, exchange::kCampaigns);
-    auto campaigns = open_folder(campaigns_path);
-    for (const FolderEntry& entry : campaigns ? list_json_files(campaigns_path) : std::vector<FolderEntry>{}) {
-        const fs::path& file = entry.path;
+    ByteBudget campaigns_kept;
+    const auto name_unreadable_file = [&](std::string sentence, const std::string& unread_name) {
+        if (!take_entry(campaigns_kept, sentence.size())) return note_unread(budget.unread, unread_name);
+        listing.unreadable.push_back(std::move(sentence));
+    };
+    const fs::path campaigns = exchange::subfolder(root, exchange::kCampaigns);
+    auto opened_campaigns = open_folder(campaigns);
+    for (const std::string& name : opened_campaigns ? list_json_files(campaigns) : std::vector<std::string>{}) {
+        const fs::path file = campaigns / name;
         // Another kind of document shares the folder: it is passed over, unnamed.
         static constexpr DocumentRules rules{
             .envelope = {.format = kCampaignStatusFormat,
@@ -311,38 +416,47 @@ FiringsListing list_firings(const fs::path& root) {
             // Said only of an envelope given twice: the campaigns are read leniently.
             .unreadable = "it is damaged: {fault}.",
         };
-        auto bytes = read_file_in(*campaigns, entry.name, reads, kMaxDocumentBytes);
+        const std::string shown = well_formed_utf8(std::string(exchange::kCampaigns) + "/" + name);
+        if (!has_room_for_entry(campaigns_kept)) {
+            note_unread(budget.unread, shown);
+            continue;
+        }
+        auto bytes = read_file_in(*opened_campaigns, name, budget.reads, kMaxDocumentBytes);
         if (!bytes && bytes.error() == kPastBudgetText) {
-            ++campaigns_not_read;
+            note_unread(budget.unread, shown);
             continue;
         }
         if (!bytes) {
-            listing.unreadable.push_back(display(file) + ": " + std::string(rules.not_json));
+            name_unreadable_file(display(file) + ": " + std::string(rules.not_json), shown);
             continue;
         }
         const auto status = read_document_leniently(*bytes, rules, campaign_status_shape());
         if (!status.verdict) {
             if (!status.verdict.error().empty())
-                listing.unreadable.push_back(display(file) + ": " + status.verdict.error());
+                name_unreadable_file(display(file) + ": " + status.verdict.error(), shown);
             continue;
         }
         if (!status.record.campaigns) continue;
-        for (const auto& entry : *status.record.campaigns)
-            listing.campaigns.push_back(read_campaign(entry.value_or(CampaignEntry{}), used, left_out, claimed, copies));
+        for (const auto& entry : *status.record.campaigns) {
+            std::set<std::string> taken;
+            CampaignProgress campaign = read_campaign(entry.value_or(CampaignEntry{}), used, not_listed, taken, copies);
+            // The rest of a file's campaigns are left with it once one does
+            // not fit; their firings are listed on their own.
+            if (!take_entry(campaigns_kept, campaign_bytes(campaign))) {
+                note_unread(budget.unread, shown);
+                break;
+            }
+            claimed.merge(taken);
+            listing.campaigns.push_back(std::move(campaign));
+        }
     }
     if (copies.refused > 0)
         listing.warnings.push_back(
             "The campaign files name their firings more often than Ketterly lists at once, so some campaigns are "
             "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
-    if (found.refused > 0)
-        listing.warnings.push_back(
-            std::to_string(found.refused) + (found.refused == 1 ? " firing was left out: its test record holds" :
-                                                                 " firings were left out: their test records hold") +
-            " more than Ketterly lists at once (" + byte_size_text(found.total) +
-            " of firings in all), far more than any firing's record needs. Tamsel's records may be damaged; check "
-            "them there.");
-    if (folders_not_read + campaigns_not_read > 0)
-        listing.warnings.push_back(not_read_text(folders_not_read, campaigns_not_read, reads));
+    if (budget.unread.count > 0)
+        listing.warnings.push_back(unread_sentence(
+            budget.unread, budget, "Move firings and campaigns you no longer need out of the shared folder"));
 
     for (auto& [test_id, firing] : used)
         if (!claimed.contains(test_id)) listing.loose.push_back(firing);

@@ -16,10 +16,6 @@ namespace ketterly {
 
 inline constexpr std::string_view kCampaignStatusFormat = "brennock.eb-campaign-status";
 inline constexpr std::uint64_t kNewestCampaignStatusVersion = 1;
-// About the most the firings found take together in one listing, as held and
-// written: thousands of firings as Tamsel records them, while a record of
-// endless advisories is left out rather than copied into the answer.
-inline constexpr std::size_t kMostListedFiringBytes = 8u << 20;
 // About the most the campaigns' firings take together in one listing.
 inline constexpr std::size_t kMostCampaignListingBytes = 8u << 20;
 
@@ -35,6 +31,9 @@ struct CampaignProgress {
     std::uint32_t usable = 0;
     std::vector<FiringRecord> firings;  // with usable, reason_code and notes from the campaign
     std::vector<std::string> not_here;  // test ids of firings whose folders are not here
+    // Sentences for firings that are, or may be, on this computer but were
+    // not listed: a damaged record, or a folder the listing did not read.
+    std::vector<std::string> not_read;
     std::vector<std::string> blocking;  // the test program's sentences
 };
 

@@ -21,6 +21,7 @@ const RecordShape<CampaignProgress>& campaign_shape() {
             required("usable", &CampaignProgress::usable, u32_kind),
             required("firings", &CampaignProgress::firings, list_of(firing_kind)),
             required("not_here", &CampaignProgress::not_here, list_of(text_kind)),
+            required("not_read", &CampaignProgress::not_read, list_of(text_kind)),
             required("blocking", &CampaignProgress::blocking, list_of(text_kind)),
         },
     };

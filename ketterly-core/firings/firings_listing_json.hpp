@@ -8,7 +8,7 @@
 namespace ketterly {
 
 // Object or array of id, name, purpose, state, planned, fired, usable,
-// firings, not_here, blocking; all required.
+// firings, not_here, not_read, blocking; all required.
 Result<CampaignProgress> read_campaign_progress(const Json& v);
 // Object or array of root, campaigns, loose, unreadable, warnings; all
 // required.

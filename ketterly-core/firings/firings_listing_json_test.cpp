@@ -30,6 +30,7 @@ CampaignProgress full_campaign() {
     c.usable = 1;
     c.firings = {firing("A1", 2000.0), firing("B2", 0.25)};
     c.not_here = {"C3", "D4"};
+    c.not_read = {"E6 is on this computer but could not be read: /f/E6: no samples.csv."};
     c.blocking = {"Load cell drifts."};
     return c;
 }
@@ -62,10 +63,11 @@ TEST(FiringsListingJson, WritesCampaignsAsBefore) {
              R"("sample_rate_hz":0.25,"too_slow_for":null,"fired_on":null,"provenance":"unknown",)"
              R"("design":"not recorded","design_id":null,"design_revision":null,"batch":{"id":"bkb_B2",)"
              R"("revision":1},"usable":true,"reason_code":null,"notes":"","formulation":null,"t_grain_k":null,)"
-             R"("advisories":[],"excluded":null}],"not_here":["C3","D4"],"blocking":["Load cell drifts."]})"},
+             R"("advisories":[],"excluded":null}],"not_here":["C3","D4"],"not_read":["E6 is on this computer but )"
+             R"(could not be read: /f/E6: no samples.csv."],"blocking":["Load cell drifts."]})"},
         {"minimal", CampaignProgress{},
              R"({"id":"","name":"","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],)"
-             R"("not_here":[],"blocking":[]})"},
+             R"("not_here":[],"not_read":[],"blocking":[]})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,8 +99,9 @@ TEST(FiringsListingJson, WritesListingsAsBefore) {
              R"("too_slow_for":null,"fired_on":null,"provenance":"unknown","design":"not recorded","design_id":null,)"
              R"("design_revision":null,"batch":{"id":"bkb_B2","revision":1},"usable":true,"reason_code":null,)"
              R"("notes":"","formulation":null,"t_grain_k":null,"advisories":[],"excluded":null}],"not_here":["C3",)"
-             R"("D4"],"blocking":["Load cell drifts."]},{"id":"","name":"","purpose":"","state":"","planned":0,)"
-             R"("fired":0,"usable":0,"firings":[],"not_here":[],"blocking":[]}],"loose":[{"test_id":"E5",)"
+             R"("D4"],"not_read":["E6 is on this computer but could not be read: /f/E6: no samples.csv."],)"
+             R"("blocking":["Load cell drifts."]},{"id":"","name":"","purpose":"","state":"","planned":0,)"
+             R"("fired":0,"usable":0,"firings":[],"not_here":[],"not_read":[],"blocking":[]}],"loose":[{"test_id":"E5",)"
              R"("test_number":"T-E5","folder":"/f/E5","samples":"/f/E5/samples.csv","test_type":"unknown",)"
              R"("sample_rate_hz":1e-7,"too_slow_for":null,"fired_on":null,"provenance":"unknown",)"
              R"("design":"not recorded","design_id":null,"design_revision":null,"batch":{"id":"bkb_E5",)"

@@ -186,7 +186,7 @@ TEST_F(Listing, CampaignsClaimTheirFirings) {
     EXPECT_EQ(c.not_here, std::vector<std::string>{"T-9"});
     // A campaign entry that is a number.
     EXPECT_EQ(to_compact(write_campaign_progress(l.campaigns[1])),
-              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"blocking":[]})");
+              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"not_read":[],"blocking":[]})");
     // T-1 is in two campaigns and so not loose; T-3 is in none.
     EXPECT_EQ(l.campaigns[2].firings.size(), 1u);
     ASSERT_EQ(l.loose.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(Listing, CampaignMembersOfAnotherTypeCountAsAbsent) {
     const auto l = list_firings(root);
     ASSERT_EQ(l.campaigns.size(), 2u);
     EXPECT_EQ(to_compact(write_campaign_progress(l.campaigns[0])),
-              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"blocking":[]})");
+              R"({"id":"","name":"?","purpose":"","state":"","planned":0,"fired":0,"usable":0,"firings":[],"not_here":[],"not_read":[],"blocking":[]})");
     const auto& c = l.campaigns[1];
     EXPECT_EQ(c.name, "C-2");
     EXPECT_EQ(c.purpose, "");
@@ -274,10 +274,10 @@ TEST_F(Listing, ALargeRecordNamedOverAndOverIsListedBoundedly) {
               "shown without all their firings. Tamsel's campaign files may be damaged; check them there.");
 }
 
-// A Firings folder of many large records is read within one budget: the
-// records past it are not parsed, and one sentence says how many folders
-// were left out. A small campaign file after them still fits.
-TEST_F(Listing, ManyLargeRecordsAreReadWithinOneBudget) {
+// A Firings folder of many large records is read one record at a time:
+// what a record holds past what the listing keeps of it costs only its
+// read, so every firing is listed.
+TEST_F(Listing, ManyLargeRecordsAreAllListed) {
     const std::string pad(512 * 1024, ' ');
     for (int i = 0; i < 20; ++i) {
         const std::string id = "T-" + std::string(i < 10 ? "0" : "") + std::to_string(i);
@@ -287,23 +287,20 @@ TEST_F(Listing, ManyLargeRecordsAreReadWithinOneBudget) {
     const auto l = list_firings(root);
     ASSERT_EQ(l.campaigns.size(), 1u);
     ASSERT_EQ(l.campaigns[0].firings.size(), 1u);
-    EXPECT_EQ(l.loose.size(), 14u);  // 15 read, one of them in the campaign
-    EXPECT_EQ(l.loose.back().test_id, "T-14");
+    EXPECT_EQ(l.loose.size(), 19u);
+    EXPECT_EQ(l.loose.back().test_id, "T-19");
     EXPECT_TRUE(l.unreadable.empty());
-    EXPECT_EQ(l.warnings, (std::vector<std::string>{
-                              "5 firing folders were not read: Ketterly reads at most 8 MiB of Tamsel's files in one "
-                              "listing, and the files read before them left too little of that. Move firings and "
-                              "campaigns you no longer need out of the shared folder to list the rest."}));
+    EXPECT_TRUE(l.warnings.empty());
 }
 
 // One large record linked into a folder under many names costs its size under
-// each: the folder is given up once the budget is spent, and the folders
-// after it are still read.
-TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsReadWithinTheBudget) {
+// each: a folder holding more than one listing reads is named alone, and the
+// folders after it are still read.
+TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsNamedAlone) {
     firing("a", record_text("T-A"));
     write("Firings/b/samples.csv", test_support::samples_text(60));
     const fs::path record = write("Firings/b/r00.json", record_text("T-B") + std::string(7u << 20, ' '));
-    for (int i = 1; i < 20; ++i)
+    for (int i = 1; i < 40; ++i)
         fs::create_hard_link(record, root / "Firings" / "b" / ("r" + std::string(i < 10 ? "0" : "") +
                                                                std::to_string(i) + ".json"));
     firing("c", record_text("T-C"));
@@ -311,32 +308,75 @@ TEST_F(Listing, ARecordLinkedManyTimesIntoOneFolderIsReadWithinTheBudget) {
     ASSERT_EQ(l.loose.size(), 2u);
     EXPECT_EQ(l.loose[0].test_id, "T-A");
     EXPECT_EQ(l.loose[1].test_id, "T-C");
-    ASSERT_EQ(l.warnings.size(), 1u);
-    EXPECT_EQ(l.warnings[0].rfind("1 firing folder was not read: Ketterly reads at most 8 MiB", 0), 0u)
-        << l.warnings[0];
+    EXPECT_TRUE(l.warnings.empty());
+    EXPECT_EQ(l.unreadable, std::vector<std::string>{(root / "Firings" / "b").string() +
+                                                      ": its JSON files hold more than the 256 MiB Ketterly reads in "
+                                                      "one listing, so it cannot tell which is the test record. Keep "
+                                                      "only Tamsel's own files in the firing folder."});
 }
 
-// What the listing keeps of its firings is bounded too: records of endless
-// advisories, each small on disk but large once listed, are left out with a
-// sentence, and a campaign naming one does not call it missing.
+// What the listing keeps of its firings is bounded: records of endless
+// advisories, each small on disk but large once listed, are left with a
+// sentence naming them, and a campaign naming one says it is here.
 TEST_F(Listing, FiringsOfEndlessAdvisoriesAreLeftOutBoundedly) {
     std::string advisories;
     for (int i = 0; i < 60000; ++i) advisories += std::string(i ? "," : "") + "\"a\"";
-    for (const char* id : {"T-0", "T-1", "T-2", "T-3"})
+    for (const char* id : {"T-0", "T-1", "T-2", "T-3", "T-4", "T-5"})
         firing(std::string("f") + id, record_text(id, R"("advisories":[)" + advisories + "]"));
     write("Campaigns/c.json",
-          campaign_doc("1", R"([{"campaign_id":"C","tests":[{"test_id":"T-3"},{"test_id":"T-9"}]}])"));
+          campaign_doc("1", R"([{"campaign_id":"C","tests":[{"test_id":"T-5"},{"test_id":"T-9"}]}])"));
     const auto l = list_firings(root);
-    ASSERT_EQ(l.loose.size(), 2u);
-    EXPECT_EQ(l.loose[1].advisories.size(), 60000u);
+    ASSERT_EQ(l.loose.size(), 4u);
+    EXPECT_EQ(l.loose[3].advisories.size(), 60000u);
     ASSERT_EQ(l.campaigns.size(), 1u);
     EXPECT_TRUE(l.campaigns[0].firings.empty());
     EXPECT_EQ(l.campaigns[0].not_here, std::vector<std::string>{"T-9"});
-    EXPECT_LT(to_compact(write_firings_listing(l)).size(), std::size_t{9} << 20);
+    EXPECT_EQ(l.campaigns[0].not_read,
+              std::vector<std::string>{
+                  "T-5 is on this computer, in Firings/fT-5, but was not listed this time (see the note below)."});
+    EXPECT_LT(to_compact(write_firings_listing(l)).size(), kListingBytes + (1u << 20));
     ASSERT_EQ(l.warnings.size(), 1u);
     EXPECT_EQ(l.warnings[0],
-              "2 firings were left out: their test records hold more than Ketterly lists at once (8 MiB of firings in "
-              "all), far more than any firing's record needs. Tamsel's records may be damaged; check them there.");
+              "Ketterly did not list Firings/fT-4 and Firings/fT-5 this time: the entries listed before them took the "
+              "16 MiB that one listing keeps. Move firings and campaigns you no longer need out of the shared folder, "
+              "and they are listed next time.");
+}
+
+// A campaign's firing that is on this computer but could not be read is
+// said to be there, with why, never that it is not here yet: a record that
+// reads but cannot be used, a folder of its canonical name with no record,
+// and a test that may be among folders the listing did not read.
+TEST_F(Listing, ACampaignsFiringThatCouldNotBeReadIsSaidToBeHere) {
+    const std::string campaign =
+        R"([{"campaign_id":"C","tests":[{"test_id":"T-NEW"},{"test_id":"AB12-CD34-EF56"},{"test_id":"T-9"}]}])";
+    firing("newer", R"({"schema":"brennock.erosive","schema_version":3,"test_id":"T-NEW"})");
+    fs::create_directories(root / "Firings" / "run_7_ab12cd34");
+    write("Campaigns/c.json", campaign_doc("1", campaign));
+    const auto f = (root / "Firings").string();
+    {
+        const auto l = list_firings(root);
+        ASSERT_EQ(l.campaigns.size(), 1u);
+        EXPECT_EQ(l.campaigns[0].not_here, std::vector<std::string>{"T-9"});
+        EXPECT_EQ(l.campaigns[0].not_read,
+                  (std::vector<std::string>{
+                      "T-NEW is on this computer but could not be read: " + f +
+                          "/newer: it was written by a newer Tamsel (test record version 3; this Ketterly reads up to "
+                          "2). Update Ketterly.",
+                      "AB12-CD34-EF56 is on this computer but could not be read: " + f +
+                          "/run_7_ab12cd34: no Tamsel test record."}));
+    }
+    // Folders left unread for want of room may hold the test not found.
+    std::string advisories;
+    for (int i = 0; i < 60000; ++i) advisories += std::string(i ? "," : "") + "\"a\"";
+    for (const char* id : {"T-0", "T-1", "T-2", "T-3"})
+        firing(std::string("z") + id, record_text(id, R"("advisories":[)" + advisories + "]"));
+    for (int i = 0; i < 3000; ++i) fs::create_directories(root / "Firings" / ("zz" + std::to_string(10000 + i)));
+    const auto l = list_firings(root);
+    ASSERT_EQ(l.campaigns.size(), 1u);
+    EXPECT_TRUE(l.campaigns[0].not_here.empty());
+    ASSERT_EQ(l.campaigns[0].not_read.size(), 3u);
+    EXPECT_EQ(l.campaigns[0].not_read[2],
+              "T-9 may be on this computer: Ketterly did not read every firing folder this time (see the note below).");
 }
 
 // A folder linked into Firings from elsewhere is named, not listed: no trace

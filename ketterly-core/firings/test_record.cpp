@@ -176,27 +176,31 @@ RecordReading read_record_text(std::string_view bytes) {
     return {std::move(read.record), {}};
 }
 
-// Reads the file once, unless the budget has no room for it: false then.
+// Reads the file, unless it was read and what it holds is known, or the
+// budget has no room for it: false then.
 bool read_record_file(const OpenFolder& folder, RecordFile& file, ByteBudget& budget) {
-    if (file.read) return true;
-    auto bytes = read_file_in(folder, file.path.filename(), budget, kMaxDocumentBytes);
+    if (file.read && (file.record || !file.is_record)) return true;
+    auto bytes = read_file_in(folder, file.name, budget, kMaxDocumentBytes);
     if (!bytes && bytes.error() == kPastBudgetText) return false;
     file.read = true;
+    file.record.reset();
+    file.unusable.clear();
     if (bytes) {
         RecordReading reading = read_record_text(*bytes);
-        file.record = std::move(reading.record);
+        if (reading.record) file.record = std::make_unique<TestRecord>(std::move(*reading.record));
         file.unusable = std::move(reading.damage);
     } else if (bytes.error() == kSymbolicLinkText) {
         // Swapped for a link since the folder was listed.
         file.unusable = std::string(kSymbolicLinkText) + ".";
     }
+    file.is_record = file.record != nullptr;
     return true;
 }
 
 // Why a file that may be the record cannot be used, as the lookup refuses:
 // "<file>: it is a symbolic link, …".
-std::string unusable_record_text(const RecordFile& file) {
-    return display(file.path) + ": " + file.unusable +
+std::string unusable_record_text(const OpenFolder& folder, const RecordFile& file) {
+    return display(folder.path / file.name) + ": " + file.unusable +
            " Ketterly cannot tell whether it is this firing's test record; put the record itself, as Tamsel wrote "
            "it, in the firing folder.";
 }
@@ -236,16 +240,16 @@ std::vector<RecordFile> record_files(const OpenFolder& folder) {
         // read, but it may stand where the record belongs, which the lookup
         // says when its choice depends on it.
         if (entry.link) {
-            files.push_back({entry.path, true, std::string(kSymbolicLinkText) + ".", std::nullopt});
+            files.push_back({entry.name, 0, true, std::string(kSymbolicLinkText) + ".", false, nullptr});
             continue;
         }
         // The size the listing reports keeps large files unopened; the reader
         // checks the file it opens again.
         if (entry.kind != EntryKind::regular_file) continue;
         std::error_code size_ec;
-        const auto size = fs::file_size(entry.path, size_ec);
+        const auto size = fs::file_size(folder.path / entry.name, size_ec);
         if (size_ec || size > kMaxDocumentBytes) continue;
-        files.push_back({entry.path, false, {}, std::nullopt});
+        files.push_back({entry.name, size, false, {}, false, nullptr});
     }
     return files;
 }
@@ -258,8 +262,7 @@ RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile
     std::vector<size_t> evidence_named, plain_named;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!trace_text_ok) continue;
-        const std::string name = files[i].path.filename().string();
-        const std::string_view own = name_stem(name);
+        const std::string_view own = name_stem(files[i].name);
         if (own == stem + ".evidence") evidence_named.push_back(i);
         else if (own == stem) plain_named.push_back(i);
     }
@@ -274,12 +277,32 @@ RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile
                 unusable = &files[i];
                 return std::nullopt;
             }
-            if (files[i].record) records.push_back(i);
+            if (files[i].is_record) records.push_back(i);
+        }
+        return records;
+    };
+    // How many records the folder holds, reading every file: only the first
+    // is kept, the one a single record would be, and those named after the
+    // trace, which a refusal names.
+    auto count_records = [&]() -> std::optional<std::vector<size_t>> {
+        std::vector<size_t> records;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const bool named = std::find(evidence_named.begin(), evidence_named.end(), i) != evidence_named.end() ||
+                               std::find(plain_named.begin(), plain_named.end(), i) != plain_named.end();
+            if (!files[i].read && !read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (!files[i].unusable.empty()) {
+                unusable = &files[i];
+                return std::nullopt;
+            }
+            if (!files[i].is_record) continue;
+            if (records.empty() && !files[i].record && !read_record_file(folder, files[i], budget)) return std::nullopt;
+            if (!records.empty() && !named) files[i].record.reset();
+            records.push_back(i);
         }
         return records;
     };
     const auto not_told = [&] {
-        return unusable ? RecordChoice{nullptr, unusable_record_text(*unusable)} : RecordChoice{nullptr, {}, true};
+        return unusable ? RecordChoice{nullptr, unusable_record_text(folder, *unusable)} : RecordChoice{nullptr, {}, true};
     };
 
     // A record named after the trace settles the choice without the others.
@@ -294,9 +317,7 @@ RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile
     }
 
     // Otherwise every record counts: a single one is taken whatever its name.
-    std::vector<size_t> every(files.size());
-    for (size_t i = 0; i < every.size(); ++i) every[i] = i;
-    const auto candidates = records_among(every);
+    const auto candidates = count_records();
     if (!candidates) return not_told();
     if (candidates->empty()) return {};
     if (candidates->size() == 1) return {&files[candidates->front()], {}};
@@ -309,7 +330,7 @@ RecordChoice choose_test_record(const OpenFolder& folder, std::vector<RecordFile
                              ", so Ketterly cannot tell which firing this trace is. Keep one test per folder, "
                              "or name the record after the CSV."};
     std::vector<std::string> names;
-    for (size_t k : named) names.push_back(display(files[k].path.filename()));
+    for (size_t k : named) names.push_back(display(files[k].name));
     const std::string which = english_list(names);
     return {nullptr, display(folder.path) + " holds " + std::to_string(candidates->size()) +
                          " Tamsel test records, and " + std::to_string(named.size()) + " of them (" + which +
@@ -328,11 +349,11 @@ RecordLookup find_test_record(const OpenFolder& folder, std::string_view trace_n
     RecordChoice choice = choose_test_record(folder, files, trace_name, budget);
     if (!choice.found) return {std::nullopt, std::move(choice.refusal), choice.past_budget};
     RecordFile& file = files[static_cast<size_t>(choice.found - files.data())];
-    return {TestRecordFile{std::move(file.path), std::move(*file.record)}, {}};
+    return {TestRecordFile{folder.path / file.name, std::move(*file.record)}, {}};
 }
 
 RecordLookup find_test_record(const fs::path& folder, std::string_view trace_name) {
-    ByteBudget budget;
+    ByteBudget budget(kListingReadBytes);
     return find_test_record(folder, trace_name, budget);
 }
 

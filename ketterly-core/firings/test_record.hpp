@@ -5,6 +5,7 @@
 // Everything here only reads; nothing is cached between calls.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,20 +133,26 @@ RecordLookup find_test_record(const OpenFolder& folder, std::string_view trace_n
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name, ByteBudget& budget);
 RecordLookup find_test_record(const std::filesystem::path& folder, std::string_view trace_name);
 
-// One file of a folder that may hold its test record, read at most once.
+// One file of a folder that may hold its test record. Its name only, and
+// the record only while a choice may still take it, so that a folder of a
+// million files is looked through in the memory of their names.
 struct RecordFile {
-    std::filesystem::path path;
+    std::string name;        // in the folder
+    std::uint64_t size = 0;  // as listed
     bool read = false;
     // Once read: why it cannot be used though it may be the record (a link,
     // or a damaged record), a clause ending in a full stop; else empty.
     std::string unusable;
-    std::optional<TestRecord> record;  // once read: the record it holds, if any
+    bool is_record = false;               // once read: it holds a record
+    std::unique_ptr<TestRecord> record;   // that record, unless it was let go once counted
 };
 
 // The two steps of that lookup, for a caller that loads several traces of one
 // folder and so reads each of its files once: the files that may hold a
 // record, by name and none read yet, then the one of a trace among them
-// (pointing into `files`), reading what the choice needs.
+// (pointing into `files`), reading what the choice needs. A record counted
+// only to say how many the folder holds is not kept, and is read again if a
+// later choice takes it.
 std::vector<RecordFile> record_files(const OpenFolder& folder);
 struct RecordChoice {
     const RecordFile* found = nullptr;  // none: no record, or the refusal says why

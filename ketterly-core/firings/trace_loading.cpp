@@ -404,7 +404,8 @@ Status take_folder_files(LoadedTrace& trace, const TracePath& trace_path, Folder
     if (choice.past_budget) return fail(folder_files_past_budget_text(budget));
     if (!choice.refusal.empty()) return fail(choice.refusal);
     if (choice.found)
-        KETTERLY_TRY(check_trace_record(trace, *choice.found->record, choice.found->path, files.synthetic.has_value()));
+        KETTERLY_TRY(check_trace_record(trace, *choice.found->record, trace_path.folder.path / choice.found->name,
+                                        files.synthetic.has_value()));
     return {};
 }
 
@@ -489,7 +490,7 @@ Result<LoadedTrace> load_trace(const fs::path& path) {
 }
 
 Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths) {
-    ByteBudget budget;
+    ByteBudget budget(kListingReadBytes);
     return load_traces(paths, budget);
 }
 
@@ -504,7 +505,7 @@ Result<std::vector<LoadedTrace>> load_traces(const std::vector<fs::path>& paths,
 }
 
 Result<std::vector<LoadedTrace>> load_resolved_traces(const std::vector<TracePath>& traces) {
-    ByteBudget budget;
+    ByteBudget budget(kListingReadBytes);
     TraceLoad load;
     for (const TracePath& trace_path : traces) KETTERLY_TRY(load_into(load, budget, trace_path));
     return std::move(load.traces);

@@ -423,9 +423,11 @@ TEST_F(TraceFolder, RecordsBeyondTheBudgetRefuseTheLoad) {
     const std::string pad(3u << 20, ' ');
     for (const char* folder : {"a", "b", "c"})
         paths.push_back(firing(folder, record_text(std::string("T-") + folder) + pad) / "samples.csv");
-    auto two = load_traces({paths[0], paths[1]});
+    ByteBudget budget(8u << 20);
+    auto two = load_traces({paths[0], paths[1]}, budget);
     ASSERT_TRUE(two.ok()) << two.error();
-    auto three = load_traces(paths);
+    budget = ByteBudget(8u << 20);
+    auto three = load_traces(paths, budget);
     ASSERT_FALSE(three.ok());
     EXPECT_EQ(three.error(),
               "The test records beside these traces take more than the 8 MiB Ketterly reads for one load. Choose "

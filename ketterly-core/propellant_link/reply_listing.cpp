@@ -63,20 +63,21 @@ struct SentCopy {
     std::shared_ptr<const Json> document;
     std::unordered_map<std::string_view, const Json*> items;
     std::uint64_t bytes = 0;   // of its file, the room it takes in an answer
-    bool past_budget = false;  // not read: the listing's budget had no room for it
+    bool past_budget = false;  // not read: the listing had read all it reads
 };
 
 // The sent copy of an answered suggestion: still in sent/, or already filed
 // in done/ when the reply came after the suggestion was put away.
-SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBudget& budget) {
+SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBudget& reads) {
     SentCopy copy;
     if (!has_suggestion_id_form(id)) return copy;
     for (const fs::path& path : {fs::path(exchange::kInboxSent) / exchange::item_file_name(id),
                                  fs::path(exchange::kInboxDone) / exchange::filed_sent_copy_name(id)}) {
-        auto bytes = read_file_in(own_inbox, path, budget);
+        auto bytes = read_file_in(own_inbox, path, reads);
         copy.past_budget = !bytes && bytes.error() == kPastBudgetText;
         if (copy.past_budget) return copy;
         if (!bytes) continue;
+        copy.bytes = bytes->size();
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) return copy;
         copy.document = std::make_shared<const Json>(std::move(*doc));
@@ -115,12 +116,17 @@ std::vector<exchange::InboxFile> listed_files(const fs::path& folder) {
     return files ? std::move(*files) : std::vector<exchange::InboxFile>{};
 }
 
-// Why a reply was not read, or not with the suggestion it answers, or why a
-// sent copy was not: what was read before it spent the listing's budget.
-std::string past_budget_reason(const ByteBudget& budget) {
-    return "Ketterly reads at most " + byte_size_text(budget.total) +
-           " of the inbox's files at once, and the files read before this one left too little of that. File away "
-           "the replies you have dealt with, and it is read next time.";
+// The entry naming the files of a folder the listing left unread: the
+// first of them, with a sentence naming the first few and counting the rest.
+UnreadableInboxFile left_unread_entry(const UnreadFiles& unread, const ListingBudget& budget, bool sent_copies) {
+    return {.file = unread.named.front(),
+            .reason = unread_sentence(unread, budget, "File away the replies you have dealt with"),
+            .sent_copy = sent_copies};
+}
+
+// What an unreadable file's entry holds, as charged to the listing.
+std::uint64_t entry_bytes(const UnreadableInboxFile& u) {
+    return u.file.size() + u.reason.size() + u.id.value_or("").size() + u.digest.value_or("").size();
 }
 
 // The keys of the values a suggestion offered: those of its "values", then
@@ -203,31 +209,53 @@ std::string suggestion_subject(const fs::path& own_inbox, std::string_view id, c
 
 ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inbox) {
     ReplyListing listing;
-    ByteBudget budget;
-    std::set<std::string> answered;
+    ListingBudget budget;
+    UnreadFiles unread_copies;
+    std::set<std::string, std::less<>> answered;
     std::map<std::string, SentCopy, std::less<>> copies;  // by suggestion id
+    // A file is read only while the listing has room for what it would keep.
+    // An unreadable file it names costs its entry; one it cannot name for
+    // want of room is left unread, as is a reply it cannot keep.
+    const auto named = [&](UnreadableInboxFile entry) {
+        if (!take_entry(budget.kept, entry_bytes(entry))) return false;
+        listing.unreadable.push_back(std::move(entry));
+        return true;
+    };
 
     // Every file is opened from the inbox's own descriptor, never through a
     // link: what is listed, quoted or hashed is the inbox's own.
     auto inbox = open_folder(own_inbox);
     if (!inbox) return listing;
-    for (const exchange::InboxFile& file : listed_files(own_inbox)) {
+    const std::vector<exchange::InboxFile> files = listed_files(own_inbox);
+    // The ids of the replies left unread: their suggestions are answered,
+    // though their answers are not shown.
+    std::vector<std::string_view> unread_ids;
+    for (const exchange::InboxFile& file : files) {
         const std::string name = well_formed_utf8(file.file_name);
-        const std::string& stem = file.id;
+        const std::string_view stem = file.id();
         if (stem.starts_with(exchange::kCaseSuggestionIdPrefix)) continue;  // a case suggestion
         std::optional<std::string> id;
-        if (has_suggestion_id_form(stem)) id = stem;
+        if (has_suggestion_id_form(stem)) id = std::string(stem);
+        const auto left_unread = [&] {
+            note_unread(budget.unread, name);
+            if (id) unread_ids.push_back(stem);
+        };
+        if (!has_room_for_entry(budget.kept)) {
+            left_unread();
+            continue;
+        }
 
-        auto bytes = read_file_in(*inbox, file.file_name, budget);
+        auto bytes = read_file_in(*inbox, file.file_name, budget.reads);
         if (!bytes && bytes.error() == kPastBudgetText) {
-            // Never offered to be filed away: it was not looked at.
-            listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
+            left_unread();
             continue;
         }
         if (!bytes) {
-            // Not counted as answered: the suggestion still shows as waiting.
-            listing.unreadable.push_back(
-                {.file = name, .reason = "The file could not be opened: " + bytes.error() + ".", .id = id});
+            // A reply is there, unread: its suggestion is not shown as
+            // waiting, which "Stop waiting" would refuse.
+            if (id) answered.insert(*id);
+            if (!named({.file = name, .reason = "The file could not be opened: " + bytes.error() + ".", .id = id}))
+                left_unread();
             continue;
         }
         auto reply = read_reply(*bytes);
@@ -235,52 +263,73 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
             // Only a file that is no reply is looked at again.
             if (is_case_suggestion(*bytes)) continue;
             if (id) answered.insert(*id);
-            listing.unreadable.push_back(
-                {.file = name, .reason = reply.error(), .id = id, .digest = reply_digest(*bytes)});
+            if (!named({.file = name, .reason = reply.error(), .id = id, .digest = reply_digest(*bytes)})) left_unread();
+            continue;
+        }
+        auto copy = copies.find(reply->id);
+        std::optional<SentCopy> fresh;
+        if (copy == copies.end()) {
+            fresh = read_sent_copy(own_inbox, reply->id, budget.reads);
+            if (fresh->past_budget) {
+                left_unread();
+                continue;
+            }
+        }
+        // The reply and its suggestion as sent: the answer carries the copy
+        // with each reply to it, so each takes the copy's room again.
+        const SentCopy& sent_copy = fresh ? *fresh : copy->second;
+        const std::uint64_t kept = bytes->size() + name.size() + (sent_copy.document ? sent_copy.bytes : 0);
+        if (!take_entry(budget.kept, kept)) {
+            left_unread();
             continue;
         }
         answered.insert(reply->id);
-        auto copy = copies.find(reply->id);
-        const bool first = copy == copies.end();
-        if (first) copy = copies.emplace(reply->id, read_sent_copy(own_inbox, reply->id, budget)).first;
-        // The answer carries the copy with each reply to it: every reply
-        // after the first takes its room again.
-        if (copy->second.past_budget ||
-            (!first && copy->second.document && !take_bytes(budget, copy->second.bytes))) {
-            listing.unreadable.push_back({.file = name, .reason = past_budget_reason(budget)});
-            continue;
-        }
+        if (fresh) copy = copies.emplace(reply->id, std::move(*fresh)).first;
         if (reply->version == 2) fold_items(*reply, copy->second);
         listing.replies.push_back({std::move(*reply), copy->second.document, name, reply_digest(*bytes)});
     }
+    std::sort(unread_ids.begin(), unread_ids.end());
 
     const fs::path sent = own_inbox / exchange::kInboxSent;
     auto ombrant = open_folder(ombrant_inbox);
     for (const exchange::InboxFile& file : listed_files(sent)) {
-        const std::string& stem = file.id;
-        if (!has_suggestion_id_form(stem) || answered.contains(stem)) continue;
-        auto bytes = read_file_in(*inbox, fs::path(exchange::kInboxSent) / file.file_name, budget);
+        const std::string_view stem = file.id();
+        if (!has_suggestion_id_form(stem) || answered.contains(stem) ||
+            std::binary_search(unread_ids.begin(), unread_ids.end(), stem))
+            continue;
+        // A suggestion still waiting is never dropped unsaid for want of
+        // room: it is named, with nothing offered to file it away unseen.
+        const auto left_unread = [&] { note_unread(unread_copies, well_formed_utf8(file.file_name)); };
+        if (!has_room_for_entry(budget.kept)) {
+            left_unread();
+            continue;
+        }
+        auto bytes = read_file_in(*inbox, fs::path(exchange::kInboxSent) / file.file_name, budget.reads);
         if (!bytes && bytes.error() == kPastBudgetText) {
-            // A suggestion still waiting is never dropped unsaid for want of
-            // room: it is named, with nothing offered to file it away unseen.
-            listing.unreadable.push_back({.file = well_formed_utf8(file.file_name),
-                                          .reason = past_budget_reason(budget),
-                                          .sent_copy = true});
+            left_unread();
             continue;
         }
         if (!bytes) continue;
         auto doc = read_sent_copy_text(*bytes);
         if (!doc) continue;
         SentItem item;
-        item.id = stem;
+        item.id = std::string(stem);
         if (doc->is_object() && doc->contains("propellant"))
             if (const std::string* pid = text_member((*doc)["propellant"], "id")) item.propellant_id = *pid;
         item.what = describe_suggestion(*doc);
         item.keys = offered_keys(*doc);
         if (const std::string* created = text_member(*doc, "created_utc")) item.sent = first_characters(*created, 10);
+        std::uint64_t kept = item.id.size() + item.propellant_id.size() + item.what.size() + item.sent.size();
+        for (const std::string& key : item.keys) kept += key.size() + sizeof key;
+        if (!take_entry(budget.kept, kept)) {
+            left_unread();
+            continue;
+        }
         item.in_inbox = ombrant && holds_plain_file(*ombrant, exchange::item_file_name(stem));
         listing.waiting.push_back(std::move(item));
     }
+    if (budget.unread.count > 0) listing.unreadable.push_back(left_unread_entry(budget.unread, budget, false));
+    if (unread_copies.count > 0) listing.unreadable.push_back(left_unread_entry(unread_copies, budget, true));
     return listing;
 }
 

@@ -64,7 +64,11 @@ struct ReplyListing {
 
 // Lists `own_inbox` (Inbox/Ketterly, with its sent and done folders) against
 // `ombrant_inbox` (Inbox/Ombrant, only looked at to see what Ombrant has not
-// taken yet).
+// taken yet), within one ListingBudget: a file is read and judged, and what
+// is kept of it costs the budget. The inbox's files and the sent copies left
+// for want of room are each named by one unreadable entry, the first of them
+// with a sentence naming the first few and counting the rest; a suggestion
+// whose reply was left unread is not listed as waiting.
 ReplyListing list_replies(const std::filesystem::path& own_inbox, const std::filesystem::path& ombrant_inbox);
 
 // What tells one version of an inbox file from another: the SHA-256 of its

@@ -122,7 +122,10 @@ TEST_F(InboxFolders, WaitingSuggestionsSayWhatWasSentAndWhetherOmbrantTookIt) {
               R"("digest":"62b8125a6f6d924ec53345b5fcd58ca3ed3f5e7d51e2e146e5f1346508acce69","sent_copy":false}]})");
 }
 
-TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNeverOpened) {
+// A reply that is there but cannot be read still answers its suggestion: it
+// is not shown as waiting, where "Stop waiting" would be refused for a reply
+// the page cannot show.
+TEST_F(InboxFolders, AFileThatCannotBeReadAnswersItsSuggestionAndAPipeIsNeverOpened) {
     write(own / "sent" / "kts_big.json", R"({"values":[{"key":"rho_p"}]})");
     write(own / "kts_big.json", std::string(9 * 1024 * 1024, ' '));  // over the cap: refused unread
     ASSERT_EQ(::mkfifo((own / "kts_pipe.json").c_str(), 0600), 0);  // reading it would hang
@@ -132,8 +135,8 @@ TEST_F(InboxFolders, AFileThatCannotBeReadLeavesItsSuggestionWaitingAndAPipeIsNe
     EXPECT_TRUE(listing.unreadable[0].reason.starts_with("The file could not be opened: it is over 8 MiB"))
         << listing.unreadable[0].reason;
     EXPECT_EQ(listing.unreadable[0].id, "kts_big");
-    ASSERT_EQ(listing.waiting.size(), 1u);
-    EXPECT_EQ(listing.waiting[0].id, "kts_big");
+    EXPECT_FALSE(listing.unreadable[0].digest);
+    EXPECT_TRUE(listing.waiting.empty());
 }
 
 TEST_F(InboxFolders, ReadsExactlyTheFilesTheInboxListerTakesInItsOrder) {
@@ -196,11 +199,12 @@ TEST_F(InboxFolders, AReplyToAnArchivedSuggestionFindsItsCopyInDone) {
     EXPECT_EQ(to_compact(*listing.replies[0].sent), R"({"values":[{"key":"rho_p"}]})");
 }
 
-// The inbox's files and the sent copies they answer are read within one
-// budget: a reply past it, or one whose copy is past it, is named with a
-// sentence and never offered to be filed away unseen.
-TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
-    const std::string pad(768 * 1024, ' ');
+// What the listing keeps of the replies and the sent copies they answer is
+// taken from one budget: the replies past it are named by one entry, the
+// first of them, whose sentence names them, with nothing offered to file
+// them away unseen.
+TEST_F(InboxFolders, RepliesAndTheirCopiesAreKeptWithinOneBudget) {
+    const std::string pad(1536 * 1024, ' ');
     for (int i = 0; i < 12; ++i) {
         const std::string id = "kts_r" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         write(own / (id + ".json"), reply(id, 1));
@@ -210,35 +214,56 @@ TEST_F(InboxFolders, RepliesAndTheirCopiesAreReadWithinOneBudget) {
     const ReplyListing listing = list_replies(own, ombrant);
     ASSERT_EQ(listing.replies.size(), 10u);
     EXPECT_TRUE(listing.replies.back().sent);
+    // The suggestions whose replies were left are answered, not waiting.
     EXPECT_TRUE(listing.waiting.empty());
-    const std::string reason =
-        "Ketterly reads at most 8 MiB of the inbox's files at once, and the files read before this one left too "
-        "little of that. File away the replies you have dealt with, and it is read next time.";
-    ASSERT_EQ(listing.unreadable.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(listing.unreadable[i].file, "kts_r1" + std::to_string(i) + ".json");
-        EXPECT_EQ(listing.unreadable[i].reason, reason);
-        EXPECT_FALSE(listing.unreadable[i].id);
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "kts_r10.json");
+    EXPECT_EQ(listing.unreadable[0].reason,
+              "Ketterly did not list kts_r10.json, kts_r11.json and kts_r12.json this time: the entries listed before "
+              "them took the 16 MiB that one listing keeps. File away the replies you have dealt with, and they are "
+              "listed next time.");
+    EXPECT_FALSE(listing.unreadable[0].id);
+    EXPECT_FALSE(listing.unreadable[0].digest);
+}
+
+// A reply left for want of room still answers its suggestion: the suggestion
+// is not shown as waiting, where "Stop waiting" would be refused for a reply
+// the page cannot show. One with no reply still waits.
+TEST_F(InboxFolders, ASuggestionWhoseReplyWasLeftUnlistedIsNotWaiting) {
+    for (int i = 0; i < 7; ++i) {
+        const std::string id = "kts_r" + std::to_string(i);
+        write(own / (id + ".json"), reply(id, 1) + std::string(2u << 20, ' '));
+        write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})");
     }
+    write(own / "kts_r7.json", reply("kts_r7", 1) + std::string(3u << 20, ' '));
+    write(own / "sent" / "kts_r7.json", R"({"values":[{"key":"rho_p"}]})");
+    write(own / "sent" / "kts_w.json", R"({"values":[{"key":"rho_p"}]})");
+    const ReplyListing listing = list_replies(own, ombrant);
+    EXPECT_EQ(listing.replies.size(), 7u);
+    ASSERT_EQ(listing.waiting.size(), 1u);
+    EXPECT_EQ(listing.waiting[0].id, "kts_w");
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "kts_r7.json");
 }
 
 // A suggestion Ketterly sent and that waits for its answer is never dropped
 // for want of room: its copy, left unread, is named as such, with nothing
 // that could file it away unseen.
 TEST_F(InboxFolders, AWaitingSentCopyPastTheBudgetIsNamedAsLeftUnread) {
-    const std::string pad(768 * 1024, ' ');
-    for (int i = 0; i < 11; ++i) {
+    const std::string key(1u << 20, 'k');
+    for (int i = 0; i < 10; ++i) {
         const std::string id = "kts_s" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        write(own / "sent" / (id + ".json"), R"({"values":[{"key":"rho_p"}]})" + pad);
+        write(own / "sent" / (id + ".json"), R"({"values":[{"key":")" + key + R"("}]})");
     }
     const ReplyListing listing = list_replies(own, ombrant);
-    ASSERT_EQ(listing.waiting.size(), 10u);
-    EXPECT_EQ(listing.waiting.back().id, "kts_s09");
+    ASSERT_EQ(listing.waiting.size(), 7u);
+    EXPECT_EQ(listing.waiting.back().id, "kts_s06");
     ASSERT_EQ(listing.unreadable.size(), 1u);
     EXPECT_EQ(to_compact(write_reply_listing(listing)["unreadable"]),
-              R"([{"file":"kts_s10.json","reason":"Ketterly reads at most 8 MiB of the inbox's files at once, and )"
-              R"(the files read before this one left too little of that. File away the replies you have dealt )"
-              R"(with, and it is read next time.","id":null,"digest":null,"sent_copy":true}])");
+              R"([{"file":"kts_s07.json","reason":"Ketterly did not list kts_s07.json, kts_s08.json and )"
+              R"(kts_s09.json this time: the entries listed before them took the 16 MiB that one listing keeps. File )"
+              R"(away the replies you have dealt with, and they are listed next time.","id":null,"digest":null,)"
+              R"("sent_copy":true}])");
 }
 
 // How the page names each value that a reply or a waiting suggestion names:
@@ -291,7 +316,12 @@ TEST_F(InboxFolders, RepliesNamingOneSuggestionShareOneCopyOfItAndEachCarriesItW
     // No more than the budget holds copies of the suggestion, the rest named.
     EXPECT_GT(listed, 1u);
     EXPECT_LE(listed, size_t{kListingBytes / sent.size()});
-    EXPECT_EQ(listing.unreadable.size(), kReplies - listed);
+    // The replies left are named in one entry, the first few by name and the rest counted.
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].file, "kts_r" + std::to_string(1000 + listed) + ".json");
+    EXPECT_NE(listing.unreadable[0].reason.find(" and " + std::to_string(kReplies - listed - kUnreadNamed) + " more"),
+              std::string::npos)
+        << listing.unreadable[0].reason;
     ASSERT_TRUE(listing.replies[0].sent);
     for (size_t i = 0; i < listed; ++i) {
         EXPECT_EQ(listing.replies[i].sent.get(), listing.replies[0].sent.get()) << i;

@@ -39,7 +39,7 @@ Result<std::vector<FolderEntry>> list_folder(const fs::path& folder, ListingRule
         std::error_code own_ec;
         const bool link = it->is_symlink(own_ec);
         if (own_ec) continue;
-        entries.push_back({it->path(), it->path().filename().string(), link, kind_of_entry(*it)});
+        entries.push_back({it->path().filename().string(), link, kind_of_entry(*it)});
     }
     if (ec && rules.broken_off_fails) return unreadable_folder(folder, ec);
     std::sort(entries.begin(), entries.end(),

@@ -19,8 +19,9 @@ enum class EntryKind {
     unknown,  // a link that names nothing, or whose target cannot be looked at
 };
 
+// Only the name: a folder of a million entries is listed in the memory of
+// their names, and a caller joins the folder to the few it opens.
 struct FolderEntry {
-    std::filesystem::path path;  // the folder joined with the name
     std::string name;            // the file name's bytes
     bool link = false;           // the entry itself is a symbolic link
     EntryKind kind = EntryKind::unknown;

@@ -60,7 +60,6 @@ TEST_F(FolderListingTest, GivesEveryEntryByNameWithWhatItIs) {
         const FolderEntry& e = (*listing)[i];
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(e.name, expected[i].name);
-        EXPECT_EQ(e.path, dir / expected[i].name);
         EXPECT_EQ(e.link, expected[i].link);
         EXPECT_EQ(e.kind, expected[i].kind);
         EXPECT_EQ(e.is_plain_file(), expected[i].plain);

@@ -15,10 +15,12 @@
 
 namespace ketterly::exchange {
 
-// One "*.json" regular file of an inbox, before it is read.
+// One "*.json" regular file of an inbox, before it is read: its name only,
+// so that an inbox of a million files is listed in the memory of their names.
 struct InboxFile {
-    std::string id;         // the file name without ".json"
     std::string file_name;  // as it stands in the folder, to read, claim or file it by
+
+    std::string_view id() const;  // the file name without ".json"
 };
 
 // The id of an item file "<id>.json" (the extension in any letter case), or

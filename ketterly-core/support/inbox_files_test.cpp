@@ -22,7 +22,7 @@ struct InboxFilesTest : ::testing::Test {
         EXPECT_TRUE(files.ok()) << files.error();
         std::vector<std::string> out;
         if (files)
-            for (const InboxFile& f : *files) out.push_back(f.id + "|" + f.file_name);
+            for (const InboxFile& f : *files) out.push_back(std::string(f.id()) + "|" + f.file_name);
         return out;
     }
 };

@@ -131,7 +131,7 @@ TEST_F(ReadFileTest, ABudgetIsSpentOnEachFileBeforeItIsRead) {
     }
     EXPECT_EQ(budget.refused, 2u);
     EXPECT_EQ(byte_size_text(budget.total), "1000 bytes");
-    EXPECT_EQ(byte_size_text(kListingBytes), "8 MiB");
+    EXPECT_EQ(byte_size_text(kListingBytes), "16 MiB");
 }
 
 // A file linked under many names costs its size under each of them: the

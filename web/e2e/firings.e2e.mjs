@@ -134,3 +134,24 @@ test('a firing whose record names another propellant, with no id to settle it, s
   await page.keyboard.press('Escape');
   await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
 });
+
+test('a campaign\'s firing that is on this computer but could not be read is said to be there, with why', async () => {
+  const { page } = file;
+  const brennock = path.join(file.session.program.documents, 'Brennock');
+  fs.rmSync(path.join(brennock, 'Firings'), { recursive: true, force: true });
+  fs.rmSync(path.join(brennock, 'Campaigns'), { recursive: true, force: true });
+  firing(brennock, 'run_7_AAAA0007', { test_id: 'AAAA-0007-X', test_number: 'T7' });
+  // Its record is there, its samples are not.
+  const unusable = firing(brennock, 'run_8_AAAA0008', { test_id: 'AAAA-0008-X', test_number: 'T8' });
+  fs.rmSync(unusable);
+  writeCampaigns(brennock, 'knsb', [usableCampaign('C-KNSB', 'KNSB erosive', ['AAAA-0007-X', 'AAAA-0008-X', 'AAAA-0009-X'], 'firing')]);
+  await page.evaluate(() => { globalThis.__fdAnswer = undefined; pg.chooseFirings({ command: 'calibrate_erosive' }).then((a) => { globalThis.__fdAnswer = a; }); });
+  await waitForPage(page, 'the firings dialog with its row', () =>
+    document.getElementById('firings-dialog').open && document.querySelectorAll('#firings-list input').length === 1);
+  const text = await page.textContent('#firings-list');
+  assert.ok(text.includes('AAAA-0008-X is on this computer but could not be read: ' +
+    path.join(brennock, 'Firings', 'run_8_AAAA0008') + ': no samples.csv.'), text);
+  assert.ok(text.includes('1 more firing is in this campaign but not on this computer yet.'), text);
+  await page.keyboard.press('Escape');
+  await waitForPage(page, 'the dialog\'s answer', () => globalThis.__fdAnswer !== undefined);
+});
