@@ -29,6 +29,7 @@ export const ST = {
   last: null,
   shown: null,
   applied: false,
+  stopped: false,    // Stop cut the study on the page short
   runTab: null,      // the kind of study the last run was of
   steps: null,       // the step layout, once bound
   bound: false,
@@ -984,6 +985,7 @@ function studyStepFacts() {
     shown: ST.shown,
     found: Boolean(ST.result) && !ST.applied && ST.shown != null && ST.shown !== 'sweep',
     applied: ST.applied,
+    stopped: ST.stopped,
   };
 }
 
