@@ -94,6 +94,7 @@ export const StepWords = (() => {
         case 3: return problems.model;
         case 4:
           if (tooMany) return 'A sweep takes one or two things to vary: untick the rest.';
+          if (f.applied && f.editedSince) return 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.';
           if (f.applied) return 'The design found is on the Design page now; Ctrl+Z there undoes it. To study it further, tick what may change.';
           return 'Tick at least one thing the study may change.';
         default:

@@ -29,6 +29,7 @@ export const ST = {
   last: null,
   shown: null,
   applied: false,
+  editedSince: false,  // the design was edited after the found one was applied
   stopped: false,    // Stop cut the study on the page short
   runTab: null,      // the kind of study the last run was of
   steps: null,       // the step layout, once bound
@@ -985,6 +986,7 @@ function studyStepFacts() {
     shown: ST.shown,
     found: Boolean(ST.result) && !ST.applied && ST.shown != null && ST.shown !== 'sweep',
     applied: ST.applied,
+    editedSince: ST.editedSince,
     stopped: ST.stopped,
   };
 }

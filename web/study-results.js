@@ -32,9 +32,9 @@ const CASE_ORDER = ['throat_up', 'throat_down', 'rate_up', 'rate_down', 'density
 
 // The counter of results put on the page: a curve answered for an older one is
 // dropped. `curves` holds the thrust curves drawn, `applied` the found design
-// as it was put on the Design page (null until it is), `closing` the status
-// line it replaced.
-const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null, curves: null, applied: null, closing: '' };
+// as it was put on the Design page (null until it is), `before` the design it
+// replaced there, `closing` the status line it replaced.
+const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null, curves: null, applied: null, before: null, closing: '' };
 
 // ---------------------------------------------------------------------------
 // Words of a result, free of the page.
@@ -312,6 +312,7 @@ function clearResult() {
   }
   ST.shown = null;
   ST.applied = false;
+  ST.editedSince = false;
   ST.stopped = false;
   STUDY_SHOW.table = null;
   STUDY_SHOW.curves = null;
@@ -1007,6 +1008,7 @@ function applyStudyResult() {
   if (!ST.result || ST.running) return;
   const line = resultArea('st-status');
   STUDY_SHOW.closing = line ? line.textContent : '';
+  STUDY_SHOW.before = designText(S.motor);
   beforeChange(null);
   S.motor = deepCopy(ST.result);
   S.together = grainsIdentical(S.motor);
@@ -1014,36 +1016,56 @@ function applyStudyResult() {
   renderAll();
   changed({ structure: true });
   STUDY_SHOW.applied = designText(S.motor);
-  showApplied(true);
+  showApplied('applied');
 }
 
-// Whether the design found is the one on the Design page: while it is, its
-// buttons are gone, the status line says so and the Now curve is the Found
-// one; once undo takes it back, they are as they were before it was applied.
-function showApplied(on) {
-  ST.applied = on;
+const APPLIED_WORDS = {
+  applied: 'Applied to the design. Ctrl+Z undoes it.',
+  edited: 'Applied to the design, which has been edited since.',
+};
+
+// Where the design found stands on the Design page: 'applied' while it is
+// there as it was put, Ctrl+Z taking it back; 'edited' once the design has
+// been edited after it, Ctrl+Z then taking back the edits first; null when
+// undo took it away. While it was applied its buttons are gone and the
+// status line says so; the Now curve is the Found one until it is edited.
+function showApplied(state) {
+  ST.applied = state != null;
+  ST.editedSince = state === 'edited';
   for (const id of ['st-apply', 'st-sens']) {
     const button = resultArea(id);
-    if (button) button.hidden = on;
+    if (button) button.hidden = ST.applied;
   }
   // A sensitivity check under way writes the status line when it ends.
-  if (!ST.running) studyStatus(on ? 'Applied to the design. Ctrl+Z undoes it.' : STUDY_SHOW.closing);
+  if (!ST.running) studyStatus(state ? APPLIED_WORDS[state] : STUDY_SHOW.closing);
   refreshStudySteps();
   const curves = STUDY_SHOW.curves;
-  if (on && curves) {
+  if (state === 'applied' && curves) {
     curves.now = curves.found;
     drawCurves();
   }
 }
 
-// Undo or redo put the found design on the Design page, or took it away.
+// The design found, applied, is edited on the Design page.
+function followEdit() {
+  if (!ST.applied || ST.editedSince || STUDY_SHOW.applied == null) return;
+  showApplied('edited');
+}
+
+// Undo or redo put the found design on the Design page, took it away, or
+// went to one of the edits made after it.
 function followUndo() {
   if (STUDY_SHOW.applied == null || !STUDY_SHOW.table || ST.result !== STUDY_SHOW.table.found) return;
-  const on = designText(S.motor) === STUDY_SHOW.applied;
-  if (on === ST.applied) return;
-  showApplied(on);
+  const now = designText(S.motor);
+  let state;
+  if (now === STUDY_SHOW.applied) state = 'applied';
+  else if (now === STUDY_SHOW.before) state = null;
+  else state = ST.applied ? 'edited' : null;
+  const before = ST.applied ? (ST.editedSince ? 'edited' : 'applied') : null;
+  if (state === before) return;
+  showApplied(state);
   // The Now curve of a standard result follows the simulation the undo asks for.
-  if (!on) followNowCurve(STUDY_SHOW.seq);
+  if (state !== 'applied') followNowCurve(STUDY_SHOW.seq);
 }
 
 // Once, where the page has the studies view.
@@ -1062,6 +1084,7 @@ function bindStudyResults() {
 registerPart('study-results', {
   bind: bindStudyResults,
   loaded: () => { if (studyDoc()) clearResult(); },
+  edited: followEdit,
   restored: followUndo,
   simulated: redrawStudyTable,
 });

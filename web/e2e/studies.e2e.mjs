@@ -532,3 +532,39 @@ test('a stopped study of each kind says how far it got, and is not shown as done
   await keepLimits(true);
   session.assertNoProblems();
 });
+
+// "Use this design", then an edit on the Design page: Ctrl+Z would take back
+// the edit, not the design found, and the Studies page no longer says it
+// would; undoing the edit brings its words back.
+test('a design found, used and then edited is said to be edited since, not undone by Ctrl+Z', async () => {
+  await openTemplate(page, 'BATES stack');
+  await page.click('button.nav[data-view="studies"]');
+  await searchExit();
+  const closing = await status();
+  await page.click('#st-apply');
+  assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
+  const nextline = () => page.textContent('#study-stepbar .nextline');
+  assert.match(await nextline(), /^The design found is on the Design page now; Ctrl\+Z there undoes it\./);
+
+  await page.click('button.nav[data-view="design"]');
+  await waitForResults(page);
+  const length = page.locator('#grain-list input[aria-label="Grain length"]').first();
+  await length.fill('3');
+  await waitForPage(page, 'the edit simulated', () => Math.abs(pg.S.motor.grains[0].length - 3 * 0.0254) < 1e-9 && !pg.S.simPending);
+  await page.click('button.nav[data-view="studies"]');
+  assert.equal(await status(), 'Applied to the design, which has been edited since.');
+  const words = await nextline();
+  assert.doesNotMatch(words, /Ctrl\+Z/, words);
+  assert.match(words, /^The design found was put on the Design page and has been edited since\./);
+  assert.equal(await page.isVisible('#st-apply'), false, 'the design found is not offered again');
+
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the edit undone', () => Math.abs(pg.S.motor.grains[0].length - 3 * 0.0254) > 1e-9);
+  assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
+  await page.keyboard.press('Control+z');
+  assert.equal(await status(), closing, 'the design found taken back');
+  assert.equal(await page.isVisible('#st-apply'), true);
+  await waitForResults(page);
+  session.assertNoProblems();
+});

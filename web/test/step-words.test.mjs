@@ -94,6 +94,13 @@ test('studies: a stopped study is not done, and says how far it got', () => {
   assert.equal(cleared.nextText, 'The study was stopped before it finished. Press Run study to run it again.');
 });
 
+// Once the design found is edited on the Design page, Ctrl+Z takes back the
+// edits first: the line no longer offers it as taking back the design.
+test('studies: a design found, applied and then edited', () => {
+  const edited = StepWords.study(study({ applied: true, editedSince: true, vary: { shown: true, count: 0 } }));
+  assert.equal(edited.nextText, 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.');
+});
+
 test('studies: a problem makes its step the next one, with its message', () => {
   const target = StepWords.study(study({ problems: { goal: null, model: null, target: 'Give the target a value.' } }));
   assert.deepEqual([target.next.id, target.nextText], [2, 'Give the target a value.']);

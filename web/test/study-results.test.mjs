@@ -689,3 +689,43 @@ test('a stopped study of each kind says how far it got, and its step is not done
     if ('offered' in c) assert.equal(page.$('st-apply').hidden, !c.offered, `${what}: Use this design offered`);
   }
 });
+
+// Used, then edited on the Design page: Ctrl+Z would take back the edit, not
+// the design found, and the page says so; undoing the edit brings back the
+// words of the design found as it was put there, and undoing that the ones
+// before it.
+test('a design used and then edited is said to be edited since, and undo walks back through both', async () => {
+  const found = motor([grain(50 * mm, 100 * mm)]);
+  const page = await studiesPage({ answers: { study_optimize: result({}, { motor: found }), simulate: SIM } });
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  const closing = page.status();
+  page.$('st-apply').click();
+  await settle();
+  assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
+  const S = page.get('S');
+  const nextline = () => page.document.querySelector('#study-stepbar .nextline').textContent;
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  page.get('beforeChange')('grain-length');
+  S.motor.grains[0].length = 120 * mm;
+  page.get('changed')();
+  await settle();
+  assert.equal(page.status(), 'Applied to the design, which has been edited since.');
+  assert.equal(nextline(), 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.');
+  assert.equal(page.$('st-apply').hidden, true, 'the design found is not offered again');
+  key('z');
+  await settle();
+  assert.equal(S.motor.grains[0].length, 100 * mm, 'the edit undone');
+  assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
+  key('z');
+  await settle();
+  assert.equal(S.motor.grains.length, 2, 'the design found taken back');
+  assert.equal(page.status(), closing);
+  assert.equal(page.$('st-apply').hidden, false);
+  key('y');
+  key('y');
+  await settle();
+  assert.equal(S.motor.grains[0].length, 120 * mm, 'both redone');
+  assert.equal(page.status(), 'Applied to the design, which has been edited since.');
+});
