@@ -4,12 +4,17 @@
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "burn_map/burn_field.hpp"
 #include "burn_map/burn_map.hpp"
 #include "burn_map/distance_transform.hpp"
 #include "burn_map/raster.hpp"
+#include "library/templates.hpp"
+#include "studies/parallel_map.hpp"
 
 namespace {
 
@@ -80,5 +85,47 @@ void BM_BurnFieldFineTaperedStar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BurnFieldFineTaperedStar)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grain of the Taper + finocyl template: a tapered round core at the head
+// end, a finocyl at the nozzle end.
+std::vector<Grain> taper_finocyl_grains() {
+    for (const TemplateEntry& entry : template_entries())
+        if (entry.name == "Taper + finocyl") return entry.motor.grains;
+    return {};
+}
+
+// Stop during the fine burn map of Taper + finocyl, `state.range(0)` tenths
+// of the way through the whole build: the time from the raise to the build's
+// end (`stop_s`, the worst of the iterations), against the whole build
+// (`build_s`). With `state.range(1)` 1, 26 of them are built at once on the
+// pool, as a search's candidates are at fine, and Stop ends them all.
+void BM_BurnMapStopTaperFinocylFine(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<Grain> grains = taper_finocyl_grains();
+    const std::vector<int> builds(state.range(1) == 1 ? 26 : 1);
+    const auto build_all = [&](const CancelToken* stop) {
+        parallel_map(builds, [&](int) { return build_burn_map(grains, Resolution::fine, stop).ok() ? 1 : 0; });
+    };
+    const auto started = Clock::now();
+    build_all(nullptr);
+    const auto whole = Clock::now() - started;
+    double latency = 0.0;
+    for (auto _ : state) {
+        CancelToken stop;
+        std::thread build([&] { build_all(&stop); });
+        std::this_thread::sleep_for(whole * state.range(0) / 10);
+        const auto raised = Clock::now();
+        stop.cancel();
+        build.join();
+        latency = std::max(latency, std::chrono::duration<double>(Clock::now() - raised).count());
+    }
+    state.counters["stop_s"] = latency;
+    state.counters["build_s"] = std::chrono::duration<double>(whole).count();
+}
+BENCHMARK(BM_BurnMapStopTaperFinocylFine)
+    ->ArgsProduct({{1, 3, 5, 7, 9}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -35,6 +35,14 @@ export const StepWords = (() => {
     return value !== null && value !== undefined;
   }
 
+  // The line under the bar for a study Stop cut short: what it had done, and
+  // what is left to do with it.
+  function stoppedLine(f) {
+    const what = asLine(f.status) || 'The study was stopped before it finished';
+    return what + (f.found ? '. Use this design puts the best found so far on the Design page; Ctrl+Z there undoes it.'
+      : '. Press Run study to run it again.');
+  }
+
   function study(f) {
     const problems = f.problems || {};
     const targets = f.targets || {};
@@ -68,7 +76,7 @@ export const StepWords = (() => {
 
     let runLine;
     if (f.running) runLine = asLine(f.status) || 'Running';
-    else if (thisShown) runLine = asLine(f.status) || 'The result is below';
+    else if (thisShown) runLine = asLine(f.status) || (f.stopped ? 'Stopped before it finished' : 'The result is below');
     else if (f.shown) runLine = 'The result on the page is of another kind of study';
     else runLine = 'Not run yet';
 
@@ -77,7 +85,7 @@ export const StepWords = (() => {
       { title: 'Targets and limits', summary: targetLine, done: targetCount >= 1 && !problems.target, optional: !problems.target, hidden: !targets.shown },
       { title: 'Burn model', summary: modelLine, done: model.kind !== 'standard' && known(model.kind) && !problems.model, optional: !problems.model, hidden: !model.shown },
       { title: 'What may vary', summary: varyLine, done: compare || (varyCount >= 1 && !tooMany), hidden: !vary.shown },
-      { title: 'Run and read', summary: runLine, done: thisShown && !f.running },
+      { title: 'Run and read', summary: runLine, done: thisShown && !f.running && !f.stopped },
     ];
     const next = (step) => {
       switch (step.id) {
@@ -86,9 +94,13 @@ export const StepWords = (() => {
         case 3: return problems.model;
         case 4:
           if (tooMany) return 'A sweep takes one or two things to vary: untick the rest.';
+          if (f.applied && f.editedSince) return 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.';
           if (f.applied) return 'The design found is on the Design page now; Ctrl+Z there undoes it. To study it further, tick what may change.';
           return 'Tick at least one thing the study may change.';
-        default: return f.running ? f.status || 'The study is running.' : 'Press Run study.';
+        default:
+          if (f.running) return f.status || 'The study is running.';
+          if (thisShown && f.stopped) return stoppedLine(f);
+          return 'Press Run study.';
       }
     };
     const done = f.found

@@ -29,6 +29,8 @@ export const ST = {
   last: null,
   shown: null,
   applied: false,
+  editedSince: false,  // the design was edited after the found one was applied
+  stopped: false,    // Stop cut the study on the page short
   runTab: null,      // the kind of study the last run was of
   steps: null,       // the step layout, once bound
   bound: false,
@@ -984,6 +986,8 @@ function studyStepFacts() {
     shown: ST.shown,
     found: Boolean(ST.result) && !ST.applied && ST.shown != null && ST.shown !== 'sweep',
     applied: ST.applied,
+    editedSince: ST.editedSince,
+    stopped: ST.stopped,
   };
 }
 

@@ -32,9 +32,9 @@ const CASE_ORDER = ['throat_up', 'throat_down', 'rate_up', 'rate_down', 'density
 
 // The counter of results put on the page: a curve answered for an older one is
 // dropped. `curves` holds the thrust curves drawn, `applied` the found design
-// as it was put on the Design page (null until it is), `closing` the status
-// line it replaced.
-const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null, curves: null, applied: null, closing: '' };
+// as it was put on the Design page (null until it is), `before` the design it
+// replaced there, `closing` the status line it replaced.
+const STUDY_SHOW = { seq: 0, unlisten: null, bound: false, table: null, curves: null, applied: null, before: null, closing: '' };
 
 // ---------------------------------------------------------------------------
 // Words of a result, free of the page.
@@ -312,6 +312,8 @@ function clearResult() {
   }
   ST.shown = null;
   ST.applied = false;
+  ST.editedSince = false;
+  ST.stopped = false;
   STUDY_SHOW.table = null;
   STUDY_SHOW.curves = null;
   STUDY_SHOW.applied = null;
@@ -572,8 +574,11 @@ function runSearch(form, request, chosen) {
   return runCommand(form.model === 'erosive' ? 'Searching with erosive burning…' : 'Searching…',
     () => invoke('study_optimize', { request }),
     (answer) => {
+      ST.stopped = Boolean(answer.stopped);
+      // Stopped before it evaluated a design: nothing was found to show.
+      if (ST.stopped && !answer.evaluations) return showNothingRun(answer.best && answer.best.error);
       showStudyResult(answer.motor, answer.best || {}, answer, chosen, request, searchNotes(answer, request));
-      return '';
+      return ST.stopped ? searchStoppedLine(answer.evaluations) : '';
     });
 }
 
@@ -584,9 +589,11 @@ function runSweep(form, chosen) {
   const count = Math.pow(request.steps, chosen.length);
   return runCommand('Simulating ' + count + ' designs' + (form.model !== 'standard' ? ' with erosive burning' : '') + '…',
     () => invoke('study_sweep', { request }),
-    (points) => {
-      showSweep(Array.isArray(points) ? points : [], chosen, request);
-      return (Array.isArray(points) ? points.length : 0) + ' designs simulated.';
+    (answer) => {
+      const points = Array.isArray(answer && answer.points) ? answer.points : [];
+      showSweep(points, chosen, request);
+      ST.stopped = Boolean(answer.stopped);
+      return ST.stopped ? 'Stopped: ' + answer.simulated + ' of ' + points.length + ' designs simulated.' : points.length + ' designs simulated.';
     });
 }
 
@@ -602,12 +609,14 @@ function runTradeoff(form, request, chosen) {
   };
   return runCommand('Tracing the trade-off…',
     () => invoke('study_tradeoff', { request: tradeoff }),
-    (levels) => {
-      const list = Array.isArray(levels) ? levels : [];
+    (answer) => {
+      const list = Array.isArray(answer && answer.entries) ? answer.entries : [];
       ST.tradeoff = { points: list, variables: chosen, request, against: tradeoff.against };
       ST.pick = 0;
-      showTradeoff();
-      return list.length + ' designs on the curve.';
+      ST.stopped = Boolean(answer.stopped);
+      if (list.length) showTradeoff();
+      else showNothingRun();
+      return ST.stopped ? 'Stopped: ' + list.length + ' of ' + answer.searches + ' designs on the curve.' : list.length + ' designs on the curve.';
     });
 }
 
@@ -634,16 +643,44 @@ function runCompare(form, chosen) {
       const first = list.findIndex((e) => e && e.result);
       ST.pick = first < 0 ? 0 : first;
       showCompare();
+      ST.stopped = compareStopped(list);
       return compareClosing(list, candidates.length);
     });
+}
+
+// Whether Stop cut a comparison short: a search it ended, or a grain type it
+// kept from running.
+function compareStopped(entries) {
+  return entries.some((e) => e && ((e.result && e.result.stopped) || (!e.result && /^Stopped/.test(String(e.error || '')))));
 }
 
 // The closing line of a comparison: how many grain types have a result, and
 // that it was stopped when a search was cut short or never ran.
 function compareClosing(entries, n) {
   const searched = entries.filter((e) => e && e.result).length;
-  const stopped = entries.some((e) => e && ((e.result && e.result.stopped) || (!e.result && /^Stopped/.test(String(e.error || '')))));
-  return (stopped ? 'Stopped: ' : '') + searched + ' of ' + n + ' grain types searched.';
+  return (compareStopped(entries) ? 'Stopped: ' : '') + searched + ' of ' + n + ' grain types searched.';
+}
+
+// A study Stop ended before it had a design to show: its step says so from
+// the status line, with nothing below; gives that line.
+function showNothingRun(text) {
+  ST.shown = ST.runTab || ST.tab;
+  refreshStudySteps();
+  return text || '';
+}
+
+// The closing line of a search Stop cut short.
+function searchStoppedLine(evaluations) {
+  const n = fmtIsNumber(evaluations) ? evaluations : 0;
+  return 'Stopped after ' + n + (n === 1 ? ' design' : ' designs') + ' evaluated; the search had not finished.';
+}
+
+// The closing line of a taper Stop cut short.
+function taperStoppedLine(answer) {
+  const n = fmtIsNumber(answer.passes) ? answer.passes : 0;
+  const passes = n + (n === 1 ? ' pass' : ' passes');
+  if (!answer.converged) return 'Stopped after ' + passes + ', before the shape settled.';
+  return 'Stopped after ' + passes + ', before the reshaped design was simulated at its own resolution.';
 }
 
 async function runTaper(motor) {
@@ -656,15 +693,19 @@ async function runTaper(motor) {
     const answer = await invoke('flux_taper', { motor, grain, target, minCoreD, points });
     // The reshaped design, on its own or as the answer's motor beside its summary.
     const shaped = answer && !Array.isArray(answer.grains) && answer.motor ? answer.motor : answer;
-    const sim = await invoke('simulate', { motor: shaped });
-    return { shaped, sim };
-  }, ({ shaped, sim }) => {
-    const summary = (sim && sim.summary) || {};
+    // A stopped taper is answered at once, with the figures its answer has.
+    const stopped = Boolean(answer && answer.stopped);
+    const sim = stopped ? { summary: answer.summary } : await invoke('simulate', { motor: shaped });
+    return { answer, shaped, sim, stopped };
+  }, ({ answer, shaped, sim, stopped }) => {
+    const summary = (sim && sim.summary) || (stopped ? null : {});
     const od = (shaped.grains && shaped.grains[grain] && shaped.grains[grain].od) || 0;
-    const outcome = taperNote(summary, target, od);
+    const outcome = summary ? taperNote(summary, target, od)
+      : { held: false, note: 'Stopped before the reshaped design was simulated, so its figures are not worked out. Run the taper again to finish it.' };
     const point = { summary, values: [], feasible: outcome.held, start_thrust: startThrust(sim && sim.steps), stack_length: stackLengthOf(shaped) };
     showStudyResult(shaped, point, null, [], null, [outcome.note]);
-    return '';
+    ST.stopped = stopped;
+    return stopped ? taperStoppedLine(answer) : '';
   });
 }
 
@@ -967,6 +1008,7 @@ function applyStudyResult() {
   if (!ST.result || ST.running) return;
   const line = resultArea('st-status');
   STUDY_SHOW.closing = line ? line.textContent : '';
+  STUDY_SHOW.before = designText(S.motor);
   beforeChange(null);
   S.motor = deepCopy(ST.result);
   S.together = grainsIdentical(S.motor);
@@ -974,36 +1016,56 @@ function applyStudyResult() {
   renderAll();
   changed({ structure: true });
   STUDY_SHOW.applied = designText(S.motor);
-  showApplied(true);
+  showApplied('applied');
 }
 
-// Whether the design found is the one on the Design page: while it is, its
-// buttons are gone, the status line says so and the Now curve is the Found
-// one; once undo takes it back, they are as they were before it was applied.
-function showApplied(on) {
-  ST.applied = on;
+const APPLIED_WORDS = {
+  applied: 'Applied to the design. Ctrl+Z undoes it.',
+  edited: 'Applied to the design, which has been edited since.',
+};
+
+// Where the design found stands on the Design page: 'applied' while it is
+// there as it was put, Ctrl+Z taking it back; 'edited' once the design has
+// been edited after it, Ctrl+Z then taking back the edits first; null when
+// undo took it away. While it was applied its buttons are gone and the
+// status line says so; the Now curve is the Found one until it is edited.
+function showApplied(state) {
+  ST.applied = state != null;
+  ST.editedSince = state === 'edited';
   for (const id of ['st-apply', 'st-sens']) {
     const button = resultArea(id);
-    if (button) button.hidden = on;
+    if (button) button.hidden = ST.applied;
   }
   // A sensitivity check under way writes the status line when it ends.
-  if (!ST.running) studyStatus(on ? 'Applied to the design. Ctrl+Z undoes it.' : STUDY_SHOW.closing);
+  if (!ST.running) studyStatus(state ? APPLIED_WORDS[state] : STUDY_SHOW.closing);
   refreshStudySteps();
   const curves = STUDY_SHOW.curves;
-  if (on && curves) {
+  if (state === 'applied' && curves) {
     curves.now = curves.found;
     drawCurves();
   }
 }
 
-// Undo or redo put the found design on the Design page, or took it away.
+// The design found, applied, is edited on the Design page.
+function followEdit() {
+  if (!ST.applied || ST.editedSince || STUDY_SHOW.applied == null) return;
+  showApplied('edited');
+}
+
+// Undo or redo put the found design on the Design page, took it away, or
+// went to one of the edits made after it.
 function followUndo() {
   if (STUDY_SHOW.applied == null || !STUDY_SHOW.table || ST.result !== STUDY_SHOW.table.found) return;
-  const on = designText(S.motor) === STUDY_SHOW.applied;
-  if (on === ST.applied) return;
-  showApplied(on);
+  const now = designText(S.motor);
+  let state;
+  if (now === STUDY_SHOW.applied) state = 'applied';
+  else if (now === STUDY_SHOW.before) state = null;
+  else state = ST.applied ? 'edited' : null;
+  const before = ST.applied ? (ST.editedSince ? 'edited' : 'applied') : null;
+  if (state === before) return;
+  showApplied(state);
   // The Now curve of a standard result follows the simulation the undo asks for.
-  if (!on) followNowCurve(STUDY_SHOW.seq);
+  if (state !== 'applied') followNowCurve(STUDY_SHOW.seq);
 }
 
 // Once, where the page has the studies view.
@@ -1022,6 +1084,7 @@ function bindStudyResults() {
 registerPart('study-results', {
   bind: bindStudyResults,
   loaded: () => { if (studyDoc()) clearResult(); },
+  edited: followEdit,
   restored: followUndo,
   simulated: redrawStudyTable,
 });

@@ -26,7 +26,7 @@ Result<std::string> optimize_study(const Request& request, const StudyRun& run) 
 Result<std::string> sweep_study(const Request& request, const StudyRun& run) {
     auto points = study_sweep(request, run.context);
     if (!points) return std::move(points).take_error();
-    return to_compact(write_list(*points, write_study_point));
+    return sweep_json_text(*points);
 }
 
 namespace {
@@ -49,7 +49,9 @@ Result<std::string> compare_study(const CompareRequest& request, const StudyRun&
 Result<std::string> tradeoff_study(const TradeoffRequest& request, const StudyRun& run) {
     auto entries = study_tradeoff(request, run.context, staged_events(run.app));
     if (!entries) return std::move(entries).take_error();
-    return tradeoff_json_text(*entries);
+    // A Stop seen by then cut a search short or kept one from starting, as
+    // a search's own result counts it.
+    return tradeoff_json_text(*entries, tradeoff_search_count(request.points), run.context.cancel.cancelled());
 }
 
 Result<FluxTaperRequest> flux_taper_call(const CommandCall& call) {

@@ -44,6 +44,31 @@ Json study_request(const Motor& motor, const Json& more = Json::object()) {
 
 Json answer_value(CommandAnswer a) { return *parse_json(a.take_json_text()); }
 
+// Studies held at their progress reports until released, as studies that
+// run until stopped; `holding` counts those held.
+struct ProgressHold {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+
+    // Run inside a progress report.
+    void hold() {
+        if (released.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+        {
+            std::lock_guard lock(mutex);
+            ++holding;
+        }
+        changed.notify_all();
+        released.wait();
+    }
+    bool wait_for_holding(int n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding >= n; });
+    }
+};
+
 struct StudyCommands : ::testing::Test {
     AppState state;
     std::mutex events_mutex;
@@ -234,7 +259,7 @@ TEST_F(StudyCommands, StopDuringOneStudyIsNotUndoneByTheNextStart) {
     auto b = call("study_sweep", {{"request", study_request(tl_bates(), {{"steps", 3}})}});
     b_done.set_value();
     ASSERT_TRUE(b.ok()) << b.error_text();
-    const Json points = answer_value(std::move(b));
+    const Json points = answer_value(std::move(b))["points"];
     ASSERT_EQ(points.size(), 3u);
     for (const Json& p : points) EXPECT_TRUE(p["ok"].get<bool>()) << p["error"];
 
@@ -253,33 +278,18 @@ TEST_F(StudyCommands, StopDuringOneStudyIsNotUndoneByTheNextStart) {
 // still answers. A Stop ends them all: the waiting ones were asked for before
 // it, so they start stopped and answer at once.
 TEST_F(StudyCommands, StudiesLeaveThreadsForOtherCommands) {
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    std::mutex mutex;
-    std::condition_variable changed;
-    int reporting = 0;
-    on_progress = [&](const Json&) {
-        if (released.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
-        {
-            std::lock_guard lock(mutex);
-            ++reporting;
-        }
-        changed.notify_all();
-        released.wait();
-    };
+    ProgressHold held;
+    on_progress = [&held](const Json&) { held.hold(); };
     std::vector<std::future<CommandAnswer>> studies;
     for (int i = 0; i < 4; ++i) studies.push_back(start("study_optimize", {{"request", study_request(tl_bates())}}));
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reporting >= 2; }));
-    }
+    ASSERT_TRUE(held.wait_for_holding(2));
     EXPECT_EQ(state.studies.count(), 2u);
 
     auto quick = start("library_list", Json::object());
     EXPECT_EQ(quick.wait_for(std::chrono::seconds(30)), std::future_status::ready)
         << "a quick command waited behind the studies";
     ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
-    release.set_value();
+    held.release.set_value();
     int stopped = 0;
     for (auto& study : studies) {
         auto answer = study.get();
@@ -290,11 +300,62 @@ TEST_F(StudyCommands, StudiesLeaveThreadsForOtherCommands) {
     quick.wait();
 }
 
+// Every kind of study says in its answer that Stop cut it short. Two searches
+// hold the studies' two threads; a sweep, a trade-off and a taper asked for
+// meanwhile wait their turn, and a Stop then reaches them before they start.
+TEST_F(StudyCommands, EveryKindAnswersThatStopCutItShort) {
+    ProgressHold held;
+    on_progress = [&held](const Json&) { held.hold(); };
+    auto first = start("study_optimize", {{"request", study_request(tl_bates())}});
+    auto second = start("study_optimize", {{"request", study_request(tl_bates())}});
+    ASSERT_TRUE(held.wait_for_holding(2));
+    auto search = start("study_optimize", {{"request", study_request(tl_bates())}});
+    auto sweep = start("study_sweep", {{"request", study_request(tl_bates(), {{"steps", 4}})}});
+    auto tradeoff = start("study_tradeoff", {{"request", {{"base", study_request(tl_bates())},
+                                                          {"against", "peak_pressure"}, {"points", 5}}}});
+    auto taper = start("flux_taper", {{"motor", motor_to_value(tl_bates())}, {"grain", 1}, {"target", 400},
+                                      {"minCoreD", 0.012}, {"points", 4}});
+    ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
+    held.release.set_value();
+
+    auto answer_of = [](std::future<CommandAnswer>& study) {
+        CommandAnswer a = study.get();
+        EXPECT_TRUE(a.ok()) << a.error_text();
+        return a.ok() ? answer_value(std::move(a)) : Json::object();
+    };
+    // Nothing ran: not even the design as it stands, which at fine would
+    // keep Stop waiting a whole simulation.
+    const Json searched = answer_of(search);
+    EXPECT_TRUE(searched["stopped"].get<bool>());
+    EXPECT_EQ(searched["evaluations"], 0u);
+    EXPECT_EQ(searched["best"]["error"], "Stopped before any design was evaluated.");
+
+    const Json swept = answer_of(sweep);
+    EXPECT_TRUE(swept["stopped"].get<bool>());
+    EXPECT_EQ(swept["simulated"], 0u);
+    ASSERT_EQ(swept["points"].size(), 4u);
+    for (const Json& p : swept["points"]) EXPECT_EQ(p["error"], "Stopped.");
+
+    const Json traded = answer_of(tradeoff);
+    EXPECT_TRUE(traded["stopped"].get<bool>());
+    EXPECT_EQ(traded["searches"], 5u);
+    EXPECT_TRUE(traded["entries"].empty());
+
+    const Json tapered = answer_of(taper);
+    EXPECT_TRUE(tapered["stopped"].get<bool>());
+    EXPECT_EQ(tapered["passes"], 0u);
+    EXPECT_TRUE(tapered["summary"].is_null());
+
+    for (auto* search : {&first, &second}) EXPECT_TRUE(answer_of(*search)["stopped"].get<bool>());
+    EXPECT_EQ(state.studies.count(), 0u);
+}
+
 TEST_F(StudyCommands, StopWithNothingRunningTouchesNoLaterStudy) {
     ASSERT_TRUE(call("study_cancel", Json::object()).json()->is_null());
     auto a = call("study_sweep", {{"request", study_request(tl_bates(), {{"steps", 2}})}});
     ASSERT_TRUE(a.ok()) << a.error_text();
-    for (const Json& p : answer_value(std::move(a))) EXPECT_TRUE(p["ok"].get<bool>()) << p["error"];
+    const Json swept = answer_value(std::move(a));
+    for (const Json& p : swept["points"]) EXPECT_TRUE(p["ok"].get<bool>()) << p["error"];
     auto s = call("study_sensitivity", {{"request", {{"motor", motor_to_value(tl_bates())}}}});
     ASSERT_TRUE(s.ok()) << s.error_text();
     EXPECT_EQ(answer_value(std::move(s))["rows"].size(), 6u);
@@ -343,7 +404,7 @@ TEST_F(StudyCommands, ErosiveStudyPointsMatchThePrediction) {
     at_design["variables"][0]["max"] = throat;
     auto swept = call("study_sweep", {{"request", at_design}});
     ASSERT_TRUE(swept.ok()) << swept.error_text();
-    const Json point = answer_value(std::move(swept))[0];
+    const Json point = answer_value(std::move(swept))["points"][0];
     ASSERT_TRUE(point["ok"].get<bool>()) << point["error"];
     EXPECT_TRUE(point["erosive"].get<bool>());
     EXPECT_DOUBLE_EQ(point["peak_eps"].get<double>(), prediction["peak_eps"].get<double>());
@@ -371,7 +432,7 @@ TEST_F(StudyCommands, ErosivePointsTakeIspAndEndThroatFromTheBaseline) {
     request["variables"][0]["max"] = motor.nozzle.throat_d;
     auto swept = call("study_sweep", {{"request", request}});
     ASSERT_TRUE(swept.ok()) << swept.error_text();
-    const Json summary = answer_value(std::move(swept))[0]["summary"];
+    const Json summary = answer_value(std::move(swept))["points"][0]["summary"];
     EXPECT_DOUBLE_EQ(summary["total_impulse"].get<double>(), eroded["total_impulse"].get<double>());
     for (const char* key : {"throat_d_end", "isp", "propellant_mass"})
         EXPECT_DOUBLE_EQ(summary[key].get<double>(), baseline[key].get<double>()) << key;
@@ -440,7 +501,10 @@ TEST_F(StudyCommands, TradeoffReportsBySearchAndAnswersEntries) {
     const Json request = {{"base", study_request(tl_bates())}, {"against", "peak_pressure"}, {"points", 3}};
     auto a = call("study_tradeoff", {{"request", request}});
     ASSERT_TRUE(a.ok()) << a.error_text();
-    const Json entries = answer_value(std::move(a));
+    const Json answer = answer_value(std::move(a));
+    EXPECT_EQ(answer["searches"], 3u);
+    EXPECT_FALSE(answer["stopped"].get<bool>());
+    const Json& entries = answer["entries"];
     ASSERT_GE(entries.size(), 2u);
     ASSERT_LE(entries.size(), 3u);
     EXPECT_TRUE(entries.front()["level"].is_null());

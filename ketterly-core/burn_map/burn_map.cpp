@@ -1272,6 +1272,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     for (size_t k = 1; k < plan.nz; ++k)
         if (same_as_previous[k])
             std::copy_n(dist.data() + (k - 1) * plane, plane, dist.data() + k * plane);
+    if (stop_requested(stop)) return {};
 
     BuiltGrain out;
     out.slices = plain_slices(grain, plan.nz, hz);
@@ -1279,6 +1280,7 @@ BuiltGrain build_rastered(const Grain& grain, const GrainPlan& plan, double step
     out.face_tables.resize(plan.nz);
     const std::vector<uint8_t> copies_previous =
         tables_as_previous(grain, grid, coverage, same_as_previous, out.slices, dist);
+    if (stop_requested(stop)) return {};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, plan.nz, 1), [&](const tbb::blocked_range<size_t>& br) {
         for (size_t k = br.begin(); k != br.end(); ++k) {

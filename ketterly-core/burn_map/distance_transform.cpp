@@ -145,8 +145,10 @@ void transform_planes(float* values, uint32_t* nearest, size_t nx, size_t ny, si
                       const CancelToken* stop) {
     const size_t plane = nx * ny;
     std::vector<uint8_t> repeats(nz, 0);
-    for (size_t k = 1; k < nz; ++k)
+    for (size_t k = 1; k < nz; ++k) {
+        if (stop_requested(stop)) return;
         repeats[k] = std::memcmp(values + (k - 1) * plane, values + k * plane, plane * sizeof(float)) == 0;
+    }
     tbb::parallel_for(tbb::blocked_range<size_t>(0, nz, 1), [&](const tbb::blocked_range<size_t>& r) {
         LineBlock b;
         for (size_t k = r.begin(); k != r.end(); ++k)

@@ -150,16 +150,24 @@ GrainRaster build_grain_raster(const Grain& grain, const GrainGrid& grid, double
     for (size_t k = 1; k < grid.nz_raster; ++k)
         if (repeats(k))
             std::copy_n(r.port_mask.data() + (k - 1) * plane, plane, r.port_mask.data() + k * plane);
+    // The stages between the transforms fill tens of megabytes at fine, each
+    // a long while on a loaded machine: Stop is looked at between them and
+    // in each block of cells.
+    if (stop_requested(stop)) return r;
     r.propellant_mask.assign(cells, kNotSource);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, cells, 8192), [&](const tbb::blocked_range<size_t>& br) {
+        if (stop_requested(stop)) return;
         for (size_t c = br.begin(); c != br.end(); ++c) {
             const size_t i = c % grid.nx, j = (c / grid.nx) % grid.ny;
             const double x = grid.x_of(i), y = grid.y_of(j);
             if (r.port_mask[c] != 0.0f && y * y + x * x < rr) r.propellant_mask[c] = 0.0f;
         }
     });
+    if (stop_requested(stop)) return r;
     r.port_nearest.resize(cells);
+    if (stop_requested(stop)) return r;
     r.propellant_nearest.resize(cells);
+    if (stop_requested(stop)) return r;
     distance_transform_grid(r.port_mask, r.port_nearest, grid.nx, grid.ny, grid.nz_raster, grid.h, grid.hz, stop);
     if (stop_requested(stop)) return r;
     distance_transform_grid(r.propellant_mask, r.propellant_nearest, grid.nx, grid.ny, grid.nz_raster, grid.h,

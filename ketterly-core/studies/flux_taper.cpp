@@ -147,8 +147,15 @@ Result<FluxTaperResult> flux_taper(const FluxTaperRequest& request, const Cancel
 
     out.motor = build_taper_core(motor, index, length, m, radii);
     if (auto problem = validate_motor(out.motor)) return fail(*problem);
-    // The answer's own figures, which a stop does not cut short.
-    auto answered = simulate(out.motor, out.motor.limits.resolution, nullptr);
+    // The answer's own figures, at the design's resolution: at fine the
+    // slowest run of a taper, so Stop ends it too, and a stopped taper
+    // answers its shape without them.
+    if (out.stopped) return out;
+    auto answered = simulate(out.motor, out.motor.limits.resolution, &cancel);
+    if (!answered && cancel.cancelled()) {
+        out.stopped = true;
+        return out;
+    }
     if (!answered) return std::move(answered).take_error();
     out.summary = std::move(answered->summary);
     return out;
@@ -157,7 +164,7 @@ Result<FluxTaperResult> flux_taper(const FluxTaperRequest& request, const Cancel
 OrderedJson write_flux_taper_result(const FluxTaperResult& r) {
     OrderedJson out = OrderedJson::object();
     append_member(out, "motor", write_motor(r.motor));
-    append_member(out, "summary", write_sim_summary(r.summary));
+    append_member(out, "summary", r.summary ? write_sim_summary(*r.summary) : OrderedJson(nullptr));
     append_member(out, "passes", static_cast<uint64_t>(r.passes));
     append_member(out, "converged", r.converged);
     append_member(out, "stopped", r.stopped);

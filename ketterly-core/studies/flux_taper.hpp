@@ -30,11 +30,11 @@ inline constexpr size_t kMaxTaperPasses = 10;
 inline constexpr double kTaperSettled = 0.002;
 
 struct FluxTaperResult {
-    Motor motor;         // the tapered design
-    SimSummary summary;  // that design simulated at its own resolution
-    size_t passes = 0;   // simulations the rescaling was based on
+    Motor motor;                        // the tapered design
+    std::optional<SimSummary> summary;  // that design simulated at its own resolution; none when Stop ended that run
+    size_t passes = 0;                  // simulations the rescaling was based on
     bool converged = false;  // the last pass moved no radius by kTaperSettled or more
-    bool stopped = false;    // cancelled before the passes were done
+    bool stopped = false;    // cancelled before the passes or the design's own run were done
     std::optional<double> last_change;  // the last pass's largest relative change; none without a pass
 };
 
@@ -73,7 +73,8 @@ TaperStep rescale_taper_radii(const SimResult& result, double offset, double len
 // without flux stations, and a tapered design that does not validate.
 Result<FluxTaperResult> flux_taper(const FluxTaperRequest& request, const CancelToken& cancel);
 
-// {"motor","summary","passes","converged","stopped","last_change"}
+// {"motor","summary","passes","converged","stopped","last_change"}, the
+// summary null when there is none.
 OrderedJson write_flux_taper_result(const FluxTaperResult& result);
 std::string flux_taper_json_text(const FluxTaperResult& result);
 

@@ -189,8 +189,8 @@ TEST(FluxTaper, Refusals) {
 }
 
 // Cancelled before the first pass: the grain's own core comes back as equal
-// straight cones, even outside the bounds; the answer says it stopped and
-// carries the simulation of the design it answers.
+// straight cones, even outside the bounds; the answer says it stopped, and
+// has no figures, as the design's own run would end at once.
 TEST(FluxTaper, StoppedBeforeAnyPass) {
     Motor motor = test_motors::bates_motor(2);
     auto r = flux_taper(taper_of(motor, 1, 300, 0.03, 5), cancelled());
@@ -207,14 +207,10 @@ TEST(FluxTaper, StoppedBeforeAnyPass) {
         EXPECT_EQ(s.end->core_d, 0.02);
     }
     EXPECT_EQ(r->motor.grains[0], motor.grains[0]);
-    auto map = build_burn_map(r->motor.grains, r->motor.limits.resolution);
-    ASSERT_TRUE(map);
-    auto own = evaluate_design(r->motor, *map, nullptr, {});
-    ASSERT_TRUE(own);
-    EXPECT_EQ(r->summary.total_impulse, own->summary.total_impulse);
-    EXPECT_EQ(r->summary.peak_flux, own->summary.peak_flux);
+    EXPECT_FALSE(r->summary);
     const std::string text = flux_taper_json_text(*r);
-    EXPECT_NE(text.find(R"(,"passes":0,"converged":false,"stopped":true,"last_change":null})"), std::string::npos);
+    EXPECT_NE(text.find(R"(,"summary":null,"passes":0,"converged":false,"stopped":true,"last_change":null})"),
+              std::string::npos);
 }
 
 // Stopped while its first pass simulates, in the burn map or in the march:
@@ -244,18 +240,24 @@ TEST(FluxTaper, StoppedDuringTheFirstPassRescalesNothing) {
     }
 }
 
+// The taper of the nozzle-end grain of a two-grain BATES at 70 % of the
+// untapered grain's peak flux, over six stations: it settles.
+FluxTaperRequest settling_taper(Resolution resolution) {
+    Motor motor = test_motors::bates_motor(2);
+    motor.limits.resolution = resolution;
+    double peak = 0.0;
+    if (auto map = build_burn_map(motor.grains, Resolution::draft))
+        if (auto untapered = evaluate_design(motor, *map, nullptr, {})) peak = untapered->summary.peak_flux;
+    EXPECT_GT(peak, 0.0);
+    return taper_of(motor, 1, 0.7 * peak, 0.012, 6);
+}
+
 // A real taper of the nozzle-end grain of a two-grain BATES: it opens the
 // core towards the nozzle, says how it ended, answers the design it
 // simulated, and gives the same answer on one thread and on many.
 TEST(FluxTaper, RealTaperSameOnOneAndManyThreads) {
-    Motor motor = test_motors::bates_motor(2);
-    motor.limits.resolution = Resolution::draft;
-    auto untapered_map = build_burn_map(motor.grains, Resolution::draft);
-    ASSERT_TRUE(untapered_map);
-    auto untapered = evaluate_design(motor, *untapered_map, nullptr, {});
-    ASSERT_TRUE(untapered);
-    const double target = 0.7 * untapered->summary.peak_flux;
-    const FluxTaperRequest request = taper_of(motor, 1, target, 0.012, 6);
+    const FluxTaperRequest request = settling_taper(Resolution::draft);
+    const double target = request.target;
     auto run = [&](size_t threads) {
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
         auto r = flux_taper(request, {});
@@ -285,7 +287,8 @@ TEST(FluxTaper, RealTaperSameOnOneAndManyThreads) {
     ASSERT_TRUE(map);
     const SimResult own = standard_result_on(
         r->motor, *map, resolve_throat_erosion(r->motor, *map, sized_throat_diameter(r->motor, *map)));
-    EXPECT_EQ(r->summary.peak_flux, own.summary.peak_flux);
+    ASSERT_TRUE(r->summary);
+    EXPECT_EQ(r->summary->peak_flux, own.summary.peak_flux);
     // At each of its stations the tapered grain's peak flux now sits on the
     // target (it began 30 % above it at the nozzle end).
     for (size_t k = 0; k < 6; ++k) {
@@ -296,6 +299,37 @@ TEST(FluxTaper, RealTaperSameOnOneAndManyThreads) {
         for (const auto& snapshot : own.snapshots)
             if (c < snapshot.flux.size()) peak = std::max(peak, static_cast<double>(snapshot.flux[c]));
         EXPECT_NEAR(peak, target, 0.01 * target) << k;
+    }
+}
+
+// The tapered design's own run at the design's resolution comes after the
+// passes, and at fine it is the longest of them: Stop pressed while it runs,
+// at its first look or its last, ends it, and the taper answers the settled
+// shape as stopped and without figures, never the figures of a run cut short.
+TEST(FluxTaper, StopDuringTheDesignsOwnRunEndsIt) {
+    const FluxTaperRequest request = settling_taper(Resolution::normal);
+    auto whole = flux_taper(request, {});
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_TRUE(whole->converged);
+    ASSERT_TRUE(whole->summary);
+
+    const std::int64_t all = looks_at_stop([&](const CancelToken& stop) {
+        auto r = flux_taper(request, stop);
+        return r && !r->stopped;
+    });
+    const std::int64_t own_run = looks_at_stop([&](const CancelToken& stop) {
+        return run_motor(whole->motor, {.rates = {.stop = &stop}}).ok();
+    });
+    ASSERT_GT(all, own_run);
+    for (std::int64_t at : {all - own_run + 1, all}) {
+        SCOPED_TRACE(at);
+        auto r = flux_taper(request, CancelToken::raised_at_poll(at));
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_TRUE(r->stopped);
+        EXPECT_FALSE(r->summary);
+        EXPECT_EQ(r->passes, whole->passes);
+        EXPECT_TRUE(r->converged);
+        EXPECT_EQ(r->motor, whole->motor);
     }
 }
 

@@ -205,8 +205,9 @@ Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, con
         }
         auto result = optimize_design(*sized, context, at_stage(progress, i, stages), evaluator_for);
         CompareRow row{std::move(label), c, sized->variables, std::nullopt, std::nullopt};
-        if (result) row.result = std::move(*result);
-        else row.error = result.error();
+        if (!result) row.error = result.error();
+        else if (evaluated_nothing(*result)) row.error = std::string(kStoppedBeforeAnyDesign);
+        else row.result = std::move(*result);
         rows.push_back(std::move(row));
     }
     order_compare_rows(rows);

@@ -55,8 +55,9 @@ std::optional<Request> candidate_request(const Request& base, const Candidate& c
 void order_compare_rows(std::vector<CompareRow>& rows);
 
 // Fails only for the whole comparison (the base design, no candidates or too
-// many, too many variables, the erosive setting); a candidate's failure becomes its row's error. Once the
-// study is cancelled every later candidate is left unrun.
+// many, too many variables, the erosive setting); a candidate's failure becomes its row's error, and so does
+// a search Stop ended before it evaluated a design. Once the study is cancelled every later candidate is
+// left unrun.
 Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, const StudyContext& context,
                                               const StagedProgress& progress);
 Result<std::vector<CompareRow>> study_compare(const CompareRequest& request, const StudyContext& context,

@@ -328,6 +328,34 @@ TEST(StudyCompare, CancelDuringTheSecondCandidate) {
     EXPECT_EQ((*rows)[3].label, "Finocyl, 6 fins, 1 grain");
 }
 
+// Stop pressed as the second search starts, before it evaluated a design:
+// that grain type has no result, only a row saying so, and the later ones
+// are not run.
+TEST(StudyCompare, ASearchStopEndedBeforeAnyDesignHasNoResult) {
+    StudyContext context;
+    const CompareRequest request{base_of(stack_of({0.1})),
+                                 {{CoreShape::round, 0, 0}, {CoreShape::moon, 0, 0}, {CoreShape::star, 5, 0}}};
+    const EvaluatorFor scored = scored_by_kind({{CoreShape::round, 1}, {CoreShape::moon, 2}, {CoreShape::star, 3}});
+    const EvaluatorFor stopping = [&](const Request& r, const CancelToken* stop) -> PointEvaluator {
+        const bool moon = r.motor.grains[0].sections[0].kind == CoreShape::moon;
+        return [&context, moon, inner = scored(r, stop)](const std::vector<double>& values, bool erosive,
+                                                         Resolution resolution) {
+            if (!moon) return inner(values, erosive, resolution);
+            context.cancel.cancel();
+            return stopped_point(values);
+        };
+    };
+    auto rows = study_compare(request, context, {}, stopping);
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ((*rows)[0].label, "Round core (BATES), 1 grain");
+    EXPECT_TRUE((*rows)[0].result);
+    EXPECT_EQ((*rows)[1].label, "Moon, 1 grain");
+    EXPECT_FALSE((*rows)[1].result);
+    EXPECT_EQ((*rows)[1].error, "Stopped before any design was evaluated.");
+    EXPECT_EQ((*rows)[2].error, "Stopped before this one ran.");
+}
+
 // A real comparison of two grain types on a two-grain BATES: the answer is
 // the same, byte for byte, on one thread and on many.
 TEST(StudyCompare, RealDesignSameOnOneAndManyThreads) {

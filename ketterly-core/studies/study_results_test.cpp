@@ -75,7 +75,7 @@ TEST(StudyAnswerWriters, DesignsKeepTheirResearchNumberForm) {
     taper.motor = motor;
     const std::pair<const char*, std::string> answers[] = {
         {"optimize", optimize_result_json_text(optimized)},
-        {"trade-off", tradeoff_json_text({level})},
+        {"trade-off", tradeoff_json_text({level}, 3, false)},
         {"flux taper", flux_taper_json_text(taper)},
     };
     for (const auto& [study, text] : answers) {

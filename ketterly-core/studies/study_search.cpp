@@ -77,6 +77,16 @@ bool better(const StudyPoint& a, const StudyPoint* b) {
     return !b->feasible && a.violation < b->violation;
 }
 
+OptimizeResult stopped_before_any_design(const Request& request, const SearchSpace& space) {
+    OptimizeResult out;
+    out.best = failed_point(space.base, std::string(kStoppedBeforeAnyDesign));
+    out.motor = request.motor;
+    out.stopped = true;
+    return out;
+}
+
+bool evaluated_nothing(const OptimizeResult& result) { return result.stopped && result.history.empty(); }
+
 void record_study_point(const StudyPoint& point, std::vector<StudyPoint>& history, std::optional<StudyPoint>& best) {
     if (better(point, best ? &*best : nullptr)) best = point;
     history.push_back(point);
@@ -126,8 +136,7 @@ struct Search {
     const Request& request;
     const StudyContext& context;
     const StudyProgress& progress;
-    const PointEvaluator& evaluator;  // Stop ends its burn maps
-    const PointEvaluator& whole;      // Stop does not
+    const PointEvaluator& evaluator;  // Stop ends its burn maps and marches
     SearchSpace space;
 
     // Once stopped, nothing more is evaluated.
@@ -143,16 +152,11 @@ struct Search {
                                    evaluator, context.cancel);
     }
 
-    // A search stopped before any design was evaluated answers with the
-    // current design, evaluated in full.
-    Result<OptimizeResult> finish_stopped(Record& record, bool erosive) const {
-        if (record.history.empty()) {
-            const std::vector<double> current =
-                values_from_unit(request, space, unit_coordinates(request, space, space.base));
-            record_study_point(solve_for_target(request, current, erosive, request.resolution, whole, context.cancel),
-                               record.history, record.best);
-            report(record.history.size(), record.best);
-        }
+    // A search stopped before any design was evaluated has nothing to
+    // answer but the design as it stands: running that one in full would
+    // keep Stop waiting a whole simulation, at fine resolution seconds.
+    Result<OptimizeResult> finish_stopped(Record& record) const {
+        if (record.history.empty()) return stopped_before_any_design(request, space);
         return finish(record.best, std::move(record.history), true);
     }
 
@@ -213,16 +217,17 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
                                        const StudyProgress& progress, const EvaluatorFor& evaluator_for) {
     KETTERLY_TRY(check_variable_bounds(request, context.erosive));
     const PointEvaluator evaluate = evaluator_for(request, &context.cancel);
-    const PointEvaluator whole = evaluator_for(request, nullptr);
-    const Search s{request, context, progress, evaluate, whole, search_space(request)};
+    const Search s{request, context, progress, evaluate, search_space(request)};
     const bool erosive_model = request.model == StudyModel::erosive;
     const size_t n = s.space.searched.size();
     Record first;
 
     if (n == 0) {
-        // The one design there is: the answer, stopped or not.
+        // The one design there is: the answer, unless Stop ended it.
+        if (context.cancel.cancelled()) return stopped_before_any_design(request, s.space);
         StudyPoint p =
-            solve_for_target(request, s.space.base, erosive_model, request.resolution, whole, context.cancel);
+            solve_for_target(request, s.space.base, erosive_model, request.resolution, evaluate, context.cancel);
+        if (was_stopped(p)) return stopped_before_any_design(request, s.space);
         record_study_point(p, first.history, first.best);
         s.report(1, first.best);
         return s.finish(first.best, std::move(first.history), false);
@@ -241,7 +246,7 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
     for (const auto& p : points)
         if (p) record_study_point(*p, first.history, first.best);
     s.report(first.history.size(), first.best);
-    if (context.cancel.cancelled()) return s.finish_stopped(first, erosive_model);
+    if (context.cancel.cancelled()) return s.finish_stopped(first);
 
     // The best candidate, the earliest among equals.
     size_t start = 0;
@@ -285,7 +290,7 @@ StudyPoint evaluate_sweep_point(const Request& request, const std::vector<double
                        ? stopped_point(values)
                        : solve_for_target(request, values, use_erosive, request.resolution, evaluate, context.cancel);
     // A point whose burn map Stop ended reads as one Stop kept from starting.
-    if (was_stopped(p)) return failed_point(values, "Stopped.");
+    if (was_stopped(p)) return failed_point(values, std::string(kSweepPointStopped));
     return p;
 }
 

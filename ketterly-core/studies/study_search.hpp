@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "studies/finishing.hpp"
@@ -40,6 +41,15 @@ std::vector<UnitPoint> candidate_set(size_t n);
 // True when `a` is strictly better than `b` (none is beaten by anything).
 bool better(const StudyPoint& a, const StudyPoint* b);
 
+// The result of a search that Stop ended before any design was evaluated:
+// stopped, with no history, the request's design as it stands and for best
+// a point of its values that did not run, with this sentence as its error.
+inline constexpr std::string_view kStoppedBeforeAnyDesign = "Stopped before any design was evaluated.";
+OptimizeResult stopped_before_any_design(const Request& request, const SearchSpace& space);
+// Whether a search's result is that one: the studies that run searches
+// leave it out, as there is no design in it.
+bool evaluated_nothing(const OptimizeResult& result);
+
 // Appends the point to the history, after making it the best when it is
 // better than the best so far.
 void record_study_point(const StudyPoint& point, std::vector<StudyPoint>& history, std::optional<StudyPoint>& best);
@@ -73,8 +83,8 @@ inline EvaluatorFor simulating_evaluator(const ErosiveRunner& erosive) {
 }
 
 // After Stop the search evaluates nothing more and answers the best design
-// evaluated so far; only when there is none does it evaluate the current
-// design, through an evaluator Stop does not end.
+// evaluated so far, or stopped_before_any_design when there is none. Every
+// evaluation it makes looks at the study's stop token.
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress);
 // The same search with its own point evaluators.
@@ -83,6 +93,9 @@ Result<OptimizeResult> optimize_design(const Request& request, const StudyContex
 // The same search with one point evaluator, which Stop never ends.
 Result<OptimizeResult> optimize_design(const Request& request, const StudyContext& context,
                                        const StudyProgress& progress, const PointEvaluator& evaluate);
+
+// The error of a sweep point that Stop kept from running or cut short.
+inline constexpr std::string_view kSweepPointStopped = "Stopped.";
 
 // The body of one sweep point: a stopped point once the study is cancelled.
 StudyPoint evaluate_sweep_point(const Request& request, const std::vector<double>& values, bool use_erosive,

@@ -206,22 +206,65 @@ TEST(StudySearch, CancelDuringTheCandidates) {
     auto r = optimize_design(request_of(seven), context, {}, rec.evaluator());
     ASSERT_TRUE(r) << r.error();
     EXPECT_TRUE(r->stopped);
-    // At most one design per worker had started, and the current design runs
-    // always so that there is an answer.
-    EXPECT_LE(r->history.size(), workers + 1);
+    // At most one design per worker had started, and nothing runs after them.
+    EXPECT_LE(r->history.size(), workers);
     EXPECT_LT(r->history.size(), candidates);
     EXPECT_TRUE(r->best.ok);
 }
 
-TEST(StudySearch, CancelledBeforeTheCandidatesStillAnswersTheCurrentDesign) {
-    StudyContext context;
-    context.cancel.cancel();
-    auto rec = bowl(kThroat);
-    auto r = optimize_design(request_of({kThroat}), context, {}, rec.evaluator());
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_TRUE(r->stopped);
-    ASSERT_EQ(r->history.size(), 1u);
-    EXPECT_EQ(r->history[0].values[0], 0.0085);  // the design as it stands
+// Stopped before any design was evaluated, the search runs none, not even
+// the design as it stands (a whole simulation Stop would wait for), and
+// answers that design as found by nothing.
+TEST(StudySearch, CancelledBeforeTheCandidatesEvaluatesNothing) {
+    const Variable core{"Core", {"grains.0.sections.0.start.core_d"}, 0.01, 0.03};
+    Request solving = request_of({kThroat, core});
+    solving.targets = {{Metric::total_impulse, 1.3, std::nullopt}};
+    solving.solve = SolveFor{0, 0};
+    Request only_solved = solving;
+    only_solved.variables = {kThroat};
+    for (const Request& request : {request_of({kThroat}), solving, only_solved}) {
+        SCOPED_TRACE(request.variables.size());
+        StudyContext context;
+        context.cancel.cancel();
+        auto rec = bowl(kThroat);
+        auto r = optimize_design(request, context, {}, rec.evaluator());
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_TRUE(r->stopped);
+        EXPECT_TRUE(rec.calls.empty());
+        EXPECT_TRUE(r->history.empty());
+        EXPECT_TRUE(evaluated_nothing(*r));
+        EXPECT_FALSE(r->best.ok);
+        EXPECT_EQ(r->best.error, "Stopped before any design was evaluated.");
+        EXPECT_EQ(r->best.values[0], 0.0085);  // the design as it stands
+        EXPECT_EQ(r->motor, request.motor);
+    }
+}
+
+// Stop ends every evaluation a search makes, in each of its phases: each
+// evaluator it asks for is handed the study's own stop token.
+TEST(StudySearch, EveryEvaluatorItMakesTakesTheStudysStop) {
+    for (bool stopped : {false, true}) {
+        for (StudyModel model : {StudyModel::standard, StudyModel::standard_then_erosive}) {
+            SCOPED_TRACE(testing::Message() << stopped << " " << static_cast<int>(model));
+            StudyContext context;
+            context.erosive = {[](const Motor&, const ErosiveSpec&) -> Status { return {}; },
+                               [](const Motor&, const BurnMap&, const ErosiveSpec&,
+                                  const CancelToken*) -> Result<DesignEvaluation> { return fail("unused"); }};
+            if (stopped) context.cancel.cancel();
+            Request request = request_of({kThroat}, model);
+            request.erosive = ErosiveSpec{"M-TL", std::nullopt, std::nullopt};
+            auto rec = bowl(kThroat);
+            std::vector<const CancelToken*> handed;
+            const EvaluatorFor evaluator_for = [&](const Request&, const CancelToken* stop) {
+                handed.push_back(stop);
+                return rec.evaluator();
+            };
+            auto r = optimize_design(request, context, {}, evaluator_for);
+            ASSERT_TRUE(r) << r.error();
+            ASSERT_FALSE(handed.empty());
+            for (const CancelToken* stop : handed) EXPECT_EQ(stop, &context.cancel);
+        }
+    }
 }
 
 // A search that solves for a target makes up to 17 simulations for each

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "json/record.hpp"
+#include "json/write.hpp"
 #include "propellant/burn_law.hpp"
 #include "studies/parallel_map.hpp"
+#include "studies/study_results.hpp"
 #include "studies/study_search.hpp"
 
 namespace ketterly {
@@ -47,6 +50,17 @@ Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyC
     return parallel_map(grid, [&](const std::vector<double>& values) {
         return evaluate_sweep_point(request, values, use_erosive, context, evaluate);
     });
+}
+
+std::string sweep_json_text(const std::vector<StudyPoint>& points) {
+    const auto stopped = static_cast<uint64_t>(std::count_if(
+        points.begin(), points.end(), [](const StudyPoint& p) { return !p.ok && p.error == kSweepPointStopped; }));
+    const uint64_t simulated = points.size() - stopped;
+    OrderedJson out = OrderedJson::object();
+    append_member(out, "points", write_list(points, write_study_point));
+    append_member(out, "simulated", simulated);
+    append_member(out, "stopped", stopped > 0);
+    return to_compact(out);
 }
 
 }  // namespace ketterly

@@ -2,6 +2,7 @@
 // The sweep: a design evaluated over a regular grid of one or two variables,
 // every grid point on its own, without searching.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "studies/point_evaluation.hpp"
@@ -22,5 +23,10 @@ std::vector<double> sweep_axis_values(const Variable& variable, uint64_t n);
 Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context);
 Result<std::vector<StudyPoint>> study_sweep(const Request& request, const StudyContext& context,
                                             const PointEvaluator& evaluate);
+
+// The sweep's answer: {"points","simulated","stopped"}, the points in grid
+// order, how many of them ran (Stop kept none of those from finishing) and
+// whether Stop kept any from running.
+std::string sweep_json_text(const std::vector<StudyPoint>& points);
 
 }  // namespace ketterly

@@ -3,6 +3,7 @@
 #include <tbb/global_control.h>
 
 #include "ballistics/test_motors.hpp"
+#include "json/parse.hpp"
 #include "studies/study_fakes.hpp"
 #include "studies/study_results.hpp"
 #include "studies/sweep.hpp"
@@ -122,6 +123,25 @@ TEST(Sweep, CancelHalfwayKeepsEveryGridPoint) {
     }
     EXPECT_EQ(stopped, 121u - rec.calls.size());
     EXPECT_GE(stopped, 1u);
+    // The answer says that Stop cut it short, and how many of its points ran.
+    const Json answer = *parse_json(sweep_json_text(*r));
+    EXPECT_EQ(answer["points"].size(), 121u);
+    EXPECT_EQ(answer["simulated"], rec.calls.size());
+    EXPECT_TRUE(answer["stopped"].get<bool>());
+}
+
+// Points that fail for their own reasons ran: a sweep without a Stop counts
+// them among the simulated and is not stopped.
+TEST(Sweep, FailedPointsOfAWholeSweepCountAsRun) {
+    Request r = sweep_of({{"Throat", {"nozzle.throat_d"}, 0.007, 0.009}}, 3);
+    r.model = StudyModel::erosive;
+    auto points = study_sweep(r, {});
+    ASSERT_TRUE(points) << points.error();
+    const Json answer = *parse_json(sweep_json_text(*points));
+    ASSERT_EQ(answer["points"].size(), 3u);
+    EXPECT_EQ(answer["points"][0]["error"], "No erosive burning method was given.");
+    EXPECT_EQ(answer["simulated"], 3u);
+    EXPECT_FALSE(answer["stopped"].get<bool>());
 }
 
 TEST(Sweep, SolvedAxisValueIsReplaced) {

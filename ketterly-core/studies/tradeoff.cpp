@@ -108,7 +108,7 @@ Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request
     if (context.cancel.cancelled()) {
         // Stopped in the first search: its design is the answer, and no
         // other search starts.
-        entries.push_back(entry_of(std::nullopt, std::move(*objective_end)));
+        if (!evaluated_nothing(*objective_end)) entries.push_back(entry_of(std::nullopt, std::move(*objective_end)));
     } else {
         const Request against_request = against_anchor_request(request);
         auto against_end = optimize_design(against_request, context, at_stage(progress, 1, searches), evaluator_for);
@@ -123,10 +123,10 @@ Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request
                 const double level = (static_cast<double>(k) * (v - w)) / static_cast<double>(searches - 1) + w;
                 const Request limited = level_request(request, level);
                 auto result = optimize_design(limited, context, at_stage(progress, k + 1, searches), evaluator_for);
-                if (result) entries.push_back(entry_of(level, std::move(*result)));
+                if (result && !evaluated_nothing(*result)) entries.push_back(entry_of(level, std::move(*result)));
             }
         }
-        entries.push_back(entry_of(std::nullopt, std::move(*against_end)));
+        if (!evaluated_nothing(*against_end)) entries.push_back(entry_of(std::nullopt, std::move(*against_end)));
     }
     // A level is the study's own device, not the user's target: a search
     // that ends a hair past its level is still a design meeting every target
@@ -145,8 +145,12 @@ OrderedJson write_tradeoff_point(const TradeoffPoint& e) {
     return out;
 }
 
-std::string tradeoff_json_text(const std::vector<TradeoffPoint>& entries) {
-    return to_compact_keeping_research_form(write_list(entries, write_tradeoff_point));
+std::string tradeoff_json_text(const std::vector<TradeoffPoint>& entries, uint64_t searches, bool stopped) {
+    OrderedJson out = OrderedJson::object();
+    append_member(out, "entries", write_list(entries, write_tradeoff_point));
+    append_member(out, "searches", searches);
+    append_member(out, "stopped", stopped);
+    return to_compact_keeping_research_form(out);
 }
 
 }  // namespace ketterly

@@ -47,7 +47,8 @@ void mark_dominated(std::vector<TradeoffPoint>& entries, const Objective& object
                     bool lower_is_better);
 
 // Objective end, levels from it towards the other end, against end. A level
-// whose search fails is left out; once cancelled no further level starts.
+// whose search fails, or that Stop ended before it evaluated a design, is
+// left out; once cancelled no further level starts.
 // Every entry's feasibility is judged on the base request's targets and
 // limits, not on the level its search was held to.
 Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request, const StudyContext& context,
@@ -57,6 +58,8 @@ Result<std::vector<TradeoffPoint>> study_tradeoff(const TradeoffRequest& request
 
 // {"level","best","motor","dominated"}; a level that is none or not finite is null.
 OrderedJson write_tradeoff_point(const TradeoffPoint& entry);
-std::string tradeoff_json_text(const std::vector<TradeoffPoint>& entries);
+// The trade-off's answer: {"entries","searches","stopped"}, the entries in
+// order, the searches it was to run and whether Stop cut it short.
+std::string tradeoff_json_text(const std::vector<TradeoffPoint>& entries, uint64_t searches, bool stopped);
 
 }  // namespace ketterly

@@ -143,9 +143,10 @@ TEST(Tradeoff, LevelsFollowTheFront) {
     for (const auto& e : *entries) EXPECT_FALSE(e.dominated);
     const std::vector<std::array<size_t, 2>> all = {{0, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}};
     EXPECT_EQ(stages, all);
-    const std::string text = tradeoff_json_text({entries->front()});
-    EXPECT_EQ(text.substr(0, 22), R"([{"level":null,"best":)");
-    EXPECT_NE(text.find(R"(,"dominated":false}])"), std::string::npos);
+    const std::string text = tradeoff_json_text({entries->front()}, 7, false);
+    const std::string head = R"({"entries":[{"level":null,"best":)";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_TRUE(text.ends_with(R"(,"dominated":false}],"searches":7,"stopped":false})")) << text;
 }
 
 // Re-checked at the design's own resolution every level's design lands 1 %
@@ -255,6 +256,35 @@ TEST(Tradeoff, StopInTheFirstSearchStartsNoOther) {
     EXPECT_TRUE(entries->front().best.ok);
 }
 
+// Stop pressed as the second search starts, before it has evaluated a
+// design: that search found nothing, and the trade-off answers the first
+// search's design alone.
+TEST(Tradeoff, ASearchStopEndedBeforeAnyDesignIsLeftOut) {
+    StudyContext context;
+    const EvaluatorFor front = line_front();
+    const EvaluatorFor stopping = [&](const Request& r, const CancelToken* stop) -> PointEvaluator {
+        const bool against_end = r.objective.kind == ObjectiveKind::minimize;
+        return [&context, against_end, inner = front(r, stop)](const std::vector<double>& values, bool erosive,
+                                                               Resolution resolution) {
+            if (!against_end) return inner(values, erosive, resolution);
+            context.cancel.cancel();
+            return stopped_point(values);
+        };
+    };
+    auto entries = study_tradeoff(tradeoff_of(), context, {}, stopping);
+    ASSERT_TRUE(entries) << entries.error();
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_TRUE(entries->front().best.ok);
+    EXPECT_EQ(entries->front().best.summary->peak_pressure, 11.0);  // the objective's own best
+
+    // Stopped before the first search evaluated a design: no entry at all.
+    StudyContext before;
+    before.cancel.cancel();
+    auto none = study_tradeoff(tradeoff_of(), before, {}, line_front());
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_TRUE(none->empty());
+}
+
 TEST(Tradeoff, Refusals) {
     TradeoffRequest nothing = tradeoff_of();
     nothing.base.variables.clear();
@@ -322,11 +352,12 @@ TEST(Tradeoff, RealDesignSameOnOneAndManyThreads) {
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
         auto entries = study_tradeoff(r, {}, {});
         EXPECT_TRUE(entries);
-        return entries ? tradeoff_json_text(*entries) : entries.error();
+        return entries ? tradeoff_json_text(*entries, 3, false) : entries.error();
     };
     const std::string one = run(1);
     EXPECT_EQ(one, run(8));
-    EXPECT_EQ(one.substr(0, 22), R"([{"level":null,"best":)");
+    const std::string head = R"({"entries":[{"level":null,"best":)";
+    EXPECT_EQ(one.substr(0, head.size()), head);
 }
 
 }  // namespace

@@ -419,3 +419,152 @@ test('ranges the user has not typed follow an edit, an undo and a new design; a 
   await expectRange('Throat diameter', 0.5 * burner, 1.6 * burner, 'a new design');
   session.assertNoProblems();
 });
+
+// Sends Stop once the study is running: at its first progress line for the
+// studies that report progress; the sweep and the taper report none, so Stop
+// is pressed at once and sent again after each answer while the study still
+// runs, since the program leaves a Stop that reached it before the study was
+// asked for to that study (the two travel on separate connections). Bounded.
+async function stopWhenRunning(progress) {
+  if (progress) {
+    await waitForPage(page, 'a first progress line', () => /Evaluated \d+ designs/.test(document.getElementById('st-status').textContent), undefined, STUDY_MS);
+    await page.click('#st-stop');
+  } else {
+    await page.click('#st-stop');
+    await page.evaluate(async () => {
+      for (let i = 0; i < 2000 && pg.ST.running; i++) await pg.invoke('study_cancel');
+    });
+  }
+  await waitIdle('the stopped study to answer');
+}
+
+// The design as it stands, put back whole, as one undo step.
+async function putDesign(motor) {
+  await page.evaluate((m) => {
+    pg.beforeChange(null);
+    pg.S.motor = m;
+    pg.S.together = pg.grainsIdentical(m);
+    pg.changed({ structure: true });
+  }, motor);
+  await waitForResults(page);
+}
+
+// Every kind of study that Stop cuts short says so, and how far it got, in
+// the status line, in the chip of its last step and in the line under the
+// bar; none of them shows a finished study's tick.
+test('a stopped study of each kind says how far it got, and is not shown as done', async () => {
+  await openTemplate(page, 'BATES stack');
+  await page.click('button.nav[data-view="studies"]');
+  const bates = await page.evaluate(() => JSON.parse(JSON.stringify(pg.S.motor)));
+  // The taper shapes the first grain; a tapered finocyl after it makes each
+  // of its runs a long one.
+  const slow = JSON.parse(JSON.stringify(bates));
+  slow.grains = slow.grains.slice(0, 2);
+  const od = slow.grains[1].od;
+  const fins = (core) => ({ core_d: core * od, tip_d: 0.75 * od, width: 0.08 * od, offset: 0 });
+  slow.grains[1].sections = [{ length: slow.grains[1].length, kind: 'finocyl', count: 6, start: fins(0.35), end: fins(0.45) }];
+  const kinds = [
+    {
+      tab: 'optimize', progress: true, status: /^Stopped after \d+ designs? evaluated; the search had not finished\.$/,
+      set: async () => {
+        await keepLimits(false);
+        await tickOnly('Core diameter', 'Length of each grain', 'Outside diameter', 'Throat diameter', 'Exit diameter');
+      },
+    },
+    {
+      tab: 'tradeoff', progress: true, status: /^Stopped: \d+ of 6 designs on the curve\.$/,
+      set: async () => {
+        await keepLimits(true);
+        await tickOnly('Core diameter', 'Throat diameter', 'Exit diameter');
+        await page.selectOption('#st-dir', 'maximize');
+        await page.fill('#to-points', '6');
+      },
+    },
+    {
+      tab: 'compare', progress: true, status: /^Stopped: [0-2] of 3 grain types searched\.$/,
+      set: async () => {
+        await tickOnly();
+        await page.evaluate(() => {
+          for (const box of document.querySelectorAll('#cmp-kinds input[type="checkbox"]')) {
+            const on = ['round', 'star', 'finocyl'].includes(box.dataset.kind);
+            if (box.checked !== on) box.click();
+          }
+        });
+      },
+    },
+    {
+      tab: 'sweep', progress: false, status: /^Stopped: (\d+) of 1681 designs simulated\.$/,
+      set: async () => {
+        await tickOnly('Core diameter', 'Throat diameter');
+        await page.fill('#sw-steps', '41');
+      },
+    },
+    {
+      tab: 'taper', progress: false, status: /^Stopped after \d+ pass(es)?, before the (shape settled|reshaped design was simulated at its own resolution)\.$/,
+      set: async () => {
+        await putDesign(slow);
+        await page.selectOption('#tp-grain', '0');
+      },
+    },
+  ];
+  for (const kind of kinds) {
+    await tab(kind.tab);
+    await kind.set();
+    await page.click('#st-run');
+    await stopWhenRunning(kind.progress);
+    const what = kind.tab;
+    assert.equal(await resultError(), null, what);
+    const line = await status();
+    assert.match(line, kind.status, what);
+    const shown = line.replace(/\.$/, '');
+    const chip = await page.$eval('#study-stepbar .stepchip:last-child', (c) => ({
+      state: c.dataset.state, disc: c.querySelector('.step-n').textContent, summary: c.querySelector('.chip-sum').textContent,
+    }));
+    assert.notEqual(chip.state, 'done', `${what}: its step is not done`);
+    assert.notEqual(chip.disc, '✓', `${what}: no tick`);
+    assert.equal(chip.summary, shown, what);
+    const nextline = await page.$eval('#study-stepbar .nextline', (n) => ({ text: n.textContent, done: n.classList.contains('alldone') }));
+    assert.equal(nextline.done, false, `${what}: the line under the bar is not a finished study's`);
+    assert.ok(nextline.text.startsWith(shown + '. '), `${what}: ${nextline.text}`);
+    if (kind.tab === 'sweep') assert.ok(Number(line.match(kind.status)[1]) < 1681, line);
+  }
+  await putDesign(bates);
+  await keepLimits(true);
+  session.assertNoProblems();
+});
+
+// "Use this design", then an edit on the Design page: Ctrl+Z would take back
+// the edit, not the design found, and the Studies page no longer says it
+// would; undoing the edit brings its words back.
+test('a design found, used and then edited is said to be edited since, not undone by Ctrl+Z', async () => {
+  await openTemplate(page, 'BATES stack');
+  await page.click('button.nav[data-view="studies"]');
+  await searchExit();
+  const closing = await status();
+  await page.click('#st-apply');
+  assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
+  const nextline = () => page.textContent('#study-stepbar .nextline');
+  assert.match(await nextline(), /^The design found is on the Design page now; Ctrl\+Z there undoes it\./);
+
+  await page.click('button.nav[data-view="design"]');
+  await waitForResults(page);
+  const length = page.locator('#grain-list input[aria-label="Grain length"]').first();
+  await length.fill('3');
+  await waitForPage(page, 'the edit simulated', () => Math.abs(pg.S.motor.grains[0].length - 3 * 0.0254) < 1e-9 && !pg.S.simPending);
+  await page.click('button.nav[data-view="studies"]');
+  assert.equal(await status(), 'Applied to the design, which has been edited since.');
+  const words = await nextline();
+  assert.doesNotMatch(words, /Ctrl\+Z/, words);
+  assert.match(words, /^The design found was put on the Design page and has been edited since\./);
+  assert.equal(await page.isVisible('#st-apply'), false, 'the design found is not offered again');
+
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.keyboard.press('Control+z');
+  await waitForPage(page, 'the edit undone', () => Math.abs(pg.S.motor.grains[0].length - 3 * 0.0254) > 1e-9);
+  assert.equal(await status(), 'Applied to the design. Ctrl+Z undoes it.');
+  await page.keyboard.press('Control+z');
+  assert.equal(await status(), closing, 'the design found taken back');
+  assert.equal(await page.isVisible('#st-apply'), true);
+  await waitForResults(page);
+  session.assertNoProblems();
+});

@@ -73,6 +73,34 @@ test('studies: the result on the page, running, found and applied', () => {
   assert.equal(applied.nextText, 'The design found is on the Design page now; Ctrl+Z there undoes it. To study it further, tick what may change.');
 });
 
+// A study Stop cut short is not done: its step keeps its number, not a
+// tick, and the line under the bar says how far it got and what is left.
+test('studies: a stopped study is not done, and says how far it got', () => {
+  const sweep = StepWords.study(study({ tab: 'sweep', tabLabel: 'Sweep', goal: '', shown: 'sweep', targets: { shown: false }, stopped: true,
+    status: 'Stopped: 25 of 1681 designs simulated.' }));
+  assert.equal(sweep.allDone, false);
+  assert.deepEqual([sweep.steps[4].state, sweep.steps[4].summary], ['next', 'Stopped: 25 of 1681 designs simulated']);
+  assert.equal(sweep.tone, 'next');
+  assert.equal(sweep.nextText, 'Stopped: 25 of 1681 designs simulated. Press Run study to run it again.');
+
+  const search = StepWords.study(study({ shown: 'optimize', found: true, stopped: true,
+    status: 'Stopped after 37 designs evaluated; the search had not finished.' }));
+  assert.equal(search.steps[4].state, 'next');
+  assert.equal(search.nextText, 'Stopped after 37 designs evaluated; the search had not finished. ' +
+    'Use this design puts the best found so far on the Design page; Ctrl+Z there undoes it.');
+  // Once a sensitivity check has cleared the status line, it still reads as stopped.
+  const cleared = StepWords.study(study({ shown: 'optimize', stopped: true }));
+  assert.equal(cleared.steps[4].summary, 'Stopped before it finished');
+  assert.equal(cleared.nextText, 'The study was stopped before it finished. Press Run study to run it again.');
+});
+
+// Once the design found is edited on the Design page, Ctrl+Z takes back the
+// edits first: the line no longer offers it as taking back the design.
+test('studies: a design found, applied and then edited', () => {
+  const edited = StepWords.study(study({ applied: true, editedSince: true, vary: { shown: true, count: 0 } }));
+  assert.equal(edited.nextText, 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.');
+});
+
 test('studies: a problem makes its step the next one, with its message', () => {
   const target = StepWords.study(study({ problems: { goal: null, model: null, target: 'Give the target a value.' } }));
   assert.deepEqual([target.next.id, target.nextText], [2, 'Give the target a value.']);

@@ -317,7 +317,7 @@ test('a sweep counts its designs and lines its map up: the first setting across,
   page.$('st-run').click();
   await settle();
   assert.equal(page.status(), 'Simulating 11 designs…');
-  answer.resolve([]);
+  answer.resolve({ points: [], simulated: 0, stopped: false });
   await settle();
   assert.equal(page.status(), '0 designs simulated.');
 
@@ -331,7 +331,7 @@ test('a sweep counts its designs and lines its map up: the first setting across,
   assert.equal(page.status(), 'Simulating 9 designs…');
   const points = [];
   for (let i = 0; i < 3; i++) for (let j = 0; j < 3; j++) points.push({ ok: true, values: [(10 + i) * mm, (100 + j) * mm], summary: { peak_flux: 10 * i + j } });
-  grid.resolve(points);
+  grid.resolve({ points, simulated: points.length, stopped: false });
   await settle();
   assert.equal(drawn.length, 1);
   const map = drawn[0];
@@ -401,7 +401,7 @@ test('a trade-off lists its levels from the goal\'s best to the other\'s, dims t
     ...over,
   });
   const levels = [level(2000, 600), level(1900, 500), level(1700, 520, { dominated: true }), level(1500, 400)];
-  const page = await studiesPage({ answers: { study_tradeoff: levels, simulate: SIM } });
+  const page = await studiesPage({ answers: { study_tradeoff: { entries: levels, searches: 4, stopped: false }, simulate: SIM } });
   page.tab('tradeoff');
   page.tick('Core diameter');
   page.$('to-points').value = '4';
@@ -444,7 +444,7 @@ test('a design used is simulated once, and undo offers it again while redo takes
     best: { feasible: true, values: [0.015], summary: summary({ total_impulse: impulse, peak_flux: flux }) },
   });
   const simulate = ({ motor: m }) => (m.grains.length === 1 ? { ...SIM, steps: foundSteps } : SIM);
-  const page = await studiesPage({ answers: { study_tradeoff: [level(2000, 600), level(1500, 400)], simulate } });
+  const page = await studiesPage({ answers: { study_tradeoff: { entries: [level(2000, 600), level(1500, 400)], searches: 6, stopped: false }, simulate } });
   const S = page.get('S');
   const before = JSON.stringify(S.motor);
   page.tab('tradeoff');
@@ -534,7 +534,7 @@ test('a trade-off greys only the beaten and those over a limit, and a missed row
   const over = level(1800, 450, 1.1 * limit, { dominated: true });
   over.best.feasible = false;
   const levels = [level(2000, 600, 0.5 * limit), level(1950, 480, 0.5 * limit), over, level(1500, 400, 0.5 * limit)];
-  const page = await studiesPage({ answers: { study_tradeoff: levels, simulate: SIM } });
+  const page = await studiesPage({ answers: { study_tradeoff: { entries: levels, searches: 4, stopped: false }, simulate: SIM } });
   page.tab('tradeoff');
   page.tick('Core diameter');
   page.$('st-run').click();
@@ -639,4 +639,93 @@ test('a taper is sent in SI from its boxes and its reshaped design shown, whethe
       'The core reshaped for level mass flux. Check it on the Design page after applying; fewer points are easier to machine.');
     assert.equal(page.$('st-apply').hidden, false);
   }
+});
+
+// Each kind of study Stop cut short says how far it got from what its answer
+// says, and its step is not done: no tick, and the line under the bar is not
+// the one of a finished study.
+test('a stopped study of each kind says how far it got, and its step is not done', async () => {
+  const point = (ok) => (ok ? { ok: true, feasible: true, values: [15 * mm], summary: summary() } : { ok: false, feasible: false, values: [15 * mm], error: 'Stopped.', summary: null });
+  const level = { level: null, dominated: false, motor: motor([grain(50 * mm, 100 * mm)]), best: { feasible: true, values: [0.015], summary: summary() } };
+  const shaped = motor([grain(50 * mm, 100 * mm)]);
+  const nothing = { motor: motor([grain(50 * mm, 100 * mm), grain(50 * mm, 100 * mm)]), history: [], evaluations: 0, stopped: true, draft_feasible: false,
+    best: { ok: false, feasible: false, values: [15 * mm], error: 'Stopped before any design was evaluated.', summary: null } };
+  const cases = [
+    { tab: 'sweep', answers: { study_sweep: { points: [point(true), point(false), point(false)], simulated: 1, stopped: true } },
+      status: 'Stopped: 1 of 3 designs simulated.' },
+    { tab: 'tradeoff', answers: { study_tradeoff: { entries: [level], searches: 6, stopped: true } },
+      status: 'Stopped: 1 of 6 designs on the curve.' },
+    { tab: 'optimize', answers: { study_optimize: result({}, { motor: motor([grain(50 * mm, 100 * mm)]), evaluations: 37, stopped: true }) },
+      status: 'Stopped after 37 designs evaluated; the search had not finished.', offered: true },
+    { tab: 'optimize', answers: { study_optimize: nothing }, status: 'Stopped before any design was evaluated.', offered: false },
+    { tab: 'taper', answers: { flux_taper: { motor: shaped, summary: null, passes: 3, converged: false, stopped: true, last_change: 0.1 } },
+      status: 'Stopped after 3 passes, before the shape settled.', offered: true },
+    { tab: 'taper', answers: { flux_taper: { motor: shaped, summary: null, passes: 4, converged: true, stopped: true, last_change: 0.001 } },
+      status: 'Stopped after 4 passes, before the reshaped design was simulated at its own resolution.', offered: true },
+  ];
+  for (const c of cases) {
+    // Simulations never answer here: a stopped taper is shown without waiting for one of its shape.
+    const page = await studiesPage({ answers: { ...c.answers, simulate: () => new Promise(() => {}) } });
+    page.tab(c.tab);
+    if (c.tab === 'taper') {
+      page.$('tp-target').value = '500';
+      page.$('tp-min').value = '12';
+    } else {
+      page.tick('Core diameter');
+    }
+    page.$('st-run').click();
+    await settle();
+    const what = c.status;
+    assert.equal(page.status(), c.status, what);
+    assert.equal(page.get('ST').stopped, true, what);
+    const chips = [...page.document.querySelectorAll('#study-stepbar .stepchip')];
+    const last = chips[chips.length - 1];
+    assert.notEqual(last.dataset.state, 'done', `${what}: the step is not done`);
+    assert.notEqual(last.querySelector('.step-n').textContent, '✓', `${what}: no tick`);
+    assert.equal(last.querySelector('.chip-sum').textContent, c.status.replace(/\.$/, ''), what);
+    const nextline = page.document.querySelector('#study-stepbar .nextline');
+    assert.equal(nextline.classList.contains('alldone'), false, `${what}: the line is not a finished study's`);
+    assert.ok(nextline.textContent.startsWith(c.status.replace(/\.$/, '')), `${what}: ${nextline.textContent}`);
+    if ('offered' in c) assert.equal(page.$('st-apply').hidden, !c.offered, `${what}: Use this design offered`);
+  }
+});
+
+// Used, then edited on the Design page: Ctrl+Z would take back the edit, not
+// the design found, and the page says so; undoing the edit brings back the
+// words of the design found as it was put there, and undoing that the ones
+// before it.
+test('a design used and then edited is said to be edited since, and undo walks back through both', async () => {
+  const found = motor([grain(50 * mm, 100 * mm)]);
+  const page = await studiesPage({ answers: { study_optimize: result({}, { motor: found }), simulate: SIM } });
+  page.tick('Core diameter');
+  page.$('st-run').click();
+  await settle();
+  const closing = page.status();
+  page.$('st-apply').click();
+  await settle();
+  assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
+  const S = page.get('S');
+  const nextline = () => page.document.querySelector('#study-stepbar .nextline').textContent;
+  const key = (k) => page.document.dispatchEvent(new page.window.KeyboardEvent('keydown', { key: k, ctrlKey: true, bubbles: true }));
+  page.get('beforeChange')('grain-length');
+  S.motor.grains[0].length = 120 * mm;
+  page.get('changed')();
+  await settle();
+  assert.equal(page.status(), 'Applied to the design, which has been edited since.');
+  assert.equal(nextline(), 'The design found was put on the Design page and has been edited since. To study it further, tick what may change.');
+  assert.equal(page.$('st-apply').hidden, true, 'the design found is not offered again');
+  key('z');
+  await settle();
+  assert.equal(S.motor.grains[0].length, 100 * mm, 'the edit undone');
+  assert.equal(page.status(), 'Applied to the design. Ctrl+Z undoes it.');
+  key('z');
+  await settle();
+  assert.equal(S.motor.grains.length, 2, 'the design found taken back');
+  assert.equal(page.status(), closing);
+  assert.equal(page.$('st-apply').hidden, false);
+  key('y');
+  key('y');
+  await settle();
+  assert.equal(S.motor.grains[0].length, 120 * mm, 'both redone');
+  assert.equal(page.status(), 'Applied to the design, which has been edited since.');
 });
