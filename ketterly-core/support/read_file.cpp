@@ -8,17 +8,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "support/folder_file.hpp"
+
 namespace ketterly {
 
 namespace {
-
-// Closes the descriptor whichever way the read ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // The opened file's bytes; with a budget, each byte taken from it before it is read.
 Result<std::string> read_descriptor(int fd, std::uint64_t limit, ByteBudget* budget) {
@@ -59,8 +53,8 @@ Result<std::string> read_capped(const std::filesystem::path& path, std::uint64_t
     if (path.native().find('\0') != std::string::npos) return fail(std::make_error_code(std::errc::invalid_argument).message());
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) return fail(std::error_code(errno, std::system_category()).message());
-    return read_descriptor(file.fd, limit, budget);
+    if (file.get() < 0) return fail(std::error_code(errno, std::system_category()).message());
+    return read_descriptor(file.get(), limit, budget);
 }
 
 }  // namespace
