@@ -53,6 +53,7 @@ std::uint64_t entry_bytes(const Suggestion& s, std::string_view bytes) {
 
 struct SuggestionRead {
     SuggestionListing& listing;
+    const OpenFolder& inbox;  // each file opened from its descriptor
     ListingBudget budget;
 
     // Every file left unread may hold a suggestion; only those named as one
@@ -70,11 +71,11 @@ struct SuggestionRead {
         listing.unreadable.push_back(std::move(u));
     }
 
-    void take_file(const fs::path& path, const std::string& file) {
+    void take_file(const std::string& file) {
         const bool named_as_one = file.starts_with(exchange::kCaseSuggestionIdPrefix);
         // A file is read only while the listing has room for what it would keep.
         if (!has_room_for_entry(budget.kept)) return left_unread(file);
-        auto bytes = read_file_in(path.parent_path(), path.filename(), budget.reads);
+        auto bytes = read_file_in(inbox, file, budget.reads);
         if (!bytes && bytes.error() == kPastBudgetText) return left_unread(file);
         if (bytes && well_formed_utf8(*bytes) != *bytes) bytes = fail("it is not UTF-8 text");
         if (!bytes) {
@@ -118,8 +119,10 @@ SuggestionListing list_case_suggestions(const fs::path& folder) {
     std::stable_partition(files->begin(), files->end(), [](const exchange::InboxFile& file) {
         return file.file_name.starts_with(exchange::kCaseSuggestionIdPrefix);
     });
-    SuggestionRead read{listing, {}};
-    for (const exchange::InboxFile& file : *files) read.take_file(folder / file.file_name, file.file_name);
+    auto inbox = open_folder(folder);
+    if (!inbox) return listing;
+    SuggestionRead read{listing, *inbox, {}};
+    for (const exchange::InboxFile& file : *files) read.take_file(file.file_name);
     std::stable_sort(listing.waiting.begin(), listing.waiting.end(), [](const Suggestion& a, const Suggestion& b) {
         return std::tie(a.created_utc, a.id) < std::tie(b.created_utc, b.id);
     });
