@@ -68,7 +68,7 @@ struct SentCopy {
 
 // The sent copy of an answered suggestion: still in sent/, or already filed
 // in done/ when the reply came after the suggestion was put away.
-SentCopy read_sent_copy(const fs::path& own_inbox, const std::string& id, ByteBudget& reads) {
+SentCopy read_sent_copy(const OpenFolder& own_inbox, const std::string& id, ByteBudget& reads) {
     SentCopy copy;
     if (!has_suggestion_id_form(id)) return copy;
     for (const fs::path& path : {fs::path(exchange::kInboxSent) / exchange::item_file_name(id),
@@ -200,7 +200,8 @@ std::string describe_suggestion(const Json& sent, const FieldNames& names) {
 
 std::string suggestion_subject(const fs::path& own_inbox, std::string_view id, const FieldNames& names) {
     ByteBudget budget;
-    const SentCopy copy = read_sent_copy(own_inbox, std::string(id), budget);
+    auto inbox = open_folder(own_inbox);
+    const SentCopy copy = inbox ? read_sent_copy(*inbox, std::string(id), budget) : SentCopy{};
     std::string what = copy.document ? describe_suggestion(*copy.document, names) : std::string();
     if (what.empty() || what == "A suggestion") return "this suggestion";
     if (what.starts_with("The ")) what[0] = 't';
@@ -269,7 +270,7 @@ ReplyListing list_replies(const fs::path& own_inbox, const fs::path& ombrant_inb
         auto copy = copies.find(reply->id);
         std::optional<SentCopy> fresh;
         if (copy == copies.end()) {
-            fresh = read_sent_copy(own_inbox, reply->id, budget.reads);
+            fresh = read_sent_copy(*inbox, reply->id, budget.reads);
             if (fresh->past_budget) {
                 left_unread();
                 continue;
